@@ -1,0 +1,28 @@
+# qm_library(NAME DEPENDS lib...): one static library per folder of src/, built
+# from every source file in that folder.
+function(qm_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(qm_${name} STATIC ${sources})
+  target_include_directories(qm_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(qm_${name} PUBLIC ${ARG_DEPENDS})
+  set_target_properties(qm_${name} PROPERTIES AUTOMOC ON)
+endfunction()
+
+# qm_test(NAME DEPENDS lib...): one test executable per library, built from
+# every test source in the folder and registered with CTest case by case.
+function(qm_test name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(test_${name} PRIVATE
+    QM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    QM_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    QM_FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
+  set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
+  gtest_discover_tests(test_${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

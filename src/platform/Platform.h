@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qm {
+
+// The facts about the operating system that the pure logic depends on.
+// forMacOS() holds the values of the system the program was designed for;
+// forLinux() holds the ones that serve the same purpose on Linux. Logic takes
+// a profile as a parameter so both can be tested on any machine.
+struct Platform {
+    enum class Kind { MacOS, Linux };
+    Kind kind = Kind::Linux;
+
+    // Name of the operating system as shown in texts ("macOS", "Linux"); the
+    // disk summary's system slice and the "System" refusal use it.
+    QString systemName;
+    // Volume name used when the system gives none.
+    QString volumeNameFallback;
+
+    // Path rule tables (exact, case-sensitive component names).
+    QString homesTop;                    // component holding the home folders: "Users", "home"
+    QString sharedHome;                  // the home every account shares ("Shared"), if any
+    QStringList singleHomeTops;          // a top component that is itself a home folder ("root")
+    QStringList systemTops;              // first components that are the system
+    QStringList privateSystemFolders;    // under "private": the system's own
+    QStringList mainTops;                // main folders of the disk
+    QString libraryTop;                  // "Library": its first level is too broad
+    QStringList libraryAppManaged;       // under a home's Library: managed by apps
+    QStringList homeAppManaged;          // relative paths under a home managed by apps
+    QStringList homeBroadFolders;        // relative paths under a home judged like its first level
+
+    // Home-relative prefixes (after home + "/") whose top folders count as App data.
+    QStringList appDataPrefixes;
+    // How the per-user caches folder is written in texts: "~/Library/Caches".
+    QString cachesFolderText;
+
+    // Full Disk Access exists as a permission to probe.
+    bool hasFullDiskAccessPermission = false;
+
+    // Folders searched for tools beyond the common list; "~" stands for the home folder.
+    QStringList extraToolFolders;
+
+    // The program's data folder for this home folder. On Linux it follows
+    // $XDG_DATA_HOME (default ~/.local/share).
+    QString dataFolder(const QString& home) const;
+    // The user's Trash folder for this home folder (on Linux the files/ and
+    // info/ folders live inside it).
+    QString trashFolder(const QString& home) const;
+
+    static const Platform& forMacOS();
+    static const Platform& forLinux();
+    // The profile of the system the program runs on.
+    static const Platform& current();
+};
+
+} // namespace qm

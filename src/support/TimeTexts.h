@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace qm {
+
+// "less than a day", "1 day", "N days" up to 60, "N months" up to 364,
+// "1 year" up to 729, then "N years".
+QString dayCountText(std::int64_t days);
+
+// When an app was last used, `days` ago: nothing for no number, "Today",
+// "Yesterday", "<days> ago", and from 365 days the month and year with
+// ", more than a year ago" or ", more than N years ago".
+std::optional<QString> lastUsedText(std::optional<std::int64_t> days,
+                                    const QDateTime& now = QDateTime::currentDateTime());
+
+// A past moment relative to now: "just now" under a minute (and for any date
+// after now), else "N minutes ago", "N hours ago", "yesterday", "N days ago",
+// "last week", "N weeks ago", "last month", "N months ago", "last year",
+// "N years ago".
+QString relativeTimeText(const QDateTime& date,
+                         const QDateTime& now = QDateTime::currentDateTime());
+
+} // namespace qm
