@@ -39,26 +39,24 @@ Platform makeLinux() {
     p.volumeNameFallback = QStringLiteral("Linux");
     p.homesTop = QStringLiteral("home");
     p.singleHomeTops = {"root"};
-    p.systemTops = {"System", "usr",  "bin",   "sbin",  "cores", "etc",   "var",
-                    "tmp",    "boot", "dev",   "proc",  "sys",   "run",   "lib",
+    p.systemTops = {"System", "usr",   "bin",    "sbin", "cores",     "etc", "var",
+                    "tmp",    "boot",  "dev",    "proc", "sys",       "run", "lib",
                     "lib32",  "lib64", "libx32", "snap", "lost+found"};
     p.privateSystemFolders = {"var", "etc"};
-    p.mainTops = {"Users", "Applications", "Library", "opt",  "private",
-                  "Volumes", "home",       "mnt",     "media", "srv"};
+    p.mainTops = {"Users",   "Applications", "Library", "opt",   "private",
+                  "Volumes", "home",         "mnt",     "media", "srv"};
     p.libraryTop = QStringLiteral("Library");
     p.libraryAppManaged = {"Keychains", "Mail", "Messages", "Mobile Documents", "CloudStorage"};
-    p.homeAppManaged = {".ssh", ".gnupg", ".password-store", ".local/share/keyrings",
+    p.homeAppManaged = {".ssh",     ".gnupg",      ".password-store", ".local/share/keyrings",
                         ".mozilla", ".thunderbird"};
     p.homeBroadFolders = {".local/share"};
     p.appDataPrefixes = {"."};
     p.cachesFolderText = QStringLiteral("~/.cache");
     p.hasFullDiskAccessPermission = false;
-    p.extraToolFolders = {"/usr/bin",
-                          "/bin",
-                          "/snap/bin",
-                          "/home/linuxbrew/.linuxbrew/bin",
-                          "~/.linuxbrew/bin",
-                          "~/.local/share/fnm/node-versions/*/installation/bin"};
+    p.extraToolFolders = {
+        "/usr/bin",         "/bin",
+        "/snap/bin",        "/home/linuxbrew/.linuxbrew/bin",
+        "~/.linuxbrew/bin", "~/.local/share/fnm/node-versions/*/installation/bin"};
     return p;
 }
 

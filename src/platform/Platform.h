@@ -20,16 +20,16 @@ struct Platform {
     QString volumeNameFallback;
 
     // Path rule tables (exact, case-sensitive component names).
-    QString homesTop;                    // component holding the home folders: "Users", "home"
-    QString sharedHome;                  // the home every account shares ("Shared"), if any
-    QStringList singleHomeTops;          // a top component that is itself a home folder ("root")
-    QStringList systemTops;              // first components that are the system
-    QStringList privateSystemFolders;    // under "private": the system's own
-    QStringList mainTops;                // main folders of the disk
-    QString libraryTop;                  // "Library": its first level is too broad
-    QStringList libraryAppManaged;       // under a home's Library: managed by apps
-    QStringList homeAppManaged;          // relative paths under a home managed by apps
-    QStringList homeBroadFolders;        // relative paths under a home judged like its first level
+    QString homesTop;                 // component holding the home folders: "Users", "home"
+    QString sharedHome;               // the home every account shares ("Shared"), if any
+    QStringList singleHomeTops;       // a top component that is itself a home folder ("root")
+    QStringList systemTops;           // first components that are the system
+    QStringList privateSystemFolders; // under "private": the system's own
+    QStringList mainTops;             // main folders of the disk
+    QString libraryTop;               // "Library": its first level is too broad
+    QStringList libraryAppManaged;    // under a home's Library: managed by apps
+    QStringList homeAppManaged;       // relative paths under a home managed by apps
+    QStringList homeBroadFolders;     // relative paths under a home judged like its first level
 
     // Home-relative prefixes (after home + "/") whose top folders count as App data.
     QStringList appDataPrefixes;

@@ -4,7 +4,6 @@
 
 #include <QFileInfo>
 #include <QRandomGenerator>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,7 +15,8 @@ namespace qm {
 namespace {
 
 QString systemMessage(const QString& what, const QString& path, int error) {
-    return QStringLiteral("%1 \u201c%2\u201d: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error)));
+    return QStringLiteral("%1 \u201c%2\u201d: %3")
+        .arg(what, path, QString::fromLocal8Bit(std::strerror(error)));
 }
 
 class FileDescriptor {
@@ -39,7 +39,7 @@ private:
 
 void makePrivateFolder(const QString& folder) {
     const QByteArray path = QFile::encodeName(folder);
-    struct stat info{};
+    struct stat info {};
     if (::stat(path.constData(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
             return;
@@ -60,10 +60,10 @@ void writeFileAtomically(const QString& path, QByteArrayView data) {
     QByteArray tempPath;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        tempPath = QFile::encodeName(QStringLiteral("%1/.%2.%3.tmp")
-                                         .arg(folder, target.fileName())
-                                         .arg(QRandomGenerator::global()->generate64(), 16, 16,
-                                              QLatin1Char('0')));
+        tempPath = QFile::encodeName(
+            QStringLiteral("%1/.%2.%3.tmp")
+                .arg(folder, target.fileName())
+                .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
         fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             break;
@@ -96,7 +96,8 @@ void writeFileAtomically(const QString& path, QByteArrayView data) {
         fail(errno);
 
     // Make the rename itself durable; a failure here no longer loses data.
-    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {
         ::fsync(folderFd);
         ::close(folderFd);

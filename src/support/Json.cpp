@@ -14,18 +14,19 @@ Json parseJson(QByteArrayView bytes, int depthLimit) {
     const char* begin = bytes.data();
     const char* end = begin + bytes.size();
     try {
-        return Json::parse(
-            begin, end,
-            [depthLimit](int depth, Json::parse_event_t, Json&) {
-                if (depth > depthLimit)
-                    throw TooDeep{};
-                return true;
-            });
+        return Json::parse(begin, end, [depthLimit](int depth, Json::parse_event_t event, Json&) {
+            // `depth` counts the containers around the one that starts here.
+            const bool opens = event == Json::parse_event_t::object_start ||
+                               event == Json::parse_event_t::array_start;
+            if (opens && depth >= depthLimit)
+                throw TooDeep{};
+            return true;
+        });
     } catch (const TooDeep&) {
         throw Error(QStringLiteral("The data is nested too deeply to read."));
     } catch (const Json::exception& e) {
-        throw Error(QStringLiteral("The data isn't valid JSON (%1).")
-                        .arg(QString::fromUtf8(e.what())));
+        throw Error(
+            QStringLiteral("The data isn't valid JSON (%1).").arg(QString::fromUtf8(e.what())));
     }
 }
 

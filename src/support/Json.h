@@ -3,10 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 namespace qm {

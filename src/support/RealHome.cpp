@@ -1,10 +1,8 @@
 #include "support/RealHome.h"
 
 #include <QDir>
-
 #include <pwd.h>
 #include <unistd.h>
-
 #include <vector>
 
 namespace qm {

@@ -1,0 +1,48 @@
+#include "support/RealHome.h"
+
+#include "support/Uuid.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace qm;
+
+TEST(RealHome, PasswordEntryWinsOverTheProcessHome) {
+    EXPECT_EQ(detail::lookUpHomePath("/home/alice", "/tmp/elsewhere"),
+              QStringLiteral("/home/alice"));
+    EXPECT_EQ(detail::lookUpHomePath("", "/tmp/elsewhere"), QStringLiteral("/tmp/elsewhere"));
+    EXPECT_EQ(detail::lookUpHomePath(nullptr, "/tmp/elsewhere"), QStringLiteral("/tmp/elsewhere"));
+}
+
+TEST(RealHome, IgnoresHomeVariableAndIsTheSameOnEveryThread) {
+    const passwd* entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    qputenv("HOME", "/nowhere/at/all");
+    std::vector<const QString*> seen(8);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&seen, i] { seen[i] = &realHomePath(); });
+    for (auto& t : threads)
+        t.join();
+    for (const QString* value : seen) {
+        EXPECT_EQ(value, seen.front());
+        EXPECT_EQ(*value, QString::fromLocal8Bit(entry->pw_dir));
+    }
+}
+
+TEST(Uuid, UpperAndLowerCaseForms) {
+    const QString upper = newUuidText();
+    const QString lower = newLowercaseUuidText();
+    EXPECT_EQ(upper.size(), 36);
+    EXPECT_EQ(upper, upper.toUpper());
+    EXPECT_EQ(lower, lower.toLower());
+    EXPECT_TRUE(isUuidText(upper));
+    EXPECT_TRUE(isUuidText(lower));
+    EXPECT_NE(upper.toLower(), lower);
+    EXPECT_FALSE(isUuidText(u"not-a-uuid"));
+    EXPECT_FALSE(isUuidText(QString("{" + upper + "}")));
+}
