@@ -1,0 +1,133 @@
+#include "platform/LinuxDirectoryLister.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace qm {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 128 * 1024;
+
+constexpr int kStatFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
+constexpr unsigned kStatFields = STATX_TYPE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_BLOCKS;
+
+// The layout getdents64 fills in; glibc does not declare it.
+struct RawEntry {
+    std::uint64_t ino;
+    std::int64_t off;
+    unsigned short reclen;
+    unsigned char type;
+    char name[1];
+};
+
+DirectoryLister::Entry entryFrom(const struct statx& info) {
+    DirectoryLister::Entry entry;
+    switch (info.stx_mode & S_IFMT) {
+    case S_IFREG:
+        entry.type = DirectoryLister::Type::RegularFile;
+        break;
+    case S_IFDIR:
+        entry.type = DirectoryLister::Type::Folder;
+        break;
+    default:
+        entry.type = DirectoryLister::Type::Other;
+    }
+    entry.id = info.stx_ino;
+    entry.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    const auto attribute = [&](std::uint64_t bit) {
+        return (info.stx_attributes_mask & bit) && (info.stx_attributes & bit);
+    };
+    entry.mountPoint = attribute(STATX_ATTR_MOUNT_ROOT);
+    entry.dataless = attribute(STATX_ATTR_AUTOMOUNT);
+    entry.linkCount = (info.stx_mask & STATX_NLINK) ? info.stx_nlink : 1;
+    if (info.stx_mask & STATX_BLOCKS)
+        entry.allocatedBytes = static_cast<std::int64_t>(info.stx_blocks) * 512;
+    if (info.stx_mask & STATX_SIZE)
+        entry.dataLength = static_cast<std::int64_t>(info.stx_size);
+    return entry;
+}
+
+bool isDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+} // namespace
+
+LinuxDirectoryLister::LinuxDirectoryLister() : buffer_(new char[kBufferSize]) {}
+
+LinuxDirectoryLister::~LinuxDirectoryLister() = default;
+
+DirectoryLister::Factory LinuxDirectoryLister::factory() {
+    return [] { return std::make_unique<LinuxDirectoryLister>(); };
+}
+
+DirectoryLister::Entry LinuxDirectoryLister::examine(const std::string& path) {
+    struct statx info {};
+    if (::statx(AT_FDCWD, path.c_str(), kStatFlags, kStatFields, &info) != 0) {
+        Entry failed;
+        failed.error = errno;
+        return failed;
+    }
+    return entryFrom(info);
+}
+
+DirectoryLister::Outcome LinuxDirectoryLister::list(const std::string& path,
+                                                    const EntrySink& sink) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return {Outcome::Stage::OpenFailed, errno, false};
+
+    Outcome outcome;
+    for (;;) {
+        const ssize_t filled = ::getdents64(fd, buffer_.get(), kBufferSize);
+        if (filled == 0)
+            break;
+        if (filled < 0) {
+            if (errno == EINTR)
+                continue;
+            outcome = {Outcome::Stage::ReadFailed, errno, false};
+            break;
+        }
+        bool malformed = false;
+        for (std::size_t offset = 0; offset < static_cast<std::size_t>(filled);) {
+            const auto* raw = reinterpret_cast<const RawEntry*>(buffer_.get() + offset);
+            const std::size_t nameOffset = offsetof(RawEntry, name);
+            if (raw->reclen <= nameOffset ||
+                offset + raw->reclen > static_cast<std::size_t>(filled)) {
+                malformed = true;
+                break;
+            }
+            offset += raw->reclen;
+            const char* name = raw->name;
+            if (isDotOrDotDot(name))
+                continue;
+            const std::size_t length = ::strnlen(name, raw->reclen - nameOffset);
+            struct statx info {};
+            Entry entry;
+            if (::statx(fd, name, kStatFlags, kStatFields, &info) == 0)
+                entry = entryFrom(info);
+            else
+                entry.error = errno;
+            entry.name = std::string_view(name, length);
+            sink(entry);
+        }
+        if (malformed) {
+            outcome = {Outcome::Stage::Malformed, EIO, false};
+            break;
+        }
+    }
+    ::close(fd);
+    return outcome;
+}
+
+} // namespace qm

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+// What the scanner script asks the disk walker to measure: the roots, how
+// deep to report below each, and how to count. Paths are raw bytes, exactly as
+// the script printed them.
+struct WalkSpec {
+    struct Root {
+        // Folders down to this many levels below the root get a line in the
+        // root's own result file (0 to 64).
+        int depth = 0;
+        // Absolute; kept unchanged (blanks, tabs, a trailing carriage return).
+        std::string path;
+
+        bool operator==(const Root&) const = default;
+    };
+
+    static constexpr int kMaxDepth = 64;
+
+    std::vector<Root> roots;
+    // Count logical sizes instead of allocated sizes.
+    bool apparent = false;
+    // Regular files larger than this many bytes are listed in "big.txt";
+    // none when absent.
+    std::optional<std::int64_t> bigFileBytes;
+    // Folders deeper than their root's depth are reported from this size on.
+    std::int64_t deepMinKB = 1024;
+
+    bool operator==(const WalkSpec&) const = default;
+
+    // Reads the text the script prints for "--walk-spec". Never fails: lines
+    // it cannot use are skipped, so a text without a usable root line gives a
+    // spec without roots.
+    static WalkSpec parse(std::string_view text);
+};
+
+// True when the path holds a tab, a line feed or a carriage return: such a
+// path would break the line formats of the result files.
+bool hasLineBreakOrTab(std::string_view path);
+
+} // namespace qm
