@@ -29,6 +29,7 @@ Platform makeMacOS() {
     p.appDataPrefixes = {"Library/"};
     p.cachesFolderText = QStringLiteral("~/Library/Caches");
     p.hasFullDiskAccessPermission = true;
+    p.hasAdminOperations = true;
     return p;
 }
 

@@ -42,6 +42,11 @@ struct Platform {
     // Folders searched for tools beyond the common list; "~" stands for the home folder.
     QStringList extraToolFolders;
 
+    // Whether the administrator operations (emptying a known shared folder,
+    // moving an app into the Trash, deleting a local snapshot) may run at all.
+    // Linux has none of those places, so nothing outside the home is offered.
+    bool hasAdminOperations = false;
+
     // The program's data folder for this home folder. On Linux it follows
     // $XDG_DATA_HOME (default ~/.local/share).
     QString dataFolder(const QString& home) const;
