@@ -1,0 +1,118 @@
+#include "cleanup/CleanupItem.h"
+
+#include "support/Error.h"
+
+#include <QHash>
+
+namespace qm {
+
+namespace {
+
+const char* const kCaseNames[] = {"deleteForGood", "moveToTrash", "runTool", "manual"};
+
+Json stringList(const QStringList& texts) {
+    Json list = Json::array();
+    for (const QString& text : texts)
+        list.push_back(toUtf8(text));
+    return list;
+}
+
+[[noreturn]] void mismatch(const QString& message) {
+    throw Error(message);
+}
+
+QString requiredString(const Json& object, const char* key, const char* caseName) {
+    const auto found = object.find(key);
+    if (found == object.end())
+        mismatch(QStringLiteral("The value “%1” of “%2” is missing.")
+                     .arg(QLatin1String(key), QLatin1String(caseName)));
+    std::optional<QString> text = jsonString(*found);
+    if (!text)
+        mismatch(QStringLiteral("The value “%1” of “%2” isn't a text.")
+                     .arg(QLatin1String(key), QLatin1String(caseName)));
+    return *text;
+}
+
+} // namespace
+
+Json CleanupItem::Disposal::toJson() const {
+    Json values = Json::object();
+    if (const RunTool* tool = asRunTool()) {
+        values["command"] = toUtf8(tool->command);
+        if (tool->arguments)
+            values["arguments"] = stringList(*tool->arguments);
+    } else if (const Manual* manual = asManual()) {
+        values["label"] = toUtf8(manual->label);
+        values["reason"] = toUtf8(manual->reason);
+    }
+    Json object = Json::object();
+    object[kCaseNames[value_.index()]] = std::move(values);
+    return object;
+}
+
+CleanupItem::Disposal CleanupItem::Disposal::fromJson(const Json& json) {
+    if (!json.is_object())
+        mismatch(QStringLiteral("A disposal isn't an object."));
+    // Keys other than the case names are not looked at.
+    int found = -1;
+    int count = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (json.contains(kCaseNames[i])) {
+            found = i;
+            ++count;
+        }
+    }
+    if (count != 1)
+        mismatch(QStringLiteral("Invalid number of keys found, expected one."));
+    const char* caseName = kCaseNames[found];
+    const Json& values = json.at(caseName);
+    if (!values.is_object())
+        mismatch(QStringLiteral("The value of “%1” isn't an object.").arg(QLatin1String(caseName)));
+
+    switch (static_cast<Kind>(found)) {
+    case Kind::DeleteForGood:
+        return deleteForGood();
+    case Kind::MoveToTrash:
+        return moveToTrash();
+    case Kind::RunTool: {
+        const QString command = requiredString(values, "command", caseName);
+        std::optional<QStringList> arguments;
+        const auto list = values.find("arguments");
+        if (list != values.end() && !list->is_null()) {
+            if (!list->is_array())
+                mismatch(QStringLiteral("The arguments of “runTool” aren't a list."));
+            QStringList texts;
+            for (const Json& element : *list) {
+                std::optional<QString> text = jsonString(element);
+                if (!text)
+                    mismatch(QStringLiteral("An argument of “runTool” isn't a text."));
+                texts.append(*text);
+            }
+            arguments = std::move(texts);
+        }
+        return runTool(command, std::move(arguments));
+    }
+    case Kind::Manual:
+        return manual(requiredString(values, "label", caseName),
+                      requiredString(values, "reason", caseName));
+    }
+    return {};
+}
+
+size_t qHash(const CleanupItem::Disposal& disposal, size_t seed) noexcept {
+    const int kind = static_cast<int>(disposal.kind());
+    if (const auto* tool = disposal.asRunTool())
+        return qHashMulti(seed, kind, tool->command, tool->arguments.has_value(),
+                          tool->arguments.value_or(QStringList()));
+    if (const auto* manual = disposal.asManual())
+        return qHashMulti(seed, kind, manual->label, manual->reason);
+    return qHashMulti(seed, kind);
+}
+
+size_t qHash(const CleanupItem& item, size_t seed) noexcept {
+    return qHashMulti(seed, item.id, item.name, item.detail, item.paths, item.bytes, item.group,
+                      item.disposal, item.about, item.modifiedDaysAgo.has_value(),
+                      item.modifiedDaysAgo.value_or(0), item.needsAdmin);
+}
+
+} // namespace qm

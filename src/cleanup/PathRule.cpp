@@ -1,0 +1,123 @@
+#include "cleanup/PathRule.h"
+
+#include <QList>
+
+namespace qm {
+
+namespace {
+
+Refusal notHere() {
+    return {QStringLiteral("Not here"),
+            QStringLiteral("This path isn't exact, so Quillmoor won't touch it.")};
+}
+
+Refusal tooBroad(const QString& place) {
+    return {QStringLiteral("Too broad"),
+            QStringLiteral("This is %1. Pick things inside it instead.").arg(place)};
+}
+
+// Whether `components` begins with the components of the relative path `prefix`.
+bool beginsWith(const QList<QStringView>& components, QStringView prefix) {
+    qsizetype index = 0;
+    for (QStringView part : prefix.split(u'/', Qt::SkipEmptyParts)) {
+        if (index >= components.size() || components[index] != part)
+            return false;
+        ++index;
+    }
+    return index > 0;
+}
+
+bool equals(const QList<QStringView>& components, QStringView relative) {
+    return beginsWith(components, relative) &&
+           components.size() == relative.split(u'/', Qt::SkipEmptyParts).size();
+}
+
+} // namespace
+
+std::optional<Refusal> refusalReason(QStringView path, const Platform& platform) {
+    if (!path.startsWith(u'/'))
+        return notHere();
+    for (QChar wildcard : {u'~', u'*', u'?', u'['}) {
+        if (path.contains(wildcard))
+            return notHere();
+    }
+
+    const QList<QStringView> parts = path.split(u'/', Qt::SkipEmptyParts);
+    for (QStringView part : parts) {
+        if (part == u".." || part == u".")
+            return notHere();
+    }
+    const qsizetype n = parts.size();
+    if (n == 0)
+        return Refusal{QStringLiteral("Too broad"), QStringLiteral("This is the whole disk.")};
+
+    const QStringView top = parts[0];
+    if (platform.systemTops.contains(top) ||
+        (top == u"private" && n > 1 && platform.privateSystemFolders.contains(parts[1]))) {
+        return Refusal{QStringLiteral("System"),
+                       QStringLiteral("This is part of %1. Quillmoor never removes system files.")
+                           .arg(platform.systemName)};
+    }
+
+    for (QStringView part : parts) {
+        if (part.endsWith(u".photoslibrary"))
+            return Refusal{
+                QStringLiteral("In Photos"),
+                QStringLiteral(
+                    "Remove photos inside the Photos app, so your library stays intact.")};
+    }
+
+    // Where a home folder's own contents begin: /Users/NAME/... or /root/...
+    qsizetype homeDepth = 0;
+    if (top == platform.homesTop && n >= 2)
+        homeDepth = 2;
+    else if (platform.singleHomeTops.contains(top))
+        homeDepth = 1;
+    const QList<QStringView> inHome = homeDepth > 0 ? parts.mid(homeDepth) : QList<QStringView>();
+
+    const Refusal inTheApp{
+        QStringLiteral("In the app"),
+        QStringLiteral("Mail, Messages, keychains and synced folders are managed by their apps. "
+                       "Deleting files here can lose data or delete it in the cloud.")};
+    if (top == platform.homesTop && n > 3 && parts[2] == platform.libraryTop &&
+        platform.libraryAppManaged.contains(parts[3]))
+        return inTheApp;
+    for (const QString& managed : platform.homeAppManaged) {
+        if (beginsWith(inHome, managed))
+            return inTheApp;
+    }
+
+    if (parts.last() == u"Docker.raw" || path.contains(u"/com.docker.docker/Data/vms"))
+        return Refusal{QStringLiteral("Use Docker"),
+                       QStringLiteral("Docker's disk image must be cleaned from inside Docker.")};
+
+    const QString wholeHome = QStringLiteral("a whole home folder");
+    const QString mainOfHome = QStringLiteral("a main folder of your home folder");
+    if (homeDepth == 1) {
+        if (n == 1)
+            return tooBroad(wholeHome);
+        if (n == 2)
+            return tooBroad(mainOfHome);
+    }
+    if (n == 1) {
+        if (platform.mainTops.contains(top))
+            return tooBroad(QStringLiteral("a main folder of your disk"));
+        return std::nullopt;
+    }
+    if (top == platform.homesTop && n == 2) {
+        if (!platform.sharedHome.isEmpty() && parts[1] == platform.sharedHome)
+            return tooBroad(QStringLiteral("the folder every account on this Mac shares"));
+        return tooBroad(wholeHome);
+    }
+    if (top == platform.homesTop && n == 3)
+        return tooBroad(mainOfHome);
+    if (top == platform.libraryTop && n == 2)
+        return tooBroad(QStringLiteral("a main folder of /Library"));
+    for (const QString& broad : platform.homeBroadFolders) {
+        if (equals(inHome, broad))
+            return tooBroad(mainOfHome);
+    }
+    return std::nullopt;
+}
+
+} // namespace qm

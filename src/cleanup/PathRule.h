@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace qm {
+
+// Why a path may not be offered for cleaning or cleaned: a short title (the
+// badge of a manual item) and the sentence that explains it.
+struct Refusal {
+    QString title;
+    QString message;
+    bool operator==(const Refusal&) const = default;
+};
+
+// The one rule that decides whether a path may be cleaned at all. Purely
+// textual: it never touches the disk, resolves no links and does not compare
+// with the current user's home (any home-shaped path counts as a home). Gives
+// nothing when the path may be cleaned. Whether the path lies inside the home
+// folder is a separate test of the callers.
+std::optional<Refusal> refusalReason(QStringView path,
+                                     const Platform& platform = Platform::current());
+
+} // namespace qm
