@@ -1,0 +1,60 @@
+#pragma once
+
+#include "cleanup/CleanupRecord.h"
+#include "platform/Platform.h"
+#include "support/Json.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+namespace qm {
+
+// The program's own files in its data folder: the cleanup history, the paths
+// never to suggest, the marker that the welcome was passed and a copy of the
+// last scan report. Writers never fail and report nothing: a failed write
+// leaves the old file whole, and the next write of the same file brings it up
+// to date. Readers give the empty value for a missing or unreadable file.
+class AppFiles {
+public:
+    // `folder` is created (0700, with its parents) on the first write.
+    explicit AppFiles(QString folder) : folder_(std::move(folder)) {}
+    // The data folder of this home folder under the profile.
+    static AppFiles forHome(const QString& home, const Platform& platform = Platform::current());
+
+    const QString& folder() const { return folder_; }
+    QString historyFile() const;
+    QString ignoredFile() const;
+    QString welcomeFile() const;
+    QString lastScanFile() const;
+
+    // Writes `value` pretty-printed with sorted keys to `path`, atomically.
+    void write(const Json& value, const QString& path) const noexcept;
+    // The history, newest first; the model passes historyFile().
+    void saveHistory(const QList<CleanupRecord>& records, const QString& path) const noexcept;
+    // The paths never to suggest, sorted by Unicode scalar values.
+    void saveIgnored(const QSet<QString>& paths) const noexcept;
+    // Writes the empty "welcome-done" marker.
+    void markWelcomeDone() const noexcept;
+    // Replaces "last-scan.json" with a copy of the finished report at
+    // `reportFile`. The old copy is removed first, so a missing source leaves
+    // no stored report.
+    void keepLastScan(const QString& reportFile) const noexcept;
+
+    // The stored history, newest first; empty when the file is missing or any
+    // part of it does not decode.
+    QList<CleanupRecord> readHistory() const;
+    // The stored paths never to suggest; empty when missing or unreadable.
+    QSet<QString> readIgnored() const;
+    // A file or folder named "welcome-done" exists.
+    bool isWelcomeDone() const;
+    // The bytes of "last-scan.json", or nothing when it can't be read.
+    std::optional<QByteArray> readLastScan() const;
+
+private:
+    QString folder_;
+};
+
+} // namespace qm
