@@ -2,11 +2,768 @@
 
 #include "support/Error.h"
 #include "support/IsoDate.h"
+#include "support/Json.h"
+
+#include <QStringList>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+// The report is decoded straight from the parser's events instead of through a
+// document tree: a report can be tens of megabytes, and the tree alone would
+// cost more than the whole decode.
 
 namespace qm {
 
-ScanReport ScanReport::decode(QByteArrayView) {
-    throw Error(QStringLiteral("The scan report can't be read yet."));
+namespace {
+
+// ---- Field tables ---------------------------------------------------------
+
+enum class Kind : std::uint8_t { Text, Integer, Boolean, Record, RecordList, TextList };
+
+struct RecordType;
+
+struct Field {
+    std::string_view name; // the field name keys are converted to
+    Kind kind = Kind::Text;
+    bool required = false;
+    void (*setText)(void* record, QString&& value) = nullptr;
+    void (*setInteger)(void* record, std::int64_t value) = nullptr;
+    void (*setBoolean)(void* record, bool value) = nullptr;
+    // Record: creates the nested record; lists: creates the empty list.
+    void* (*open)(void* record) = nullptr;
+    // RecordList: appends an element to the list `open` returned.
+    void* (*append)(void* list) = nullptr;
+    const RecordType& (*element)() = nullptr;
+};
+
+struct RecordType {
+    const Field* fields;
+    int count;
+};
+
+template <class M> struct MemberOf;
+template <class C, class T> struct MemberOf<T C::*> {
+    using Owner = C;
+    using Type = T;
+};
+
+template <class T> struct IsOptional : std::false_type {};
+template <class T> struct IsOptional<std::optional<T>> : std::true_type { using Inner = T; };
+template <class T> struct IsVector : std::false_type {};
+template <class T> struct IsVector<std::vector<T>> : std::true_type { using Element = T; };
+
+template <class R> const RecordType& recordType();
+
+// One table row, derived from the member's type: a plain QString is a
+// required text, every other member is optional.
+template <auto member> Field field(std::string_view name) {
+    using Owner = typename MemberOf<decltype(member)>::Owner;
+    using Type = typename MemberOf<decltype(member)>::Type;
+    Field f;
+    f.name = name;
+    if constexpr (std::is_same_v<Type, QString>) {
+        f.kind = Kind::Text;
+        f.required = true;
+        f.setText = [](void* r, QString&& v) { static_cast<Owner*>(r)->*member = std::move(v); };
+    } else {
+        static_assert(IsOptional<Type>::value, "optional fields are std::optional");
+        using Inner = typename IsOptional<Type>::Inner;
+        if constexpr (std::is_same_v<Inner, QString>) {
+            f.kind = Kind::Text;
+            f.setText = [](void* r, QString&& v) {
+                static_cast<Owner*>(r)->*member = std::move(v);
+            };
+        } else if constexpr (std::is_same_v<Inner, std::int64_t>) {
+            f.kind = Kind::Integer;
+            f.setInteger = [](void* r, std::int64_t v) { static_cast<Owner*>(r)->*member = v; };
+        } else if constexpr (std::is_same_v<Inner, bool>) {
+            f.kind = Kind::Boolean;
+            f.setBoolean = [](void* r, bool v) { static_cast<Owner*>(r)->*member = v; };
+        } else if constexpr (IsVector<Inner>::value) {
+            using Element = typename IsVector<Inner>::Element;
+            f.open = [](void* r) -> void* { return &(static_cast<Owner*>(r)->*member).emplace(); };
+            if constexpr (std::is_same_v<Element, QString>) {
+                f.kind = Kind::TextList;
+            } else {
+                f.kind = Kind::RecordList;
+                f.append = [](void* list) -> void* {
+                    return &static_cast<std::vector<Element>*>(list)->emplace_back();
+                };
+                f.element = &recordType<Element>;
+            }
+        } else {
+            f.kind = Kind::Record;
+            f.open = [](void* r) -> void* { return &(static_cast<Owner*>(r)->*member).emplace(); };
+            f.element = &recordType<Inner>;
+        }
+    }
+    return f;
+}
+
+template <class R, std::size_t N> const RecordType& table(const Field (&fields)[N]) {
+    static_assert(N <= 32, "the seen-field masks hold 32 fields");
+    static const RecordType type{fields, static_cast<int>(N)};
+    return type;
+}
+
+using R = ScanReport;
+
+template <> const RecordType& recordType<R::ScannerInfo>() {
+    using T = R::ScannerInfo;
+    static const Field fields[] = {
+        field<&T::version>("version"),
+        field<&T::mode>("mode"),
+        field<&T::startedAt>("startedAt"),
+        field<&T::finishedAt>("finishedAt"),
+        field<&T::durationSeconds>("durationSeconds"),
+    };
+    return table<T>(fields);
+}
+
+template <> const RecordType& recordType<R::HostInfo>() {
+    using T = R::HostInfo;
+    static const Field fields[] = {
+        field<&T::macosVersion>("macosVersion"),
+        field<&T::model>("model"),
+        field<&T::user>("user"),
+        field<&T::home>("home"),
+    };
+    return table<T>(fields);
+}
+
+template <> const RecordType& recordType<R::Access>() {
+    using T = R::Access;
+    static const Field fields[] = {
+        field<&T::fullDiskAccess>("fullDiskAccess"),
+        field<&T::permissionErrors>("permissionErrors"),
+    };
+    return table<T>(fields);
+}
+
+template <> const RecordType& recordType<R::Disk::Snapshot>() {
+    using T = R::Disk::Snapshot;
+    static const Field fields[] = {field<&T::date>("date")};
+    return table<T>(fields);
+}
+
+template <> const RecordType& recordType<R::Disk>() {
+    using T = R::Disk;
+    static const Field fields[] = {
+        field<&T::volume>("volume"),
+        field<&T::totalBytes>("totalBytes"),
+        field<&T::usedBytes>("usedBytes"),
+        field<&T::freeBytes>("freeBytes"),
+        field<&T::containerTotalBytes>("containerTotalBytes"),
+        field<&T::containerFreeBytes>("containerFreeBytes"),
+        field<&T::containerUsedBytes>("containerUsedBytes"),
+        field<&T::systemVolumeUsedBytes>("systemVolumeUsedBytes"),
+        field<&T::purgeableBytesEstimate>("purgeableBytesEstimate"),
+        field<&T::localSnapshots>("localSnapshots"),
+    };
+    return table<T>(fields);
+}
+
+template <> const RecordType& recordType<R::Area>() {
+    using T = R::Area;
+    static const Field fields[] = {
+        field<&T::area>("area"),
+        field<&T::path>("path"),
+        field<&T::bytes>("bytes"),
+    };
+    return table<T>(fields);
+}
+
+template <> const RecordType& recordType<R::SizedPath>() {
+    using T = R::SizedPath;
+    static const Field fields[] = {field<&T::path>("path"), field<&T::bytes>("bytes")};
+    return table<T>(fields);
+}
+
+template <> const RecordType& recordType<R::LibraryEntry>() {
+    using T = R::LibraryEntry;
+    static const Field fields[] = {
+        field<&T::path>("path"),
+        field<&T::name>("name"),
+        field<&T::bytes>("bytes"),
+        field<&T::apple>("apple"),
+        field<&T::matchedApp>("matchedApp"),
+        field<&T::orphanGuess>("orphanGuess"),
+    };
+    return table<T>(fields);
+}
+
+template <> const RecordType& recordType<R::Library>() {
+    using T = R::Library;
+    static const Field fields[] = {
+        field<&T::applicationSupport>("applicationSupport"),
+        field<&T::containers>("containers"),
+        field<&T::groupContainers>("groupContainers"),
+        field<&T::caches>("caches"),
+    };
+    return table<T>(fields);
+}
+
+template <> const RecordType& recordType<R::AppEntry>() {
+    using T = R::AppEntry;
+    static const Field fields[] = {
+        field<&T::name>("name"),
+        field<&T::path>("path"),
+        field<&T::bundleId>("bundleId"),
+        field<&T::version>("version"),
+        field<&T::bytes>("bytes"),
+        field<&T::lastUsed>("lastUsed"),
+        field<&T::lastUsedDaysAgo>("lastUsedDaysAgo"),
+        field<&T::appStore>("appStore"),
+    };
+    return table<T>(fields);
+}
+
+template <> const RecordType& recordType<R::KnownItem>() {
+    using T = R::KnownItem;
+    static const Field fields[] = {
+        field<&T::catalogId>("catalogId"),
+        field<&T::group>("group"),
+        field<&T::app>("app"),
+        field<&T::kind>("kind"),
+        field<&T::risk>("risk"),
+        field<&T::action>("action"),
+        field<&T::path>("path"),
+        field<&T::bytes>("bytes"),
+        field<&T::modifiedDaysAgo>("modifiedDaysAgo"),
+        field<&T::inside>("inside"),
+        field<&T::note>("note"),
+    };
+    return table<T>(fields);
+}
+
+template <> const RecordType& recordType<R::AppCache>() {
+    using T = R::AppCache;
+    static const Field fields[] = {
+        field<&T::path>("path"), field<&T::name>("name"),   field<&T::owner>("owner"),
+        field<&T::area>("area"), field<&T::bytes>("bytes"),
+    };
+    return table<T>(fields);
+}
+
+template <> const RecordType& recordType<R::ProjectArtifacts::Artifact>() {
+    using T = R::ProjectArtifacts::Artifact;
+    static const Field fields[] = {
+        field<&T::type>("type"),
+        field<&T::path>("path"),
+        field<&T::bytes>("bytes"),
+        field<&T::projectModifiedDaysAgo>("projectModifiedDaysAgo"),
+    };
+    return table<T>(fields);
+}
+
+template <> const RecordType& recordType<R::ProjectArtifacts>() {
+    using T = R::ProjectArtifacts;
+    static const Field fields[] = {
+        field<&T::count>("count"),
+        field<&T::bytes>("bytes"),
+        field<&T::items>("items"),
+    };
+    return table<T>(fields);
+}
+
+template <> const RecordType& recordType<R::LargeFiles::LargeFile>() {
+    using T = R::LargeFiles::LargeFile;
+    static const Field fields[] = {
+        field<&T::path>("path"),
+        field<&T::bytes>("bytes"),
+        field<&T::type>("type"),
+        field<&T::modifiedDaysAgo>("modifiedDaysAgo"),
+        field<&T::accessedDaysAgo>("accessedDaysAgo"),
+    };
+    return table<T>(fields);
+}
+
+template <> const RecordType& recordType<R::LargeFiles>() {
+    using T = R::LargeFiles;
+    static const Field fields[] = {
+        field<&T::count>("count"),
+        field<&T::bytes>("bytes"),
+        field<&T::items>("items"),
+    };
+    return table<T>(fields);
+}
+
+template <> const RecordType& recordType<R::IOSBackup>() {
+    using T = R::IOSBackup;
+    static const Field fields[] = {
+        field<&T::path>("path"),
+        field<&T::deviceName>("deviceName"),
+        field<&T::productType>("productType"),
+        field<&T::osVersion>("osVersion"),
+        field<&T::lastBackup>("lastBackup"),
+        field<&T::lastBackupDaysAgo>("lastBackupDaysAgo"),
+        field<&T::bytes>("bytes"),
+    };
+    return table<T>(fields);
+}
+
+template <> const RecordType& recordType<R>() {
+    using T = R;
+    static const Field fields[] = {
+        field<&T::schema>("schema"),
+        field<&T::scanner>("scanner"),
+        field<&T::host>("host"),
+        field<&T::access>("access"),
+        field<&T::disk>("disk"),
+        field<&T::areas>("areas"),
+        field<&T::unattributedBytes>("unattributedBytes"),
+        field<&T::topFolders>("topFolders"),
+        field<&T::library>("library"),
+        field<&T::apps>("apps"),
+        field<&T::known>("known"),
+        field<&T::bigDirs>("bigDirs"),
+        field<&T::appCaches>("appCaches"),
+        field<&T::projectArtifacts>("projectArtifacts"),
+        field<&T::largeFiles>("largeFiles"),
+        field<&T::iosBackups>("iosBackups"),
+        field<&T::notes>("notes"),
+    };
+    return table<T>(fields);
+}
+
+// ---- Keys -----------------------------------------------------------------
+
+bool isAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+char asciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+// snake_case to the field-name form: the part between leading and trailing
+// underscores is split at "_" (empty pieces dropped); the first piece is
+// lowered, the others get an upper-case first letter and a lower-case rest.
+// A key whose middle has no "_" stays as it is, so camelCase keys match too.
+std::string_view convertKey(std::string_view key, std::string& buffer) {
+    const std::size_t first = key.find_first_not_of('_');
+    if (first == std::string_view::npos)
+        return key;
+    const std::size_t last = key.find_last_not_of('_');
+    const std::string_view middle = key.substr(first, last - first + 1);
+    if (middle.find('_') == std::string_view::npos)
+        return key;
+
+    buffer.assign(key.substr(0, first));
+    if (isAscii(middle)) {
+        bool firstPiece = true;
+        std::size_t pos = 0;
+        while (pos < middle.size()) {
+            const std::size_t end = std::min(middle.find('_', pos), middle.size());
+            if (end > pos) {
+                for (std::size_t i = pos; i < end; ++i) {
+                    const char c = middle[i];
+                    buffer += (!firstPiece && i == pos) ? asciiUpper(c) : asciiLower(c);
+                }
+                firstPiece = false;
+            }
+            pos = end + 1;
+        }
+    } else {
+        // Full Unicode case mapping, as the key's own text may need it.
+        const QStringList pieces =
+            QString::fromUtf8(middle.data(), static_cast<qsizetype>(middle.size()))
+                .split(QLatin1Char('_'), Qt::SkipEmptyParts);
+        QString joined;
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            const QString& piece = pieces[i];
+            if (i == 0) {
+                joined += piece.toLower();
+                continue;
+            }
+            const qsizetype head = piece.front().isHighSurrogate() && piece.size() > 1 ? 2 : 1;
+            joined += piece.left(head).toUpper() + piece.mid(head).toLower();
+        }
+        buffer += joined.toStdString();
+    }
+    buffer.append(key.substr(last + 1));
+    return buffer;
+}
+
+// The JSON key a field is written with, for messages about missing fields.
+QString snakeKey(std::string_view name) {
+    QString key;
+    for (const char c : name) {
+        if (c >= 'A' && c <= 'Z') {
+            key += QLatin1Char('_');
+            key += QLatin1Char(asciiLower(c));
+        } else {
+            key += QLatin1Char(c);
+        }
+    }
+    return key;
+}
+
+// ---- Decoder --------------------------------------------------------------
+
+QString expectation(Kind kind) {
+    switch (kind) {
+    case Kind::Text:
+        return QStringLiteral("should be text");
+    case Kind::Integer:
+        return QStringLiteral("should be a whole number");
+    case Kind::Boolean:
+        return QStringLiteral("should be true or false");
+    case Kind::Record:
+        return QStringLiteral("should be an object");
+    case Kind::RecordList:
+    case Kind::TextList:
+        return QStringLiteral("should be a list");
+    }
+    return {};
+}
+
+[[noreturn]] void fail(const QString& what) {
+    throw Error(QStringLiteral("The scan report can't be read: %1.").arg(what));
+}
+
+class Decoder {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    ScanReport report;
+
+    bool null() {
+        if (skipping())
+            return true;
+        Frame& top = topFrame(QStringLiteral("null"));
+        switch (top.kind) {
+        case Frame::Record:
+            // A null field is absent; the required check at the end of the
+            // object reports required ones.
+            return true;
+        case Frame::RecordList:
+        case Frame::TextList:
+            top.index = top.count++;
+            wrongType(QStringLiteral("null"));
+        }
+        return true;
+    }
+
+    bool boolean(bool value) {
+        if (skipping())
+            return true;
+        const QString got = value ? QStringLiteral("true") : QStringLiteral("false");
+        Frame& top = topFrame(got);
+        const Field* f = expectScalar(top, Kind::Boolean, got);
+        if (f)
+            markPresent(top), f->setBoolean(top.target, value);
+        return true;
+    }
+
+    bool number_integer(number_integer_t value) {
+        if (skipping())
+            return true;
+        takeInteger(value, QString::number(value));
+        return true;
+    }
+
+    bool number_unsigned(number_unsigned_t value) {
+        if (skipping())
+            return true;
+        if (value > static_cast<number_unsigned_t>(INT64_MAX))
+            takeInteger(std::nullopt, QString::number(value), true);
+        else
+            takeInteger(static_cast<std::int64_t>(value), QString::number(value));
+        return true;
+    }
+
+    bool number_float(number_float_t value, const string_t& raw) {
+        if (skipping())
+            return true;
+        const QString got = QString::fromStdString(raw);
+        // An integer literal lands here only when it does not fit in 64 bits.
+        if (raw.find_first_of(".eE") == std::string::npos) {
+            takeInteger(std::nullopt, got, true);
+            return true;
+        }
+        const std::optional<std::int64_t> whole = jsonInteger(Json(value));
+        const bool integral = std::isfinite(value) && std::trunc(value) == value;
+        takeInteger(whole, got, integral && !whole);
+        return true;
+    }
+
+    bool string(string_t& value) {
+        if (skipping())
+            return true;
+        Frame& top = topFrame(QStringLiteral("text"));
+        if (top.kind == Frame::TextList) {
+            top.index = top.count++;
+            static_cast<std::vector<QString>*>(top.target)
+                ->push_back(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+            return true;
+        }
+        const Field* f = expectScalar(top, Kind::Text, QStringLiteral("text"));
+        if (f) {
+            markPresent(top);
+            f->setText(top.target,
+                       QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+        }
+        return true;
+    }
+
+    bool binary(binary_t&) { return true; }
+
+    bool start_object(std::size_t) {
+        if (skipping()) {
+            enterSkipped();
+            return true;
+        }
+        if (frames_.empty()) {
+            if (started_)
+                fail(QStringLiteral("the file holds more than one value"));
+            started_ = true;
+            push(Frame::Record, &recordType<ScanReport>(), &report);
+            return true;
+        }
+        Frame& top = frames_.back();
+        switch (top.kind) {
+        case Frame::Record: {
+            if (top.field < 0) {
+                enterSkipped();
+                return true;
+            }
+            const Field& f = top.type->fields[top.field];
+            if (f.kind != Kind::Record)
+                wrongType(QStringLiteral("an object"));
+            markPresent(top);
+            push(Frame::Record, &f.element(), f.open(top.target));
+            return true;
+        }
+        case Frame::RecordList: {
+            top.index = top.count++;
+            void* element = top.listField->append(top.target);
+            push(Frame::Record, &top.listField->element(), element);
+            return true;
+        }
+        case Frame::TextList:
+            top.index = top.count++;
+            wrongType(QStringLiteral("an object"));
+        }
+        return true;
+    }
+
+    bool start_array(std::size_t) {
+        if (skipping()) {
+            enterSkipped();
+            return true;
+        }
+        Frame& top = topFrame(QStringLiteral("a list"));
+        switch (top.kind) {
+        case Frame::Record: {
+            if (top.field < 0) {
+                enterSkipped();
+                return true;
+            }
+            const Field& f = top.type->fields[top.field];
+            if (f.kind != Kind::RecordList && f.kind != Kind::TextList)
+                wrongType(QStringLiteral("a list"));
+            markPresent(top);
+            Frame& list = push(f.kind == Kind::TextList ? Frame::TextList : Frame::RecordList,
+                               nullptr, f.open(top.target));
+            list.listField = &f;
+            return true;
+        }
+        case Frame::RecordList:
+        case Frame::TextList:
+            top.index = top.count++;
+            wrongType(QStringLiteral("a list"));
+        }
+        return true;
+    }
+
+    bool key(string_t& key) {
+        if (skipping())
+            return true;
+        Frame& top = frames_.back();
+        top.field = -1;
+        const std::string_view name = convertKey(key, keyBuffer_);
+        for (int i = 0; i < top.type->count; ++i) {
+            if (top.type->fields[i].name != name)
+                continue;
+            // When two keys convert to the same field, the first one counts.
+            const std::uint32_t bit = 1u << i;
+            if ((top.taken & bit) == 0) {
+                top.taken |= bit;
+                top.field = i;
+                top.key = key;
+            }
+            break;
+        }
+        return true;
+    }
+
+    bool end_object() {
+        if (skipping()) {
+            --skipDepth_;
+            return true;
+        }
+        const Frame& top = frames_.back();
+        for (int i = 0; i < top.type->count; ++i) {
+            const Field& f = top.type->fields[i];
+            if (!f.required || (top.present & (1u << i)) != 0)
+                continue;
+            const bool wasNull = (top.taken & (1u << i)) != 0;
+            fail(QStringLiteral("%1 is missing%2")
+                     .arg(path(frames_.size() - 1, snakeKey(f.name)),
+                          wasNull ? QStringLiteral(" (it is null)") : QString()));
+        }
+        frames_.pop_back();
+        return true;
+    }
+
+    bool end_array() {
+        if (skipping()) {
+            --skipDepth_;
+            return true;
+        }
+        frames_.pop_back();
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const Json::exception& e) {
+        throw Error(QStringLiteral("The scan report isn't valid JSON (%1).")
+                        .arg(QString::fromUtf8(e.what())));
+    }
+
+private:
+    struct Frame {
+        enum Kind { Record, RecordList, TextList } kind = Record;
+        const RecordType* type = nullptr; // Record
+        const Field* listField = nullptr; // lists: the field that holds the list
+        void* target = nullptr;           // the record or the std::vector
+        std::uint32_t taken = 0;          // Record: fields whose key was seen
+        std::uint32_t present = 0;        // Record: fields with a non-null value
+        int field = -1;                   // Record: field of the current value, -1 = ignored
+        std::string key;                  // Record: the current key as written
+        std::size_t count = 0;            // lists: elements so far
+        std::size_t index = 0;            // lists: the current element
+    };
+
+    bool skipping() const { return skipDepth_ > 0; }
+
+    void enterSkipped() {
+        ++skipDepth_;
+        checkDepth();
+    }
+
+    Frame& push(Frame::Kind kind, const RecordType* type, void* target) {
+        Frame& frame = frames_.emplace_back();
+        frame.kind = kind;
+        frame.type = type;
+        frame.target = target;
+        checkDepth();
+        return frame;
+    }
+
+    void checkDepth() const {
+        if (frames_.size() + skipDepth_ > static_cast<std::size_t>(kJsonDepthLimit))
+            fail(QStringLiteral("the data is nested too deeply to read"));
+    }
+
+    // The frame that receives the value, or a failure for a top-level value
+    // that is not an object.
+    Frame& topFrame(const QString& got) {
+        if (frames_.empty())
+            fail(QStringLiteral("the file should hold a JSON object, not %1").arg(got));
+        return frames_.back();
+    }
+
+    static void markPresent(Frame& record) { record.present |= 1u << record.field; }
+
+    // The field that takes a scalar of `kind`, nullptr when the value is
+    // ignored; fails when the value has the wrong type.
+    const Field* expectScalar(Frame& top, Kind kind, const QString& got) {
+        if (top.kind != Frame::Record) {
+            top.index = top.count++;
+            wrongType(got);
+        }
+        if (top.field < 0)
+            return nullptr;
+        const Field& f = top.type->fields[top.field];
+        if (f.kind != kind)
+            wrongType(got);
+        return &f;
+    }
+
+    void takeInteger(std::optional<std::int64_t> value, const QString& got,
+                     bool outOfRange = false) {
+        Frame& top = topFrame(QStringLiteral("a number"));
+        const Field* f = expectScalar(top, Kind::Integer, QStringLiteral("a number"));
+        if (!f)
+            return;
+        if (outOfRange)
+            fail(QStringLiteral("%1 is outside the 64-bit integer range (%2)")
+                     .arg(path(frames_.size()), got));
+        if (!value)
+            fail(QStringLiteral("%1 should be a whole number, not %2")
+                     .arg(path(frames_.size()), got));
+        markPresent(top);
+        f->setInteger(top.target, *value);
+    }
+
+    [[noreturn]] void wrongType(const QString& got) const {
+        const Frame& top = frames_.back();
+        const Kind expected = top.kind == Frame::Record     ? top.type->fields[top.field].kind
+                              : top.kind == Frame::TextList ? Kind::Text
+                                                            : Kind::Record;
+        fail(QStringLiteral("%1 %2, not %3").arg(path(frames_.size()), expectation(expected), got));
+    }
+
+    // The key path of the current value through the first `depth` frames,
+    // then `last` when given: "known[3].catalog_id".
+    QString path(std::size_t depth, const QString& last = {}) const {
+        QString text;
+        for (std::size_t i = 0; i < depth; ++i) {
+            const Frame& frame = frames_[i];
+            if (frame.kind == Frame::Record) {
+                if (!text.isEmpty())
+                    text += QLatin1Char('.');
+                text +=
+                    QString::fromUtf8(frame.key.data(), static_cast<qsizetype>(frame.key.size()));
+            } else {
+                text += QStringLiteral("[%1]").arg(frame.index);
+            }
+        }
+        if (!last.isEmpty()) {
+            if (!text.isEmpty())
+                text += QLatin1Char('.');
+            text += last;
+        }
+        return text;
+    }
+
+    std::vector<Frame> frames_;
+    std::size_t skipDepth_ = 0;
+    bool started_ = false;
+    std::string keyBuffer_;
+};
+
+} // namespace
+
+ScanReport ScanReport::decode(QByteArrayView bytes) {
+    Decoder decoder;
+    const char* begin = bytes.data();
+    Json::sax_parse(begin, begin + bytes.size(), &decoder);
+    return std::move(decoder.report);
 }
 
 std::optional<QDateTime> ScanReport::scanDate() const {
