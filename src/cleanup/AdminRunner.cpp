@@ -1,0 +1,118 @@
+#include "cleanup/AdminRunner.h"
+
+#include "cleanup/PathRule.h"
+#include "support/RealHome.h"
+
+#include <QFile>
+#include <QStringList>
+#include <sys/stat.h>
+
+namespace qm::AdminRunner {
+
+namespace {
+
+// Something is there, a dangling symbolic link included: the move would not
+// replace it.
+bool somethingAt(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+bool allowedEmptyFolder(const QString& folder) {
+    if (folder == QStringLiteral("/Library/Logs/DiagnosticReports"))
+        return true;
+    const QStringList parts = folder.split(u'/', Qt::SkipEmptyParts);
+    return parts.size() == 3 && parts[0] == QStringLiteral("Library") &&
+           parts[1] == QStringLiteral("Caches");
+}
+
+bool allowedMoveToTrash(const Operation& operation, const Platform& platform) {
+    const QStringList parts = operation.path.split(u'/', Qt::SkipEmptyParts);
+    const QString trash = platform.trashFolder(realHomePath()) + u'/';
+    return (parts.size() == 2 || parts.size() == 3) && parts[0] == QStringLiteral("Applications") &&
+           operation.path.endsWith(QStringLiteral(".app")) &&
+           operation.destination.startsWith(trash) && !operation.destination.contains(u'\n');
+}
+
+} // namespace
+
+const QRegularExpression& snapshotDatePattern() {
+    // \A and \z: "$" would also accept a name ending in a line feed.
+    static const QRegularExpression pattern = [] {
+        QRegularExpression expression(QStringLiteral(R"(\A[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}\z)"));
+        if (!expression.isValid())
+            qFatal("The snapshot-name pattern does not compile");
+        return expression;
+    }();
+    return pattern;
+}
+
+bool isAllowed(const Operation& operation, const Platform& platform) {
+    if (!platform.hasAdminOperations)
+        return false;
+    if (operation.kind == Operation::Kind::DeleteLocalSnapshot)
+        return snapshotDatePattern().match(operation.path).hasMatch();
+    if (refusalReason(operation.path, platform))
+        return false;
+    if (operation.path.contains(u'\n') || operation.path.contains(QChar(0)))
+        return false;
+    if (operation.kind == Operation::Kind::EmptyFolder)
+        return allowedEmptyFolder(operation.path);
+    return allowedMoveToTrash(operation, platform);
+}
+
+QString freeDestination(const QString& path, const QString& folder) {
+    QStringView trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    const QString name = trimmed.mid(trimmed.lastIndexOf(u'/') + 1).toString();
+    // A leading dot names a hidden file, not an extension; a final dot has none after it.
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const bool hasExtension = dot > 0 && dot < name.size() - 1;
+    const QString stem = hasExtension ? name.left(dot) : name;
+    const QString extension = hasExtension ? name.mid(dot + 1) : QString();
+
+    QString candidate = folder + u'/' + name;
+    for (qint64 counter = 2; somethingAt(candidate); ++counter) {
+        candidate = folder + u'/' + stem + u' ' + QString::number(counter);
+        if (!extension.isEmpty())
+            candidate += u'.' + extension;
+    }
+    return candidate;
+}
+
+QString shellQuoted(const QString& text) {
+    QString inner = text;
+    inner.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + inner + u'\'';
+}
+
+QString shellCommand(const Operation& operation) {
+    switch (operation.kind) {
+    case Operation::Kind::EmptyFolder:
+        return QStringLiteral("/usr/bin/find ") + shellQuoted(operation.path) +
+               QStringLiteral(" -mindepth 1 -maxdepth 1 -exec /bin/rm -rf -- {} +");
+    case Operation::Kind::MoveToTrash:
+        return QStringLiteral("/bin/mv -n -- ") + shellQuoted(operation.path) + u' ' +
+               shellQuoted(operation.destination);
+    case Operation::Kind::DeleteLocalSnapshot:
+        return QStringLiteral("/usr/bin/tmutil deletelocalsnapshots ") +
+               shellQuoted(operation.path);
+    }
+    return {};
+}
+
+QString script(const QList<Operation>& operations) {
+    QStringList commands;
+    commands.reserve(operations.size());
+    for (const Operation& operation : operations)
+        commands << shellCommand(operation);
+    QString text = commands.join(QStringLiteral(" ; "));
+    // Backslashes first, so the ones added before quotes are not doubled again.
+    text.replace(u'\\', QStringLiteral("\\\\"));
+    text.replace(u'"', QStringLiteral("\\\""));
+    return QStringLiteral("do shell script \"") + text +
+           QStringLiteral("\" with administrator privileges");
+}
+
+} // namespace qm::AdminRunner

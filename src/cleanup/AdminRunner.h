@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+
+namespace qm {
+
+// The one door to changes that need the administrator password: a few known
+// places outside the home folder. Only three kinds of operation exist, each is
+// tested against a fixed allow rule, and their shell commands are written here
+// with every argument single-quoted.
+namespace AdminRunner {
+
+struct Operation {
+    enum class Kind {
+        EmptyFolder,        // remove everything inside `path`; the folder stays
+        MoveToTrash,        // move `path` to exactly `destination` (a free name in the Trash)
+        DeleteLocalSnapshot // delete the local snapshot named `path` (year-month-day-hhmmss)
+    };
+
+    Kind kind = Kind::EmptyFolder;
+    QString path; // the folder, the source, or the snapshot name
+    QString destination;
+
+    static Operation emptyFolder(QString folder) {
+        return {Kind::EmptyFolder, std::move(folder), {}};
+    }
+    static Operation moveToTrash(QString source, QString destination) {
+        return {Kind::MoveToTrash, std::move(source), std::move(destination)};
+    }
+    static Operation deleteLocalSnapshot(QString name) {
+        return {Kind::DeleteLocalSnapshot, std::move(name), {}};
+    }
+
+    bool operator==(const Operation&) const = default;
+};
+
+// Snapshot names: four, two, two and six digits joined by hyphens, the whole
+// text only. One instance, shared with the plan checks.
+const QRegularExpression& snapshotDatePattern();
+
+// The allow rule. Under a profile without administrator operations nothing is
+// allowed. Reads the real home folder for the Trash destination.
+bool isAllowed(const Operation& operation, const Platform& platform);
+
+// A path inside `folder` that nothing occupies yet (a dangling link counts as
+// taken) for an item named like the last component of `path`: the name
+// itself, then "stem 2.ext", "stem 3.ext" and so on. Reads the disk.
+QString freeDestination(const QString& path, const QString& folder);
+
+// `text` as one single-quoted shell word.
+QString shellQuoted(const QString& text);
+
+// The shell command line of one operation; every path is one quoted word.
+QString shellCommand(const Operation& operation);
+
+// The AppleScript that runs all `operations` one after another (each runs
+// whatever the outcome of the earlier ones) with administrator privileges.
+QString script(const QList<Operation>& operations);
+
+} // namespace AdminRunner
+
+} // namespace qm
