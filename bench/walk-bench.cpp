@@ -1,0 +1,85 @@
+// Runs the disk walker the way a scan does and writes its result folder:
+//   walk-bench --spec FILE --out DIR [--threads N]
+// Prints the elapsed seconds and the folder and file counts of the walk.
+
+#include "scanning/DiskWalker.h"
+#include "scanning/WalkError.h"
+#include "scanning/WalkSpec.h"
+
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sched.h>
+#include <string>
+
+namespace {
+
+// The scan's worker count: twice the cores this process may run on, at least
+// 4 and at most 16.
+int scanThreadCount() {
+    cpu_set_t set;
+    int cores = 1;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        cores = std::max(CPU_COUNT(&set), 1);
+    return std::min(std::max(2 * cores, 4), 16);
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: walk-bench --spec FILE --out DIR [--threads N]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string specPath;
+    std::string out;
+    int threads = scanThreadCount();
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (i + 1 >= argc)
+            return usage();
+        const char* value = argv[++i];
+        if (option == "--spec")
+            specPath = value;
+        else if (option == "--out")
+            out = value;
+        else if (option == "--threads")
+            threads = std::atoi(value);
+        else
+            return usage();
+    }
+    if (specPath.empty() || out.empty())
+        return usage();
+
+    std::ifstream specFile(specPath, std::ios::binary);
+    if (!specFile) {
+        std::fprintf(stderr, "walk-bench: cannot read %s: %s\n", specPath.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    const std::string text((std::istreambuf_iterator<char>(specFile)),
+                           std::istreambuf_iterator<char>());
+    qm::DiskWalker walker(qm::WalkSpec::parse(text), 600.0);
+
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        walker.run(QFile::decodeName(out.c_str()), threads, {}, {});
+    } catch (const qm::WalkError& error) {
+        std::fprintf(stderr, "walk-bench: %s\n", error.message().toUtf8().constData());
+        return 1;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    std::ifstream done(out + "/done");
+    std::string line;
+    std::getline(done, line);
+    std::printf("%.3f s, %d threads, %s\n", seconds, threads, line.c_str());
+    return 0;
+}
