@@ -141,8 +141,15 @@ bool AppFiles::isWelcomeDone() const {
     return QFileInfo::exists(welcomeFile());
 }
 
-std::optional<QByteArray> AppFiles::readLastScan() const {
-    return readFile(lastScanFile());
+std::optional<ScanReport> AppFiles::readLastScan() const {
+    const std::optional<QByteArray> bytes = readFile(lastScanFile());
+    if (!bytes)
+        return std::nullopt;
+    try {
+        return ScanReport::decode(*bytes);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace qm

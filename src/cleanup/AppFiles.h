@@ -2,6 +2,7 @@
 
 #include "cleanup/CleanupRecord.h"
 #include "platform/Platform.h"
+#include "scanning/ScanReport.h"
 #include "support/Json.h"
 
 #include <QByteArray>
@@ -50,8 +51,9 @@ public:
     QSet<QString> readIgnored() const;
     // A file or folder named "welcome-done" exists.
     bool isWelcomeDone() const;
-    // The bytes of "last-scan.json", or nothing when it can't be read.
-    std::optional<QByteArray> readLastScan() const;
+    // The report stored in "last-scan.json" (at lastScanFile()), or nothing
+    // when it is missing or does not decode.
+    std::optional<ScanReport> readLastScan() const;
 
 private:
     QString folder_;

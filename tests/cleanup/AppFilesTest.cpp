@@ -119,13 +119,19 @@ TEST_F(AppFilesTest, WelcomeMarkerIsAnEmptyFileOrAnyFolder) {
 
 TEST_F(AppFilesTest, LastScanIsAPrivateCopyAndAVanishedSourceLeavesNone) {
     const QString report = temp.path() + u"/report.json"_qs;
-    const QByteArray bytes("{\"scanner\": {\"version\": 1}}\n\x00tail", 33);
+    const QByteArray bytes("{\"notes\": [\"caf\xC3\xA9\"], \"future_key\": 1}\n");
     writeBytes(report, bytes);
 
     files().keepLastScan(report);
     EXPECT_EQ(readBytes(files().lastScanFile()), bytes);
-    EXPECT_EQ(*files().readLastScan(), bytes);
+    ASSERT_TRUE(files().readLastScan().has_value());
+    EXPECT_EQ(files().readLastScan()->notes, (std::vector<QString>{u"café"_qs}));
     EXPECT_EQ(modeOf(files().lastScanFile()), 0600u);
+
+    writeBytes(report, "{\"notes\": \"not a list\"}");
+    files().keepLastScan(report);
+    EXPECT_TRUE(QFile::exists(files().lastScanFile()));
+    EXPECT_FALSE(files().readLastScan().has_value());
 
     QFile::remove(report);
     files().keepLastScan(report);
