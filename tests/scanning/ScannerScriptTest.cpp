@@ -1,0 +1,413 @@
+// Runs the real scanner script on generated homes and checks its walk spec
+// and the report it writes.
+
+#include "FakeHome.h"
+#include "scanning/DiskWalker.h"
+#include "scanning/ScanReport.h"
+#include "scanning/WalkSpec.h"
+#include "support/IsoDate.h"
+#include "support/Json.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+namespace qm {
+namespace {
+
+using test::FakeHome;
+using Layout = FakeHome::Layout;
+
+QString testParent() {
+    return QStringLiteral(QM_BINARY_DIR "/scanner-test-homes");
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct ReportRun {
+    Subprocess::Result process;
+    QByteArray bytes;
+    Json json;
+    ScanReport report;
+};
+
+// Runs the report run and decodes what it wrote; fails the test on any error.
+ReportRun runReport(const FakeHome& fh, const QStringList& extra = {}, bool asNobody = false,
+                    const QString& home = {}) {
+    ReportRun run;
+    const QString out = fh.outFolder() + QStringLiteral("/report.json");
+    QFile::remove(out);
+    QStringList args{"--out", out, "--home", home.isEmpty() ? fh.home() : home};
+    args += extra;
+    run.process = test::runScanScript(args, fh.sysroot(), asNobody);
+    EXPECT_TRUE(run.process.exit && run.process.exit->succeeded()) << run.process.error.constData();
+    run.bytes = readAll(out);
+    try {
+        run.json = parseJson(run.bytes);
+        run.report = ScanReport::decode(run.bytes);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "report does not decode: " << e.what() << "\n" << run.bytes.constData();
+    }
+    return run;
+}
+
+// Makes a real walk result folder the way the scan does: the script's walk
+// spec, then the walker.
+QString walkInto(const FakeHome& fh, const QString& name = QStringLiteral("walk")) {
+    const auto spec = test::runScanScript({"--walk-spec", "--home", fh.home()}, fh.sysroot());
+    EXPECT_TRUE(spec.exit && spec.exit->succeeded());
+    const QString folder = fh.outFolder() + QLatin1Char('/') + name;
+    DiskWalker walker(WalkSpec::parse(spec.output.toStdString()));
+    walker.run(folder, 4, {}, [] { return false; });
+    return folder;
+}
+
+std::map<std::string, std::int64_t> sizedPaths(const Json& list) {
+    std::map<std::string, std::int64_t> result;
+    if (!list.is_array())
+        return result;
+    for (const auto& e : list)
+        result[e.at("path").get<std::string>()] = e.value("bytes", std::int64_t(-1));
+    return result;
+}
+
+std::optional<std::int64_t> areaBytes(const Json& report, const std::string& id,
+                                      const std::string& path) {
+    for (const auto& a : report.at("areas"))
+        if (a.at("area") == id && a.value("path", std::string()) == path)
+            return a.value("bytes", std::int64_t(-1));
+    return std::nullopt;
+}
+
+std::string s(const QString& text) {
+    return text.toStdString();
+}
+
+// --- the walk spec ----------------------------------------------------------------
+
+TEST(ScannerScript, WalkSpecListsTheHomeAndTheSystemFolders) {
+    FakeHome fh(testParent(), Layout::Linux);
+    const auto run = test::runScanScript({"--walk-spec", "--home", fh.home() + "/"}, fh.sysroot());
+    ASSERT_TRUE(run.exit && run.exit->succeeded());
+    const WalkSpec spec = WalkSpec::parse(run.output.toStdString());
+    EXPECT_FALSE(spec.apparent);
+    EXPECT_EQ(spec.bigFileBytes, 100'000'000);
+    EXPECT_EQ(spec.deepMinKB, 1024);
+
+    std::map<std::string, int> depth;
+    for (const auto& root : spec.roots)
+        depth[root.path] = root.depth;
+    const std::string sys = s(fh.sysroot());
+    EXPECT_EQ(spec.roots.front().path, s(fh.home())) << "the home comes first, trailing / removed";
+    EXPECT_GE(depth[s(fh.home())], 3);
+    EXPECT_EQ(depth[sys + "/usr"], 1);
+    EXPECT_EQ(depth[sys + "/var"], 2);
+    EXPECT_EQ(depth[sys + "/opt"], 1);
+    EXPECT_EQ(depth[sys + "/tmp"], 1);
+    EXPECT_EQ(depth[sys + "/home/bob"], 0);
+    EXPECT_EQ(depth.count(sys + "/home/alice"), 0u) << "never measured twice";
+    EXPECT_EQ(depth.count(sys + "/srv"), 0u) << "missing folders are left out";
+    EXPECT_EQ(depth.size(), spec.roots.size()) << "no root twice";
+    EXPECT_EQ(run.output.count("/nonexistent"), 0) << "$HOME is never measured";
+}
+
+TEST(ScannerScript, BadArgumentsFailWithoutWritingAnything) {
+    FakeHome fh(testParent(), Layout::Linux);
+    const QString out = fh.outFolder() + "/r.json";
+    const struct {
+        const char* name;
+        QStringList args;
+    } cases[] = {
+        {"nothing", {}},
+        {"no home", {"--out", out}},
+        {"relative home", {"--out", out, "--home", "home/alice"}},
+        {"missing home", {"--out", out, "--home", fh.root() + "/nobody-here"}},
+        {"unknown option", {"--out", out, "--home", fh.home(), "--fast"}},
+        {"option without value", {"--home", fh.home(), "--out"}},
+        {"both runs", {"--walk-spec", "--out", out, "--home", fh.home()}},
+    };
+    for (const auto& c : cases) {
+        const auto run = test::runScanScript(c.args, fh.sysroot());
+        ASSERT_TRUE(run.exit) << c.name;
+        EXPECT_EQ(run.exit->status(), 2) << c.name;
+        EXPECT_FALSE(run.error.isEmpty()) << c.name << ": says why";
+        EXPECT_TRUE(QDir(fh.outFolder()).isEmpty()) << c.name;
+    }
+}
+
+// --- the report ---------------------------------------------------------------------
+
+class ScannerReport : public ::testing::TestWithParam<Layout> {};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ScannerReport, ::testing::Values(Layout::Linux, Layout::MacOS),
+                         [](const auto& info) {
+                             return info.param == Layout::Linux ? "Linux" : "MacOS";
+                         });
+
+TEST_P(ScannerReport, DescribesTheDiskWithRealSizes) {
+    FakeHome fh(testParent(), GetParam());
+    const ReportRun run = runReport(fh);
+    const Json& j = run.json;
+    ASSERT_TRUE(j.is_object());
+    const std::string home = s(fh.home());
+    const std::string sys = s(fh.sysroot());
+
+    // Scanner and host.
+    ASSERT_TRUE(run.report.scanner);
+    EXPECT_EQ(run.report.scanner->mode, QStringLiteral("fallback"));
+    ASSERT_TRUE(run.report.scanner->startedAt && run.report.scanner->finishedAt);
+    const auto started = parseIsoDate(*run.report.scanner->startedAt);
+    const auto finished = parseIsoDate(*run.report.scanner->finishedAt);
+    ASSERT_TRUE(started && finished);
+    EXPECT_TRUE(run.report.scanner->startedAt->endsWith('Z'));
+    EXPECT_LE(*started, *finished);
+    EXPECT_EQ(run.report.scanner->durationSeconds, started->secsTo(*finished));
+    EXPECT_TRUE(run.report.scanDate());
+    EXPECT_EQ(run.report.host->home, fh.home());
+    EXPECT_EQ(run.report.access->fullDiskAccess, true);
+
+    // The volume holding the home folder.
+    struct statvfs vfs {};
+    ASSERT_EQ(::statvfs(home.c_str(), &vfs), 0);
+    const std::int64_t fr = static_cast<std::int64_t>(vfs.f_frsize);
+    EXPECT_EQ(run.report.disk->totalBytes, static_cast<std::int64_t>(vfs.f_blocks) * fr);
+    ASSERT_TRUE(run.report.disk->usedBytes && run.report.disk->freeBytes);
+    // Others share this disk: free and used may move a little between runs.
+    EXPECT_NEAR(double(*run.report.disk->freeBytes), double(vfs.f_bavail) * double(fr), 5e8);
+    EXPECT_NEAR(double(*run.report.disk->usedBytes),
+                double(vfs.f_blocks - vfs.f_bfree) * double(fr), 5e8);
+    ASSERT_TRUE(run.report.unattributedBytes);
+    EXPECT_GE(*run.report.unattributedBytes, 0);
+
+    // Areas carry the trees' real allocated sizes.
+    const std::int64_t kb = 1024;
+    auto real = [&](const std::string& path) {
+        // Folders are counted in whole KiB, as du and the walker do.
+        return (test::allocatedBytes(QString::fromStdString(path)) + kb - 1) / kb * kb;
+    };
+    EXPECT_EQ(areaBytes(j, "home", home), real(home));
+    EXPECT_EQ(areaBytes(j, "other_user", sys + "/home/bob"), real(sys + "/home/bob"));
+    EXPECT_EQ(areaBytes(j, "opt", sys + "/opt"), real(sys + "/opt"));
+    EXPECT_EQ(areaBytes(j, "tmp", sys + "/tmp"), real(sys + "/tmp"));
+    EXPECT_EQ(areaBytes(j, "system_logs", sys + "/var/log"), real(sys + "/var/log"));
+    EXPECT_EQ(areaBytes(j, "usr_local", sys + "/usr/local"), real(sys + "/usr/local"));
+    EXPECT_EQ(areaBytes(j, "swap_and_sleepimage", sys + "/swapfile"), real(sys + "/swapfile"));
+    EXPECT_EQ(run.report.disk->systemVolumeUsedBytes,
+              real(sys + "/usr") - real(sys + "/usr/local") +
+                  (GetParam() == Layout::Linux ? real(sys + "/boot") : 0));
+    if (GetParam() == Layout::Linux) {
+        EXPECT_EQ(areaBytes(j, "applications", ""), real(sys + "/snap") +
+                                                        real(sys + "/var/lib/snapd") +
+                                                        real(sys + "/var/lib/flatpak"));
+    } else {
+        EXPECT_EQ(areaBytes(j, "applications", sys + "/Applications"), real(sys + "/Applications"));
+        EXPECT_EQ(areaBytes(j, "users_shared", sys + "/Users/Shared"), real(sys + "/Users/Shared"));
+    }
+
+    // Top folders: the home's first level; a Library is opened one level.
+    const auto top = sizedPaths(j.at("top_folders"));
+    EXPECT_EQ(top.at(home + "/Documents"), real(home + "/Documents"));
+    EXPECT_EQ(top.at(home + "/.npm"), real(home + "/.npm"));
+    EXPECT_EQ(top.at(sys + "/var/log"), real(sys + "/var/log"));
+    if (GetParam() == Layout::MacOS) {
+        EXPECT_EQ(top.count(home + "/Library"), 0u);
+        EXPECT_EQ(top.at(home + "/Library/Caches"), real(home + "/Library/Caches"));
+        EXPECT_EQ(top.at(home + "/Library/Application Support"),
+                  real(home + "/Library/Application Support"));
+    }
+
+    // Big folders: the deep ones of a MiB and more, largest first.
+    const auto& bigDirs = j.at("big_dirs");
+    ASSERT_FALSE(bigDirs.empty());
+    for (size_t i = 1; i < bigDirs.size(); ++i)
+        EXPECT_GE(bigDirs[i - 1].at("bytes"), bigDirs[i].at("bytes"));
+
+    // The large file, with its logical size and age.
+    ASSERT_TRUE(run.report.largeFiles && run.report.largeFiles->items);
+    ASSERT_EQ(run.report.largeFiles->items->size(), 1u);
+    const auto& large = run.report.largeFiles->items->front();
+    EXPECT_EQ(large.path, fh.home() + "/Movies/holiday.mkv");
+    EXPECT_EQ(large.bytes, 150'000'000);
+    EXPECT_EQ(large.type, QStringLiteral("video"));
+    EXPECT_EQ(large.modifiedDaysAgo, 10);
+    EXPECT_EQ(large.accessedDaysAgo, 10);
+    EXPECT_EQ(run.report.largeFiles->count, 1);
+    EXPECT_EQ(run.report.largeFiles->bytes, 150'000'000);
+
+    // Progress: well-formed lines from 0 to 100, never going back.
+    int last = -1;
+    int lines = 0;
+    for (const QByteArray& line : run.process.error.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const auto m = QRegularExpression(QStringLiteral("^@progress (\\d+) \\S.*$"))
+                           .match(QString::fromUtf8(line));
+        ASSERT_TRUE(m.hasMatch()) << line.constData();
+        const int percent = m.captured(1).toInt();
+        EXPECT_GE(percent, last);
+        EXPECT_LE(percent, 100);
+        if (lines++ == 0) {
+            EXPECT_EQ(percent, 0);
+        }
+        last = percent;
+    }
+    EXPECT_EQ(last, 100);
+
+    // Private report, nothing else left behind.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(fh.outFolder() + "/report.json").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(
+        QDir(fh.outFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"report.json"});
+}
+
+// Everything but the scanner's own line and the disk's moving free space.
+Json comparable(Json report) {
+    report.erase("scanner");
+    report.erase("notes");
+    report.erase("unattributed_bytes");
+    report["disk"].erase("free_bytes");
+    report["disk"].erase("used_bytes");
+    return report;
+}
+
+TEST_P(ScannerReport, WalkedAndFallbackAgree) {
+    FakeHome fh(testParent(), GetParam());
+    const QString walk = walkInto(fh);
+    ASSERT_TRUE(QFile::exists(walk + "/done"));
+    const ReportRun walked = runReport(fh, {"--walked", walk});
+    const ReportRun fallback = runReport(fh);
+    EXPECT_EQ(walked.json.at("scanner").at("mode"), "walked");
+    EXPECT_EQ(fallback.json.at("scanner").at("mode"), "fallback");
+    EXPECT_EQ(comparable(walked.json).dump(1), comparable(fallback.json).dump(1));
+    // The report run only reads: the walk folder is as the walker left it.
+    EXPECT_TRUE(QFile::exists(walk + "/done"));
+}
+
+TEST(ScannerScript, IncompleteWalkFolderIsNotTrusted) {
+    FakeHome fh(testParent(), Layout::Linux);
+    const QString walk = walkInto(fh);
+    ASSERT_TRUE(QFile::remove(walk + "/done"));
+    // A bogus size that must not be believed.
+    QFile index(walk + "/index.tsv");
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    index.write("0\t999999999\t" + QFile::encodeName(fh.home()) + "\n");
+    index.close();
+    const ReportRun run = runReport(fh, {"--walked", walk});
+    EXPECT_EQ(run.json.at("scanner").at("mode"), "fallback");
+    const std::int64_t home = test::allocatedBytes(fh.home());
+    EXPECT_EQ(areaBytes(run.json, "home", s(fh.home())), (home + 1023) / 1024 * 1024);
+    EXPECT_FALSE(run.json.at("notes").empty());
+}
+
+// Names that JSON or line-based files get wrong. Tabs, line feeds and bytes
+// that are not UTF-8 can't be written faithfully, so they are left out.
+TEST(ScannerScript, AwkwardNamesGiveValidJsonOrAreLeftOut) {
+    FakeHome fh(testParent(), Layout::Linux);
+    const std::string home = s(fh.home());
+    const struct {
+        const char* name;
+        std::string folder;
+        bool listed;
+    } cases[] = {
+        {"quotes", "say \"hi\"", true},
+        {"backslash", "back\\slash\\", true},
+        {"non-ASCII", "Ünïcödé 日本 🎵", true},
+        {"control character", "bell\x07here", true},
+        {"tab", "tab\there", false},
+        {"line feed", "line\nfeed", false},
+        {"carriage return", "cr\rhere", false},
+        {"invalid UTF-8", "bad\xff\xfe", false},
+    };
+    for (const auto& c : cases) {
+        const std::string dir = home + "/" + c.folder;
+        std::filesystem::create_directories(dir);
+        FakeHome::writeFile(QString::fromUtf8(QByteArray::fromStdString(dir + "/f")), 8 * 1024);
+        // A big sparse file under the same name.
+        const std::string big = dir + "/big " + c.folder + ".iso";
+        FILE* f = std::fopen(big.c_str(), "w");
+        ASSERT_TRUE(f) << c.name;
+        std::fclose(f);
+        ASSERT_EQ(::truncate(big.c_str(), 120'000'000), 0);
+    }
+    const QString walk = walkInto(fh);
+    for (const QStringList& extra : {QStringList{}, QStringList{"--walked", walk}}) {
+        const ReportRun run = runReport(fh, extra);
+        ASSERT_TRUE(run.json.is_object());
+        const auto top = sizedPaths(run.json.at("top_folders"));
+        const auto large = sizedPaths(run.json.at("large_files").at("items"));
+        for (const auto& c : cases) {
+            const std::string path = home + "/" + c.folder;
+            EXPECT_EQ(top.count(path), c.listed ? 1u : 0u) << c.name << " " << extra.size();
+            EXPECT_EQ(large.count(path + "/big " + c.folder + ".iso"), c.listed ? 1u : 0u)
+                << c.name;
+        }
+        // Left-out names still count in the home's size.
+        EXPECT_EQ(areaBytes(run.json, "home", home),
+                  (test::allocatedBytes(fh.home()) + 1023) / 1024 * 1024);
+        EXPECT_FALSE(run.bytes.contains("\xff")) << "only valid UTF-8 is written";
+    }
+}
+
+// A checksum listing of a tree: every entry's path, type, mode, size,
+// modification time and content.
+QByteArray treeListing(const QString& root) {
+    QByteArray listing;
+    std::vector<std::filesystem::path> paths;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root.toStdString()))
+        paths.push_back(e.path());
+    std::sort(paths.begin(), paths.end());
+    for (const auto& p : paths) {
+        struct stat st {};
+        ::lstat(p.c_str(), &st);
+        listing += QByteArray::fromStdString(p.string()) + ' ' + QByteArray::number(st.st_mode) +
+                   ' ' + QByteArray::number(qint64(st.st_size)) + ' ' +
+                   QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
+                   QByteArray::number(qint64(st.st_mtim.tv_nsec));
+        if (S_ISREG(st.st_mode)) {
+            QFile file(QString::fromStdString(p.string()));
+            if (file.open(QIODevice::ReadOnly)) {
+                // The large sparse files are read only in part: their size and
+                // time are listed anyway.
+                QCryptographicHash hash(QCryptographicHash::Sha256);
+                hash.addData(file.read(4 << 20));
+                listing += ' ' + hash.result().toHex();
+            }
+        }
+        listing += '\n';
+    }
+    return listing;
+}
+
+TEST(ScannerScript, ReadOnlyHomeIsNeverModified) {
+    for (const Layout layout : {Layout::Linux, Layout::MacOS}) {
+        FakeHome fh(testParent(), layout);
+        // A folder nobody can't read: left out, never a failed scan.
+        FakeHome::writeFile(fh.home() + "/private/secret", 4096);
+        ::chmod(QFile::encodeName(fh.home() + "/private").constData(), 0700);
+        std::system(("chmod -R a-w,a+rX " + s(fh.home()) + " " + s(fh.sysroot()) +
+                     " && chmod 0700 " + s(fh.home()) + "/private")
+                        .c_str());
+        const QByteArray before = treeListing(fh.root() + "/home") + treeListing(fh.sysroot());
+        const ReportRun run = runReport(fh, {}, /*asNobody=*/true);
+        const QString walk = walkInto(fh);
+        const ReportRun walked = runReport(fh, {"--walked", walk}, true);
+        EXPECT_EQ(treeListing(fh.root() + "/home") + treeListing(fh.sysroot()), before);
+        EXPECT_GE(run.json.at("access").at("permission_errors").get<int>(), 1);
+        EXPECT_GE(walked.json.at("access").at("permission_errors").get<int>(), 1);
+    }
+}
+
+} // namespace
+} // namespace qm
