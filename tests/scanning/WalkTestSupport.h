@@ -141,7 +141,13 @@ inline std::vector<std::string> splitLines(const std::string& text) {
 
 // Every folder's size in KiB as du reports it (allocated, each file once).
 inline std::map<std::string, std::int64_t> duFolders(const std::string& root) {
-    return sizeLines(splitLines(commandOutput("du -k " + quoted(root))));
+    // NUL-terminated lines: a name may hold a line feed.
+    const std::string output = commandOutput("du -0 -k " + quoted(root));
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = output.find('\0', start)) != std::string::npos;
+         start = end + 1)
+        lines.push_back(output.substr(start, end - start));
+    return sizeLines(lines);
 }
 
 inline std::int64_t duKB(const std::string& root) {
