@@ -1,0 +1,455 @@
+#include "scanning/ScanService.h"
+
+#include "scanning/CancelFlag.h"
+#include "scanning/DiskWalker.h"
+#include "scanning/ScanError.h"
+#include "scanning/WalkError.h"
+#include "scanning/WalkSpec.h"
+#include "support/RealHome.h"
+#include "support/Subprocess.h"
+#include "support/Uuid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <thread>
+#include <unistd.h>
+
+namespace qm {
+
+namespace {
+
+using Clock = Subprocess::Clock;
+
+// A walk spec is a short list; a script that prints more is not printing one.
+constexpr std::size_t kMaxWalkSpecBytes = 8 * 1024 * 1024;
+
+// Thrown inside the pipeline when the scan was cancelled.
+struct Cancelled {};
+
+// The scan's cancellation: set once by the consumer's stop, it runs the
+// handler of the phase that is running (at once for a handler installed
+// later). Handlers run under the lock, so removing one waits for a call in
+// progress and the handler never outlives what it points to.
+class Cancellation {
+public:
+    void cancel() {
+        std::lock_guard lock(lock_);
+        if (cancelled_)
+            return;
+        cancelled_ = true;
+        if (handler_)
+            handler_();
+    }
+    bool isCancelled() const {
+        std::lock_guard lock(lock_);
+        return cancelled_;
+    }
+    void setHandler(std::function<void()> handler) {
+        std::lock_guard lock(lock_);
+        handler_ = std::move(handler);
+        if (cancelled_ && handler_)
+            handler_();
+    }
+    void clearHandler() {
+        std::lock_guard lock(lock_);
+        handler_ = nullptr;
+    }
+
+private:
+    mutable std::mutex lock_;
+    bool cancelled_ = false;
+    std::function<void()> handler_;
+};
+
+// Installs a handler for the length of a scope.
+class CancellationScope {
+public:
+    CancellationScope(Cancellation& cancellation, std::function<void()> handler)
+        : cancellation_(cancellation) {
+        cancellation_.setHandler(std::move(handler));
+    }
+    ~CancellationScope() { cancellation_.clearHandler(); }
+    CancellationScope(const CancellationScope&) = delete;
+    CancellationScope& operator=(const CancellationScope&) = delete;
+
+private:
+    Cancellation& cancellation_;
+};
+
+// Removes the walk folder: the walker writes plain files into it. A path
+// that is not a folder of ours (a link) is only unlinked, never followed.
+void removeTemporary(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOTDIR || errno == ELOOP)
+            ::unlink(path.constData());
+        return;
+    }
+    if (DIR* dir = ::fdopendir(fd)) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            if (::unlinkat(fd, entry->d_name, 0) != 0 && errno == EISDIR)
+                ::unlinkat(fd, entry->d_name, AT_REMOVEDIR);
+        }
+        ::closedir(dir);
+    } else {
+        ::close(fd);
+    }
+    ::rmdir(path.constData());
+}
+
+// Reads a decimal integer: an optional sign, then digits, all of it, within
+// 64 bits.
+std::optional<std::int64_t> readInteger(QByteArrayView text) {
+    qsizetype i = 0;
+    bool negative = false;
+    if (!text.isEmpty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        ++i;
+    }
+    if (i == text.size())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    const std::uint64_t limit = negative
+                                    ? std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1
+                                    : std::uint64_t(std::numeric_limits<std::int64_t>::max());
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const std::uint64_t digit = std::uint64_t(c - '0');
+        if (value > (limit - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return negative ? static_cast<std::int64_t>(0 - value) : static_cast<std::int64_t>(value);
+}
+
+// One scan's working state, shared with the thread that runs it.
+class ScanRun {
+public:
+    ScanRun(ScanService::Settings settings, std::shared_ptr<ScanChannel> channel)
+        : settings_(std::move(settings)), channel_(std::move(channel)),
+          last_([channel = channel_](const ScanProgress& progress) {
+              channel->yield(ScanEvent::makeProgress(progress));
+          }) {}
+
+    Cancellation& cancellation() { return cancellation_; }
+
+    void run();
+
+private:
+    Subprocess::Options scriptRun(QStringList arguments) const;
+    std::optional<Subprocess::Exit> waitForExit(Subprocess& script,
+                                                Subprocess::Deadline deadline) const;
+    std::optional<WalkSpec> listWalkSpec();
+    bool walk(const WalkSpec& spec);
+    QString runScanner(bool walked, int from, int to);
+
+    ScanService::Settings settings_;
+    std::shared_ptr<ScanChannel> channel_;
+    LastProgress last_;
+    Cancellation cancellation_;
+    QString walkFolder_;
+};
+
+Subprocess::Options ScanRun::scriptRun(QStringList arguments) const {
+    Subprocess::Options options;
+    options.executable = settings_.shell;
+    options.arguments = QStringList{*settings_.scriptPath} + arguments;
+    options.environment = Subprocess::currentEnvironment();
+    return options;
+}
+
+// Waits for a script to end: until `deadline`, then (or once the scan is
+// cancelled) it is asked to end and given the grace period. Nothing when it
+// outlived that; it is then left to end on its own.
+std::optional<Subprocess::Exit> ScanRun::waitForExit(Subprocess& script,
+                                                     Subprocess::Deadline deadline) const {
+    for (;;) {
+        auto slice = Clock::now() + std::chrono::milliseconds(100);
+        if (deadline)
+            slice = std::min(slice, *deadline);
+        if (auto exit = script.waitUntil(slice))
+            return exit;
+        if (cancellation_.isCancelled() || (deadline && Clock::now() >= *deadline))
+            break;
+    }
+    script.terminate();
+    return script.waitUntil(Clock::now() + settings_.terminationGrace);
+}
+
+// The first run: the walk spec on standard output within the time limit.
+// Nothing when the run fails in any way; throws Cancelled.
+std::optional<WalkSpec> ScanRun::listWalkSpec() {
+    Subprocess::Options options = scriptRun({"--walk-spec", "--home", settings_.home});
+    options.output = Subprocess::Target::pipe();
+    const auto deadline = Clock::now() + settings_.walkSpecLimit;
+
+    std::optional<Subprocess> script;
+    try {
+        script.emplace(options);
+    } catch (const Subprocess::StartError&) {
+        return std::nullopt;
+    }
+    std::string text;
+    bool usable = true;
+    {
+        CancellationScope scope(cancellation_, [&] {
+            script->terminate();
+            script->interrupt();
+        });
+        try {
+            const auto end = script->readLines(
+                [&](Subprocess::Channel, QByteArrayView line) {
+                    if (text.size() + std::size_t(line.size()) + 1 > kMaxWalkSpecBytes) {
+                        usable = false;
+                        return;
+                    }
+                    text.append(line.data(), std::size_t(line.size()));
+                    text.push_back('\n');
+                },
+                deadline);
+            if (end == Subprocess::ReadEnd::DeadlinePassed)
+                usable = false;
+            if (end != Subprocess::ReadEnd::EndOfStreams)
+                script->terminate(); // the time limit, or what it left running
+        } catch (const Error&) {
+            usable = false;
+        }
+    }
+    const auto exit = waitForExit(*script, deadline);
+    if (cancellation_.isCancelled())
+        throw Cancelled{};
+    if (!usable || !exit || !exit->succeeded())
+        return std::nullopt;
+    WalkSpec spec = WalkSpec::parse(text);
+    if (spec.roots.empty())
+        return std::nullopt; // "The scanner didn't list what to measure."
+    return spec;
+}
+
+// The walk on its own thread; true when the result files are complete.
+// Throws Cancelled.
+bool ScanRun::walk(const WalkSpec& spec) {
+    CancelFlag flag;
+    CancellationScope scope(cancellation_, [&] { flag.cancel(); });
+    const auto used = ScanService::usedBytes(settings_.home);
+
+    std::optional<WalkError::Kind> failure;
+    std::thread thread([&] {
+        pthread_setname_np(pthread_self(), "Quillmoor scan");
+        try {
+            DiskWalker walker(spec, settings_.stallLimit, settings_.makeLister);
+            walker.run(
+                walkFolder_, ScanService::walkerThreadCount(),
+                [&](std::int64_t bytes) { last_.report(ScanProgress::measured(bytes, used)); },
+                [&] { return flag.isCancelled(); });
+        } catch (const WalkError& error) {
+            failure = error.kind();
+        } catch (...) {
+            failure = WalkError::Kind::CannotWrite;
+        }
+    });
+    thread.join();
+    if (failure == WalkError::Kind::Cancelled || cancellation_.isCancelled())
+        throw Cancelled{};
+    return !failure;
+}
+
+// The second run: the report, with the script's progress on standard error.
+// Returns the report's path; throws ScanError, Error or Cancelled.
+QString ScanRun::runScanner(bool walked, int from, int to) {
+    const QString reportPath =
+        settings_.temporaryFolder + "/quillmoor-scan-" + newUuidText() + ".json";
+    QStringList arguments{"--out", reportPath, "--home", settings_.home};
+    if (walked)
+        arguments << "--walked" << walkFolder_;
+    Subprocess::Options options = scriptRun(arguments);
+    options.error = Subprocess::Target::pipe();
+
+    Subprocess script(options); // a StartError ends the scan with its message
+    std::deque<QString> diagnostics;
+    {
+        CancellationScope scope(cancellation_, [&] {
+            script.terminate();
+            script.interrupt();
+        });
+        const auto end = script.readLines([&](Subprocess::Channel, QByteArrayView line) {
+            ScanService::handleScannerLine(line, from, to, last_, diagnostics);
+        });
+        if (end == Subprocess::ReadEnd::ChildExited)
+            script.terminate(); // something it started still holds the stream
+    }
+    const auto exit = waitForExit(script, std::nullopt);
+    if (cancellation_.isCancelled() || !exit)
+        throw Cancelled{};
+    if (!exit->succeeded())
+        throw ScanError::failed(
+            exit->status(),
+            QStringList(diagnostics.begin(), diagnostics.end()).join(QLatin1Char(' ')));
+    return reportPath;
+}
+
+void ScanRun::run() {
+    if (!settings_.scriptPath) {
+        channel_->fail(ScanError::scannerMissing().message());
+        return;
+    }
+    walkFolder_ = settings_.temporaryFolder + "/quillmoor-walk-" + newUuidText();
+    std::optional<QString> reportPath;
+    std::optional<ScanChannel::Ending> ending;
+    try {
+        bool walked = false;
+        if (const auto spec = listWalkSpec())
+            walked = walk(*spec);
+        if (cancellation_.isCancelled())
+            throw Cancelled{};
+        const int from = walked ? 80 : std::min(last_.last(), 99);
+        reportPath = runScanner(walked, from, 100);
+    } catch (const Cancelled&) {
+        ending = ScanChannel::Ending{ScanChannel::Ending::Kind::Cancelled, {}};
+    } catch (const Error& error) {
+        ending = ScanChannel::Ending{ScanChannel::Ending::Kind::Failed, error.message()};
+    } catch (const std::exception& error) {
+        ending = ScanChannel::Ending{ScanChannel::Ending::Kind::Failed,
+                                     QString::fromLocal8Bit(error.what())};
+    }
+    removeTemporary(walkFolder_);
+    if (reportPath) {
+        channel_->yield(ScanEvent::finished(*reportPath));
+        channel_->finish();
+    } else if (ending->kind == ScanChannel::Ending::Kind::Cancelled) {
+        channel_->finishCancelled();
+    } else {
+        channel_->fail(ending->message);
+    }
+}
+
+QString executableDirectory() {
+    char buffer[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return {};
+    return QFileInfo(QFile::decodeName(QByteArray(buffer, length))).path();
+}
+
+bool isFile(const QString& path) {
+    return QFileInfo(path).isFile();
+}
+
+} // namespace
+
+ScanService::ScanService() {
+    settings_.scriptPath = locateScript();
+}
+
+ScanService::ScanService(Settings settings) : settings_(std::move(settings)) {}
+
+void ScanService::scan(std::shared_ptr<ScanChannel> channel) const {
+    Settings settings = settings_;
+    if (settings.home.isEmpty())
+        settings.home = realHomePath();
+    if (settings.temporaryFolder.isEmpty())
+        settings.temporaryFolder = QDir::tempPath();
+    auto run = std::make_shared<ScanRun>(std::move(settings), channel);
+    std::weak_ptr<ScanRun> weak = run;
+    channel->setOnTermination([weak] {
+        if (auto alive = weak.lock())
+            alive->cancellation().cancel();
+    });
+    std::thread([run] { run->run(); }).detach();
+}
+
+std::optional<QString> ScanService::locateScript(const QString& executableDir,
+                                                 const QString& buildTree,
+                                                 const QString& sourceResources) {
+    const QString installed = QDir::cleanPath(executableDir + "/../share/quillmoor/scan.sh");
+    if (isFile(installed))
+        return installed;
+    const QString tree = QDir::cleanPath(buildTree);
+    const QString dir = QDir::cleanPath(executableDir);
+    if (!buildTree.isEmpty() && (dir == tree || dir.startsWith(tree + '/'))) {
+        const QString source = QDir::cleanPath(sourceResources + "/scan.sh");
+        if (isFile(source))
+            return source;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ScanService::locateScript() {
+    return locateScript(executableDirectory(), QStringLiteral(QM_SCANNING_BUILD_TREE),
+                        QStringLiteral(QM_SCANNING_SOURCE_RESOURCES));
+}
+
+std::optional<std::int64_t> ScanService::usedBytes(const QString& path) {
+    struct statvfs info {};
+    if (::statvfs(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    if (info.f_bfree > info.f_blocks)
+        return std::nullopt;
+    const unsigned long long blocks = info.f_blocks - info.f_bfree;
+    unsigned long long bytes = 0;
+    if (__builtin_mul_overflow(blocks, static_cast<unsigned long long>(info.f_frsize), &bytes) ||
+        bytes == 0 ||
+        bytes > static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max()))
+        return std::nullopt;
+    return static_cast<std::int64_t>(bytes);
+}
+
+int ScanService::walkerThreadCount(int cores) {
+    return std::min(std::max(2 * cores, 4), 16);
+}
+
+int ScanService::walkerThreadCount() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int cores = 0;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        cores = CPU_COUNT(&set);
+    if (cores <= 0)
+        cores = static_cast<int>(std::thread::hardware_concurrency());
+    return walkerThreadCount(std::max(cores, 1));
+}
+
+void ScanService::handleScannerLine(QByteArrayView line, int from, int to, LastProgress& progress,
+                                    std::deque<QString>& diagnostics) {
+    static constexpr QByteArrayView kProgress("@progress ");
+    if (line.startsWith(kProgress)) {
+        QByteArrayView rest = line.sliced(kProgress.size());
+        while (!rest.isEmpty() && rest.front() == ' ')
+            rest = rest.sliced(1);
+        const qsizetype blank = rest.indexOf(' ');
+        const QByteArrayView first = blank < 0 ? rest : rest.first(blank);
+        const QByteArrayView message = blank < 0 ? QByteArrayView() : rest.sliced(blank + 1);
+        if (const auto number = readInteger(first)) {
+            const auto n = std::clamp<std::int64_t>(*number, 0, 100);
+            const int percent = from + static_cast<int>(n * (to - from) / 100);
+            progress.report(percent, QString::fromUtf8(message));
+            return;
+        }
+    } else if (line.startsWith("@done")) {
+        return;
+    }
+    // A blank line tells nothing and would push a real message out.
+    if (line.trimmed().isEmpty())
+        return;
+    diagnostics.push_back(QString::fromUtf8(line));
+    while (diagnostics.size() > 3)
+        diagnostics.pop_front();
+}
+
+} // namespace qm

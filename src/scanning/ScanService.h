@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/DirectoryLister.h"
+#include "scanning/LastProgress.h"
+#include "scanning/ScanChannel.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+
+namespace qm {
+
+// Runs scans of the disk. A scan has three phases, one after another: the
+// scanner script prints the walk spec ("--walk-spec"), the disk walker
+// measures what it lists into a private walk folder, and the script runs again
+// to write the report ("--out", with "--walked" when the walk succeeded). When
+// the walk spec or the walk fails, the second run measures everything itself.
+// The walk folder is removed whatever happens; the report file is left for
+// the consumer.
+class ScanService {
+public:
+    struct Settings {
+        // The scanner script; absent when it is not installed.
+        std::optional<QString> scriptPath;
+        // Everything below has the program's own value by default; tests
+        // change it.
+        QString shell = QStringLiteral("/bin/bash");
+        QString home;            // default: the real home folder
+        QString temporaryFolder; // default: the system's temporary folder
+        std::chrono::milliseconds walkSpecLimit{std::chrono::seconds(30)};
+        double stallLimit = 600.0;
+        // How long a script that was asked to end may take to do so before
+        // the scan goes on without it.
+        std::chrono::milliseconds terminationGrace{std::chrono::seconds(5)};
+        DirectoryLister::Factory makeLister; // default: the system's
+    };
+
+    // The script found next to the program (locateScript), and the defaults.
+    ScanService();
+    explicit ScanService(Settings settings);
+
+    const Settings& settings() const { return settings_; }
+
+    // Starts a scan on a thread of its own and returns at once. Its events
+    // reach `channel`; when the consumer stops listening, the scan is
+    // cancelled: the running script is asked to end, the walk stops at its
+    // next tick, and the stream ends cancelled once the walk folder is gone.
+    void scan(std::shared_ptr<ScanChannel> channel) const;
+
+    // Where the scanner is: `<prefix>/share/quillmoor/scan.sh` for a program
+    // in `<prefix>/bin`; in a build tree (`executableDir` inside `buildTree`),
+    // the source tree's `resources/scan.sh`. Nothing when neither exists.
+    static std::optional<QString> locateScript(const QString& executableDir,
+                                               const QString& buildTree,
+                                               const QString& sourceResources);
+    // The same for the running program.
+    static std::optional<QString> locateScript();
+
+    // Used bytes of the volume holding `path`: (f_blocks - f_bfree) x f_frsize.
+    // Nothing when it cannot be read, is not positive or does not fit.
+    static std::optional<std::int64_t> usedBytes(const QString& path);
+
+    // Walker threads: min(max(2 x cores, 4), 16), where cores are the CPUs
+    // this thread may run on (a taskset pin lowers it).
+    static int walkerThreadCount();
+    static int walkerThreadCount(int cores);
+
+    // One line of the report run's standard error. "@progress N [message]"
+    // maps N (clamped to 0...100) onto from...to and reports it; "@done..."
+    // is dropped; any other non-empty line is a diagnostic, of which only the
+    // last three are kept.
+    static void handleScannerLine(QByteArrayView line, int from, int to, LastProgress& progress,
+                                  std::deque<QString>& diagnostics);
+
+private:
+    Settings settings_;
+};
+
+} // namespace qm
