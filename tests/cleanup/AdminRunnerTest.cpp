@@ -28,6 +28,10 @@ QString trash(const QString& name) {
     return realHomePath() + "/.Trash/" + name;
 }
 
+void PrintTo(const AllowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class AdminAllowRule : public testing::TestWithParam<AllowCase> {};
 
 TEST_P(AdminAllowRule, OnTheMac) {

@@ -96,6 +96,10 @@ struct PatternCase {
     bool matches;
 };
 
+void PrintTo(const PatternCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ArgumentPattern : public testing::TestWithParam<PatternCase> {};
 
 TEST_P(ArgumentPattern, MatchesTheWholeTextOnly) {
@@ -145,6 +149,10 @@ struct CachePathCase {
     const char* path;
     bool isCache;
 };
+
+void PrintTo(const CachePathCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CachePath : public testing::TestWithParam<CachePathCase> {};
 
