@@ -51,7 +51,12 @@ struct CleanupItem {
 
         static Disposal deleteForGood() { return DeleteForGood{}; }
         static Disposal moveToTrash() { return MoveToTrash{}; }
-        static Disposal runTool(QString command, std::optional<QStringList> arguments = {}) {
+        static Disposal runTool(QString command) {
+            RunTool tool;
+            tool.command = std::move(command);
+            return tool;
+        }
+        static Disposal runTool(QString command, std::optional<QStringList> arguments) {
             return RunTool{std::move(command), std::move(arguments)};
         }
         static Disposal manual(QString label, QString reason) {
