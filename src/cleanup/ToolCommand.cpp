@@ -1,7 +1,11 @@
 #include "cleanup/ToolCommand.h"
 
+#include "support/Error.h"
+#include "support/Subprocess.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -177,7 +181,29 @@ bool ToolCommand::isCachePath(const QString& path, const QString& home) {
 std::optional<QString> ToolCommand::developerDirectory(const Platform& platform) {
     if (platform.kind != Platform::Kind::MacOS)
         return std::nullopt;
-    return std::nullopt;
+    return developerDirectory(QStringLiteral("/usr/bin/xcode-select"));
+}
+
+std::optional<QString> ToolCommand::developerDirectory(const QString& selector) {
+    Subprocess::Options options;
+    options.executable = selector;
+    options.arguments = {QStringLiteral("-p")};
+    options.environment = Subprocess::withVariable(
+        Subprocess::currentEnvironment(), QStringLiteral("PATH"),
+        QFileInfo(selector).path() +
+            QStringLiteral(":/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin"));
+    options.output = Subprocess::Target::pipe();
+    try {
+        const Subprocess::Result result = Subprocess::run(options, std::chrono::seconds(10));
+        if (!result.exit || !result.exit->succeeded() || result.timedOut)
+            return std::nullopt;
+        const QString folder = QString::fromUtf8(result.output).trimmed();
+        if (folder.isEmpty())
+            return std::nullopt;
+        return folder;
+    } catch (const Error&) {
+        return std::nullopt;
+    }
 }
 
 QStringList ToolCommand::versionFolders(const QString& folder) {

@@ -56,6 +56,8 @@ struct ToolCommand {
     // The active developer folder as the system's developer-tools selector
     // reports it; nothing when it fails or on a system without one.
     static std::optional<QString> developerDirectory(const Platform& platform);
+    // The same, asking the selector program at `selector` ("-p", 10 s).
+    static std::optional<QString> developerDirectory(const QString& selector);
 
     // The version sub-folders of `folder`, newest first by numeric order of
     // their names, without hidden names and "Current". Empty when the folder

@@ -329,3 +329,40 @@ TEST_F(ToolFolders, LinuxFindsToolsInTheProfileFoldersAndHasNoDeveloperFolder) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- developer folder ----
+
+class DeveloperFolder : public testing::Test {
+protected:
+    QTemporaryDir temp;
+    // A stand-in for the selector: a shell script with this body.
+    QString selector(const QByteArray& body) {
+        const QString path = temp.path() + "/xcode-select";
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + body + "\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+};
+
+TEST_F(DeveloperFolder, IsTheTrimmedAnswer) {
+    const QString path = selector(
+        R"(test "$1" = -p || exit 9; printf '  /Applications/Xcode.app/Contents/Developer \n\n')");
+    EXPECT_EQ(text(ToolCommand::developerDirectory(path)),
+              "/Applications/Xcode.app/Contents/Developer");
+}
+
+TEST_F(DeveloperFolder, NothingWhenTheSelectorFailsOrSaysNothing) {
+    EXPECT_EQ(text(ToolCommand::developerDirectory(selector("echo /Library/Developer; exit 2"))),
+              "<nothing>");
+    EXPECT_EQ(text(ToolCommand::developerDirectory(selector("printf ' \\n\\t'"))), "<nothing>");
+    EXPECT_EQ(text(ToolCommand::developerDirectory(temp.path() + "/missing")), "<nothing>");
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/xcode-select")))
+        EXPECT_EQ(text(ToolCommand::developerDirectory(Platform::forMacOS())), "<nothing>");
+}
+
+} // namespace
