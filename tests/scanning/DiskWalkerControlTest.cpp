@@ -1,0 +1,319 @@
+// The walker's control flow with a scripted lister: cancellation, the stall
+// limit, the record cap, and how listing failures show in the result files.
+// Only these need a fake: a real disk cannot be made to hang or fail on cue.
+
+#include "WalkTestSupport.h"
+#include "platform/DirectoryLister.h"
+#include "scanning/DiskWalker.h"
+#include "scanning/WalkError.h"
+
+#include <QFile>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+
+namespace qm {
+namespace {
+
+using namespace walktest;
+using Entry = DirectoryLister::Entry;
+using Outcome = DirectoryLister::Outcome;
+using Type = DirectoryLister::Type;
+
+constexpr std::uint64_t kDevice = 1;
+
+Entry file(const char* name, std::int64_t bytes, std::uint32_t links = 1, std::uint64_t id = 0) {
+    Entry entry;
+    entry.name = name;
+    entry.type = Type::RegularFile;
+    entry.device = kDevice;
+    entry.allocatedBytes = bytes;
+    entry.dataLength = bytes;
+    entry.linkCount = links;
+    entry.id = id;
+    return entry;
+}
+
+Entry folder(const char* name, std::int64_t bytes = 4096) {
+    Entry entry = file(name, bytes);
+    entry.type = Type::Folder;
+    return entry;
+}
+
+Entry failed(const char* name, int error) {
+    Entry entry;
+    entry.name = name;
+    entry.error = error;
+    return entry;
+}
+
+// A scripted disk shared by the listers of one walk.
+struct FakeDisk {
+    struct Folder {
+        std::vector<Entry> entries;
+        Outcome outcome;
+        bool hangs = false; // blocks until released
+    };
+    std::map<std::string, Folder> folders;
+    Entry rootEntry = folder("");
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    int hanging = 0;
+    int listingsDone = 0;
+    std::vector<std::string> listed;
+
+    void release() {
+        const std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    // Waits until no lister is inside a hanging listing any more.
+    void waitUntilNoneHangs() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return hanging == 0; });
+    }
+    bool isHanging() {
+        const std::lock_guard lock(mutex);
+        return hanging > 0;
+    }
+};
+
+class FakeLister : public DirectoryLister {
+public:
+    explicit FakeLister(std::shared_ptr<FakeDisk> disk) : disk_(std::move(disk)) {}
+
+    Entry examine(const std::string& path) override {
+        if (disk_->folders.count(path))
+            return disk_->rootEntry;
+        return failed("", ENOENT);
+    }
+
+    Outcome list(const std::string& path, const EntrySink& sink) override {
+        const auto found = disk_->folders.find(path);
+        if (found == disk_->folders.end())
+            return {Outcome::Stage::OpenFailed, ENOENT, false};
+        {
+            std::unique_lock lock(disk_->mutex);
+            disk_->listed.push_back(path);
+            if (found->second.hangs) {
+                ++disk_->hanging;
+                disk_->changed.notify_all();
+                disk_->changed.wait(lock, [&] { return disk_->released; });
+                --disk_->hanging;
+                disk_->changed.notify_all();
+            }
+        }
+        for (const Entry& entry : found->second.entries)
+            sink(entry);
+        return found->second.outcome;
+    }
+
+private:
+    std::shared_ptr<FakeDisk> disk_;
+};
+
+struct Walk {
+    std::shared_ptr<FakeDisk> disk = std::make_shared<FakeDisk>();
+    TempFolder temp;
+    std::string out = temp / "walk";
+
+    DiskWalker walker(const std::vector<WalkSpec::Root>& roots, double stallLimit = 600) {
+        WalkSpec spec;
+        spec.roots = roots;
+        spec.deepMinKB = 0;
+        auto shared = disk;
+        return DiskWalker(spec, stallLimit,
+                          [shared] { return std::make_unique<FakeLister>(shared); });
+    }
+    void run(DiskWalker& walker, int threads = 4, const DiskWalker::CancelCheck& cancel = {},
+             const DiskWalker::Progress& progress = {}) {
+        walker.run(QFile::decodeName(out.c_str()), threads, progress, cancel);
+    }
+    std::vector<std::string> lines(const char* file) { return readLines(out + "/" + file); }
+};
+
+WalkError::Kind errorKind(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const WalkError& error) {
+        return error.kind();
+    }
+    ADD_FAILURE() << "the walk did not fail";
+    return WalkError::Kind::CannotWrite;
+}
+
+// The run gives up at its next tick while a worker is still inside a listing:
+// it does not wait for the worker, and writes nothing.
+TEST(DiskWalkerControl, CancelAndStallReturnWhileAListingHangs) {
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancel" : "stall");
+        Walk walk;
+        walk.disk->folders["/r"].entries = {folder("slow"), folder("quick")};
+        walk.disk->folders["/r/slow"].hangs = true;
+        walk.disk->folders["/r/quick"];
+        DiskWalker walker = walk.walker({{1, "/r"}}, cancel ? 600 : 0.3);
+        const auto cancelCheck = [&] { return cancel && walk.disk->isHanging(); };
+        const WalkError::Kind kind = errorKind([&] { walk.run(walker, 4, cancelCheck); });
+        EXPECT_EQ(kind, cancel ? WalkError::Kind::Cancelled : WalkError::Kind::Stalled);
+        EXPECT_TRUE(walk.disk->isHanging());
+        EXPECT_FALSE(fileExists(walk.out));
+        walk.disk->release();
+        walk.disk->waitUntilNoneHangs();
+    }
+}
+
+TEST(DiskWalkerControl, ZeroThreadsStillWalk) {
+    Walk walk;
+    walk.disk->folders["/r"].entries = {folder("a"), file("x", 1024)};
+    walk.disk->folders["/r/a"].entries = {file("y", 2048)};
+    DiskWalker walker = walk.walker({{1, "/r"}});
+    std::vector<std::int64_t> progress;
+    walk.run(
+        walker, 0, [] { return false; }, [&](std::int64_t bytes) { progress.push_back(bytes); });
+    EXPECT_EQ(walk.lines("0.tsv"), (std::vector<std::string>{"6\t/r/a", "11\t/r"}));
+    EXPECT_EQ(walk.lines("done"), std::vector<std::string>{"walked 2 folders, 2 files"});
+    // The tally once more before writing: everything found below the root.
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), (8 + 2 + 4) * 512);
+}
+
+// The record cap: exactly the limit is allowed, one more fails the walk.
+TEST(DiskWalkerControl, RecordCap) {
+    const struct {
+        std::size_t limit;
+        bool tooBig;
+    } cases[] = {{10, false}, {9, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        Walk walk;
+        // 1 root + 3 folders + 6 folders = 10 records.
+        walk.disk->folders["/r"].entries = {folder("a"), folder("b"), folder("c")};
+        for (const char* name : {"/r/a", "/r/b", "/r/c"}) {
+            walk.disk->folders[name].entries = {folder("1"), folder("2")};
+            for (const char* sub : {"/1", "/2"})
+                walk.disk->folders[std::string(name) + sub];
+        }
+        DiskWalker walker = walk.walker({{1, "/r"}});
+        walker.setRecordLimit(c.limit);
+        if (c.tooBig) {
+            EXPECT_EQ(errorKind([&] { walk.run(walker); }), WalkError::Kind::TooBig);
+            EXPECT_FALSE(fileExists(walk.out));
+        } else {
+            walk.run(walker);
+            EXPECT_EQ(walk.lines("done"), std::vector<std::string>{"walked 10 folders, 0 files"});
+        }
+    }
+}
+
+struct ListingCase {
+    const char* name;
+    std::vector<Entry> entries;
+    Outcome outcome;
+    std::vector<std::string> rootLines; // depth 1
+    std::vector<std::string> errors;
+    std::string done;
+};
+
+void PrintTo(const ListingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DiskWalkerListing : public testing::TestWithParam<ListingCase> {};
+
+// How one folder's listing ends decides its line, its size and its error line.
+// The folder "/r/f" holds what the case lists; its own entry is 4 KiB.
+TEST_P(DiskWalkerListing, ShowsInTheResultFiles) {
+    const ListingCase& c = GetParam();
+    Walk walk;
+    walk.disk->folders["/r"].entries = {folder("f"), file("other", 1024)};
+    walk.disk->folders["/r/f"] = {c.entries, c.outcome, false};
+    walk.disk->folders["/r/f/sub"];
+    DiskWalker walker = walk.walker({{2, "/r"}});
+    walk.run(walker);
+    EXPECT_EQ(walk.lines("0.tsv"), c.rootLines);
+    EXPECT_EQ(walk.lines("errors.txt"), c.errors);
+    EXPECT_EQ(walk.lines("done"), std::vector<std::string>{c.done});
+}
+
+Entry otherDevice(const char* name) {
+    Entry entry = folder(name);
+    entry.device = kDevice + 1;
+    return entry;
+}
+
+Entry mountPoint(const char* name) {
+    Entry entry = folder(name);
+    entry.mountPoint = true;
+    return entry;
+}
+
+Entry dataless(const char* name) {
+    Entry entry = folder(name);
+    entry.dataless = true;
+    return entry;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DiskWalkerListing,
+    testing::Values(ListingCase{"Complete",
+                                {file("a", 2048), folder("sub")},
+                                {},
+                                {"4\t/r/f/sub", "10\t/r/f", "15\t/r"},
+                                {},
+                                "walked 3 folders, 2 files"},
+                    ListingCase{"OpenFailed",
+                                {},
+                                {Outcome::Stage::OpenFailed, EACCES, false},
+                                {"5\t/r"},
+                                {"du: /r/f: Permission denied"},
+                                "walked 2 folders, 1 files"},
+                    ListingCase{"OpenFailedDataless",
+                                {},
+                                {Outcome::Stage::OpenFailed, EDEADLK, true},
+                                {"5\t/r"},
+                                {},
+                                "walked 2 folders, 1 files"},
+                    ListingCase{"ReadFailedAtOnce",
+                                {},
+                                {Outcome::Stage::ReadFailed, EIO, false},
+                                {"5\t/r"},
+                                {"du: /r/f: Input/output error"},
+                                "walked 2 folders, 1 files"},
+                    ListingCase{"ReadFailedPartWay",
+                                {file("a", 2048)},
+                                {Outcome::Stage::ReadFailed, EIO, false},
+                                {"6\t/r/f", "11\t/r"},
+                                {"du: /r/f: Input/output error"},
+                                "walked 2 folders, 2 files"},
+                    ListingCase{"Malformed",
+                                {file("a", 2048)},
+                                {Outcome::Stage::Malformed, 0, false},
+                                {"6\t/r/f", "11\t/r"},
+                                {"du: /r/f: Input/output error"},
+                                "walked 2 folders, 2 files"},
+                    ListingCase{"EntryWithItsOwnError",
+                                {failed("gone", ENOENT), file("a", 2048)},
+                                {},
+                                {"6\t/r/f", "11\t/r"},
+                                {"du: /r/f/gone: No such file or directory"},
+                                "walked 2 folders, 2 files"},
+                    ListingCase{"EntryWithoutName",
+                                {file("", 2048)},
+                                {},
+                                {"4\t/r/f", "9\t/r"},
+                                {},
+                                "walked 2 folders, 1 files"},
+                    // Folders that are not entered keep their own size and get a line.
+                    ListingCase{"NotEntered",
+                                {otherDevice("sub"), mountPoint("m"), dataless("d")},
+                                {},
+                                {"4\t/r/f/d", "4\t/r/f/m", "4\t/r/f/sub", "16\t/r/f", "21\t/r"},
+                                {},
+                                "walked 2 folders, 1 files"}),
+    [](const testing::TestParamInfo<ListingCase>& info) { return info.param.name; });
+
+} // namespace
+} // namespace qm
