@@ -1,0 +1,560 @@
+#include "scanning/ScanService.h"
+
+#include "support/Subprocess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <thread>
+
+using namespace qm;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Ending = ScanChannel::Ending;
+
+// What one scan's stream delivered.
+struct Outcome {
+    std::vector<ScanEvent> events;
+    std::optional<Ending> ending;
+
+    std::vector<ScanProgress> progress() const {
+        std::vector<ScanProgress> result;
+        for (const ScanEvent& event : events)
+            if (event.kind == ScanEvent::Kind::Progress)
+                result.push_back(event.progress);
+        return result;
+    }
+    std::vector<int> percents() const {
+        std::vector<int> result;
+        for (const ScanProgress& p : progress())
+            result.push_back(p.percent);
+        return result;
+    }
+};
+
+Outcome collect(ScanChannel& channel, std::chrono::seconds limit = 30s) {
+    Outcome outcome;
+    const auto deadline = Clock::now() + limit;
+    while (!outcome.ending && Clock::now() < deadline) {
+        auto batch = channel.waitAndTake(deadline);
+        outcome.events.insert(outcome.events.end(), batch.events.begin(), batch.events.end());
+        outcome.ending = batch.ending;
+    }
+    return outcome;
+}
+
+bool writeFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool isRunning(pid_t pid) {
+    const QByteArray stat = readFile(QString("/proc/%1/stat").arg(pid));
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0 || close + 2 >= stat.size())
+        return false;
+    const char state = stat.at(close + 2);
+    return state != 'Z' && state != 'X';
+}
+
+bool endsSoon(pid_t pid) {
+    for (int i = 0; i < 300 && isRunning(pid); ++i)
+        std::this_thread::sleep_for(10ms);
+    return !isRunning(pid);
+}
+
+// A scanner script written by the test: it logs its arguments, one run per
+// line, then runs the walk-spec body or the report body. The report body
+// has $out and $walked from its arguments and $dir, the test's folder.
+class ScanServiceTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(temp_.isValid());
+        dir_ = temp_.path();
+        home_ = dir_ + "/home";
+        tmp_ = dir_ + "/tmp";
+        ASSERT_TRUE(QDir().mkpath(home_ + "/Documents"));
+        ASSERT_TRUE(QDir().mkpath(tmp_));
+        ASSERT_TRUE(writeFile(home_ + "/Documents/notes.txt", QByteArray(20000, 'n')));
+        settings_.scriptPath = dir_ + "/scan.sh";
+        settings_.home = home_;
+        settings_.temporaryFolder = tmp_;
+        settings_.terminationGrace = 2s;
+    }
+
+    static constexpr const char* kRootSpec = R"(printf '#deep-min-kb 0\n1\t%s\n' "$3")";
+    static constexpr const char* kGoodReport = R"(echo '@progress 50 Reading apps' >&2
+echo '{}' > "$out")";
+
+    void writeScript(const QString& walkSpecBody, const QString& reportBody) {
+        const QString script = QString(R"(#!/bin/bash
+dir='%1'
+printf '%s\n' "$*" >> "$dir/runs.log"
+if [ "$1" = --walk-spec ]; then
+%2
+exit
+fi
+out= walked=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --out) out=$2; shift 2 ;;
+    --walked) walked=$2; shift 2 ;;
+    *) shift ;;
+  esac
+done
+%3
+)")
+                                   .arg(dir_, walkSpecBody, reportBody);
+        ASSERT_TRUE(writeFile(*settings_.scriptPath, script.toUtf8()));
+    }
+
+    Outcome scan(std::chrono::seconds limit = 30s) {
+        auto channel = std::make_shared<ScanChannel>();
+        ScanService(settings_).scan(channel);
+        return collect(*channel, limit);
+    }
+
+    QStringList runs() const {
+        return QString::fromUtf8(readFile(dir_ + "/runs.log")).split('\n', Qt::SkipEmptyParts);
+    }
+    QStringList leftoverWalkFolders() const {
+        return QDir(tmp_).entryList({"quillmoor-walk-*"}, QDir::AllEntries | QDir::Hidden);
+    }
+    pid_t pidFromFile(const QString& name) const {
+        return readFile(dir_ + "/" + name).trimmed().toInt();
+    }
+    bool waitForFile(const QString& name) const {
+        for (int i = 0; i < 1000 && !QFile::exists(dir_ + "/" + name); ++i)
+            std::this_thread::sleep_for(10ms);
+        return QFile::exists(dir_ + "/" + name);
+    }
+
+    QTemporaryDir temp_;
+    QString dir_;
+    QString home_;
+    QString tmp_;
+    ScanService::Settings settings_;
+};
+
+TEST_F(ScanServiceTest, MissingScannerEndsTheStreamAtOnce) {
+    settings_.scriptPath.reset();
+    const Outcome outcome = scan();
+    EXPECT_TRUE(outcome.events.empty());
+    EXPECT_EQ(outcome.ending,
+              (Ending{Ending::Kind::Failed,
+                      "The scanner is missing from the app. Reinstall Quillmoor."}));
+}
+
+TEST_F(ScanServiceTest, WalksThenHandsTheWalkToTheReportRun) {
+    writeScript(kRootSpec, R"(
+cp "$walked/done" "$dir/done.seen"
+cp "$walked/index.tsv" "$dir/index.seen"
+echo '@progress 50 Reading apps' >&2
+echo '@done' >&2
+echo '{}' > "$out")");
+    const Outcome outcome = scan();
+    ASSERT_EQ(outcome.ending, (Ending{Ending::Kind::Normal, {}}));
+
+    // The walk's progress, then the script's, mapped onto 80...100.
+    const auto progress = outcome.progress();
+    ASSERT_GE(progress.size(), 2u);
+    for (std::size_t i = 0; i + 1 < progress.size(); ++i) {
+        EXPECT_LE(progress[i].percent, 77);
+        EXPECT_TRUE(progress[i].message.startsWith("Measured "))
+            << progress[i].message.toStdString();
+    }
+    EXPECT_EQ(progress.back(), (ScanProgress{90, "Reading apps"}));
+    const std::vector<int> percents = outcome.percents();
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+
+    const ScanEvent& last = outcome.events.back();
+    ASSERT_EQ(last.kind, ScanEvent::Kind::Finished);
+    EXPECT_EQ(QFileInfo(last.reportPath).path(), tmp_);
+    EXPECT_TRUE(QRegularExpression("^quillmoor-scan-[0-9A-F-]{36}\\.json$")
+                    .match(QFileInfo(last.reportPath).fileName())
+                    .hasMatch())
+        << last.reportPath.toStdString();
+    EXPECT_EQ(readFile(last.reportPath), "{}\n"); // left for the consumer
+
+    const QStringList log = runs();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0], "--walk-spec --home " + home_);
+    const QRegularExpression report("^--out (\\S+) --home " + QRegularExpression::escape(home_) +
+                                    " --walked (\\S+/quillmoor-walk-[0-9A-F-]{36})$");
+    const auto match = report.match(log[1]);
+    ASSERT_TRUE(match.hasMatch()) << log[1].toStdString();
+    EXPECT_EQ(match.captured(1), last.reportPath);
+    EXPECT_TRUE(readFile(dir_ + "/done.seen").startsWith("walked "));
+    EXPECT_TRUE(readFile(dir_ + "/index.seen").startsWith("0\t"));
+    EXPECT_FALSE(QFileInfo::exists(match.captured(2)));
+    EXPECT_TRUE(leftoverWalkFolders().isEmpty());
+}
+
+struct SpecFailure {
+    const char* name;
+    const char* body;
+};
+
+class WalkSpecFailure : public ScanServiceTest, public testing::WithParamInterface<SpecFailure> {};
+
+TEST_P(WalkSpecFailure, FallsBackToTheScriptsOwnMeasuring) {
+    settings_.walkSpecLimit = 300ms;
+    settings_.terminationGrace = 300ms;
+    writeScript(GetParam().body, R"(
+echo '@progress 0 Starting' >&2
+echo '@progress 50 Halfway' >&2
+echo '{}' > "$out")");
+    const auto start = Clock::now();
+    const Outcome outcome = scan();
+    EXPECT_LT(Clock::now() - start, 10s);
+    ASSERT_EQ(outcome.ending, (Ending{Ending::Kind::Normal, {}}));
+    // No walk: the script's 0...100 is the whole bar.
+    ASSERT_EQ(outcome.progress().size(), 2u);
+    EXPECT_EQ(outcome.progress()[0], (ScanProgress{0, "Starting"}));
+    EXPECT_EQ(outcome.progress()[1], (ScanProgress{50, "Halfway"}));
+    const QStringList log = runs();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_FALSE(log[1].contains("--walked")) << log[1].toStdString();
+    EXPECT_TRUE(leftoverWalkFolders().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WalkSpecFailure,
+    testing::Values(SpecFailure{"NoRoot", "printf '#apparent 1\\n#deep-min-kb 5\\n'"},
+                    SpecFailure{"RelativeRoot", "printf '0\\thome\\n'"},
+                    SpecFailure{"ExitsOne", R"(printf '0\t%s\n' "$3"; exit 1)"},
+                    SpecFailure{"KilledBySignal", R"(printf '0\t%s\n' "$3"; kill -KILL $$)"},
+                    SpecFailure{"PastTheLimit", R"(printf '0\t%s\n' "$3"; sleep 30)"},
+                    SpecFailure{"IgnoresTheTerminateRequest",
+                                R"(trap '' TERM; printf '0\t%s\n' "$3"; sleep 3)"},
+                    SpecFailure{"Garbage", "head -c 200000 /dev/urandom"},
+                    SpecFailure{"EndlessOutput", R"(while :; do printf '0\t%s\n' "$3"; done)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScanServiceTest, WalkSpecRunEndsEvenWhenAGrandchildKeepsItsOutputOpen) {
+    writeScript(R"(printf '0\t%s\n' "$3"; sleep 60 & echo $! > "$dir/sleeper")", kGoodReport);
+    const auto start = Clock::now();
+    const Outcome outcome = scan();
+    EXPECT_LT(Clock::now() - start, 20s);
+    ASSERT_EQ(outcome.ending, (Ending{Ending::Kind::Normal, {}}));
+    ASSERT_EQ(runs().size(), 2);
+    EXPECT_TRUE(runs()[1].contains("--walked")) << "the spec was read in full";
+    EXPECT_TRUE(endsSoon(pidFromFile("sleeper")));
+}
+
+TEST_F(ScanServiceTest, ReportRunEndsEvenWhenAGrandchildKeepsItsErrorStreamOpen) {
+    writeScript(kRootSpec, R"(
+sleep 60 &
+echo $! > "$dir/sleeper"
+echo '@progress 50 x' >&2
+echo '{}' > "$out")");
+    const auto start = Clock::now();
+    const Outcome outcome = scan();
+    EXPECT_LT(Clock::now() - start, 20s);
+    ASSERT_EQ(outcome.ending, (Ending{Ending::Kind::Normal, {}}));
+    EXPECT_EQ(outcome.progress().back(), (ScanProgress{90, "x"}));
+    EXPECT_TRUE(endsSoon(pidFromFile("sleeper")));
+}
+
+struct ReportFailure {
+    const char* name;
+    const char* body;
+    const char* message;
+};
+
+class ReportRunFailure : public ScanServiceTest,
+                         public testing::WithParamInterface<ReportFailure> {};
+
+TEST_P(ReportRunFailure, EndsTheStreamOnceWithTheScannersError) {
+    writeScript(kRootSpec, GetParam().body);
+    const Outcome outcome = scan();
+    EXPECT_EQ(outcome.ending, (Ending{Ending::Kind::Failed, GetParam().message}));
+    EXPECT_TRUE(leftoverWalkFolders().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportRunFailure,
+    testing::Values(ReportFailure{"FourDiagnosticsThenExitTwo",
+                                  "printf 'a\\nb\\n@progress 5 x\\nc\\n@done\\nd\\n' >&2; exit 2",
+                                  "The scan stopped (code 2). b c d"},
+                    ReportFailure{"NoDiagnostics", "exit 3", "The scan stopped (code 3). "},
+                    ReportFailure{"LastLineWithoutLineFeed", "printf 'first\\nno end' >&2; exit 4",
+                                  "The scan stopped (code 4). first no end"},
+                    ReportFailure{"BadProgressLinesAreDiagnostics",
+                                  "printf '@progress abc\\n@progress \\n' >&2; exit 1",
+                                  "The scan stopped (code 1). @progress abc @progress "},
+                    ReportFailure{"EndedBySignal", "echo 'working' >&2; kill -USR1 $$",
+                                  "The scan stopped (code 10). working"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScanServiceTest, ReportFileIsLeftWhenTheRunFails) {
+    writeScript(kRootSpec, R"(echo partial > "$out"; echo "$out" > "$dir/out"; exit 2)");
+    const Outcome outcome = scan();
+    EXPECT_EQ(outcome.ending->kind, Ending::Kind::Failed);
+    EXPECT_EQ(readFile(QString::fromUtf8(readFile(dir_ + "/out").trimmed())), "partial\n");
+}
+
+TEST_F(ScanServiceTest, GarbageOnTheErrorStreamNeverBreaksTheScan) {
+    writeScript(kRootSpec, R"(
+head -c 300000 /dev/urandom >&2
+head -c 3000000 /dev/zero | tr '\0' '@' >&2
+printf '\n@progress 70 still here\n' >&2
+echo '{}' > "$out")");
+    const Outcome outcome = scan();
+    ASSERT_EQ(outcome.ending, (Ending{Ending::Kind::Normal, {}}));
+    EXPECT_EQ(outcome.progress().back(), (ScanProgress{94, "still here"}));
+}
+
+TEST_F(ScanServiceTest, ShellThatCannotStartEndsWithTheSystemsError) {
+    settings_.shell = dir_ + "/no-shell";
+    writeScript(kRootSpec, kGoodReport);
+    const Outcome outcome = scan();
+    ASSERT_TRUE(outcome.ending);
+    EXPECT_EQ(outcome.ending->kind, Ending::Kind::Failed);
+    EXPECT_TRUE(outcome.ending->message.contains("No such file or directory"))
+        << outcome.ending->message.toStdString();
+    EXPECT_TRUE(leftoverWalkFolders().isEmpty());
+}
+
+// A lister that measures one large file under the root, then hangs on the
+// one subfolder until released: the walk stalls part-way.
+class HangingLister : public DirectoryLister {
+public:
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool reached = false;
+        bool open = false;
+    };
+
+    HangingLister(std::shared_ptr<Gate> gate, std::string root, std::int64_t bytes)
+        : gate_(std::move(gate)), root_(std::move(root)), bytes_(bytes) {}
+
+    Entry examine(const std::string&) override {
+        Entry entry;
+        entry.type = Type::Folder;
+        entry.device = 1;
+        entry.id = 1;
+        return entry;
+    }
+
+    Outcome list(const std::string& path, const EntrySink& sink) override {
+        if (path == root_) {
+            Entry file;
+            file.name = "big";
+            file.type = Type::RegularFile;
+            file.device = 1;
+            file.id = 2;
+            file.allocatedBytes = bytes_;
+            file.dataLength = bytes_;
+            sink(file);
+            Entry folder;
+            folder.name = "stuck";
+            folder.type = Type::Folder;
+            folder.device = 1;
+            folder.id = 3;
+            sink(folder);
+            return {};
+        }
+        std::unique_lock lock(gate_->lock);
+        gate_->reached = true;
+        gate_->changed.notify_all();
+        gate_->changed.wait_for(lock, 20s, [&] { return gate_->open; });
+        return {};
+    }
+
+private:
+    std::shared_ptr<Gate> gate_;
+    std::string root_;
+    std::int64_t bytes_;
+};
+
+class StallingWalk : public ScanServiceTest {
+protected:
+    void SetUp() override {
+        ScanServiceTest::SetUp();
+        gate_ = std::make_shared<HangingLister::Gate>();
+        const auto used = ScanService::usedBytes(home_);
+        ASSERT_TRUE(used);
+        // Just over half the used bytes: the walk shows 40 percent.
+        const std::int64_t bytes = *used / 1000 * 505;
+        settings_.makeLister = [gate = gate_, root = home_.toStdString(), bytes] {
+            return std::make_unique<HangingLister>(gate, root, bytes);
+        };
+    }
+    void TearDown() override {
+        std::lock_guard lock(gate_->lock);
+        gate_->open = true;
+        gate_->changed.notify_all();
+    }
+
+    std::shared_ptr<HangingLister::Gate> gate_;
+};
+
+TEST_F(StallingWalk, FallbackContinuesFromWhereTheWalkLeftTheBar) {
+    settings_.stallLimit = 0.3;
+    writeScript(kRootSpec, R"(
+echo '@progress 0 Starting' >&2
+echo '@progress 50 Halfway' >&2
+echo '@progress 100 Done' >&2
+echo '{}' > "$out")");
+    const Outcome outcome = scan();
+    ASSERT_EQ(outcome.ending, (Ending{Ending::Kind::Normal, {}}));
+    const auto progress = outcome.progress();
+    ASSERT_GE(progress.size(), 4u);
+    EXPECT_EQ(progress[progress.size() - 4].percent, 40);
+    EXPECT_EQ(progress[progress.size() - 3], (ScanProgress{40, "Starting"}));
+    EXPECT_EQ(progress[progress.size() - 2], (ScanProgress{70, "Halfway"}));
+    EXPECT_EQ(progress.back(), (ScanProgress{100, "Done"}));
+    ASSERT_EQ(runs().size(), 2);
+    EXPECT_FALSE(runs()[1].contains("--walked"));
+    EXPECT_TRUE(leftoverWalkFolders().isEmpty());
+}
+
+// Cancelling: the consumer stops listening while a phase runs.
+TEST_F(ScanServiceTest, CancellingTheWalkSpecRunStopsTheScript) {
+    writeScript(R"(echo $$ > "$dir/script"; sleep 60)", kGoodReport);
+    auto channel = std::make_shared<ScanChannel>();
+    ScanService(settings_).scan(channel);
+    ASSERT_TRUE(waitForFile("script"));
+    channel->stop();
+    const Outcome outcome = collect(*channel);
+    EXPECT_EQ(outcome.ending, (Ending{Ending::Kind::Cancelled, {}}));
+    EXPECT_TRUE(outcome.events.empty());
+    EXPECT_TRUE(endsSoon(pidFromFile("script")));
+    EXPECT_EQ(runs().size(), 1) << "no report run after a cancel";
+    EXPECT_TRUE(leftoverWalkFolders().isEmpty());
+}
+
+TEST_F(StallingWalk, CancellingTheWalkStopsItAndRemovesTheWalkFolder) {
+    writeScript(kRootSpec, kGoodReport);
+    auto channel = std::make_shared<ScanChannel>();
+    ScanService(settings_).scan(channel);
+    {
+        std::unique_lock lock(gate_->lock);
+        ASSERT_TRUE(gate_->changed.wait_for(lock, 20s, [&] { return gate_->reached; }));
+    }
+    channel->stop();
+    const Outcome outcome = collect(*channel, 10s);
+    EXPECT_EQ(outcome.ending, (Ending{Ending::Kind::Cancelled, {}}));
+    EXPECT_EQ(runs().size(), 1);
+    EXPECT_TRUE(leftoverWalkFolders().isEmpty());
+}
+
+struct ReportCancel {
+    const char* name;
+    const char* body;
+};
+
+class ReportRunCancel : public ScanServiceTest, public testing::WithParamInterface<ReportCancel> {};
+
+TEST_P(ReportRunCancel, StopsTheScriptAndLeavesNoWalkFolder) {
+    settings_.terminationGrace = 300ms;
+    writeScript(kRootSpec, GetParam().body);
+    auto channel = std::make_shared<ScanChannel>();
+    ScanService(settings_).scan(channel);
+    ASSERT_TRUE(waitForFile("script"));
+    channel->stop();
+    const Outcome outcome = collect(*channel, 10s);
+    EXPECT_EQ(outcome.ending, (Ending{Ending::Kind::Cancelled, {}}));
+    ASSERT_EQ(runs().size(), 2);
+    EXPECT_TRUE(runs()[1].contains("--walked"));
+    EXPECT_TRUE(leftoverWalkFolders().isEmpty());
+    const pid_t script = pidFromFile("script");
+    if (!isRunning(script))
+        return;
+    ::kill(script, SIGKILL); // one that ignored the request: the test's own clean-up
+    EXPECT_TRUE(QString(GetParam().name).contains("Ignores"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportRunCancel,
+    testing::Values(ReportCancel{"Running", R"(echo $$ > "$dir/script"; sleep 60)"},
+                    ReportCancel{"IgnoresTheRequest",
+                                 R"(trap '' TERM; echo $$ > "$dir/script"; sleep 5)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScanServiceSystem, WalkerThreadsFollowTheCoresThisThreadMayUse) {
+    EXPECT_EQ(ScanService::walkerThreadCount(1), 4);
+    EXPECT_EQ(ScanService::walkerThreadCount(3), 6);
+    EXPECT_EQ(ScanService::walkerThreadCount(8), 16);
+    EXPECT_EQ(ScanService::walkerThreadCount(64), 16);
+
+    cpu_set_t original;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof original, &original), 0);
+    if (CPU_COUNT(&original) < 3)
+        GTEST_SKIP() << "needs three CPUs to pin to";
+    cpu_set_t pinned;
+    CPU_ZERO(&pinned);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 3; ++cpu) {
+        if (CPU_ISSET(cpu, &original)) {
+            CPU_SET(cpu, &pinned);
+            ++taken;
+        }
+    }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof pinned, &pinned), 0);
+    const int threads = ScanService::walkerThreadCount();
+    ::sched_setaffinity(0, sizeof original, &original);
+    EXPECT_EQ(threads, 6);
+}
+
+TEST(ScanServiceSystem, UsedBytesAgreeWithTheFileSystemsFigures) {
+    QTemporaryDir temp;
+    // %b total blocks, %f free blocks, %S the fundamental block size.
+    Subprocess::Options options;
+    options.executable = "/usr/bin/stat";
+    options.arguments = {"-f", "-c", "%b %f %S", temp.path()};
+    options.output = Subprocess::Target::pipe();
+    const auto result = Subprocess::run(options, 10s);
+    const QList<QByteArray> figures = result.output.trimmed().split(' ');
+    ASSERT_EQ(figures.size(), 3) << result.output.toStdString();
+    const std::int64_t expected =
+        (figures[0].toLongLong() - figures[1].toLongLong()) * figures[2].toLongLong();
+    if (expected <= 0)
+        EXPECT_EQ(ScanService::usedBytes(temp.path()), std::nullopt);
+    else
+        EXPECT_NEAR(double(*ScanService::usedBytes(temp.path())), double(expected), 64e6);
+    EXPECT_EQ(ScanService::usedBytes(temp.path() + "/missing"), std::nullopt);
+}
+
+TEST(ScanServiceSystem, FindsTheScriptInstalledOrInTheBuildTree) {
+    QTemporaryDir temp;
+    const QString root = temp.path();
+    ASSERT_TRUE(QDir().mkpath(root + "/prefix/bin"));
+    ASSERT_TRUE(QDir().mkpath(root + "/prefix/share/quillmoor"));
+    ASSERT_TRUE(QDir().mkpath(root + "/build/src/app"));
+    ASSERT_TRUE(QDir().mkpath(root + "/source/resources"));
+    ASSERT_TRUE(writeFile(root + "/source/resources/scan.sh", "#"));
+    const QString build = root + "/build";
+    const QString resources = root + "/source/resources";
+
+    // Not installed, and not run from the build tree.
+    EXPECT_EQ(ScanService::locateScript(root + "/prefix/bin", build, resources), std::nullopt);
+    EXPECT_EQ(ScanService::locateScript(root + "/build-other", build, resources), std::nullopt);
+    // Run from the build tree.
+    EXPECT_EQ(ScanService::locateScript(root + "/build/src/app", build, resources),
+              resources + "/scan.sh");
+    // Installed.
+    ASSERT_TRUE(writeFile(root + "/prefix/share/quillmoor/scan.sh", "#"));
+    EXPECT_EQ(ScanService::locateScript(root + "/prefix/bin", build, resources),
+              root + "/prefix/share/quillmoor/scan.sh");
+    // A folder of that name is not the script.
+    ASSERT_TRUE(QDir().mkpath(root + "/p2/bin"));
+    ASSERT_TRUE(QDir().mkpath(root + "/p2/share/quillmoor/scan.sh"));
+    EXPECT_EQ(ScanService::locateScript(root + "/p2/bin", build, resources), std::nullopt);
+}
+
+} // namespace
