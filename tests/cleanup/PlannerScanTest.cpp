@@ -1,0 +1,130 @@
+// The planner on a report the real scanner wrote about a generated home.
+
+#include "cleanup/CleanupPlanner.h"
+#include "scanning/FakeHome.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+
+using namespace qm;
+using Disposal = CleanupItem::Disposal;
+
+namespace {
+
+constexpr std::int64_t MB = 1'000'000;
+
+std::string describe(const Disposal& disposal) {
+    switch (disposal.kind()) {
+    case Disposal::Kind::DeleteForGood:
+        return "deleteForGood";
+    case Disposal::Kind::MoveToTrash:
+        return "moveToTrash";
+    case Disposal::Kind::RunTool:
+        return "runTool " + disposal.asRunTool()->command.toStdString();
+    case Disposal::Kind::Manual:
+        return "manual " + disposal.asManual()->label.toStdString();
+    }
+    return "?";
+}
+
+struct Seen {
+    std::string name;
+    std::string detail;
+    std::string group;
+    std::string disposal;
+    bool operator==(const Seen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Seen& s) {
+    return os << "{" << s.name << " | " << s.detail << " | " << s.group << " | " << s.disposal
+              << "}";
+}
+
+// The plan's items by id, with the home written as "~" and the fake system
+// root as "<sys>".
+std::map<std::string, Seen> seen(const QList<CleanupItem>& items, const test::FakeHome& fh) {
+    const auto shorter = [&](QString text) {
+        return text.replace(fh.home(), QStringLiteral("~"))
+            .replace(fh.sysroot(), QStringLiteral("<sys>"))
+            .toStdString();
+    };
+    std::map<std::string, Seen> out;
+    for (const CleanupItem& item : items)
+        out[shorter(item.id)] = {item.name.toStdString(), shorter(item.detail),
+                                 item.group.rawValue().toStdString(), describe(item.disposal)};
+    return out;
+}
+
+TEST(PlannerOnAScan, LinuxHomeGivesTheExpectedPlan) {
+    test::FakeHome fh(QStringLiteral(QM_BINARY_DIR "/test-planner-scan"),
+                      test::FakeHome::Layout::Linux);
+    const QString h = fh.home();
+    // Enough real bytes for the places that should pass the 10 MB threshold.
+    test::FakeHome::writeFile(h + "/.cache/go-build/cd/big-d", 11 * MB);
+    test::FakeHome::writeFile(h + "/Android/Sdk/system-images/android-34/x86_64/vendor.img",
+                              11 * MB);
+    test::FakeHome::writeFile(h + "/Android/Sdk/platform-tools/fastboot", 12 * MB);
+    test::FakeHome::writeFile(h + "/.npm/_cacache/content-v2/sha512/aa/big", 11 * MB);
+    test::FakeHome::writeFile(h + "/Projects/web/node_modules/big/dist.js", 11 * MB);
+    test::FakeHome::age(h + "/Projects/web", 40);
+    test::FakeHome::writeFile(h + "/.cache/some-editor/blobs", 11 * MB);
+    test::FakeHome::writeFile(h + "/.local/share/notes-app/attachments.db", 11 * MB);
+    test::FakeHome::writeFile(fh.sysroot() + "/var/log/journal/system.journal", 11 * MB);
+
+    const QString out = fh.outFolder() + "/report.json";
+    const auto run = test::runScanScript({"--out", out, "--home", h}, fh.sysroot());
+    ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const ScanReport report = ScanReport::decode(file.readAll());
+
+    const CleanupPlanner planner(report, {}, Platform::forLinux());
+    ASSERT_EQ(planner.home(), h);
+    const CleanupPlan plan = planner.plan();
+
+    const std::map<std::string, Seen> expectedItems = {
+        {"appcaches",
+         {"App caches", "some-editor, org.example.Viewer \u00b7 ~/.cache and app data",
+          "usuallySafe", "deleteForGood"}},
+        {"artifact:~/Projects/web/node_modules",
+         {"node_modules in web", "~/Projects/web/node_modules \u00b7 project untouched for 40 days",
+          "redownload", "moveToTrash"}},
+        {"known:<sys>/var/log",
+         {"System logs", "<sys>/var/log", "usuallySafe", "manual Needs admin"}},
+        {"known:~/.cache/go-build",
+         {"Go build data", "~/.cache/go-build", "usuallySafe", "deleteForGood"}},
+        {"known:~/.npm/_cacache",
+         {"npm cache", "~/.npm/_cacache", "usuallySafe", "runTool npm.cache_clean"}},
+        {"known:~/Android/Sdk",
+         {"Android SDK, the rest", "~/Android/Sdk", "redownload", "manual Pick inside"}},
+        {"known:~/Android/Sdk/system-images",
+         {"Android system image", "~/Android/Sdk/system-images", "redownload", "moveToTrash"}},
+        {"library:~/.local/share/notes-app",
+         {"notes-app", "~/.local/share/notes-app", "unknown", "moveToTrash"}},
+    };
+    EXPECT_EQ(seen(plan.items, fh), expectedItems);
+    const std::map<std::string, Seen> expectedLargeFiles = {
+        {"large:~/Movies/holiday.mkv",
+         {"holiday.mkv", "~/Movies \u00b7 video", "personal", "moveToTrash"}},
+    };
+    EXPECT_EQ(seen(plan.largeFiles, fh), expectedLargeFiles);
+
+    // The SDK counts only what its separately listed parts leave.
+    std::int64_t sdk = 0;
+    std::int64_t parts = 0;
+    for (const auto& entry : *report.known) {
+        if (entry.path == h + "/Android/Sdk")
+            sdk = entry.bytes.value_or(0);
+        if (entry.inside == h + "/Android/Sdk")
+            parts += entry.bytes.value_or(0);
+    }
+    ASSERT_TRUE(plan.item(QStringLiteral("known:") + h + "/Android/Sdk"));
+    EXPECT_EQ(plan.item(QStringLiteral("known:") + h + "/Android/Sdk")->bytes, sdk - parts);
+    EXPECT_GT(parts, 11 * MB);
+    for (qsizetype i = 1; i < plan.items.size(); ++i)
+        EXPECT_GE(plan.items[i - 1].bytes, plan.items[i].bytes);
+}
+
+} // namespace
