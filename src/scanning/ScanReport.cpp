@@ -472,7 +472,7 @@ public:
     bool number_integer(number_integer_t value) {
         if (skipping())
             return true;
-        takeInteger(value, QString::number(value));
+        takeInteger(value, [&] { return QString::number(value); });
         return true;
     }
 
@@ -480,16 +480,17 @@ public:
         if (skipping())
             return true;
         if (value > static_cast<number_unsigned_t>(INT64_MAX))
-            takeInteger(std::nullopt, QString::number(value), true);
+            takeInteger(
+                std::nullopt, [&] { return QString::number(value); }, true);
         else
-            takeInteger(static_cast<std::int64_t>(value), QString::number(value));
+            takeInteger(static_cast<std::int64_t>(value), [&] { return QString::number(value); });
         return true;
     }
 
     bool number_float(number_float_t value, const string_t& raw) {
         if (skipping())
             return true;
-        const QString got = QString::fromStdString(raw);
+        const auto got = [&] { return QString::fromStdString(raw); };
         // An integer literal lands here only when it does not fit in 64 bits.
         if (raw.find_first_of(".eE") == std::string::npos) {
             takeInteger(std::nullopt, got, true);
@@ -704,7 +705,9 @@ private:
         return &f;
     }
 
-    void takeInteger(std::optional<std::int64_t> value, const QString& got,
+    // `got` describes the number for a message; called only on failure.
+    template <class Describe>
+    void takeInteger(std::optional<std::int64_t> value, const Describe& got,
                      bool outOfRange = false) {
         Frame& top = topFrame(QStringLiteral("a number"));
         const Field* f = expectScalar(top, Kind::Integer, QStringLiteral("a number"));
@@ -712,10 +715,10 @@ private:
             return;
         if (outOfRange)
             fail(QStringLiteral("%1 is outside the 64-bit integer range (%2)")
-                     .arg(path(frames_.size()), got));
+                     .arg(path(frames_.size()), got()));
         if (!value)
             fail(QStringLiteral("%1 should be a whole number, not %2")
-                     .arg(path(frames_.size()), got));
+                     .arg(path(frames_.size()), got()));
         markPresent(top);
         f->setInteger(top.target, *value);
     }
