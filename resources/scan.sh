@@ -418,10 +418,7 @@ fi
 
 unattributed=""
 if [ -n "$used_bytes" ]; then
-    unattributed=$used_bytes
-    while IFS=$'\t' read -r _ p b; do
-        [ -z "$b" ] || unattributed=$((unattributed - b))
-    done <"$W/areas.tsv"
+    unattributed=$((used_bytes - $(awk -F'\t' '{ s += $3 } END { printf "%.0f", s }' "$W/areas.tsv")))
     [ -z "$system_bytes" ] || unattributed=$((unattributed - system_bytes))
     [ "$unattributed" -ge 0 ] || unattributed=0
 fi
@@ -487,8 +484,548 @@ large_bytes=$(awk -F'\t' '{ s += $2 } END { printf "%.0f", s }' "$W/large.tsv")
 progress 75 "Looking for cleanable things"
 
 # --- the catalogue -------------------------------------------------------------
+# Each row: id|group|app|kind|risk|action|inside|pattern|note
+#   inside   the id of a listed folder that holds this place (its parts are
+#            offered separately)
+#   pattern  "~/..." under the home folder, "/..." under the system root; "*"
+#            matches one name
+# Risk: safe (comes back by itself), low (downloaded again), medium (your
+# data or settings), high (personal); no risk: only shown. Action: delete,
+# trash, review, open, command:<tool command>; none: leave alone.
+catalogue_rows() {
+    cat <<'EOF'
+system.trash|system|Trash|trash|medium|command:finder.empty_trash||~/.local/share/Trash|Files you moved to the Trash; emptying it deletes them for good.
+system.trash|system|Trash|trash|medium|command:finder.empty_trash||~/.Trash|Files you moved to the Trash; emptying it deletes them for good.
+system.user_logs|system||log|safe|delete||~/Library/Logs|Logs that apps write for troubleshooting; apps start new ones when they need them.
+system.diag_reports|system||log|safe|delete||/var/crash|Reports about programs that crashed; nothing uses them after they were looked at.
+system.diag_reports|system||log|safe|delete||/var/lib/systemd/coredump|Memory dumps of programs that crashed; nothing uses them after they were looked at.
+system.diag_reports|system||log|safe|delete||/Library/Logs/DiagnosticReports|Reports about apps that crashed; nothing uses them after they were looked at.
+system.var_log|system||log|safe|delete||/var/log|The system's logs; old ones are only needed to trace past problems, and the system writes new ones.
+system.var_log|system||log|safe|delete||/private/var/log|The system's logs; old ones are only needed to trace past problems, and the system writes new ones.
+system.ios_updates|system||installer|safe|delete||~/Library/iTunes/iPhone Software Updates|Downloaded iPhone updates; they are downloaded again when a phone needs one.
+system.ipados_updates|system||installer|safe|delete||~/Library/iTunes/iPad Software Updates|Downloaded iPad updates; they are downloaded again when a tablet needs one.
+system.mail_downloads|system|Mail|cache|safe|delete||~/Library/Containers/com.apple.mail/Data/Library/Mail Downloads|Copies of attachments you opened from Mail; the messages keep the originals.
+system.mail_store|system|Mail|user_data|high|open||~/Library/Mail|Your mail and its attachments; delete messages in the mail app, or they are gone for good.
+system.messages|system|Messages|user_data|high|open||~/Library/Messages|Your message history and attachments; remove conversations in the app, or they are gone for good.
+system.photos_library|system|Photos|user_data|high|open||~/Pictures/Photos Library.photoslibrary|Your photo library; remove photos in the app, or they are gone for good.
+system.music_media|system|Music|user_data|high|open||~/Music/Music/Media|Your music files; remove downloads in the app, and bought songs can be downloaded again.
+system.music_legacy|system|Music|user_data|high|review||~/Music/iTunes|An old music library folder; check that nothing in it is missing from your current library first.
+system.tv_media|system|TV|user_data|high|open||~/Movies/TV/Media|Downloaded films and shows; remove them in the app, and bought ones can be downloaded again.
+system.podcasts|system|Podcasts|media_cache|low|open||~/Library/Group Containers/243LU875E5.groups.com.apple.podcasts|Downloaded podcast episodes; the app can download them again.
+system.icloud_drive|system|iCloud Drive|sync||||~/Library/Mobile Documents|Files kept in sync with your cloud drive; removing them here removes them everywhere.
+system.core_spotlight|system||system||||~/Library/Metadata/CoreSpotlight|The search index of your files; the system keeps it up to date.
+system.biome|system||system||||~/Library/Biome|Data the system learns from how you use it; the system manages it.
+system.updates|system||installer||||/Library/Updates|System updates waiting to be installed; the system removes them after installing.
+system.shared|system||user_data|high|||/Users/Shared|Files every account on this computer can see; they may belong to other people.
+system.assets|system||system||||/System/Library/AssetsV2|Fonts, voices and other parts the system downloaded; the system manages them.
+system.printers|system||system||||/Library/Printers|Printer drivers; printers stop working without them.
+xcode.derived_data|developer|Xcode|build|safe|delete||~/Library/Developer/Xcode/DerivedData|Build output and indexes; the next build makes them again, more slowly the first time.
+xcode.archives|developer|Xcode|archive|medium|review||~/Library/Developer/Xcode/Archives/*|A built app kept for sending to the store; it can only be made again from the same source.
+xcode.ios_device_support|developer|Xcode|device_support|low|delete||~/Library/Developer/Xcode/iOS DeviceSupport|Debug symbols copied from connected devices; they are copied again when a device connects.
+xcode.watchos_device_support|developer|Xcode|device_support|low|delete||~/Library/Developer/Xcode/watchOS DeviceSupport|Debug symbols copied from connected watches; they are copied again when a watch connects.
+xcode.tvos_device_support|developer|Xcode|device_support|low|delete||~/Library/Developer/Xcode/tvOS DeviceSupport|Debug symbols copied from connected TVs; they are copied again when one connects.
+xcode.visionos_device_support|developer|Xcode|device_support|low|delete||~/Library/Developer/Xcode/visionOS DeviceSupport|Debug symbols copied from connected headsets; they are copied again when one connects.
+xcode.previews|developer|Xcode|cache|safe|delete||~/Library/Developer/Xcode/UserData/Previews|Data for live previews; it is made again when a preview runs.
+xcode.ib_support|developer|Xcode|cache|safe|delete||~/Library/Developer/Xcode/UserData/IB Support|A cache of the interface designer; it is made again when needed.
+xcode.doc_cache|developer|Xcode|cache|safe|delete||~/Library/Developer/Xcode/DocumentationCache|Downloaded documentation; it is downloaded again when you open it.
+xcode.products|developer|Xcode|build|medium|review||~/Library/Developer/Xcode/Products|Apps you exported; only a new build makes them again.
+xcode.cache|developer|Xcode|cache|safe|delete||~/Library/Caches/com.apple.dt.Xcode|The IDE's cache; it is made again when the IDE runs.
+xcode.sim_devices|developer|Xcode|simulator|medium|command:simctl.delete_unavailable||~/Library/Developer/CoreSimulator/Devices|Simulated devices with the apps and data installed on them; removed devices can be created again, empty.
+xcode.sim_caches|developer|Xcode|cache|safe|delete||~/Library/Developer/CoreSimulator/Caches|Simulator caches; they are made again when a simulator starts.
+xcode.xctest_devices|developer|Xcode|simulator|safe|delete||~/Library/Developer/XCTestDevices|Copies of simulators made for test runs; tests make them again.
+xcode.playground_devices|developer|Xcode|simulator|safe|delete||~/Library/Developer/XCPGDevices|Simulators made for playgrounds; they are made again when a playground runs.
+xcode.sim_images|developer|Xcode|sdk_runtime|low|open||/Library/Developer/CoreSimulator/Images|Simulator system images; the IDE downloads them again when needed.
+xcode.sim_cryptex|developer|Xcode|sdk_runtime|low|open||/Library/Developer/CoreSimulator/Cryptex|Simulator system images; the IDE downloads them again when needed.
+xcode.sim_legacy_runtimes|developer|Xcode|sdk_runtime|low|open||/Library/Developer/CoreSimulator/Profiles/Runtimes/*|An older simulator system; the IDE downloads it again when needed.
+xcode.clt|developer|Xcode|sdk_runtime||||/Library/Developer/CommandLineTools|The command line developer tools; compilers and many tools need them.
+android.sdk|developer|Android|sdk_runtime|low|delete||~/Android/Sdk|The Android development kit; the IDE's SDK manager downloads it again.
+android.sdk|developer|Android|sdk_runtime|low|delete||~/Library/Android/sdk|The Android development kit; the IDE's SDK manager downloads it again.
+android.system_images|developer|Android|sdk_runtime|low|delete|android.sdk|~/Android/Sdk/system-images|System images for the emulator; the SDK manager downloads them again.
+android.system_images|developer|Android|sdk_runtime|low|delete|android.sdk|~/Library/Android/sdk/system-images|System images for the emulator; the SDK manager downloads them again.
+android.ndk|developer|Android|sdk_runtime|low|delete|android.sdk|~/Android/Sdk/ndk|Native development kits; the SDK manager downloads them again.
+android.ndk|developer|Android|sdk_runtime|low|delete|android.sdk|~/Library/Android/sdk/ndk|Native development kits; the SDK manager downloads them again.
+android.avd|developer|Android|simulator|medium|delete||~/.android/avd/*.avd|An emulated phone with the apps and data on it; a new one starts empty.
+android.studio_caches|developer|Android Studio|cache|safe|delete||~/.cache/Google/AndroidStudio*|The IDE's caches and indexes; it makes them again, more slowly the first time.
+android.studio_caches|developer|Android Studio|cache|safe|delete||~/Library/Caches/Google/AndroidStudio*|The IDE's caches and indexes; it makes them again, more slowly the first time.
+android.studio_support|developer|Android Studio|app_data|medium|review||~/.config/Google/AndroidStudio*|The IDE's settings and plugins; they are lost unless this version is no longer used.
+android.studio_support|developer|Android Studio|app_data|medium|review||~/.local/share/Google/AndroidStudio*|The IDE's plugins and data; they are lost unless this version is no longer used.
+android.studio_support|developer|Android Studio|app_data|medium|review||~/Library/Application Support/Google/AndroidStudio*|The IDE's settings and plugins; they are lost unless this version is no longer used.
+android.studio_logs|developer|Android Studio|log|safe|delete||~/Library/Logs/Google/AndroidStudio*|The IDE's logs; it writes new ones.
+gradle.caches|developer|Gradle|package_cache|low|delete||~/.gradle/caches|Downloaded libraries and build caches; the next build downloads what it needs again.
+gradle.wrapper|developer|Gradle|sdk_runtime|low|delete||~/.gradle/wrapper/dists|Downloaded build tool versions; a project downloads its version again when it builds.
+gradle.daemon|developer|Gradle|log|safe|delete||~/.gradle/daemon|Logs of the build daemon; it writes new ones.
+homebrew.cache|developer|Homebrew|package_cache|safe|command:brew.cleanup_prune_all||~/.cache/Homebrew|Downloaded packages; the package manager downloads them again when needed.
+homebrew.cache|developer|Homebrew|package_cache|safe|command:brew.cleanup_prune_all||~/Library/Caches/Homebrew|Downloaded packages; the package manager downloads them again when needed.
+homebrew.cellar|developer|Homebrew|library|low|command:brew.cleanup||/home/linuxbrew/.linuxbrew/Cellar|Installed command line tools; the cleanup removes only their old versions.
+homebrew.cellar|developer|Homebrew|library|low|command:brew.cleanup||/opt/homebrew/Cellar|Installed command line tools; the cleanup removes only their old versions.
+homebrew.cellar_intel|developer|Homebrew|library|low|command:brew.cleanup||/usr/local/Cellar|Installed command line tools; the cleanup removes only their old versions.
+homebrew.caskroom|developer|Homebrew|installer|low|command:brew.cleanup||/opt/homebrew/Caskroom|Installers of apps the package manager installed; the cleanup removes only old ones.
+npm.cache|developer|npm|package_cache|safe|command:npm.cache_clean||~/.npm/_cacache|Downloaded packages; npm downloads them again when a project installs them.
+npm.npx|developer|npm|package_cache|safe|delete||~/.npm/_npx|Packages fetched to run one command; they are fetched again the next time.
+pip.cache_xdg|developer|pip|package_cache|safe|command:pip.cache_purge||~/.cache/pip|Downloaded Python packages; pip downloads them again when needed.
+pip.cache|developer|pip|package_cache|safe|command:pip.cache_purge||~/Library/Caches/pip|Downloaded Python packages; pip downloads them again when needed.
+yarn.cache|developer|Yarn|package_cache|safe|command:yarn.cache_clean||~/.cache/yarn|Downloaded packages; Yarn downloads them again when a project installs them.
+yarn.cache|developer|Yarn|package_cache|safe|command:yarn.cache_clean||~/Library/Caches/Yarn|Downloaded packages; Yarn downloads them again when a project installs them.
+pnpm.store|developer|pnpm|package_cache|low|command:pnpm.store_prune||~/.local/share/pnpm/store|Packages shared by your projects; the prune removes only those no project uses.
+pnpm.store|developer|pnpm|package_cache|low|command:pnpm.store_prune||~/Library/pnpm/store|Packages shared by your projects; the prune removes only those no project uses.
+uv.cache|developer|uv|package_cache|safe|command:uv.cache_clean||~/.cache/uv|Downloaded Python packages; uv downloads them again when needed.
+uv.cache|developer|uv|package_cache|safe|command:uv.cache_clean||~/Library/Caches/uv|Downloaded Python packages; uv downloads them again when needed.
+go.build_cache|developer|Go|build|safe|delete||~/.cache/go-build|Compiled packages; the next build compiles them again.
+go.build_cache|developer|Go|build|safe|delete||~/Library/Caches/go-build|Compiled packages; the next build compiles them again.
+go.mod_cache|developer|Go|package_cache|low|command:go.clean_modcache||~/go/pkg/mod|Downloaded modules; builds download them again. Go keeps them read-only, so only its own cleanup removes them.
+cargo.registry|developer|Cargo|package_cache|low|delete||~/.cargo/registry|Downloaded crates; the next build downloads them again.
+nvm.versions|developer|nvm|sdk_runtime|low|delete||~/.nvm/versions/node/*|An installed Node.js version; nvm installs it again on request.
+conda.envs|developer|Conda|sdk_runtime|medium|review||~/miniconda3/envs/*|A Python environment with the packages installed in it; it can be made again from its package list.
+conda.envs|developer|Conda|sdk_runtime|medium|review||~/anaconda3/envs/*|A Python environment with the packages installed in it; it can be made again from its package list.
+conda.envs|developer|Conda|sdk_runtime|medium|review||~/miniforge3/envs/*|A Python environment with the packages installed in it; it can be made again from its package list.
+conda.envs|developer|Conda|sdk_runtime|medium|review||~/.conda/envs/*|A Python environment with the packages installed in it; it can be made again from its package list.
+docker.buildx|developer|Docker|build|safe|command:docker.builder_prune||~/.docker/buildx|The image build cache; builds make it again, more slowly the first time.
+docker.desktop_disk|developer|Docker|vm_disk|high|open||~/.docker/desktop|The virtual disk with all your images, containers and volumes; free space in Docker itself.
+docker.desktop_disk|developer|Docker|vm_disk|high|open||~/Library/Containers/com.docker.docker/Data/vms|The virtual disk with all your images, containers and volumes; free space in Docker itself.
+ollama.models|ai|Ollama|model|low|open||~/.ollama/models|Downloaded AI models; remove the ones you don't use in Ollama and pull them again later.
+huggingface.hub|ai|Hugging Face|model|low|delete||~/.cache/huggingface/hub/models--*|A downloaded AI model; it is downloaded again when a program asks for it.
+chrome.cache|apps|Chrome|cache|safe|delete||~/.cache/google-chrome|The browser's cache; pages load a little slower until it fills again.
+chrome.cache|apps|Chrome|cache|safe|delete||~/Library/Caches/Google/Chrome|The browser's cache; pages load a little slower until it fills again.
+chrome.sw_cache|apps|Chrome|cache|safe|delete||~/.config/google-chrome/Default/Service Worker/CacheStorage|Offline copies that websites keep; sites fetch them again.
+chrome.sw_cache|apps|Chrome|cache|safe|delete||~/Library/Application Support/Google/Chrome/Default/Service Worker/CacheStorage|Offline copies that websites keep; sites fetch them again.
+safari.cache|apps|Safari|cache|safe|delete||~/Library/Caches/com.apple.Safari|The browser's cache; pages load a little slower until it fills again.
+safari.container_cache|apps|Safari|cache|safe|delete||~/Library/Containers/com.apple.Safari/Data/Library/Caches|The browser's cache; pages load a little slower until it fills again.
+spotify.storage|apps|Spotify|media_cache|low|open||~/.cache/spotify/Storage|Songs kept for offline listening; they are downloaded again when you play them.
+spotify.storage|apps|Spotify|media_cache|low|open||~/Library/Application Support/Spotify/PersistentCache/Storage|Songs kept for offline listening; they are downloaded again when you play them.
+zoom.recordings|apps|Zoom|user_data|high|review||~/Documents/Zoom|Meetings you recorded; they exist nowhere else.
+zalo.data|apps|Zalo|app_data|medium|open||~/Library/Application Support/ZaloData|Chats and files of the messenger; remove them in the app so it stays consistent.
+telegram.desktop|apps|Telegram|app_data|medium|open||~/.local/share/TelegramDesktop|Chats and downloaded media; the app downloads media again from the cloud.
+telegram.desktop|apps|Telegram|app_data|medium|open||~/Library/Application Support/Telegram Desktop|Chats and downloaded media; the app downloads media again from the cloud.
+telegram.data|apps|Telegram|app_data|medium|open||~/Library/Group Containers/6N38VWS5BX.ru.keepcoder.Telegram|Chats and downloaded media; the app downloads media again from the cloud.
+whatsapp.data|apps|WhatsApp|app_data|medium|open||~/Library/Group Containers/group.net.whatsapp.WhatsApp.shared|Chats and media; remove them in the app so it stays consistent.
+whatsapp.container|apps|WhatsApp|app_data|medium|open||~/Library/Containers/net.whatsapp.WhatsApp|Chats and media; remove them in the app so it stays consistent.
+wechat.data|apps|WeChat|app_data|medium|open||~/Library/Containers/com.tencent.xinWeChat|Chats and media; remove them in the app so it stays consistent.
+steam.games|apps|Steam|app_data|low|open||~/.local/share/Steam/steamapps/common/*|An installed game; uninstall it in Steam and install it again later.
+steam.games|apps|Steam|app_data|low|open||~/Library/Application Support/Steam/steamapps/common/*|An installed game; uninstall it in Steam and install it again later.
+office.group|apps|Microsoft Office|app_data|medium|open||~/Library/Group Containers/UBF8T346G9.Office|Data the office apps share; remove things in the apps so they stay consistent.
+outlook.data|apps|Outlook|user_data|high|open|office.group|~/Library/Group Containers/UBF8T346G9.Office/Outlook|Your mailbox; remove mail in the app, or it is gone for good.
+thumbnails.cache|system|Thumbnail|cache|safe|delete||~/.cache/thumbnails|Small pictures of your files; file managers make them again.
+EOF
+}
 
-catalogue_json=""
+# Escapes glob characters so a path matches only itself.
+glob_quote() {
+    local s=$1 r="" c i
+    for ((i = 0; i < ${#s}; i++)); do
+        c=${s:i:1}
+        case $c in '*' | '?' | '[' | ']' | '\') r+="\\$c" ;; *) r+=$c ;; esac
+    done
+    printf '%s' "$r"
+}
+
+# known.rows: id, group, app, kind, risk, action, inside id, path, note
+: >"$W/known.rows"
+add_known() { # id group app kind risk action inside-id path note
+    has_break "$8" && return 0
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$@" >>"$W/known.rows"
+    want_size "$8"
+}
+
+find_catalogue_places() {
+    local id group app kind risk action inside pattern note base g p
+    local qhome qsys
+    qhome=$(glob_quote "$home")
+    qsys=$(glob_quote "$SYS")
+    while IFS='|' read -r id group app kind risk action inside pattern note; do
+        case $pattern in
+        '~/'*) g=$qhome/${pattern#'~/'} ;;
+        /*) g=$qsys$pattern ;;
+        *) continue ;;
+        esac
+        local IFS=
+        for p in $g; do
+            [ -e "$p" ] && [ ! -L "$p" ] || continue
+            add_known "$id" "$group" "$app" "$kind" "$risk" "$action" "$inside" "$p" "$note"
+        done
+        unset IFS
+    done < <(catalogue_rows)
+}
+shopt -s nullglob
+find_catalogue_places
+shopt -u nullglob
+
+# Flatpak runtimes that no installed app uses. Only flatpak may remove them.
+flatpak_unused() {
+    local inst rt ref used
+    : >"$W/flatpak.used"
+    for inst in "$SYS/var/lib/flatpak" "$home/.local/share/flatpak"; do
+        [ -d "$inst/app" ] || continue
+        cat "$inst"/app/*/*/*/active/metadata 2>/dev/null |
+            sed -n 's/^\(runtime\|sdk\)=//p' >>"$W/flatpak.used"
+    done
+    for inst in "$SYS/var/lib/flatpak" "$home/.local/share/flatpak"; do
+        for rt in "$inst"/runtime/*/*/*; do
+            [ -d "$rt" ] && [ ! -L "$rt" ] || continue
+            ref=${rt#"$inst"/runtime/}
+            # Locales, debug symbols and drivers follow the runtime they extend.
+            case ${ref%%/*} in *.Locale | *.Debug | *.Sources | *.GL.* | *.GL32.*) continue ;; esac
+            used=$(grep -cxF -- "$ref" "$W/flatpak.used")
+            [ "$used" -eq 0 ] || continue
+            add_known flatpak.unused_runtime system Flatpak sdk_runtime low open "" "$rt" \
+                "A shared runtime that no installed app uses any more; flatpak uninstall --unused removes it."
+        done
+    done
+}
+shopt -s nullglob
+flatpak_unused
+
+# Snap revisions kept beside the current one, for rolling back.
+for snapfile in "$SYS"/var/lib/snapd/snaps/*_*.snap; do
+    base=${snapfile##*/}
+    base=${base%.snap}
+    name=${base%_*}
+    rev=${base##*_}
+    current=$(readlink -- "$SYS/snap/$name/current" 2>/dev/null) || continue
+    [ -n "$current" ] && [ "$rev" != "$current" ] || continue
+    add_known snap.old_revision system "$name" backup low open "" "$snapfile" \
+        "An older version of this snap, kept for rolling back; snap remove --revision removes it."
+done
+
+# iPhone and iPad backups, with what their Info.plist says.
+plist_value() { # file key: the text of the <string> or <date> right after <key>key</key>
+    awk -v key="<key>$2</key>" '
+        { s = s $0 "\n" }
+        END {
+            i = index(s, key); if (!i) exit
+            s = substr(s, i + length(key))
+            if (!match(s, /<(string|date)>[^<]*<\//)) exit
+            if (substr(s, 1, RSTART - 1) ~ /[^ \t\r\n]/) exit
+            v = substr(s, RSTART, RLENGTH - 2); sub(/^<[a-z]+>/, "", v)
+            gsub(/[\t\r\n]/, " ", v)
+            gsub(/&lt;/, "<", v); gsub(/&gt;/, ">", v); gsub(/&quot;/, "\"", v)
+            gsub(/&apos;/, "\047", v); gsub(/&amp;/, "\\&", v)
+            printf "%s", v
+        }' "$1" 2>/dev/null
+}
+: >"$W/ios.rows"
+for b in "$home/Library/Application Support/MobileSync/Backup"/*; do
+    [ -d "$b" ] && [ ! -L "$b" ] || continue
+    has_break "$b" && continue
+    info=$b/Info.plist
+    device="" product="" osv="" last="" lastdays=""
+    if [ -f "$info" ]; then
+        device=$(plist_value "$info" "Device Name")
+        product=$(plist_value "$info" "Product Type")
+        osv=$(plist_value "$info" "Product Version")
+        last=$(plist_value "$info" "Last Backup Date")
+        if [ -n "$last" ] && t=$(date -u -d "$last" +%s 2>/dev/null); then
+            last=$(date -u -d "@$t" +%Y-%m-%dT%H:%M:%SZ)
+            lastdays=$(((now - t) / 86400))
+            [ "$lastdays" -ge 0 ] || lastdays=0
+        else
+            last=""
+        fi
+    fi
+    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$b" "$device" "$product" "$osv" "$last" "$lastdays" >>"$W/ios.rows"
+    add_known system.ios_backups system "" backup high review "" "$b" \
+        "A backup of a phone or tablet; without it, that device's data can't be restored from this computer."
+done
+shopt -u nullglob
+progress 80 "Looking at app data"
+
+# --- apps ------------------------------------------------------------------------
+# apps.rows: name, path, bundle id, version, last used, days, app store
+
+iso_days() { # epoch seconds -> "ISO<TAB>days ago"
+    local d=$(((now - $1) / 86400))
+    [ "$d" -ge 0 ] || d=0
+    printf '%s\t%s' "$(date -u -d "@$1" +%Y-%m-%dT%H:%M:%SZ)" "$d"
+}
+
+: >"$W/apps.rows"
+shopt -s nullglob nocaseglob
+# macOS-style app bundles.
+for app in "$SYS"/Applications/*.app "$SYS"/Applications/*/*.app "$home"/Applications/*.app; do
+    [ -d "$app" ] && [ ! -L "$app" ] || continue
+    has_break "$app" && continue
+    info=$app/Contents/Info.plist
+    name=${app##*/}
+    name=${name%.*}
+    id="" version="" store=false
+    if [ -f "$info" ]; then
+        id=$(plist_value "$info" CFBundleIdentifier)
+        version=$(plist_value "$info" CFBundleShortVersionString)
+        [ -n "$version" ] || version=$(plist_value "$info" CFBundleVersion)
+    fi
+    [ ! -e "$app/Contents/_MASReceipt" ] || store=true
+    # The executable's access time: listing the bundle, as the walk does,
+    # would touch the folder's own.
+    exe=""
+    [ ! -f "$info" ] || exe=$(plist_value "$info" CFBundleExecutable)
+    if [ -z "$exe" ] || [ ! -f "$app/Contents/MacOS/$exe" ]; then
+        exe=""
+        for f in "$app"/Contents/MacOS/*; do [ -f "$f" ] && exe=${f##*/} && break; done
+    fi
+    used=""
+    [ -z "$exe" ] || used=$(iso_days "$(stat -c %X -- "$app/Contents/MacOS/$exe")")
+    [ -n "$used" ] || used=$'\t'
+    
+    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$app" "$id" "$version" "$used" "$store" >>"$W/apps.rows"
+    want_size "$app"
+done
+# AppImages, named by the user's own desktop entry that starts them.
+for app in "$home"/Applications/*.appimage "$home"/Applications/*/*.appimage; do
+    [ -f "$app" ] && [ ! -L "$app" ] || continue
+    has_break "$app" && continue
+    name=${app##*/}
+    name=${name%.*}
+    id="" version=""
+    for entry in "$home"/.local/share/applications/*.desktop; do
+        [ -f "$entry" ] || continue
+        # Exec= names the file, quoted or not, as its first word.
+        if awk -v app="$app" '
+            /^\[/ { main = ($0 == "[Desktop Entry]") }
+            main && /^Exec=/ { e = substr($0, 6); sub(/^"/, "", e)
+                if (substr(e, 1, length(app)) == app && substr(e, length(app) + 1, 1) ~ /^(["[:space:]]|)$/) { ok = 1; exit } }
+            END { exit !ok }' "$entry"; then
+            id=${entry##*/}
+            id=${id%.desktop}
+            n=$(awk -F= '/^\[/ { main = ($0 == "[Desktop Entry]") } main && $1 == "Name" { print substr($0, 6); exit }' "$entry")
+            [ -z "$n" ] || name=$n
+            version=$(awk -F= '/^\[/ { main = ($0 == "[Desktop Entry]") } main && $1 == "X-AppImage-Version" { print substr($0, 20); exit }' "$entry")
+            break
+        fi
+    done
+    used=$(iso_days "$(stat -c %X -- "$app")")
+    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$app" "$id" "$version" "$used" false >>"$W/apps.rows"
+    want_size "$app"
+done
+shopt -u nocaseglob
+
+# --- Library folders -----------------------------------------------------------------
+# lib.rows: list, path, name, apple, matched app, orphan guess
+
+# Folders of the desktop and the system, never offered.
+linux_system_names='^(keyrings|dconf|gnome.*|kde.*|plasma.*|kwin.*|kded.*|akonadi.*|baloo.*|gvfs.*|tracker.*|fontconfig|flatpak|Trash|Quillmoor|pulse|pipewire|wireplumber|systemd|mime|applications|icons|fonts|themes|sounds|backgrounds|desktop-directories|menus|autostart|ibus.*|xdg-desktop-portal.*|evolution|goa-1.0|nautilus|nemo|recently-used.xbel|session|sessions|gtk-.*|dbus-1|at-spi.*|user-dirs.*|mimeapps.list|xfce4|lxsession|cinnamon|mate|doc|speech-dispatcher|gstreamer-.*|mesa_shader_cache|event-sound-cache.*|org.gnome.*|org.kde.*|org.freedesktop.*)$'
+mac_system_names='^(com\.apple\..*|group\.com\.apple\..*|Apple|AddressBook|CallHistoryDB|CallHistoryTransactions|CloudDocs|CrashReporter|DiskImages|Dock|FileProvider|Knowledge|MobileSync|SyncServices|iCloud|icdd|identityservicesd|networkserviceproxy|AppStore|Accounts|ContextStoreAgent|homeenergyd|Quillmoor|.*\.com\.apple\..*)$'
+
+flatpak_installed() { [ -d "$SYS/var/lib/flatpak/app/$1" ] || [ -d "$home/.local/share/flatpak/app/$1" ]; }
+
+: >"$W/lib.rows"
+lib_entry() { # list path [matched] [orphan]
+    local name=${2##*/} apple=false re=$linux_system_names
+    [ "$layout" = mac ] && re=$mac_system_names
+    has_break "$2" && return 0
+    [[ $name =~ $re ]] && apple=true
+    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$name" "$apple" "${3-}" "${4-}" >>"$W/lib.rows"
+    want_size "$2"
+}
+layout=linux
+[ -d "$home/Library" ] && layout=mac
+for d in "$home"/.local/share/* "$home"/.config/*; do
+    [ -d "$d" ] && [ ! -L "$d" ] && lib_entry application_support "$d"
+done
+for d in "$home"/.var/app/*; do
+    [ -d "$d" ] && [ ! -L "$d" ] || continue
+    id=${d##*/}
+    if flatpak_installed "$id"; then
+        lib_entry application_support "$d" "$id" false
+    else
+        lib_entry application_support "$d" "" true
+    fi
+done
+for d in "$home"/.cache/*; do
+    [ -d "$d" ] && [ ! -L "$d" ] && lib_entry caches "$d"
+done
+if [ "$layout" = mac ]; then
+    for d in "$home/Library/Application Support"/*; do
+        [ -d "$d" ] && [ ! -L "$d" ] && lib_entry application_support "$d"
+    done
+    for d in "$home/Library/Containers"/* "$home/Library/Group Containers"/*; do
+        [ -d "$d" ] && [ ! -L "$d" ] || continue
+        list=containers
+        case $d in "$home/Library/Group Containers"/*) list=group_containers ;; esac
+        id=${d##*/}
+        matched=$(awk -F'\t' -v id="$id" '$3 == id { print id; exit }' "$W/apps.rows")
+        lib_entry "$list" "$d" "$matched"
+    done
+    for d in "$home/Library/Caches"/*; do
+        [ -d "$d" ] && [ ! -L "$d" ] && lib_entry caches "$d"
+    done
+fi
+
+# --- caches apps keep outside the caches folder -------------------------------------
+# appcache.rows: path, name, owner, area
+: >"$W/appcache.rows"
+for d in "$home"/.var/app/*/cache; do
+    [ -d "$d" ] && [ ! -L "$d" ] || continue
+    has_break "$d" && continue
+    id=${d%/cache}
+    id=${id##*/}
+    printf '%s\t%s\t%s\t%s\n' "$d" "$id" "$id" flatpak >>"$W/appcache.rows"
+    want_size "$d"
+done
+for d in "$home/Library/Containers"/*/Data/Library/Caches; do
+    [ -d "$d" ] && [ ! -L "$d" ] || continue
+    has_break "$d" && continue
+    id=${d%/Data/Library/Caches}
+    id=${id##*/}
+    [[ $id =~ $mac_system_names ]] && continue
+    owner=$(awk -F'\t' -v id="$id" '$3 == id { print $1; exit }' "$W/apps.rows")
+    printf '%s\t%s\t%s\t%s\n' "$d" "$id" "${owner:-$id}" container >>"$W/appcache.rows"
+    want_size "$d"
+done
+shopt -u nullglob
+progress 85 "Looking for project files"
+
+# --- project artifacts -----------------------------------------------------------------
+# From the folders already measured: anything deeper and smaller than the
+# walk lists is too small to matter. Tools' own folders (the home's
+# dot-folders, a Library) are not projects.
+awk -F'\t' -v home="$home" '
+    {
+        p = substr($0, length($1) + 2)
+        if (index(p, home "/") != 1) next
+        rel = substr(p, length(home) + 2)
+        if (rel ~ /^\./ || rel ~ /^Library\//) next
+        n = split(p, part, "/"); name = part[n]
+        if (name ~ /^(node_modules|\.venv|venv|env|target|\.gradle|build)$/) print p "\t" name "\t" $1
+    }' "$W/sizes.tsv" "$W/deep.tsv" | sort -t$'\t' -k1,1 -u >"$W/artifact.candidates"
+
+: >"$W/artifacts.rows"
+outer=""
+while IFS=$'\t' read -r p name kb; do
+    # Only the outermost: node_modules inside node_modules belongs to it.
+    [ -n "$outer" ] && inside "$p" "$outer" && continue
+    proj=${p%/*}
+    type=""
+    case $name in
+    node_modules) [ -f "$proj/package.json" ] && type=node_modules ;;
+    .venv | venv | env) [ -f "$p/pyvenv.cfg" ] && type=python_venv ;;
+    target) [ -f "$proj/Cargo.toml" ] && type=rust_target ;;
+    .gradle) [ -f "$proj/build.gradle" ] || [ -f "$proj/build.gradle.kts" ] ||
+        [ -f "$proj/settings.gradle" ] || [ -f "$proj/settings.gradle.kts" ] && type=gradle_project_cache ;;
+    build)
+        for f in build.gradle build.gradle.kts CMakeLists.txt package.json meson.build pyproject.toml setup.py Makefile; do
+            [ -f "$proj/$f" ] && type=build_output && break
+        done
+        ;;
+    esac
+    [ -n "$type" ] || continue
+    outer=$p
+    # The project's own newest change, its rebuildable folders left out.
+    newest=$(find "$proj" -mindepth 1 -maxdepth 1 ! -name node_modules ! -name .venv ! -name venv \
+        ! -name env ! -name target ! -name .gradle ! -name build -printf '%T@\n' 2>/dev/null |
+        sort -rn | head -n 1)
+    days=""
+    if [ -n "$newest" ]; then
+        days=$(((now - ${newest%.*}) / 86400))
+        [ "$days" -ge 0 ] || days=0
+    fi
+    printf '%s\t%s\t%s\t%s\n' "$type" "$p" $((kb * 1024)) "$days" >>"$W/artifacts.rows"
+done <"$W/artifact.candidates"
+sort -t$'\t' -k3,3nr -k2,2 -o "$W/artifacts.rows" "$W/artifacts.rows"
+artifact_count=$(wc -l <"$W/artifacts.rows")
+artifact_bytes=$(awk -F'\t' '{ s += $3 } END { printf "%.0f", s }' "$W/artifacts.rows")
+
+# --- tools that answer for themselves ----------------------------------------------------
+# Asked only when their own service already runs, never started here, and
+# given 5 seconds.
+
+daemon_running() { # process names
+    local f c
+    for f in /proc/[0-9]*/comm; do
+        read -r c <"$f" 2>/dev/null || continue
+        for n in "$@"; do [ "$c" = "$n" ] && return 0; done
+    done
+    return 1
+}
+
+docker_json=""
+if command -v docker >/dev/null 2>&1 && daemon_running dockerd com.docker.backend; then
+    if volumes=$(timeout 5 docker volume ls -q 2>/dev/null) &&
+        mounts=$(timeout 5 docker ps -a --format '{{.Mounts}}' 2>/dev/null); then
+        docker_json=$(
+            {
+                printf '%s\n' "$mounts" | tr ',' '\n' | sed 's/^ *//; s/ *$//' | awk 'NF { print "m\t" $0 }'
+                printf '%s\n' "$volumes" | awk 'NF { print "v\t" $0 }'
+            } | awk -F'\t' '$1 == "m" { n[$2]++; next } $1 == "v" && !seen[$2]++ { printf "%s\t%d\n", $2, n[$2] }' |
+                tsv_json name:s,links:i
+        )
+    fi
+fi
+
+ollama_json=""
+if command -v ollama >/dev/null 2>&1 && daemon_running ollama; then
+    if models=$(timeout 5 ollama list 2>/dev/null); then
+        ollama_json=$(printf '%s\n' "$models" | awk 'NR > 1 && NF { print $1 }' | tsv_json model:s)
+    fi
+fi
+
+# --- sizes and ages of everything found -------------------------------------------------------
+progress 90 "Adding up what was found"
+lookup_sizes
+
+# kb.tsv: path, KB of every place looked up.
+for p in "${!KB[@]}"; do printf '%s\t%s\n' "$p" "${KB[$p]}"; done >"$W/kb.tsv"
+# Adds the bytes of the path in column $1 as a last column (empty when unknown).
+with_bytes() {
+    awk -F'\t' -v col="$1" 'NR == FNR { kb[substr($0, 1, length($0) - length($NF) - 1)] = $NF; next }
+        { k = kb[$col]; printf "%s\t%s\n", $0, (k == "" ? "" : sprintf("%.0f", k * 1024)) }' "$W/kb.tsv" -
+}
+
+# Modification times of the known places; a place without one vanished.
+cut -f8 "$W/known.rows" | tr '\n' '\0' | xargs -0 -r stat -c '%Y	%n' -- 2>/dev/null >"$W/known.mtime"
+# known.tsv: catalog_id group app kind risk action path bytes modified_days_ago inside note
+with_bytes 8 <"$W/known.rows" | awk -F'\t' -v now="$now" '
+    FILENAME == ARGV[1] { t[substr($0, length($1) + 2)] = $1; next }
+    FILENAME == ARGV[2] { rows[++n] = $0; id[n] = $1; path[n] = $8; next }
+    END {
+        for (i = 1; i <= n; i++) {
+            if (!(path[i] in t)) continue
+            split(rows[i], f, "\t")
+            # The folder of the named id that holds this place.
+            in_ = ""
+            if (f[7] != "")
+                for (j = 1; j <= n; j++)
+                    if (id[j] == f[7] && index(path[i], path[j] "/") == 1) { in_ = path[j]; break }
+            d = int((now - t[path[i]]) / 86400); if (d < 0) d = 0
+            printf "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%d\t%s\t%s\n", f[1], f[2], f[3], f[4], f[5], f[6], f[8], f[10], d, in_, f[9]
+        }
+    }' "$W/known.mtime" - >"$W/known.tsv"
+
+# lib: list path name apple matched orphan bytes
+with_bytes 2 <"$W/lib.rows" | sort -t$'\t' -k1,1 -k2,2 >"$W/lib.tsv"
+lib_list() { awk -F'\t' -v l="$1" '$1 == l { print $2 "\t" $3 "\t" $7 "\t" $4 "\t" $5 "\t" $6 }' "$W/lib.tsv"; }
+lib_cols=path:s,name:s,bytes:i,apple:b,matched_app:s,orphan_guess:b
+with_bytes 1 <"$W/appcache.rows" | sort -t$'\t' -k1,1 >"$W/appcache.tsv"
+with_bytes 2 <"$W/apps.rows" | sort -t$'\t' -k2,2 >"$W/apps.tsv"
+with_bytes 1 <"$W/ios.rows" >"$W/ios.tsv"
+
+{
+    printf ',\n"known":'
+    tsv_json catalog_id:s,group:s,app:s,kind:s,risk:s,action:s,path:s,bytes:i,modified_days_ago:i,inside:s,note:s <"$W/known.tsv"
+    printf ',\n"library":{"application_support":'
+    lib_list application_support | tsv_json "$lib_cols"
+    if [ "$layout" = mac ]; then
+        printf ',\n"containers":'
+        lib_list containers | tsv_json "$lib_cols"
+        printf ',\n"group_containers":'
+        lib_list group_containers | tsv_json "$lib_cols"
+    fi
+    printf ',\n"caches":'
+    lib_list caches | tsv_json "$lib_cols"
+    printf '}'
+    printf ',\n"app_caches":'
+    tsv_json path:s,name:s,owner:s,area:s,bytes:i <"$W/appcache.tsv"
+    printf ',\n"project_artifacts":{"count":%s,"bytes":%s,"items":' "$artifact_count" "$artifact_bytes"
+    tsv_json type:s,path:s,bytes:i,project_modified_days_ago:i <"$W/artifacts.rows"
+    printf '}'
+    printf ',\n"apps":'
+    tsv_json name:s,path:s,bundle_id:s,version:s,last_used:s,last_used_days_ago:i,app_store:b,bytes:i <"$W/apps.tsv"
+    if [ "$layout" = mac ]; then
+        printf ',\n"ios_backups":'
+        tsv_json path:s,device_name:s,product_type:s,os_version:s,last_backup:s,last_backup_days_ago:i,bytes:i <"$W/ios.tsv"
+    fi
+    [ -z "$docker_json" ] || printf ',\n"docker":{"volumes":%s}' "$docker_json"
+    [ -z "$ollama_json" ] || printf ',\n"ollama_models":%s' "$ollama_json"
+} >"$W/catalogue.json"
+
 
 # --- host ----------------------------------------------------------------------
 
@@ -558,7 +1095,7 @@ write_report() {
     printf ',\n"large_files":{"count":%s,"bytes":%s,"items":' "$large_count" "$large_bytes"
     tsv_json path:s,bytes:i,type:s,modified_days_ago:i,accessed_days_ago:i <"$W/large.tsv"
     printf '}'
-    [ -z "$catalogue_json" ] || printf '%s' "$catalogue_json"
+    cat "$W/catalogue.json"
     printf ',\n"notes":['
     sep=""
     local n v

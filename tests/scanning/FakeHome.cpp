@@ -285,7 +285,7 @@ void FakeHome::makeMacOS() {
     };
     app(s + "/Applications/Editor.app", "com.example.Editor", "2.1", 350 * KiB);
     app(h + "/Applications/Tool.app", "com.example.Tool", "1.0.3", 120 * KiB);
-    age(h + "/Applications/Tool.app", 400);
+    age(h + "/Applications/Tool.app/Contents/MacOS/bin", 400);
     writeFile(s + "/Library/Logs/DiagnosticReports/Tool.crash", 50 * KiB);
     writeFile(s + "/Library/Caches/com.example.x/y", 40 * KiB);
     writeFile(s + "/Users/Shared/shared.txt", 20 * KiB);
