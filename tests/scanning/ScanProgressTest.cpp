@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <vector>
 
 using namespace qm;
@@ -18,6 +19,11 @@ struct MeasuredCase {
     std::optional<std::int64_t> used;
     int percent;
 };
+
+// Names the case in test listings.
+void PrintTo(const MeasuredCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Measured : public testing::TestWithParam<MeasuredCase> {};
 
@@ -63,6 +69,11 @@ struct LineCase {
     std::optional<ScanProgress> event; // nothing: the line is not progress
     bool diagnostic;
 };
+
+// Names the case in test listings.
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScannerLine : public testing::TestWithParam<LineCase> {};
 

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <condition_variable>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sched.h>
 #include <thread>
 
@@ -208,6 +209,11 @@ struct SpecFailure {
     const char* body;
 };
 
+// Names the case in test listings.
+void PrintTo(const SpecFailure& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WalkSpecFailure : public ScanServiceTest, public testing::WithParamInterface<SpecFailure> {};
 
 TEST_P(WalkSpecFailure, FallsBackToTheScriptsOwnMeasuring) {
@@ -274,6 +280,11 @@ struct ReportFailure {
     const char* body;
     const char* message;
 };
+
+// Names the case in test listings.
+void PrintTo(const ReportFailure& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReportRunFailure : public ScanServiceTest,
                          public testing::WithParamInterface<ReportFailure> {};
@@ -458,6 +469,11 @@ struct ReportCancel {
     const char* name;
     const char* body;
 };
+
+// Names the case in test listings.
+void PrintTo(const ReportCancel& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReportRunCancel : public ScanServiceTest, public testing::WithParamInterface<ReportCancel> {};
 

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -89,6 +90,11 @@ struct ExitCase {
     const char* script;
     Subprocess::Exit exit;
 };
+
+// Names the case in test listings.
+void PrintTo(const ExitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SubprocessExit : public testing::TestWithParam<ExitCase> {};
 
