@@ -464,8 +464,10 @@ public:
         const QString got = value ? QStringLiteral("true") : QStringLiteral("false");
         Frame& top = topFrame(got);
         const Field* f = expectScalar(top, Kind::Boolean, got);
-        if (f)
-            markPresent(top), f->setBoolean(top.target, value);
+        if (f) {
+            markPresent(top);
+            f->setBoolean(top.target, value);
+        }
         return true;
     }
 
