@@ -24,6 +24,7 @@ namespace {
 
 // Without process descriptors the exit is polled at this pace.
 constexpr int kExitPollMs = 20;
+constexpr std::size_t kReadBytes = 65536;
 
 QString systemText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -300,7 +301,7 @@ void Subprocess::closePipe(Pipe& pipe) {
 
 bool Subprocess::readOnce(Pipe& pipe, Channel channel,
                           const std::function<void(Channel, QByteArrayView)>& onData) {
-    char buffer[65536];
+    char buffer[kReadBytes];
     for (;;) {
         const ssize_t count = ::read(pipe.fd, buffer, sizeof buffer);
         if (count > 0) {
@@ -323,9 +324,13 @@ bool Subprocess::readOnce(Pipe& pipe, Channel channel,
 }
 
 void Subprocess::drainAfterExit(const std::function<void(Channel, QByteArrayView)>& onData) {
-    while (output_.fd >= 0 && readOnce(output_, Channel::Output, onData)) {
+    // What a pipe can hold at most; a process still writing can't keep us here.
+    constexpr int kMaxReads = (1 << 20) / kReadBytes;
+    for (int i = 0; i < kMaxReads && output_.fd >= 0 && readOnce(output_, Channel::Output, onData);
+         ++i) {
     }
-    while (error_.fd >= 0 && readOnce(error_, Channel::Error, onData)) {
+    for (int i = 0; i < kMaxReads && error_.fd >= 0 && readOnce(error_, Channel::Error, onData);
+         ++i) {
     }
 }
 

@@ -232,6 +232,20 @@ TEST(Subprocess, StopsReadingWhenTheChildEndsButAGrandchildHoldsThePipe) {
     EXPECT_TRUE(endsSoon(grandchild));
 }
 
+TEST(Subprocess, ReadingAfterTheChildEndsIsBoundedWhileAGrandchildKeepsWriting) {
+    Subprocess child(bash("yes & echo $! >&2"));
+    QByteArray grandchild;
+    const auto end = child.read(
+        [&](Subprocess::Channel channel, QByteArrayView data) {
+            if (channel == Subprocess::Channel::Error)
+                grandchild.append(data);
+        },
+        Clock::now() + 20s);
+    EXPECT_EQ(end, Subprocess::ReadEnd::ChildExited);
+    child.terminate();
+    EXPECT_TRUE(endsSoon(grandchild.trimmed().toInt()));
+}
+
 TEST(Subprocess, TerminateReachesTheWholeGroupAndNeverKills) {
     // The child ignores the request; its grandchild does not.
     Subprocess child(bash("trap '' TERM; (trap - TERM; echo $BASHPID; exec sleep 60) & "
