@@ -1,5 +1,7 @@
 #include "scanning/ScanService.h"
 
+#include "scanning/FakeHome.h"
+#include "scanning/ScanReport.h"
 #include "support/Subprocess.h"
 
 #include <QDir>
@@ -502,6 +504,35 @@ INSTANTIATE_TEST_SUITE_P(
                     ReportCancel{"IgnoresTheRequest",
                                  R"(trap '' TERM; echo $$ > "$dir/script"; sleep 5)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The shipped scanner on a generated home, through the whole pipeline.
+TEST(ScanPipeline, RealScannerReportsFromTheWalk) {
+    test::FakeHome home(QStringLiteral(QM_BINARY_DIR "/scanner-test-homes"),
+                        test::FakeHome::Layout::Linux);
+    const QByteArray previous = qgetenv("QUILLMOOR_SCAN_SYSROOT");
+    qputenv("QUILLMOOR_SCAN_SYSROOT", QFile::encodeName(home.sysroot()));
+    ScanService::Settings settings;
+    settings.scriptPath = test::scanScriptPath();
+    settings.home = home.home();
+    settings.temporaryFolder = home.outFolder();
+    auto channel = std::make_shared<ScanChannel>();
+    ScanService(settings).scan(channel);
+    const Outcome outcome = collect(*channel, 120s);
+    if (previous.isNull())
+        qunsetenv("QUILLMOOR_SCAN_SYSROOT");
+    else
+        qputenv("QUILLMOOR_SCAN_SYSROOT", previous);
+
+    ASSERT_EQ(outcome.ending, (Ending{Ending::Kind::Normal, {}}));
+    const std::vector<int> percents = outcome.percents();
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    const QString reportPath = outcome.events.back().reportPath;
+    const ScanReport report = ScanReport::decode(readFile(reportPath));
+    ASSERT_TRUE(report.scanner && report.scanner->mode);
+    EXPECT_EQ(*report.scanner->mode, "walked");
+    EXPECT_TRUE(QDir(home.outFolder()).entryList({"quillmoor-walk-*"}).isEmpty());
+    QFile::remove(reportPath);
+}
 
 TEST(ScanServiceSystem, WalkerThreadsFollowTheCoresThisThreadMayUse) {
     EXPECT_EQ(ScanService::walkerThreadCount(1), 4);
