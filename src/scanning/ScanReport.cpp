@@ -431,6 +431,9 @@ QString expectation(Kind kind) {
     throw Error(QStringLiteral("The scan report can't be read: %1.").arg(what));
 }
 
+// The parser's event handler: one frame per record or list being filled;
+// values under unknown keys are skipped by counting depth. Every failure
+// throws, so no partial report gets out.
 class Decoder {
 public:
     using number_integer_t = Json::number_integer_t;
