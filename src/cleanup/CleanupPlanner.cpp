@@ -7,9 +7,12 @@
 #include "support/RealHome.h"
 #include "support/TimeTexts.h"
 
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 #include <limits>
+#include <numeric>
+#include <vector>
 
 namespace qm {
 
@@ -72,487 +75,592 @@ QStringView withoutTrailingSlashes(QStringView path) {
 }
 
 // The last component; trailing slashes don't count, and "/" stays "/".
-QString lastComponent(const QString& path) {
+QStringView lastComponent(QStringView path) {
     const QStringView trimmed = withoutTrailingSlashes(path);
     if (trimmed == u"/")
-        return QStringLiteral("/");
-    return trimmed.mid(trimmed.lastIndexOf(u'/') + 1).toString();
+        return trimmed;
+    return trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
 }
 
 // The path without its last component: "/a/b" gives "/a", "/a" gives "/".
-QString parentFolder(const QString& path) {
+QStringView parentFolder(QStringView path) {
     const QStringView trimmed = withoutTrailingSlashes(path);
     const qsizetype slash = trimmed.lastIndexOf(u'/');
     if (slash < 0)
         return {};
-    if (slash == 0)
-        return QStringLiteral("/");
-    return trimmed.left(slash).toString();
+    return trimmed.left(slash == 0 ? 1 : slash);
 }
 
 // A leading dot names a hidden file and a final dot starts no extension.
-qsizetype extensionDot(const QString& name) {
+qsizetype extensionDot(QStringView name) {
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot > 0 && dot < name.size() - 1 ? dot : -1;
 }
 
-QString withoutExtension(const QString& name) {
+QStringView withoutExtension(QStringView name) {
     const qsizetype dot = extensionDot(name);
     return dot < 0 ? name : name.left(dot);
 }
 
-QString extensionOf(const QString& name) {
+QStringView extensionOf(QStringView name) {
     const qsizetype dot = extensionDot(name);
-    return dot < 0 ? QString() : name.mid(dot + 1);
+    return dot < 0 ? QStringView() : name.mid(dot + 1);
 }
 
 CleanupItem::Disposal refused(const Refusal& refusal) {
     return CleanupItem::Disposal::manual(refusal.title, refusal.message);
 }
 
-// The first path after every path that begins with `prefix` + "/": '0' follows '/'.
-QString pastChildren(const QString& prefix) {
-    return prefix + u'0';
+template <class T> const std::vector<T>& listOf(const std::optional<std::vector<T>>& list) {
+    static const std::vector<T> none;
+    return list ? *list : none;
 }
 
-} // namespace
-
-CleanupPlanner::CleanupPlanner(ScanReport report, QSet<QString> ignored, const Platform& platform)
-    : report_(std::move(report)), ignored_(std::move(ignored)), platform_(&platform) {
-    const bool hasHome = report_.host && report_.host->home && !report_.host->home->isEmpty();
-    home_ = hasHome ? *report_.host->home : realHomePath();
-
-    static const std::vector<ScanReport::KnownItem> none;
-    const auto& known = report_.known ? *report_.known : none;
-    knownPaths_.reserve(known.size());
-    for (const auto& entry : known) {
-        knownPaths_.insert(entry.path);
-        if (entry.inside)
-            partsInside_[*entry.inside] =
-                addBytes(partsInside_.value(*entry.inside), entry.bytes.value_or(0));
+// The non-empty components of a path, one at a time.
+class Components {
+public:
+    explicit Components(QStringView path) : path_(path) {}
+    // The next component, or a null view after the last.
+    QStringView next() {
+        while (at_ < path_.size() && path_[at_] == u'/')
+            ++at_;
+        if (at_ >= path_.size())
+            return {};
+        const qsizetype start = at_;
+        while (at_ < path_.size() && path_[at_] != u'/')
+            ++at_;
+        return path_.sliced(start, at_ - start);
     }
-    sortedKnownPaths_.assign(knownPaths_.begin(), knownPaths_.end());
-    std::sort(sortedKnownPaths_.begin(), sortedKnownPaths_.end());
-    suffixes_ = catalogSuffixes(known);
 
-    if (report_.iosBackups)
-        for (const auto& backup : *report_.iosBackups)
-            if (backup.deviceName && !backupDevices_.contains(backup.path))
-                backupDevices_.insert(backup.path, *backup.deviceName);
-    if (report_.apps)
-        for (const auto& app : *report_.apps)
-            if (app.bundleId && !appNames_.contains(*app.bundleId))
-                appNames_.insert(*app.bundleId, app.name);
+private:
+    QStringView path_;
+    qsizetype at_ = 0;
+};
+
+qsizetype componentCount(QStringView path) {
+    Components components(path);
+    qsizetype n = 0;
+    while (!components.next().isNull())
+        ++n;
+    return n;
 }
 
-bool CleanupPlanner::insideHome(const QString& path) const {
-    return path.size() > home_.size() && path.startsWith(home_) && path[home_.size()] == u'/';
+QStringView componentAt(QStringView path, qsizetype index) {
+    Components components(path);
+    QStringView part = components.next();
+    for (qsizetype i = 0; i < index; ++i)
+        part = components.next();
+    return part;
 }
 
-QString CleanupPlanner::homeRelative(const QString& path) const {
-    if (path == home_)
-        return QStringLiteral("~");
-    if (insideHome(path))
-        return u'~' + path.mid(home_.size());
-    return path;
-}
-
-bool CleanupPlanner::overlapsKnown(const QString& path) const {
-    if (knownPaths_.contains(path))
-        return true;
-    // Lies inside a known path: some known path is the text before one of its slashes.
-    for (qsizetype i = path.indexOf(u'/'); i >= 0; i = path.indexOf(u'/', i + 1))
-        if (knownPaths_.contains(path.left(i)))
-            return true;
-    // Contains a known path: one begins with path + "/".
-    const QString children = path + u'/';
-    const auto next =
-        std::lower_bound(sortedKnownPaths_.begin(), sortedKnownPaths_.end(), children);
-    return next != sortedKnownPaths_.end() && next->startsWith(children);
-}
-
-bool CleanupPlanner::excluded(const QString& path) const {
-    return ignored_.contains(path) || overlapsKnown(path);
-}
-
-qint64 CleanupPlanner::PartSizes::insideFolder(const QString& folder) const {
-    const auto byKey = [](const std::pair<QString, qint64>& part, const QString& key) {
-        return part.first < key;
-    };
-    const auto first = std::lower_bound(byPath.begin(), byPath.end(), folder + u'/', byKey);
-    const auto last = std::lower_bound(first, byPath.end(), pastChildren(folder), byKey);
-    const size_t from = static_cast<size_t>(first - byPath.begin());
-    const size_t to = static_cast<size_t>(last - byPath.begin());
-    qint64 sum = 0;
-    if (__builtin_sub_overflow(runningSums[to], runningSums[from], &sum))
-        return std::numeric_limits<qint64>::max();
-    return sum;
-}
-
-CleanupPlan CleanupPlanner::plan() const {
-    QList<CleanupItem> items;
-    if (report_.known)
-        for (const auto& entry : *report_.known)
-            if (!ignored_.contains(entry.path))
-                items << knownItem(entry);
-
-    PartSizes partSizes;
-    if (auto caches = appCachesItem(partSizes))
-        items << std::move(*caches);
-
-    if (report_.projectArtifacts && report_.projectArtifacts->items)
-        for (const auto& artifact : *report_.projectArtifacts->items)
-            if (auto item = artifactItem(artifact))
-                items << std::move(*item);
-
-    if (report_.library)
-        for (const auto* list : {&report_.library->applicationSupport, &report_.library->containers,
-                                 &report_.library->groupContainers})
-            if (*list)
-                for (const auto& entry : **list)
-                    if (auto item = libraryItem(entry, partSizes))
-                        items << std::move(*item);
-
-    items.removeIf([](const CleanupItem& item) { return item.bytes < kSmallestItem; });
-    uniqueNames(items);
-
-    const auto largestFirst = [](const CleanupItem& a, const CleanupItem& b) {
-        return a.bytes > b.bytes;
-    };
-    std::stable_sort(items.begin(), items.end(), largestFirst);
-    QList<CleanupItem> largeFiles = largeFileItems();
-    std::stable_sort(largeFiles.begin(), largeFiles.end(), largestFirst);
-    return CleanupPlan{std::move(items), std::move(largeFiles)};
-}
-
-CleanupItem CleanupPlanner::knownItem(const ScanReport::KnownItem& entry) const {
-    const RiskGroup group = RiskGroup::fromRisk(entry.risk);
-    const QString app = entry.app.value_or(QStringLiteral("Its app"));
-    const auto parts = partsInside_.constFind(entry.path);
-    const bool hasParts = parts != partsInside_.cend();
-
-    CleanupItem::Disposal disposal;
-    if (group == RiskGroup::Protected)
-        disposal = CleanupItem::Disposal::manual(kLeaveAlone, kProtectedReason);
-    else if (!hasParts)
-        disposal = disposalForAction(entry.action, group, app);
-    else
-        disposal = CleanupItem::Disposal::manual(QStringLiteral("Pick inside"), kPartsInsideReason);
-    Adjusted adjusted = adminAdjusted(disposal, entry.path);
-
-    CleanupItem item;
-    item.id = QStringLiteral("known:") + entry.path;
-    item.name = displayName(entry);
-    item.detail = homeRelative(entry.path);
-    item.paths = {entry.path};
-    item.bytes = bytesLeft(entry.bytes.value_or(0), hasParts ? *parts : 0);
-    item.group = group;
-    item.disposal = std::move(adjusted.disposal);
-    item.about = entry.note.value_or(QString());
-    item.modifiedDaysAgo = days(entry.modifiedDaysAgo);
-    item.needsAdmin = adjusted.needsAdmin;
-    return item;
-}
-
-CleanupItem::Disposal CleanupPlanner::disposalForAction(const std::optional<QString>& action,
-                                                        RiskGroup group, const QString& app) const {
-    using Disposal = CleanupItem::Disposal;
-    if (!action)
-        return Disposal::manual(kLeaveAlone, kLeaveThisAlone);
-    const QString& word = *action;
-    if (word == QStringLiteral("delete"))
-        return group == RiskGroup::UsuallySafe ? Disposal::deleteForGood()
-                                               : Disposal::moveToTrash();
-    if (word == QStringLiteral("trash") || word == QStringLiteral("review"))
-        return Disposal::moveToTrash();
-    if (word == QStringLiteral("open"))
-        return Disposal::manual(kInTheApp, QStringLiteral("Free this space inside ") + app +
-                                               QStringLiteral(", so it stays consistent."));
-    const QString commandPrefix = QStringLiteral("command:");
-    if (word.startsWith(commandPrefix)) {
-        const QString id = word.mid(commandPrefix.size());
-        if (id == QStringLiteral("finder.empty_trash"))
-            return Disposal::manual(
-                QStringLiteral("Empty Trash"),
-                QStringLiteral("Emptying the Trash deletes everything in it for good, so it's "
-                               "never part of a cleanup. Use Empty the Trash below."));
-        if (ToolCommand::allowList().contains(id))
-            return Disposal::runTool(id);
-        return Disposal::manual(kInTheApp,
-                                app + QStringLiteral(" frees this itself: remove what you don't "
-                                                     "need there."));
+// Per known entry, the suffix that tells it from other entries of its
+// catalogue id: the component where their paths first differ, else its last
+// component, without extension. Null for an id with one entry. Views into the
+// entries' paths.
+std::vector<std::optional<QStringView>>
+catalogSuffixes(const std::vector<ScanReport::KnownItem>& known) {
+    QHash<QStringView, size_t> groupOf;
+    std::vector<std::vector<size_t>> groups;
+    for (size_t k = 0; k < known.size(); ++k) {
+        auto slot = groupOf.find(known[k].catalogId);
+        if (slot == groupOf.end()) {
+            slot = groupOf.insert(known[k].catalogId, groups.size());
+            groups.emplace_back();
+        }
+        groups[*slot].push_back(k);
     }
-    return Disposal::manual(kLeaveAlone, kLeaveThisAlone);
-}
 
-CleanupPlanner::Adjusted CleanupPlanner::adminAdjusted(const CleanupItem::Disposal& disposal,
-                                                       const QString& path) const {
-    using Kind = CleanupItem::Disposal::Kind;
-    if (disposal.kind() == Kind::Manual || disposal.kind() == Kind::RunTool)
-        return {disposal, false};
-    if (const auto refusal = refusalReason(path, *platform_))
-        return {refused(*refusal), false};
-    if (insideHome(path))
-        return {disposal, false};
-    const auto needsAdmin = CleanupItem::Disposal::manual(kNeedsAdmin, kOutsideHomeReason);
-    // Without administrator operations nothing passes, so skip the Trash lookup.
-    if (!platform_->hasAdminOperations)
-        return {needsAdmin, false};
-    // The real user's Trash, whatever home the report names.
-    const AdminRunner::Operation operation =
-        disposal.kind() == Kind::DeleteForGood
-            ? AdminRunner::Operation::emptyFolder(path)
-            : AdminRunner::Operation::moveToTrash(
-                  path, AdminRunner::freeDestination(path, platform_->trashFolder(realHomePath())));
-    if (AdminRunner::isAllowed(operation, *platform_))
-        return {disposal, true};
-    return {needsAdmin, false};
-}
-
-CleanupItem::Disposal CleanupPlanner::homeOnly(const CleanupItem::Disposal& disposal,
-                                               const QStringList& paths) const {
-    if (disposal.isManual())
-        return disposal;
-    for (const QString& path : paths) {
-        if (const auto refusal = refusalReason(path, *platform_))
-            return refused(*refusal);
-        if (!insideHome(path))
-            return CleanupItem::Disposal::manual(kNeedsAdmin, kOutsideHomeReason);
-    }
-    return disposal;
-}
-
-QString CleanupPlanner::displayName(const ScanReport::KnownItem& entry) const {
-    if (entry.catalogId == QStringLiteral("system.ios_backups")) {
-        const auto device = backupDevices_.constFind(entry.path);
-        if (device != backupDevices_.cend())
-            return QStringLiteral("Backup of ") + *device;
-    }
-    const QString last = lastComponent(entry.path);
-    const QString extension = extensionOf(last).toLower();
-    static const QStringList keptWhole = {"dmg", "pkg", "xip", "ipsw", "iso", "zip"};
-    if (keptWhole.contains(extension))
-        return last;
-    if (extension == QStringLiteral("app"))
-        return withoutExtension(last);
-
-    const auto label = knownItemLabels().constFind(entry.catalogId);
-    QString name = label != knownItemLabels().cend()
-                       ? *label
-                       : entry.app.value_or(QStringLiteral("App")) + u' ' + kindWord(entry.kind);
-    const auto suffix = suffixes_.constFind(entry.path);
-    if (suffix != suffixes_.cend())
-        name += QStringLiteral(": ") + *suffix;
-    if (partsInside_.contains(entry.path))
-        name += QStringLiteral(", the rest");
-    return name;
-}
-
-QHash<QString, QString>
-CleanupPlanner::catalogSuffixes(const std::vector<ScanReport::KnownItem>& known) {
-    QHash<QString, std::vector<const ScanReport::KnownItem*>> groups;
-    for (const auto& entry : known)
-        groups[entry.catalogId].push_back(&entry);
-
-    QHash<QString, QString> suffixes;
-    for (const auto& group : std::as_const(groups)) {
+    std::vector<std::optional<QStringView>> suffixes(known.size());
+    for (const std::vector<size_t>& group : groups) {
         if (group.size() < 2)
             continue;
-        std::vector<QStringList> components;
-        components.reserve(group.size());
         qsizetype shortest = std::numeric_limits<qsizetype>::max();
-        for (const auto* entry : group) {
-            components.push_back(entry->path.split(u'/', Qt::SkipEmptyParts));
-            shortest = std::min(shortest, components.back().size());
-        }
-        qsizetype differing = -1;
-        for (qsizetype i = 0; i < shortest && differing < 0; ++i)
-            for (const QStringList& parts : components)
-                if (parts[i] != components.front()[i]) {
+        for (size_t k : group)
+            shortest = std::min(shortest, componentCount(known[k].path));
+        // The first index below the shortest count where any path leaves the first one.
+        qsizetype differing = shortest;
+        const QStringView first = known[group.front()].path;
+        for (size_t k : group) {
+            Components a(first);
+            Components b(known[k].path);
+            for (qsizetype i = 0; i < differing; ++i)
+                if (a.next() != b.next()) {
                     differing = i;
                     break;
                 }
-        for (size_t k = 0; k < group.size(); ++k) {
-            const QStringList& parts = components[k];
-            const QString suffix = differing >= 0    ? parts[differing]
-                                   : parts.isEmpty() ? QString()
-                                                     : parts.back();
-            suffixes.insert(group[k]->path, withoutExtension(suffix));
+        }
+        for (size_t k : group) {
+            const QStringView path = known[k].path;
+            QStringView suffix =
+                differing < shortest ? componentAt(path, differing) : lastComponent(path);
+            if (suffix == u"/")
+                suffix = QStringView(u"");
+            suffixes[k] = withoutExtension(suffix);
         }
     }
     return suffixes;
 }
 
-std::optional<CleanupItem> CleanupPlanner::appCachesItem(PartSizes& partSizes) const {
-    struct Candidate {
-        QString path;
-        QString name;
-        qint64 bytes;
-    };
-    std::vector<Candidate> candidates;
-    if (report_.library && report_.library->caches)
-        for (const auto& entry : *report_.library->caches) {
-            if (entry.apple.value_or(false) || excluded(entry.path))
-                continue;
-            candidates.push_back(
-                {entry.path,
-                 entry.matchedApp.value_or(entry.name.value_or(lastComponent(entry.path))),
-                 entry.bytes.value_or(0)});
+} // namespace
+
+// Sizes of the App caches parts, sorted by path, with running sums: the parts
+// inside a folder are a contiguous run found with two binary searches.
+struct PartSizes {
+    std::vector<std::pair<QStringView, qint64>> byPath;
+    std::vector<qint64> runningSums{0}; // runningSums[i]: the first i sizes together
+
+    qint64 insideFolder(const QString& folder) const {
+        const auto byKey = [](const std::pair<QStringView, qint64>& part, QStringView key) {
+            return part.first < key;
+        };
+        // Every path that begins with folder + "/" sorts before folder + "0".
+        const QString children = folder + u'/';
+        const QString pastChildren = folder + u'0';
+        const auto first = std::lower_bound(byPath.begin(), byPath.end(), children, byKey);
+        const auto last = std::lower_bound(first, byPath.end(), pastChildren, byKey);
+        qint64 sum = 0;
+        if (__builtin_sub_overflow(runningSums[static_cast<size_t>(last - byPath.begin())],
+                                   runningSums[static_cast<size_t>(first - byPath.begin())], &sum))
+            return std::numeric_limits<qint64>::max();
+        return sum;
+    }
+};
+
+class CleanupPlanner::Run {
+public:
+    explicit Run(const CleanupPlanner& planner)
+        : report_(planner.report_), ignored_(planner.ignored_), platform_(*planner.platform_),
+          home_(planner.home_), known_(listOf(report_.known)) {
+        knownPaths_.reserve(static_cast<qsizetype>(known_.size()));
+        for (const auto& entry : known_) {
+            knownPaths_.insert(entry.path);
+            if (entry.inside) {
+                qint64& sum = partsInside_[*entry.inside];
+                sum = addBytes(sum, entry.bytes.value_or(0));
+            }
         }
-    const size_t fromLibrary = candidates.size();
-    if (report_.appCaches)
-        for (const auto& entry : *report_.appCaches) {
+        sortedKnownPaths_.assign(knownPaths_.begin(), knownPaths_.end());
+        std::sort(sortedKnownPaths_.begin(), sortedKnownPaths_.end());
+        for (QStringView path : sortedKnownPaths_) {
+            if (static_cast<size_t>(path.size()) >= knownLengths_.size())
+                knownLengths_.resize(static_cast<size_t>(path.size()) + 1);
+            knownLengths_[static_cast<size_t>(path.size())] = true;
+        }
+        suffixes_ = catalogSuffixes(known_);
+        for (const auto& backup : listOf(report_.iosBackups))
+            if (backup.deviceName && !backupDevices_.contains(backup.path))
+                backupDevices_.insert(backup.path, &*backup.deviceName);
+        for (const auto& app : listOf(report_.apps))
+            if (app.bundleId && !apps_.contains(*app.bundleId))
+                apps_.insert(*app.bundleId, &app);
+    }
+
+    CleanupPlan plan() const {
+        QList<CleanupItem> items;
+        items.reserve(static_cast<qsizetype>(known_.size()));
+        for (size_t k = 0; k < known_.size(); ++k)
+            if (!ignored_.contains(known_[k].path))
+                items << knownItem(known_[k], suffixes_[k]);
+
+        PartSizes partSizes;
+        if (auto caches = appCachesItem(partSizes))
+            items << std::move(*caches);
+
+        if (report_.projectArtifacts)
+            for (const auto& artifact : listOf(report_.projectArtifacts->items))
+                if (auto item = artifactItem(artifact))
+                    items << std::move(*item);
+
+        if (report_.library)
+            for (const auto* list :
+                 {&report_.library->applicationSupport, &report_.library->containers,
+                  &report_.library->groupContainers})
+                for (const auto& entry : listOf(*list))
+                    if (auto item = libraryItem(entry, partSizes))
+                        items << std::move(*item);
+
+        items.removeIf([](const CleanupItem& item) { return item.bytes < kSmallestItem; });
+        uniqueNames(items);
+        return CleanupPlan{largestFirst(std::move(items)), largestFirst(largeFileItems())};
+    }
+
+private:
+    struct Adjusted {
+        CleanupItem::Disposal disposal;
+        bool needsAdmin = false;
+    };
+
+    bool insideHome(QStringView path) const {
+        return path.size() > home_.size() && path.startsWith(home_) && path[home_.size()] == u'/';
+    }
+
+    QString homeRelative(QStringView path) const {
+        if (path == home_)
+            return QStringLiteral("~");
+        if (insideHome(path))
+            return QString(u'~') += path.mid(home_.size());
+        return path.toString();
+    }
+
+    // Equal to a known path, inside one, or holding one.
+    bool overlapsKnown(const QString& path) const {
+        if (knownPaths_.contains(path))
+            return true;
+        const QStringView view(path);
+        for (qsizetype i = view.indexOf(u'/'); i >= 0; i = view.indexOf(u'/', i + 1))
+            if (static_cast<size_t>(i) < knownLengths_.size() &&
+                knownLengths_[static_cast<size_t>(i)] && knownPaths_.contains(view.left(i)))
+                return true;
+        const QString children = path + u'/';
+        const auto next = std::lower_bound(sortedKnownPaths_.begin(), sortedKnownPaths_.end(),
+                                           QStringView(children));
+        return next != sortedKnownPaths_.end() && next->startsWith(children);
+    }
+
+    bool excluded(const QString& path) const {
+        return ignored_.contains(path) || overlapsKnown(path);
+    }
+
+    CleanupItem knownItem(const ScanReport::KnownItem& entry,
+                          std::optional<QStringView> suffix) const {
+        const RiskGroup group = RiskGroup::fromRisk(entry.risk);
+        const auto parts = partsInside_.constFind(entry.path);
+        const bool hasParts = parts != partsInside_.cend();
+
+        CleanupItem::Disposal disposal;
+        if (group == RiskGroup::Protected)
+            disposal = CleanupItem::Disposal::manual(kLeaveAlone, kProtectedReason);
+        else if (!hasParts)
+            disposal = disposalForAction(entry.action, group,
+                                         entry.app.value_or(QStringLiteral("Its app")));
+        else
+            disposal =
+                CleanupItem::Disposal::manual(QStringLiteral("Pick inside"), kPartsInsideReason);
+        Adjusted adjusted = adminAdjusted(disposal, entry.path);
+
+        CleanupItem item;
+        item.id = QStringLiteral("known:") + entry.path;
+        item.name = displayName(entry, suffix, hasParts);
+        item.detail = homeRelative(entry.path);
+        item.paths = QStringList{entry.path};
+        item.bytes = bytesLeft(entry.bytes.value_or(0), hasParts ? *parts : 0);
+        item.group = group;
+        item.disposal = std::move(adjusted.disposal);
+        item.about = entry.note.value_or(QString());
+        item.modifiedDaysAgo = days(entry.modifiedDaysAgo);
+        item.needsAdmin = adjusted.needsAdmin;
+        return item;
+    }
+
+    static CleanupItem::Disposal disposalForAction(const std::optional<QString>& action,
+                                                   RiskGroup group, const QString& app) {
+        using Disposal = CleanupItem::Disposal;
+        if (!action)
+            return Disposal::manual(kLeaveAlone, kLeaveThisAlone);
+        const QString& word = *action;
+        if (word == u"delete")
+            return group == RiskGroup::UsuallySafe ? Disposal::deleteForGood()
+                                                   : Disposal::moveToTrash();
+        if (word == u"trash" || word == u"review")
+            return Disposal::moveToTrash();
+        if (word == u"open")
+            return Disposal::manual(kInTheApp, QStringLiteral("Free this space inside ") + app +
+                                                   QStringLiteral(", so it stays consistent."));
+        const QLatin1StringView commandPrefix("command:");
+        if (word.startsWith(commandPrefix)) {
+            const QString id = word.mid(commandPrefix.size());
+            if (id == u"finder.empty_trash")
+                return Disposal::manual(
+                    QStringLiteral("Empty Trash"),
+                    QStringLiteral("Emptying the Trash deletes everything in it for good, so "
+                                   "it's never part of a cleanup. Use Empty the Trash below."));
+            if (ToolCommand::allowList().contains(id))
+                return Disposal::runTool(id);
+            return Disposal::manual(kInTheApp, app + QStringLiteral(" frees this itself: remove "
+                                                                    "what you don't need there."));
+        }
+        return Disposal::manual(kLeaveAlone, kLeaveThisAlone);
+    }
+
+    Adjusted adminAdjusted(const CleanupItem::Disposal& disposal, const QString& path) const {
+        using Kind = CleanupItem::Disposal::Kind;
+        if (disposal.kind() == Kind::Manual || disposal.kind() == Kind::RunTool)
+            return {disposal, false};
+        if (const auto refusal = refusalReason(path, platform_))
+            return {refused(*refusal), false};
+        if (insideHome(path))
+            return {disposal, false};
+        const auto needsAdmin = CleanupItem::Disposal::manual(kNeedsAdmin, kOutsideHomeReason);
+        // Without administrator operations nothing passes: skip the Trash lookup.
+        if (!platform_.hasAdminOperations)
+            return {needsAdmin, false};
+        // The real user's Trash, whatever home the report names.
+        const AdminRunner::Operation operation =
+            disposal.kind() == Kind::DeleteForGood
+                ? AdminRunner::Operation::emptyFolder(path)
+                : AdminRunner::Operation::moveToTrash(
+                      path,
+                      AdminRunner::freeDestination(path, platform_.trashFolder(realHomePath())));
+        if (AdminRunner::isAllowed(operation, platform_))
+            return {disposal, true};
+        return {needsAdmin, false};
+    }
+
+    CleanupItem::Disposal homeOnly(const CleanupItem::Disposal& disposal,
+                                   const QString& path) const {
+        if (disposal.isManual())
+            return disposal;
+        if (const auto refusal = refusalReason(path, platform_))
+            return refused(*refusal);
+        if (!insideHome(path))
+            return CleanupItem::Disposal::manual(kNeedsAdmin, kOutsideHomeReason);
+        return disposal;
+    }
+
+    QString displayName(const ScanReport::KnownItem& entry, std::optional<QStringView> suffix,
+                        bool hasParts) const {
+        if (entry.catalogId == u"system.ios_backups") {
+            const auto device = backupDevices_.constFind(entry.path);
+            if (device != backupDevices_.cend())
+                return QStringLiteral("Backup of ") + **device;
+        }
+        const QStringView last = lastComponent(entry.path);
+        const QStringView extension = extensionOf(last);
+        const auto isExtension = [&](const char16_t* word) {
+            return extension.compare(QStringView(word), Qt::CaseInsensitive) == 0;
+        };
+        for (const char16_t* kept : {u"dmg", u"pkg", u"xip", u"ipsw", u"iso", u"zip"})
+            if (isExtension(kept))
+                return last.toString();
+        if (isExtension(u"app"))
+            return withoutExtension(last).toString();
+
+        const auto label = knownItemLabels().constFind(entry.catalogId);
+        QString name = label != knownItemLabels().cend()
+                           ? *label
+                           : entry.app.value_or(QStringLiteral("App")) + u' ' +
+                                 CleanupPlanner::kindWord(entry.kind);
+        if (suffix)
+            (name += QStringLiteral(": ")) += *suffix;
+        if (hasParts)
+            name += QStringLiteral(", the rest");
+        return name;
+    }
+
+    std::optional<CleanupItem> appCachesItem(PartSizes& partSizes) const {
+        struct Part {
+            const QString* path;
+            QString name;
+            qint64 bytes;
+        };
+        std::vector<Part> candidates;
+        if (report_.library)
+            for (const auto& entry : listOf(report_.library->caches)) {
+                if (entry.apple.value_or(false) || excluded(entry.path))
+                    continue;
+                candidates.push_back({&entry.path,
+                                      entry.matchedApp.value_or(entry.name.value_or(
+                                          lastComponent(entry.path).toString())),
+                                      entry.bytes.value_or(0)});
+            }
+        const size_t fromLibrary = candidates.size();
+        for (const auto& entry : listOf(report_.appCaches)) {
             if (excluded(entry.path))
                 continue;
             candidates.push_back(
-                {entry.path, entry.owner.value_or(entry.name.value_or(QStringLiteral("An app"))),
+                {&entry.path, entry.owner.value_or(entry.name.value_or(QStringLiteral("An app"))),
                  entry.bytes.value_or(0)});
         }
 
-    std::vector<Candidate> parts;
-    for (Candidate& candidate : candidates)
-        if (!refusalReason(candidate.path, *platform_) && insideHome(candidate.path))
-            parts.push_back(std::move(candidate));
+        // Parts the path rule refuses or that lie outside the home are dropped silently.
+        std::vector<Part> parts;
+        for (Part& candidate : candidates)
+            if (!refusalReason(*candidate.path, platform_) && insideHome(*candidate.path))
+                parts.push_back(std::move(candidate));
 
-    QHash<QString, qint64> sizes;
-    qint64 total = 0;
-    for (const Candidate& part : parts) {
-        sizes[part.path] = addBytes(sizes.value(part.path), part.bytes);
-        total = addBytes(total, part.bytes);
-    }
-    partSizes.byPath.assign(sizes.keyValueBegin(), sizes.keyValueEnd());
-    std::sort(partSizes.byPath.begin(), partSizes.byPath.end());
-    partSizes.runningSums.assign(1, 0);
-    for (const auto& [path, bytes] : partSizes.byPath)
-        partSizes.runningSums.push_back(addBytes(partSizes.runningSums.back(), bytes));
-
-    if (total < kSmallestItem)
-        return std::nullopt;
-
-    std::stable_sort(parts.begin(), parts.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.bytes > b.bytes; });
-    QStringList names;
-    QSet<QString> seen;
-    QStringList paths;
-    for (const Candidate& part : parts) {
-        if (!seen.contains(part.name)) {
-            seen.insert(part.name);
-            names << part.name;
+        QHash<QStringView, qint64> sizes;
+        qint64 total = 0;
+        for (const Part& part : parts) {
+            qint64& size = sizes[*part.path];
+            size = addBytes(size, part.bytes);
+            total = addBytes(total, part.bytes);
         }
-        paths << part.path;
-    }
-    QString detail = names.mid(0, 3).join(QStringLiteral(", "));
-    if (names.size() > 3)
-        detail += QStringLiteral(" and %1 more").arg(names.size() - 3);
-    detail += kDot + platform_->cachesFolderText;
-    if (parts.size() != fromLibrary)
-        detail += QStringLiteral(" and app data");
+        partSizes.byPath.assign(sizes.keyValueBegin(), sizes.keyValueEnd());
+        std::sort(partSizes.byPath.begin(), partSizes.byPath.end());
+        for (const auto& [path, bytes] : partSizes.byPath)
+            partSizes.runningSums.push_back(addBytes(partSizes.runningSums.back(), bytes));
 
-    CleanupItem item;
-    item.id = QStringLiteral("appcaches");
-    item.name = QStringLiteral("App caches");
-    item.detail = detail;
-    item.paths = paths;
-    item.bytes = total;
-    item.group = RiskGroup::UsuallySafe;
-    item.disposal = CleanupItem::Disposal::deleteForGood();
-    item.about = kAppCachesAbout;
-    return item;
-}
+        if (total < kSmallestItem)
+            return std::nullopt;
 
-std::optional<CleanupItem>
-CleanupPlanner::artifactItem(const ScanReport::ProjectArtifacts::Artifact& artifact) const {
-    if (excluded(artifact.path))
-        return std::nullopt;
-    CleanupItem item;
-    item.id = QStringLiteral("artifact:") + artifact.path;
-    item.name = artifactLabel(artifact.type, artifact.path) + QStringLiteral(" in ") +
-                lastComponent(parentFolder(artifact.path));
-    item.detail = homeRelative(artifact.path);
-    if (artifact.projectModifiedDaysAgo)
-        item.detail += kDot + QStringLiteral("project untouched for ") +
-                       dayCountText(*artifact.projectModifiedDaysAgo);
-    item.paths = {artifact.path};
-    item.bytes = artifact.bytes.value_or(0);
-    item.group = RiskGroup::Redownload;
-    item.disposal = homeOnly(CleanupItem::Disposal::moveToTrash(), item.paths);
-    item.about = kArtifactAbout;
-    item.modifiedDaysAgo = days(artifact.projectModifiedDaysAgo);
-    return item;
-}
+        std::stable_sort(parts.begin(), parts.end(),
+                         [](const Part& a, const Part& b) { return a.bytes > b.bytes; });
+        QStringList names;
+        QSet<QString> named;
+        QStringList paths;
+        for (const Part& part : parts) {
+            if (!named.contains(part.name)) {
+                named.insert(part.name);
+                names << part.name;
+            }
+            paths << *part.path;
+        }
+        QString detail = names.mid(0, 3).join(QStringLiteral(", "));
+        if (names.size() > 3)
+            detail += QStringLiteral(" and %1 more").arg(names.size() - 3);
+        detail += kDot + platform_.cachesFolderText;
+        if (parts.size() != fromLibrary)
+            detail += QStringLiteral(" and app data");
 
-std::optional<CleanupItem> CleanupPlanner::libraryItem(const ScanReport::LibraryEntry& entry,
-                                                       const PartSizes& partSizes) const {
-    if (entry.apple.value_or(false) || excluded(entry.path))
-        return std::nullopt;
-    CleanupItem item;
-    item.id = QStringLiteral("library:") + entry.path;
-    item.bytes = bytesLeft(entry.bytes.value_or(0), partSizes.insideFolder(entry.path));
-    const QString ownName = entry.name.value_or(lastComponent(entry.path));
-    if (entry.orphanGuess.value_or(false)) {
-        item.name = ownName;
-        item.group = RiskGroup::Unknown;
-        item.about = kLeftBehindAbout;
-    } else if (entry.matchedApp) {
-        const auto app = appNames_.constFind(*entry.matchedApp);
-        const QString appName =
-            app != appNames_.cend() && app->has_value() ? **app : *entry.matchedApp;
-        item.name = appName + QStringLiteral(" data");
-        item.group = RiskGroup::YourData;
-        item.about = QStringLiteral("Data that ") + appName +
-                     QStringLiteral(" keeps. It can include things you made or saved in ") +
-                     appName + u'.';
-    } else {
-        item.name = ownName;
-        item.group = RiskGroup::Unknown;
-        item.about = kUnrecognisedAbout;
-    }
-    item.detail = homeRelative(entry.path);
-    item.paths = {entry.path};
-    item.disposal = homeOnly(CleanupItem::Disposal::moveToTrash(), item.paths);
-    return item;
-}
-
-QList<CleanupItem> CleanupPlanner::largeFileItems() const {
-    QList<CleanupItem> items;
-    if (!report_.largeFiles || !report_.largeFiles->items)
-        return items;
-    for (const auto& file : *report_.largeFiles->items) {
-        if (excluded(file.path))
-            continue;
         CleanupItem item;
-        item.id = QStringLiteral("large:") + file.path;
-        item.name = lastComponent(file.path);
-        item.detail = homeRelative(parentFolder(file.path));
-        if (file.type)
-            item.detail += kDot + *file.type;
-        item.paths = {file.path};
-        item.bytes = file.bytes.value_or(0);
-        item.group = RiskGroup::Personal;
-        if (const auto refusal = refusalReason(file.path, *platform_))
-            item.disposal = refused(*refusal);
-        else if (insideHome(file.path))
-            item.disposal = CleanupItem::Disposal::moveToTrash();
-        else
-            item.disposal = CleanupItem::Disposal::manual(kNeedsAdmin, kOutsideHomeReason);
-        item.about = kLargeFileAbout;
-        item.modifiedDaysAgo = days(file.modifiedDaysAgo);
-        items << std::move(item);
+        item.id = QStringLiteral("appcaches");
+        item.name = QStringLiteral("App caches");
+        item.detail = detail;
+        item.paths = paths;
+        item.bytes = total;
+        item.group = RiskGroup::UsuallySafe;
+        item.disposal = CleanupItem::Disposal::deleteForGood();
+        item.about = kAppCachesAbout;
+        return item;
     }
-    return items;
+
+    std::optional<CleanupItem>
+    artifactItem(const ScanReport::ProjectArtifacts::Artifact& artifact) const {
+        if (excluded(artifact.path))
+            return std::nullopt;
+        CleanupItem item;
+        item.id = QStringLiteral("artifact:") + artifact.path;
+        item.name = CleanupPlanner::artifactLabel(artifact.type, artifact.path) +
+                    (QStringLiteral(" in ") += lastComponent(parentFolder(artifact.path)));
+        item.detail = homeRelative(artifact.path);
+        if (artifact.projectModifiedDaysAgo)
+            item.detail += kDot + QStringLiteral("project untouched for ") +
+                           dayCountText(*artifact.projectModifiedDaysAgo);
+        item.paths = QStringList{artifact.path};
+        item.bytes = artifact.bytes.value_or(0);
+        item.group = RiskGroup::Redownload;
+        item.disposal = homeOnly(CleanupItem::Disposal::moveToTrash(), artifact.path);
+        item.about = kArtifactAbout;
+        item.modifiedDaysAgo = days(artifact.projectModifiedDaysAgo);
+        return item;
+    }
+
+    std::optional<CleanupItem> libraryItem(const ScanReport::LibraryEntry& entry,
+                                           const PartSizes& partSizes) const {
+        if (entry.apple.value_or(false) || excluded(entry.path))
+            return std::nullopt;
+        CleanupItem item;
+        item.id = QStringLiteral("library:") + entry.path;
+        item.bytes = bytesLeft(entry.bytes.value_or(0), partSizes.insideFolder(entry.path));
+        if (entry.orphanGuess.value_or(false)) {
+            item.name = entry.name.value_or(lastComponent(entry.path).toString());
+            item.group = RiskGroup::Unknown;
+            item.about = kLeftBehindAbout;
+        } else if (entry.matchedApp) {
+            const auto app = apps_.constFind(*entry.matchedApp);
+            const QString appName =
+                app != apps_.cend() && (*app)->name ? *(*app)->name : *entry.matchedApp;
+            item.name = appName + QStringLiteral(" data");
+            item.group = RiskGroup::YourData;
+            item.about = QStringLiteral("Data that ") + appName +
+                         QStringLiteral(" keeps. It can include things you made or saved in ") +
+                         appName + u'.';
+        } else {
+            item.name = entry.name.value_or(lastComponent(entry.path).toString());
+            item.group = RiskGroup::Unknown;
+            item.about = kUnrecognisedAbout;
+        }
+        item.detail = homeRelative(entry.path);
+        item.paths = QStringList{entry.path};
+        item.disposal = homeOnly(CleanupItem::Disposal::moveToTrash(), entry.path);
+        return item;
+    }
+
+    QList<CleanupItem> largeFileItems() const {
+        QList<CleanupItem> items;
+        if (!report_.largeFiles)
+            return items;
+        for (const auto& file : listOf(report_.largeFiles->items)) {
+            if (excluded(file.path))
+                continue;
+            CleanupItem item;
+            item.id = QStringLiteral("large:") + file.path;
+            item.name = lastComponent(file.path).toString();
+            item.detail = homeRelative(parentFolder(file.path));
+            if (file.type)
+                item.detail += kDot + *file.type;
+            item.paths = QStringList{file.path};
+            item.bytes = file.bytes.value_or(0);
+            item.group = RiskGroup::Personal;
+            if (const auto refusal = refusalReason(file.path, platform_))
+                item.disposal = refused(*refusal);
+            else if (insideHome(file.path))
+                item.disposal = CleanupItem::Disposal::moveToTrash();
+            else
+                item.disposal = CleanupItem::Disposal::manual(kNeedsAdmin, kOutsideHomeReason);
+            item.about = kLargeFileAbout;
+            item.modifiedDaysAgo = days(file.modifiedDaysAgo);
+            items << std::move(item);
+        }
+        return items;
+    }
+
+    // Sorted by size, largest first; equal sizes keep their order. Sorts
+    // positions rather than items, so each item moves once.
+    static QList<CleanupItem> largestFirst(QList<CleanupItem> items) {
+        std::vector<qsizetype> order(static_cast<size_t>(items.size()));
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](qsizetype a, qsizetype b) { return items[a].bytes > items[b].bytes; });
+        QList<CleanupItem> sorted;
+        sorted.reserve(items.size());
+        for (qsizetype i : order)
+            sorted << std::move(items[i]);
+        return sorted;
+    }
+
+    // A name that several items share gets the item's last path component in
+    // brackets, unless the name already holds it.
+    static void uniqueNames(QList<CleanupItem>& items) {
+        QHash<QString, int> counts;
+        counts.reserve(items.size());
+        for (const CleanupItem& item : std::as_const(items))
+            ++counts[item.name];
+        for (CleanupItem& item : items) {
+            if (counts.value(item.name) < 2 || item.paths.size() != 1)
+                continue;
+            const QStringView last = lastComponent(item.paths.front());
+            if (!item.name.contains(last))
+                item.name += (QStringLiteral(" (") += last) + u')';
+        }
+    }
+
+    const ScanReport& report_;
+    const QSet<QString>& ignored_;
+    const Platform& platform_;
+    const QString& home_;
+    const std::vector<ScanReport::KnownItem>& known_;
+
+    // Views into the report, which outlives the run. Every known path, ignored
+    // ones included: hashed for the equal and inside tests, sorted for the
+    // holding test, so the overlap test stays logarithmic.
+    QSet<QStringView> knownPaths_;
+    std::vector<QStringView> sortedKnownPaths_;
+    QHash<QStringView, qint64> partsInside_; // per inside path, its parts' bytes
+    std::vector<bool> knownLengths_;         // which lengths known paths have, to skip most lookups
+    std::vector<std::optional<QStringView>> suffixes_;     // per known entry
+    QHash<QStringView, const QString*> backupDevices_;     // path -> device name
+    QHash<QStringView, const ScanReport::AppEntry*> apps_; // bundle id -> first app
+};
+
+CleanupPlanner::CleanupPlanner(ScanReport report, QSet<QString> ignored, const Platform& platform)
+    : report_(std::move(report)), ignored_(std::move(ignored)), platform_(&platform) {
+    const bool hasHome = report_.host && report_.host->home && !report_.host->home->isEmpty();
+    home_ = hasHome ? *report_.host->home : realHomePath();
 }
 
-void CleanupPlanner::uniqueNames(QList<CleanupItem>& items) {
-    QHash<QString, int> counts;
-    for (const CleanupItem& item : std::as_const(items))
-        ++counts[item.name];
-    for (CleanupItem& item : items) {
-        if (counts.value(item.name) < 2 || item.paths.size() != 1)
-            continue;
-        const QString last = lastComponent(item.paths.front());
-        if (!item.name.contains(last))
-            item.name += QStringLiteral(" (") + last + u')';
-    }
+CleanupPlan CleanupPlanner::plan() const {
+    return Run(*this).plan();
 }
 
 QString CleanupPlanner::kindWord(const std::optional<QString>& kind) {
@@ -593,7 +701,7 @@ QString CleanupPlanner::artifactLabel(const std::optional<QString>& type, const 
         if (label != labels.cend())
             return *label;
     }
-    return lastComponent(path);
+    return lastComponent(path).toString();
 }
 
 } // namespace qm

@@ -5,13 +5,9 @@
 #include "platform/Platform.h"
 #include "scanning/ScanReport.h"
 
-#include <QHash>
-#include <QList>
 #include <QSet>
 #include <QString>
 #include <optional>
-#include <utility>
-#include <vector>
 
 namespace qm {
 
@@ -43,54 +39,13 @@ public:
     const QString& home() const { return home_; }
 
 private:
-    struct Adjusted {
-        CleanupItem::Disposal disposal;
-        bool needsAdmin = false;
-    };
-    // Sizes of the App caches parts, sorted by path, with running sums so the
-    // parts inside a folder are added up with two binary searches.
-    struct PartSizes {
-        std::vector<std::pair<QString, qint64>> byPath;
-        std::vector<qint64> runningSums; // runningSums[i] = sum of the first i sizes
-        qint64 insideFolder(const QString& folder) const;
-    };
-
-    bool insideHome(const QString& path) const;
-    QString homeRelative(const QString& path) const;
-    bool overlapsKnown(const QString& path) const;
-    bool excluded(const QString& path) const;
-
-    CleanupItem knownItem(const ScanReport::KnownItem& entry) const;
-    CleanupItem::Disposal disposalForAction(const std::optional<QString>& action, RiskGroup group,
-                                            const QString& app) const;
-    Adjusted adminAdjusted(const CleanupItem::Disposal& disposal, const QString& path) const;
-    CleanupItem::Disposal homeOnly(const CleanupItem::Disposal& disposal,
-                                   const QStringList& paths) const;
-    QString displayName(const ScanReport::KnownItem& entry) const;
-    std::optional<CleanupItem> appCachesItem(PartSizes& partSizes) const;
-    std::optional<CleanupItem>
-    artifactItem(const ScanReport::ProjectArtifacts::Artifact& artifact) const;
-    std::optional<CleanupItem> libraryItem(const ScanReport::LibraryEntry& entry,
-                                           const PartSizes& partSizes) const;
-    QList<CleanupItem> largeFileItems() const;
-
-    static QHash<QString, QString> catalogSuffixes(const std::vector<ScanReport::KnownItem>& known);
-    static void uniqueNames(QList<CleanupItem>& items);
+    // One run of plan(): the lookups over the report and the steps that use them.
+    class Run;
 
     ScanReport report_;
     QSet<QString> ignored_;
     const Platform* platform_;
     QString home_;
-
-    // Every known path, ignored ones included: set for exact and ancestor
-    // tests, sorted for the "contains one" test.
-    QSet<QString> knownPaths_;
-    std::vector<QString> sortedKnownPaths_;
-    // Per `inside` path, the bytes of the known entries listed inside it.
-    QHash<QString, qint64> partsInside_;
-    QHash<QString, QString> suffixes_;
-    QHash<QString, QString> backupDevices_;           // path -> device name
-    QHash<QString, std::optional<QString>> appNames_; // bundle id -> first app's name
 };
 
 } // namespace qm
