@@ -66,7 +66,7 @@ public:
     // How the child ended.
     struct Exit {
         bool signalled = false; // ended by a signal rather than by exiting
-        int value = 0;          // the exit code, or the signal's number
+        int value = 0; // the exit code, or the signal's number; -1 when unknown (reaped elsewhere)
         // The code a caller reports: the exit code, or the signal number.
         int status() const { return value; }
         bool succeeded() const { return !signalled && value == 0; }
@@ -82,7 +82,7 @@ public:
         ChildExited,    // the child ended while something (a process it
                         // started) still holds a pipe open; what was already
                         // in the pipes has been read
-        DeadlinePassed, //
+        DeadlinePassed, // the deadline came first
         Interrupted,    // interrupt() was called
     };
 

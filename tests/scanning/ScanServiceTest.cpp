@@ -259,7 +259,7 @@ TEST_F(ScanServiceTest, WalkSpecRunEndsEvenWhenAGrandchildKeepsItsOutputOpen) {
     EXPECT_LT(Clock::now() - start, 20s);
     ASSERT_EQ(outcome.ending, (Ending{Ending::Kind::Normal, {}}));
     ASSERT_EQ(runs().size(), 2);
-    EXPECT_TRUE(runs()[1].contains("--walked")) << "the spec was read in full";
+    EXPECT_TRUE(runs()[1].contains("--walked")) << "the walk spec was read in full";
     EXPECT_TRUE(endsSoon(pidFromFile("sleeper")));
 }
 
