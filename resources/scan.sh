@@ -22,6 +22,10 @@ set -u
 set -o pipefail
 export LC_ALL=C
 umask 077
+# Core tools from the system's own folders; the caller's PATH only to find
+# the developer tools that are asked about what they hold.
+TOOL_PATH=${PATH:-/usr/bin:/bin}
+export PATH=/usr/bin:/bin:/usr/sbin:/sbin
 
 SCANNER_VERSION="1.0"
 SCHEMA="quillmoor-scan/1"
@@ -134,8 +138,10 @@ progress() {
     printf '@progress %d %s\n' "$p" "$2" >&2
 }
 
-now=$(date -u +%s)
-started_at=$(date -u -d "@$now" +%Y-%m-%dT%H:%M:%SZ)
+# Whole-second UTC times, without a process per date.
+iso_time() { TZ=UTC printf -v "$1" '%(%Y-%m-%dT%H:%M:%SZ)T' "$2"; }
+now=$EPOCHSECONDS
+iso_time started_at "$now"
 progress 0 "Starting"
 
 W=$(mktemp -d "$outdir/.quillmoor-scan-work.XXXXXXXX") || fail "can't write next to $out" 1
@@ -147,10 +153,9 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
-# Keeps only lines of valid UTF-8; paths with other bytes name another file once decoded.
-utf8_only() { LC_ALL=C.UTF-8 grep -ax '.*'; }
-# "KB<TAB>/path" lines whose path is usable: valid UTF-8, no tab or carriage return.
-size_lines() { LC_ALL=C.UTF-8 grep -aP '^\d+\t/[^\t\r]*$'; }
+# "KB<TAB>/path" lines whose path is usable: valid UTF-8 (other bytes name
+# another file once decoded), no tab or carriage return.
+size_lines() { LC_ALL=C.UTF-8 grep -haP '^\d+\t/[^\t\r]*$' "$@"; }
 
 list_roots >"$W/roots.tsv"
 notes=()
@@ -165,20 +170,23 @@ notes=()
 : >"$W/big.txt"
 permission_errors=0
 scan_mode=fallback
+declare -A walked_root=()
 if [ -n "$walked" ] && [ -f "$walked/done" ] && [ -f "$walked/index.tsv" ]; then
     scan_mode=walked
     progress 5 "Reading the measurements"
-    # index: path -> root number, for the roots the walker could examine.
-    awk -F'\t' '$2 != "" { i = $1; sub(/^[^\t]*\t[^\t]*\t/, ""); print i "\t" $0 }' \
-        "$walked/index.tsv" >"$W/index"
-    size_lines <"$walked/deep.tsv" >"$W/deep.tsv" 2>/dev/null
+    # Root path -> its number in the walker's index.
+    while IFS= read -r line; do
+        n=${line%%$'\t'*}
+        line=${line#*$'\t'}
+        walked_root[${line#*$'\t'}]=$n
+    done <"$walked/index.tsv"
+    size_lines "$walked/deep.tsv" >"$W/deep.tsv" 2>/dev/null
     LC_ALL=C.UTF-8 grep -aP '^/[^\t\r]*$' "$walked/big.txt" >"$W/big.txt" 2>/dev/null
     if [ -f "$walked/errors.txt" ]; then
         permission_errors=$(grep -c '^du: ' "$walked/errors.txt")
     fi
 else
     [ -z "$walked" ] || notes+=("The disk walker's measurements were incomplete, so the scanner measured everything itself.")
-    : >"$W/index"
 fi
 
 # Measures one root with du and find, into the same three lists.
@@ -200,14 +208,18 @@ measure_root() {
         LC_ALL=C.UTF-8 grep -zaP '^/[^\t\n\r]*$' | tr '\0' '\n' >>"$W/big.txt"
 }
 
-nroots=$(wc -l <"$W/roots.tsv")
+mapfile -t root_lines <"$W/roots.tsv"
+nroots=${#root_lines[@]}
 i=0
-while IFS=$'\t' read -r depth root; do
+walked_files=()
+for line in "${root_lines[@]}"; do
+    depth=${line%%$'\t'*}
+    root=${line#*$'\t'}
     i=$((i + 1))
-    n=""
-    [ "$scan_mode" != walked ] || n=$(awk -F'\t' -v p="$root" 'substr($0, length($1) + 2) == p { print $1; exit }' "$W/index")
+    n=${walked_root[$root]-}
+    # A root the walker couldn't examine has an empty file: du can't do better.
     if [ -n "$n" ] && [ -f "$walked/$n.tsv" ]; then
-        size_lines <"$walked/$n.tsv" >>"$W/sizes.tsv"
+        walked_files+=("$walked/$n.tsv")
     else
         if [ "$scan_mode" = walked ]; then
             progress $((5 + 50 * i / nroots)) "Measuring $root"
@@ -216,7 +228,8 @@ while IFS=$'\t' read -r depth root; do
         fi
         measure_root "$depth" "$root"
     fi
-done <"$W/roots.tsv"
+done
+[ ${#walked_files[@]} -eq 0 ] || size_lines "${walked_files[@]}" >>"$W/sizes.tsv"
 progress 62 "Adding up"
 
 # Sizes of single paths, in KB: filled by lookup_sizes from the lists above,
@@ -251,31 +264,27 @@ bytes_of() {
     local kb=${KB[$1]-}
     [ -z "$kb" ] || printf '%s' $((kb * 1024))
 }
+# The same into $bytes, without a subshell.
+bytes_into() {
+    bytes=${KB[$1]-}
+    [ -z "$bytes" ] || bytes=$((bytes * 1024))
+}
 
 # --- JSON --------------------------------------------------------------------
 
-# A JSON string for one value; prints nothing (and fails) when it isn't valid UTF-8.
+# $json: a JSON string for one of the scanner's own texts (ASCII).
 json_str() {
-    local s=$1 i c r
-    printf '%s\n' "$s" | utf8_only >/dev/null || return 1
-    s=${s//\\/\\\\}
-    s=${s//\"/\\\"}
-    if [[ $s == *[$'\001'-$'\037']* ]]; then
-        for i in {1..31}; do
-            printf -v c "\\$(printf '%03o' "$i")"
-            printf -v r '\\u%04x' "$i"
-            s=${s//"$c"/$r}
-        done
-    fi
-    printf '"%s"' "$s"
+    json=${1//\\/\\\\}
+    json=\"${json//\"/\\\"}\"
 }
 
 # Turns TSV lines into a JSON array of objects. $1 names the columns as
 # key:type, comma separated; types s (text), i (integer), b (true/false).
-# An empty or malformed value leaves its key out; lines that aren't valid
-# UTF-8 are dropped.
+# An empty or malformed value leaves its key out; a line that isn't valid
+# UTF-8 is dropped. With $2 = "object", one object is made of the first line,
+# leaving out only its fields that aren't valid UTF-8.
 tsv_json() {
-    utf8_only | awk -F'\t' -v cols="$1" '
+    awk -F'\t' -v cols="$1" -v object="${2-}" '
     function esc(s,   n, a, i, r, c) {
         if (index(s, "\\")) { n = split(s, a, "\\"); r = a[1]; for (i = 2; i <= n; i++) r = r "\\\\" a[i]; s = r }
         if (index(s, "\"")) { n = split(s, a, "\""); r = a[1]; for (i = 2; i <= n; i++) r = r "\\\"" a[i]; s = r }
@@ -289,25 +298,34 @@ tsv_json() {
         }
         return s
     }
+    function member(i, v) {
+        if (v == "") return ""
+        if (T[i] == "s") { if (v !~ UTF8) return ""; v = "\"" esc(v) "\"" }
+        else if (T[i] == "i") { if (v !~ /^-?[0-9]+$/) return "" }
+        else if (T[i] == "b") { if (v != "true" && v != "false") return "" }
+        return "\"" K[i] "\":" v
+    }
     BEGIN {
         n = split(cols, spec, ",")
         for (i = 1; i <= n; i++) { split(spec[i], kt, ":"); K[i] = kt[1]; T[i] = kt[2] }
         for (i = 1; i < 32; i++) C[i] = sprintf("%c", i)
-        printf "["; first = 1
+        c = "[\200-\277]"
+        UTF8 = "^([\001-\177]|[\302-\337]" c "|\340[\240-\277]" c "|[\341-\354\356\357]" c c \
+            "|\355[\200-\237]" c "|\360[\220-\277]" c c "|[\361-\363]" c c c "|\364[\200-\217]" c c ")*$"
+        if (object == "") printf "["
+        first = 1
     }
+    object == "" && $0 !~ UTF8 { next }
     {
         obj = ""
         for (i = 1; i <= n; i++) {
-            v = $i
-            if (v == "") continue
-            if (T[i] == "s") v = "\"" esc(v) "\""
-            else if (T[i] == "i") { if (v !~ /^-?[0-9]+$/) continue }
-            else if (T[i] == "b") { if (v != "true" && v != "false") continue }
-            obj = obj (obj == "" ? "" : ",") "\"" K[i] "\":" v
+            m = member(i, $i)
+            if (m != "") obj = obj (obj == "" ? "" : ",") m
         }
+        if (object != "") { printf "{%s}", obj; done = 1; exit }
         printf "%s\n{%s}", (first ? "" : ","), obj; first = 0
     }
-    END { printf "]" }'
+    END { if (object == "") printf "]"; else if (!done) printf "{}" }'
 }
 
 # --- disk --------------------------------------------------------------------
@@ -319,7 +337,7 @@ if [ -n "${frsize-}" ] && [ -n "${blocks-}" ]; then
     free_bytes=$((bavail * frsize))
     used_bytes=$(((blocks - bfree) * frsize))
 fi
-home_dev=$(stat -c %d -- "$home")
+read -r home_dev boot_dev < <(stat -c %d -- "$home" "$SYS/boot" 2>/dev/null | tr '\n' ' ')
 
 # --- areas -------------------------------------------------------------------
 
@@ -349,8 +367,8 @@ lookup_sizes
 area_if() { # id path: an area for a folder that exists and was measured
     local b
     [ -d "$2" ] || return 0
-    b=$(bytes_of "$2")
-    add_area "$1" "$2" "$b"
+    bytes_into "$2"
+    add_area "$1" "$2" "$bytes"
 }
 
 area_if home "$home"
@@ -410,7 +428,7 @@ fi
 system_bytes=""
 if [ -n "${KB[$SYS/usr]-}" ]; then
     sys_kb=$((KB[$SYS/usr] - ${KB[$SYS/usr/local]:-0}))
-    if [ -n "${KB[$SYS/boot]-}" ] && [ "$(stat -c %d -- "$SYS/boot")" = "$home_dev" ]; then
+    if [ -n "${KB[$SYS/boot]-}" ] && [ "${boot_dev-}" = "$home_dev" ]; then
         sys_kb=$((sys_kb + KB[$SYS/boot]))
     fi
     system_bytes=$((sys_kb * 1024))
@@ -418,7 +436,11 @@ fi
 
 unattributed=""
 if [ -n "$used_bytes" ]; then
-    unattributed=$((used_bytes - $(awk -F'\t' '{ s += $3 } END { printf "%.0f", s }' "$W/areas.tsv")))
+    unattributed=$used_bytes
+    while IFS= read -r line; do
+        b=${line##*$'\t'}
+        [ -z "$b" ] || unattributed=$((unattributed - b))
+    done <"$W/areas.tsv"
     [ -z "$system_bytes" ] || unattributed=$((unattributed - system_bytes))
     [ "$unattributed" -ge 0 ] || unattributed=0
 fi
@@ -479,8 +501,10 @@ if [ -s "$W/big.txt" ]; then
             printf "%s\t%s\t%s\t%d\t%d\n", p, $1, ftype(p), m, a
         }' | sort -t$'\t' -k2,2nr -k1,1 >"$W/large.tsv"
 fi
-large_count=$(wc -l <"$W/large.tsv")
-large_bytes=$(awk -F'\t' '{ s += $2 } END { printf "%.0f", s }' "$W/large.tsv")
+large_count=0 large_bytes=0
+while IFS=$'\t' read -r _ b _; do
+    large_count=$((large_count + 1)) large_bytes=$((large_bytes + b))
+done <"$W/large.tsv"
 progress 75 "Looking for cleanable things"
 
 # --- the catalogue -------------------------------------------------------------
@@ -714,7 +738,7 @@ for b in "$home/Library/Application Support/MobileSync/Backup"/*; do
         osv=$(plist_value "$info" "Product Version")
         last=$(plist_value "$info" "Last Backup Date")
         if [ -n "$last" ] && t=$(date -u -d "$last" +%s 2>/dev/null); then
-            last=$(date -u -d "@$t" +%Y-%m-%dT%H:%M:%SZ)
+            iso_time last "$t"
             lastdays=$(((now - t) / 86400))
             [ "$lastdays" -ge 0 ] || lastdays=0
         else
@@ -731,13 +755,15 @@ progress 80 "Looking at app data"
 # --- apps ------------------------------------------------------------------------
 # apps.rows: name, path, bundle id, version, last used, days, app store
 
-iso_days() { # epoch seconds -> "ISO<TAB>days ago"
-    local d=$(((now - $1) / 86400))
+iso_days() { # variable, epoch seconds: sets it to "ISO<TAB>days ago"
+    local d=$(((now - $2) / 86400)) t
     [ "$d" -ge 0 ] || d=0
-    printf '%s\t%s' "$(date -u -d "@$1" +%Y-%m-%dT%H:%M:%SZ)" "$d"
+    iso_time t "$2"
+    printf -v "$1" '%s\t%s' "$t" "$d"
 }
 
 : >"$W/apps.rows"
+declare -A app_by_id=()
 shopt -s nullglob nocaseglob
 # macOS-style app bundles.
 for app in "$SYS"/Applications/*.app "$SYS"/Applications/*/*.app "$home"/Applications/*.app; do
@@ -762,10 +788,11 @@ for app in "$SYS"/Applications/*.app "$SYS"/Applications/*/*.app "$home"/Applica
         for f in "$app"/Contents/MacOS/*; do [ -f "$f" ] && exe=${f##*/} && break; done
     fi
     used=""
-    [ -z "$exe" ] || used=$(iso_days "$(stat -c %X -- "$app/Contents/MacOS/$exe")")
+    [ -z "$exe" ] || iso_days used "$(stat -c %X -- "$app/Contents/MacOS/$exe")"
     [ -n "$used" ] || used=$'\t'
     
     printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$app" "$id" "$version" "$used" "$store" >>"$W/apps.rows"
+    [ -z "$id" ] || app_by_id[$id]=$name
     want_size "$app"
 done
 # AppImages, named by the user's own desktop entry that starts them.
@@ -791,7 +818,7 @@ for app in "$home"/Applications/*.appimage "$home"/Applications/*/*.appimage; do
             break
         fi
     done
-    used=$(iso_days "$(stat -c %X -- "$app")")
+    iso_days used "$(stat -c %X -- "$app")"
     printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$app" "$id" "$version" "$used" false >>"$W/apps.rows"
     want_size "$app"
 done
@@ -841,7 +868,8 @@ if [ "$layout" = mac ]; then
         list=containers
         case $d in "$home/Library/Group Containers"/*) list=group_containers ;; esac
         id=${d##*/}
-        matched=$(awk -F'\t' -v id="$id" '$3 == id { print id; exit }' "$W/apps.rows")
+        matched=""
+        [ -z "${app_by_id[$id]+x}" ] || matched=$id
         lib_entry "$list" "$d" "$matched"
     done
     for d in "$home/Library/Caches"/*; do
@@ -866,7 +894,7 @@ for d in "$home/Library/Containers"/*/Data/Library/Caches; do
     id=${d%/Data/Library/Caches}
     id=${id##*/}
     [[ $id =~ $mac_system_names ]] && continue
-    owner=$(awk -F'\t' -v id="$id" '$3 == id { print $1; exit }' "$W/apps.rows")
+    owner=${app_by_id[$id]-}
     printf '%s\t%s\t%s\t%s\n' "$d" "$id" "${owner:-$id}" container >>"$W/appcache.rows"
     want_size "$d"
 done
@@ -888,18 +916,21 @@ awk -F'\t' -v home="$home" '
     }' "$W/sizes.tsv" "$W/deep.tsv" | sort -t$'\t' -k1,1 -u >"$W/artifact.candidates"
 
 : >"$W/artifacts.rows"
-outer=""
+art_paths=() art_types=() art_kb=()
 while IFS=$'\t' read -r p name kb; do
     # Only the outermost: node_modules inside node_modules belongs to it.
-    [ -n "$outer" ] && inside "$p" "$outer" && continue
+    for o in ${art_paths[@]+"${art_paths[@]}"}; do inside "$p" "$o" && continue 2; done
     proj=${p%/*}
     type=""
     case $name in
     node_modules) [ -f "$proj/package.json" ] && type=node_modules ;;
     .venv | venv | env) [ -f "$p/pyvenv.cfg" ] && type=python_venv ;;
     target) [ -f "$proj/Cargo.toml" ] && type=rust_target ;;
-    .gradle) [ -f "$proj/build.gradle" ] || [ -f "$proj/build.gradle.kts" ] ||
-        [ -f "$proj/settings.gradle" ] || [ -f "$proj/settings.gradle.kts" ] && type=gradle_project_cache ;;
+    .gradle)
+        for f in build.gradle build.gradle.kts settings.gradle settings.gradle.kts; do
+            [ -f "$proj/$f" ] && type=gradle_project_cache && break
+        done
+        ;;
     build)
         for f in build.gradle build.gradle.kts CMakeLists.txt package.json meson.build pyproject.toml setup.py Makefile; do
             [ -f "$proj/$f" ] && type=build_output && break
@@ -907,21 +938,42 @@ while IFS=$'\t' read -r p name kb; do
         ;;
     esac
     [ -n "$type" ] || continue
-    outer=$p
-    # The project's own newest change, its rebuildable folders left out.
-    newest=$(find "$proj" -mindepth 1 -maxdepth 1 ! -name node_modules ! -name .venv ! -name venv \
-        ! -name env ! -name target ! -name .gradle ! -name build -printf '%T@\n' 2>/dev/null |
-        sort -rn | head -n 1)
+    art_paths+=("$p") art_types+=("$type") art_kb+=("$kb")
+done <"$W/artifact.candidates"
+
+# Each project's own newest change, its rebuildable folders left out: one
+# listing of all the project folders.
+declare -A project_newest=()
+if [ ${#art_paths[@]} -gt 0 ]; then
+    declare -A seen_project=()
+    projects=()
+    for p in "${art_paths[@]}"; do
+        [ -n "${seen_project[${p%/*}]+x}" ] && continue
+        seen_project[${p%/*}]=1
+        projects+=("${p%/*}")
+    done
+    while IFS=$'\t' read -r t proj; do
+        project_newest[$proj]=$t
+    done < <(find "${projects[@]}" -mindepth 1 -maxdepth 1 ! -name node_modules ! -name .venv \
+        ! -name venv ! -name env ! -name target ! -name .gradle ! -name build \
+        -printf '%T@\t%h\n' 2>/dev/null |
+        awk -F'\t' '{ t = int($1); h = substr($0, length($1) + 2); if (!(h in m) || t > m[h]) m[h] = t }
+            END { for (h in m) print m[h] "\t" h }')
+fi
+artifact_count=0 artifact_bytes=0
+for i in "${!art_paths[@]}"; do
+    p=${art_paths[i]}
     days=""
-    if [ -n "$newest" ]; then
-        days=$(((now - ${newest%.*}) / 86400))
+    t=${project_newest[${p%/*}]-}
+    if [ -n "$t" ]; then
+        days=$(((now - t) / 86400))
         [ "$days" -ge 0 ] || days=0
     fi
-    printf '%s\t%s\t%s\t%s\n' "$type" "$p" $((kb * 1024)) "$days" >>"$W/artifacts.rows"
-done <"$W/artifact.candidates"
-sort -t$'\t' -k3,3nr -k2,2 -o "$W/artifacts.rows" "$W/artifacts.rows"
-artifact_count=$(wc -l <"$W/artifacts.rows")
-artifact_bytes=$(awk -F'\t' '{ s += $3 } END { printf "%.0f", s }' "$W/artifacts.rows")
+    printf '%s\t%s\t%s\t%s\n' "${art_types[i]}" "$p" $((art_kb[i] * 1024)) "$days"
+done | sort -t$'\t' -k3,3nr -k2,2 >"$W/artifacts.rows"
+for kb in ${art_kb[@]+"${art_kb[@]}"}; do
+    artifact_count=$((artifact_count + 1)) artifact_bytes=$((artifact_bytes + kb * 1024))
+done
 
 # --- tools that answer for themselves ----------------------------------------------------
 # Asked only when their own service already runs, never started here, and
@@ -936,10 +988,12 @@ daemon_running() { # process names
     return 1
 }
 
+tool_path() { PATH=$TOOL_PATH command -v -- "$1" 2>/dev/null; }
+
 docker_json=""
-if command -v docker >/dev/null 2>&1 && daemon_running dockerd com.docker.backend; then
-    if volumes=$(timeout 5 docker volume ls -q 2>/dev/null) &&
-        mounts=$(timeout 5 docker ps -a --format '{{.Mounts}}' 2>/dev/null); then
+if docker=$(tool_path docker) && daemon_running dockerd com.docker.backend; then
+    if volumes=$(timeout 5 "$docker" volume ls -q 2>/dev/null) &&
+        mounts=$(timeout 5 "$docker" ps -a --format '{{.Mounts}}' 2>/dev/null); then
         docker_json=$(
             {
                 printf '%s\n' "$mounts" | tr ',' '\n' | sed 's/^ *//; s/ *$//' | awk 'NF { print "m\t" $0 }'
@@ -951,8 +1005,8 @@ if command -v docker >/dev/null 2>&1 && daemon_running dockerd com.docker.backen
 fi
 
 ollama_json=""
-if command -v ollama >/dev/null 2>&1 && daemon_running ollama; then
-    if models=$(timeout 5 ollama list 2>/dev/null); then
+if ollama=$(tool_path ollama) && daemon_running ollama; then
+    if models=$(timeout 5 "$ollama" list 2>/dev/null); then
         ollama_json=$(printf '%s\n' "$models" | awk 'NR > 1 && NF { print $1 }' | tsv_json model:s)
     fi
 fi
@@ -1040,8 +1094,8 @@ user=$(id -un 2>/dev/null || true)
 [ "$scan_mode" = walked ] || notes+=("Sizes were measured by the scanner itself.")
 [ "$permission_errors" -eq 0 ] || notes+=("$permission_errors places couldn't be read; their sizes are missing.")
 
-finished=$(date -u +%s)
-finished_at=$(date -u -d "@$finished" +%Y-%m-%dT%H:%M:%SZ)
+finished=$EPOCHSECONDS
+iso_time finished_at "$finished"
 progress 95 "Writing the report"
 
 # --- the report ----------------------------------------------------------------
@@ -1051,10 +1105,9 @@ field() { # key json-value: one member, nothing when the value is empty
     [ -z "$2" ] || sep=","
 }
 str_field() {
-    local v
     [ -n "$2" ] || return 0
-    v=$(json_str "$2") || return 0
-    field "$1" "$v"
+    json_str "$2"
+    field "$1" "$json"
 }
 
 write_report() {
@@ -1069,13 +1122,10 @@ write_report() {
     str_field started_at "$started_at"
     str_field finished_at "$finished_at"
     field duration_seconds $((finished - now))
-    printf '},\n"host":{'
-    sep=""
-    str_field macos_version "$os_version"
-    str_field model "$model"
-    str_field user "$user"
-    str_field home "$home"
-    printf '},\n"access":{'
+    printf '},\n"host":'
+    printf '%s\t%s\t%s\t%s\n' "${os_version//[$'\t\n\r']/ }" "${model//[$'\t\n\r']/ }" \
+        "${user//[$'\t\n\r']/ }" "$home" | tsv_json macos_version:s,model:s,user:s,home:s object
+    printf ',\n"access":{'
     sep=""
     field full_disk_access true
     field permission_errors "$permission_errors"
@@ -1100,8 +1150,8 @@ write_report() {
     sep=""
     local n v
     for n in ${notes[@]+"${notes[@]}"}; do
-        v=$(json_str "$n") || continue
-        printf '%s%s' "$sep" "$v"
+        json_str "$n"
+        printf '%s%s' "$sep" "$json"
         sep=","
     done
     printf ']}\n'
