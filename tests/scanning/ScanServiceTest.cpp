@@ -428,9 +428,12 @@ echo '{}' > "$out")");
     ASSERT_EQ(outcome.ending, (Ending{Ending::Kind::Normal, {}}));
     const auto progress = outcome.progress();
     ASSERT_GE(progress.size(), 4u);
-    EXPECT_EQ(progress[progress.size() - 4].percent, 40);
-    EXPECT_EQ(progress[progress.size() - 3], (ScanProgress{40, "Starting"}));
-    EXPECT_EQ(progress[progress.size() - 2], (ScanProgress{70, "Halfway"}));
+    // About 40 (the disk's used bytes may move a little meanwhile).
+    const int walked = progress[progress.size() - 4].percent;
+    EXPECT_NEAR(walked, 40, 2);
+    EXPECT_EQ(progress[progress.size() - 3], (ScanProgress{walked, "Starting"}));
+    EXPECT_EQ(progress[progress.size() - 2],
+              (ScanProgress{walked + 50 * (100 - walked) / 100, "Halfway"}));
     EXPECT_EQ(progress.back(), (ScanProgress{100, "Done"}));
     ASSERT_EQ(runs().size(), 2);
     EXPECT_FALSE(runs()[1].contains("--walked"));
