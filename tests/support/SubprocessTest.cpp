@@ -306,13 +306,14 @@ TEST(Subprocess, RunCapturesBothStreams) {
 }
 
 TEST(Subprocess, RunPastItsLimitIsTimedOutEvenIfTheChildThenExitsWell) {
+    // The limits leave bash time to set its trap even on a loaded machine.
     const auto polite =
-        Subprocess::run(bash("trap 'echo bye; exit 0' TERM; echo hi; sleep 60 & wait"), 200ms, 5s);
+        Subprocess::run(bash("trap 'echo bye; exit 0' TERM; echo hi; sleep 60 & wait"), 1s, 5s);
     EXPECT_TRUE(polite.timedOut);
     EXPECT_EQ(polite.exit, (Subprocess::Exit{false, 0}));
     EXPECT_EQ(polite.output, "hi\nbye\n");
 
-    const auto stubborn = Subprocess::run(bash("trap '' TERM; sleep 1"), 100ms, 100ms);
+    const auto stubborn = Subprocess::run(bash("trap '' TERM; sleep 3"), 1s, 100ms);
     EXPECT_TRUE(stubborn.timedOut);
     EXPECT_EQ(stubborn.exit, std::nullopt);
 }
