@@ -265,10 +265,13 @@ TEST_P(ScannerCatalogue, NeverOffersDesktopFoldersOrSecrets) {
         EXPECT_FALSE(offered(e.at("path"))) << e.at("path");
     for (const auto& e : r.json.at("large_files").at("items"))
         EXPECT_FALSE(offered(e.at("path"))) << e.at("path");
-    for (const auto& [list, entries] : library.items())
-        for (const auto& e : entries)
-            if (!e.value("apple", false))
+    for (const auto& [list, entries] : library.items()) {
+        for (const auto& e : entries) {
+            if (!e.value("apple", false)) {
                 EXPECT_FALSE(offered(e.at("path"))) << e.at("path");
+            }
+        }
+    }
 }
 
 TEST_P(ScannerCatalogue, ListsLibraryFoldersAppsAndProjects) {
