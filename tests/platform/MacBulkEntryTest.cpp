@@ -123,7 +123,8 @@ TEST(MacBulkEntry, ReadsAFolderRecordWithMountStatusAndDatalessFlag) {
     Record r = folderRecord();
     r.mountStatus = M::kMountStatusMountPoint;
     r.flags = M::kFlagDataless;
-    const auto parsed = MacBulkEntry::parse(r.bytes(), 0);
+    const Bytes bytes = r.bytes(); // the name points into it
+    const auto parsed = MacBulkEntry::parse(bytes, 0);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->entry.type, DirectoryLister::Type::Folder);
     EXPECT_EQ(parsed->entry.name, "Projects");
@@ -151,7 +152,8 @@ TEST(MacBulkEntry, MissingAttributesTakeTheirDefaults) {
     Record r;
     r.common = M::kCommonReturnedAttributes | M::kCommonName;
     r.file = 0;
-    const auto parsed = MacBulkEntry::parse(r.bytes(), 0);
+    const Bytes bytes = r.bytes(); // the name points into it
+    const auto parsed = MacBulkEntry::parse(bytes, 0);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->entry.name, "report.pdf");
     EXPECT_EQ(parsed->entry.linkCount, 1u);
@@ -164,7 +166,8 @@ TEST(MacBulkEntry, CarriesTheEntrysOwnError) {
     Record r;
     r.common |= M::kCommonError;
     r.error = EACCES;
-    const auto parsed = MacBulkEntry::parse(r.bytes(), 0);
+    const Bytes bytes = r.bytes(); // the name points into it
+    const auto parsed = MacBulkEntry::parse(bytes, 0);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->entry.error, EACCES);
     EXPECT_EQ(parsed->entry.name, "report.pdf");
@@ -188,7 +191,8 @@ TEST(MacBulkEntry, UnusableNamesLeaveTheNameEmpty) {
         r.name = c.text;
         r.nameOffset = c.offset;
         r.nameLength = c.length;
-        const auto parsed = MacBulkEntry::parse(r.bytes(), 0);
+        const Bytes bytes = r.bytes(); // the name points into it
+        const auto parsed = MacBulkEntry::parse(bytes, 0);
         ASSERT_TRUE(parsed);
         EXPECT_TRUE(parsed->entry.name.empty());
         EXPECT_EQ(parsed->entry.allocatedBytes, 8192);
