@@ -153,12 +153,17 @@ QStringView componentAt(QStringView path, qsizetype index) {
     return part;
 }
 
-// Per known entry, the suffix that tells it from other entries of its
-// catalogue id: the component where their paths first differ, else its last
-// component, without extension. Null for an id with one entry. Views into the
-// entries' paths.
-std::vector<std::optional<QStringView>>
-catalogSuffixes(const std::vector<ScanReport::KnownItem>& known) {
+// What names the known entries: per entry, the catalogue label of its id (null
+// for an id not in the catalogue) and the suffix that tells it from other
+// entries of its id (null for an id with one entry).
+struct CatalogNames {
+    std::vector<const QString*> labels;
+    std::vector<std::optional<QStringView>> suffixes; // views into the entries' paths
+};
+
+// The suffix is the component where the id's paths first differ, else each
+// path's last component, without extension.
+CatalogNames catalogNames(const std::vector<ScanReport::KnownItem>& known) {
     QHash<QStringView, size_t> groupOf;
     std::vector<std::vector<size_t>> groups;
     for (size_t k = 0; k < known.size(); ++k) {
@@ -170,8 +175,15 @@ catalogSuffixes(const std::vector<ScanReport::KnownItem>& known) {
         groups[*slot].push_back(k);
     }
 
-    std::vector<std::optional<QStringView>> suffixes(known.size());
+    CatalogNames names;
+    names.labels.resize(known.size());
+    names.suffixes.resize(known.size());
+    const QHash<QString, QString>& catalogue = knownItemLabels();
     for (const std::vector<size_t>& group : groups) {
+        const auto label = catalogue.constFind(known[group.front()].catalogId);
+        if (label != catalogue.cend())
+            for (size_t k : group)
+                names.labels[k] = &*label;
         if (group.size() < 2)
             continue;
         qsizetype shortest = std::numeric_limits<qsizetype>::max();
@@ -195,10 +207,10 @@ catalogSuffixes(const std::vector<ScanReport::KnownItem>& known) {
                 differing < shortest ? componentAt(path, differing) : lastComponent(path);
             if (suffix == u"/")
                 suffix = QStringView(u"");
-            suffixes[k] = withoutExtension(suffix);
+            names.suffixes[k] = withoutExtension(suffix);
         }
     }
-    return suffixes;
+    return names;
 }
 
 } // namespace
@@ -232,6 +244,7 @@ public:
         : report_(planner.report_), ignored_(planner.ignored_), platform_(*planner.platform_),
           home_(planner.home_), known_(listOf(report_.known)) {
         knownPaths_.reserve(static_cast<qsizetype>(known_.size()));
+        partsInside_.reserve(static_cast<qsizetype>(known_.size()));
         for (const auto& entry : known_) {
             knownPaths_.insert(entry.path);
             if (entry.inside) {
@@ -239,14 +252,21 @@ public:
                 sum = addBytes(sum, entry.bytes.value_or(0));
             }
         }
-        sortedKnownPaths_.assign(knownPaths_.begin(), knownPaths_.end());
-        std::sort(sortedKnownPaths_.begin(), sortedKnownPaths_.end());
-        for (QStringView path : sortedKnownPaths_) {
+        for (QStringView path : std::as_const(knownPaths_)) {
             if (static_cast<size_t>(path.size()) >= knownLengths_.size())
                 knownLengths_.resize(static_cast<size_t>(path.size()) + 1);
             knownLengths_[static_cast<size_t>(path.size())] = true;
+            // Its folders, nearest first: once one is there, so are the rest.
+            for (qsizetype i = path.lastIndexOf(u'/'); i >= 0; i = path.lastIndexOf(u'/', i - 1)) {
+                const QStringView folder = path.left(i);
+                if (knownFolders_.contains(folder))
+                    break;
+                knownFolders_.insert(folder);
+                if (i == 0)
+                    break;
+            }
         }
-        suffixes_ = catalogSuffixes(known_);
+        names_ = catalogNames(known_);
         for (const auto& backup : listOf(report_.iosBackups))
             if (backup.deviceName && !backupDevices_.contains(backup.path))
                 backupDevices_.insert(backup.path, &*backup.deviceName);
@@ -260,7 +280,7 @@ public:
         items.reserve(static_cast<qsizetype>(known_.size()));
         for (size_t k = 0; k < known_.size(); ++k)
             if (!ignored_.contains(known_[k].path))
-                items << knownItem(known_[k], suffixes_[k]);
+                items << knownItem(known_[k], names_.labels[k], names_.suffixes[k]);
 
         PartSizes partSizes;
         if (auto caches = appCachesItem(partSizes))
@@ -311,17 +331,14 @@ private:
             if (static_cast<size_t>(i) < knownLengths_.size() &&
                 knownLengths_[static_cast<size_t>(i)] && knownPaths_.contains(view.left(i)))
                 return true;
-        const QString children = path + u'/';
-        const auto next = std::lower_bound(sortedKnownPaths_.begin(), sortedKnownPaths_.end(),
-                                           QStringView(children));
-        return next != sortedKnownPaths_.end() && next->startsWith(children);
+        return knownFolders_.contains(path);
     }
 
     bool excluded(const QString& path) const {
         return ignored_.contains(path) || overlapsKnown(path);
     }
 
-    CleanupItem knownItem(const ScanReport::KnownItem& entry,
+    CleanupItem knownItem(const ScanReport::KnownItem& entry, const QString* label,
                           std::optional<QStringView> suffix) const {
         const RiskGroup group = RiskGroup::fromRisk(entry.risk);
         const auto parts = partsInside_.constFind(entry.path);
@@ -340,7 +357,7 @@ private:
 
         CleanupItem item;
         item.id = QStringLiteral("known:") + entry.path;
-        item.name = displayName(entry, suffix, hasParts);
+        item.name = displayName(entry, label, suffix, hasParts);
         item.detail = homeRelative(entry.path);
         item.paths = QStringList{entry.path};
         item.bytes = bytesLeft(entry.bytes.value_or(0), hasParts ? *parts : 0);
@@ -417,8 +434,8 @@ private:
         return disposal;
     }
 
-    QString displayName(const ScanReport::KnownItem& entry, std::optional<QStringView> suffix,
-                        bool hasParts) const {
+    QString displayName(const ScanReport::KnownItem& entry, const QString* label,
+                        std::optional<QStringView> suffix, bool hasParts) const {
         if (entry.catalogId == u"system.ios_backups") {
             const auto device = backupDevices_.constFind(entry.path);
             if (device != backupDevices_.cend())
@@ -435,11 +452,9 @@ private:
         if (isExtension(u"app"))
             return withoutExtension(last).toString();
 
-        const auto label = knownItemLabels().constFind(entry.catalogId);
-        QString name = label != knownItemLabels().cend()
-                           ? *label
-                           : entry.app.value_or(QStringLiteral("App")) + u' ' +
-                                 CleanupPlanner::kindWord(entry.kind);
+        QString name = label ? *label
+                             : entry.app.value_or(QStringLiteral("App")) + u' ' +
+                                   CleanupPlanner::kindWord(entry.kind);
         if (suffix)
             (name += QStringLiteral(": ")) += *suffix;
         if (hasParts)
@@ -642,13 +657,14 @@ private:
     const std::vector<ScanReport::KnownItem>& known_;
 
     // Views into the report, which outlives the run. Every known path, ignored
-    // ones included: hashed for the equal and inside tests, sorted for the
-    // holding test, so the overlap test stays logarithmic.
+    // ones included, hashed: the overlap test costs a few lookups per path,
+    // whatever the number of known paths.
     QSet<QStringView> knownPaths_;
-    std::vector<QStringView> sortedKnownPaths_;
+    // Every text before a slash of a known path: the paths that hold one.
+    QSet<QStringView> knownFolders_;
     QHash<QStringView, qint64> partsInside_; // per inside path, its parts' bytes
     std::vector<bool> knownLengths_;         // which lengths known paths have, to skip most lookups
-    std::vector<std::optional<QStringView>> suffixes_;     // per known entry
+    CatalogNames names_;
     QHash<QStringView, const QString*> backupDevices_;     // path -> device name
     QHash<QStringView, const ScanReport::AppEntry*> apps_; // bundle id -> first app
 };
