@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -299,23 +300,23 @@ void Subprocess::closePipe(Pipe& pipe) {
     closeQuietly(pipe.fd);
 }
 
-bool Subprocess::readOnce(Pipe& pipe, Channel channel,
-                          const std::function<void(Channel, QByteArrayView)>& onData) {
+std::size_t Subprocess::readOnce(Pipe& pipe, Channel channel,
+                                 const std::function<void(Channel, QByteArrayView)>& onData) {
     char buffer[kReadBytes];
     for (;;) {
         const ssize_t count = ::read(pipe.fd, buffer, sizeof buffer);
         if (count > 0) {
             onData(channel, QByteArrayView(buffer, count));
-            return true;
+            return static_cast<std::size_t>(count);
         }
         if (count == 0) {
             closePipe(pipe);
-            return false;
+            return 0;
         }
         if (errno == EINTR)
             continue;
         if (errno == EAGAIN)
-            return false;
+            return 0;
         const int error = errno;
         closePipe(pipe);
         throw Error(QStringLiteral("Couldn't read the output of \u201c%1\u201d: %2")
@@ -324,13 +325,22 @@ bool Subprocess::readOnce(Pipe& pipe, Channel channel,
 }
 
 void Subprocess::drainAfterExit(const std::function<void(Channel, QByteArrayView)>& onData) {
-    // What a pipe can hold at most; a process still writing can't keep us here.
-    constexpr int kMaxReads = (1 << 20) / kReadBytes;
-    for (int i = 0; i < kMaxReads && output_.fd >= 0 && readOnce(output_, Channel::Output, onData);
-         ++i) {
-    }
-    for (int i = 0; i < kMaxReads && error_.fd >= 0 && readOnce(error_, Channel::Error, onData);
-         ++i) {
+    // Only what the pipe holds now (and its end, if that is all): a process
+    // still writing can't keep us here.
+    for (auto [pipe, channel] :
+         {std::pair{&output_, Channel::Output}, std::pair{&error_, Channel::Error}}) {
+        if (pipe->fd < 0)
+            continue;
+        int waiting = 0;
+        if (::ioctl(pipe->fd, FIONREAD, &waiting) != 0 || waiting < 0)
+            waiting = 0;
+        std::size_t budget = static_cast<std::size_t>(waiting) + 1;
+        while (pipe->fd >= 0 && budget > 0) {
+            const std::size_t got = readOnce(*pipe, channel, onData);
+            if (got == 0)
+                break;
+            budget -= std::min(budget, got);
+        }
     }
 }
 

@@ -170,8 +170,8 @@ private:
 
     bool pollExit();
     void drainAfterExit(const std::function<void(Channel, QByteArrayView)>& onData);
-    bool readOnce(Pipe& pipe, Channel channel,
-                  const std::function<void(Channel, QByteArrayView)>& onData);
+    std::size_t readOnce(Pipe& pipe, Channel channel,
+                         const std::function<void(Channel, QByteArrayView)>& onData);
     void closePipe(Pipe& pipe);
     bool anyPipeOpen() const { return output_.fd >= 0 || error_.fd >= 0; }
 
