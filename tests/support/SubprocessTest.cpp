@@ -217,12 +217,15 @@ TEST(Subprocess, OverlongLineIsCutAndTheNextLineSurvives) {
 }
 
 TEST(Subprocess, StopsReadingWhenTheChildEndsButAGrandchildHoldsThePipe) {
-    Subprocess child(bash("echo first; sleep 60 & echo \"$!\"; echo last"));
+    // The last output fills most of the pipe: all of it is read.
+    Subprocess child(bash("echo first; sleep 60 & echo \"$!\"; "
+                          "head -c 60000 /dev/zero | tr '\\0' x; echo; echo last"));
     const auto start = Clock::now();
     const auto output = lines(child, Subprocess::Channel::Output, Clock::now() + 30s);
-    ASSERT_EQ(output.size(), 3u);
+    ASSERT_EQ(output.size(), 4u);
     EXPECT_EQ(output[0], "first");
-    EXPECT_EQ(output[2], "last");
+    EXPECT_EQ(output[2], QByteArray(60000, 'x'));
+    EXPECT_EQ(output[3], "last");
     EXPECT_LT(Clock::now() - start, 20s) << "waited for the grandchild";
     EXPECT_EQ(child.waitUntil(), (Subprocess::Exit{false, 0}));
 
