@@ -3,6 +3,7 @@
 // Prints the elapsed seconds and the folder and file counts of the walk.
 
 #include "scanning/DiskWalker.h"
+#include "scanning/ScanService.h"
 #include "scanning/WalkError.h"
 #include "scanning/WalkSpec.h"
 
@@ -14,20 +15,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sched.h>
 #include <string>
 
 namespace {
-
-// The scan's worker count: twice the cores this process may run on, at least
-// 4 and at most 16.
-int scanThreadCount() {
-    cpu_set_t set;
-    int cores = 1;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        cores = std::max(CPU_COUNT(&set), 1);
-    return std::min(std::max(2 * cores, 4), 16);
-}
 
 int usage() {
     std::fprintf(stderr, "usage: walk-bench --spec FILE --out DIR [--threads N]\n");
@@ -39,7 +29,7 @@ int usage() {
 int main(int argc, char** argv) {
     std::string specPath;
     std::string out;
-    int threads = scanThreadCount();
+    int threads = qm::ScanService::walkerThreadCount();
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (i + 1 >= argc)
@@ -65,7 +55,7 @@ int main(int argc, char** argv) {
     }
     const std::string text((std::istreambuf_iterator<char>(specFile)),
                            std::istreambuf_iterator<char>());
-    qm::DiskWalker walker(qm::WalkSpec::parse(text), 600.0);
+    qm::DiskWalker walker(qm::WalkSpec::parse(text), qm::ScanService::Settings{}.stallLimit);
 
     const auto started = std::chrono::steady_clock::now();
     try {
