@@ -237,21 +237,80 @@ progress 62 "Adding up"
 declare -A KB=()
 want=()
 want_size() { want+=("$@"); }
+# One pass over the measured folders: the sizes of the wanted paths (found),
+# the home's top folders (top.tsv), the biggest deep folders (bigdirs.tsv)
+# and the folders that may be project output (artifact.candidates).
 lookup_sizes() {
     local p kb
-    [ ${#want[@]} -gt 0 ] || return 0
-    printf '%s\n' "${want[@]}" >"$W/want"
+    printf '%s\n' ${want[@]+"${want[@]}"} >"$W/want"
+    awk -F'\t' -v home="$home" -v max="$BIG_DIRS_MAX" -v W="$W" '
+    function sort_desc(key, val, n,   i, j, k, v) { # by val descending, then key
+        for (i = 2; i <= n; i++) {
+            k = key[i]; v = val[i]
+            for (j = i - 1; j > 0 && (val[j] < v || (val[j] == v && key[j] > k)); j--) {
+                key[j + 1] = key[j]; val[j + 1] = val[j]
+            }
+            key[j + 1] = k; val[j + 1] = v
+        }
+    }
+    BEGIN { pre = (home == "/" ? "/" : home "/"); lib = pre "Library" }
+    FILENAME == ARGV[1] { w[$0] = 1; next }
+    {
+        kb = $1 + 0; p = substr($0, length($1) + 2)
+        if (p in w) { print $1 "\t" p > (W "/found"); delete w[p] }
+        if (index(p, pre) == 1) {
+            rel = substr(p, length(pre) + 1)
+            # The home top level, a Library opened one level.
+            if (FILENAME == ARGV[2] && rel != "" && p != lib && !(p in top)) {
+                n = gsub("/", "/", rel)
+                if (n == 0 || (n == 1 && index(p, lib "/") == 1)) {
+                    top[p] = 1; nt++; tk[nt] = p; tv[nt] = kb
+                }
+            }
+            # Project output; the home dot-folders and a Library belong to tools.
+            if (rel !~ /^\./ && rel !~ /^Library\// && !(p in cand)) {
+                name = p; sub(/.*\//, "", name)
+                if (name ~ /^(node_modules|\.venv|venv|env|target|\.gradle|build)$/) {
+                    cand[p] = 1; nc++; ck[nc] = p; cv[nc] = kb
+                }
+            }
+        }
+        # The biggest deep folders.
+        if (FILENAME == ARGV[3] && !(p in big)) {
+            big[p] = 1
+            if (nb < max) { nb++; bk[nb] = p; bv[nb] = kb }
+            else if (kb > bv[nb] || (kb == bv[nb] && p < bk[nb])) { bk[nb] = p; bv[nb] = kb }
+            else next
+            sort_desc(bk, bv, nb)
+        }
+    }
+    END {
+        sort_desc(tk, tv, nt)
+        for (i = 1; i <= nt; i++) printf "%s\t%.0f\n", tk[i], tv[i] * 1024 > (W "/top.tsv")
+        for (i = 1; i <= nb; i++) printf "%s\t%.0f\n", bk[i], bv[i] * 1024 > (W "/bigdirs.tsv")
+        # Paths in order, so a folder comes before what lies inside it.
+        for (i = 2; i <= nc; i++) {
+            k = ck[i]; v = cv[i]
+            for (j = i - 1; j > 0 && ck[j] > k; j--) { ck[j + 1] = ck[j]; cv[j + 1] = cv[j] }
+            ck[j + 1] = k; cv[j + 1] = v
+        }
+        for (i = 1; i <= nc; i++) { n = split(ck[i], part, "/"); printf "%s\t%s\t%s\n", ck[i], part[n], cv[i] > (W "/artifact.candidates") }
+    }' "$W/want" "$W/sizes.tsv" "$W/deep.tsv"
+    : >>"$W/found"
+    : >>"$W/top.tsv"
+    : >>"$W/bigdirs.tsv"
+    : >>"$W/artifact.candidates"
     while IFS=$'\t' read -r kb p; do
         KB[$p]=$kb
-    done < <(awk -F'\t' 'NR == FNR { w[$0] = 1; next }
-        { p = substr($0, length($1) + 2); if (p in w) { print; delete w[p] } }' \
-        "$W/want" "$W/sizes.tsv" "$W/deep.tsv")
-    for p in "${want[@]}"; do
+    done <"$W/found"
+    for p in ${want[@]+"${want[@]}"}; do
         [ -z "${KB[$p]+x}" ] || continue
         if [ -d "$p" ] && [ ! -L "$p" ]; then
-            kb=$(du -sxk -- "$p" 2>/dev/null | awk '{ print $1; exit }')
+            kb=$(du -sxk -- "$p" 2>/dev/null)
+            kb=${kb%%$'\t'*}
         elif [ -e "$p" ] || [ -L "$p" ]; then
-            kb=$(stat -c '%b %B' -- "$p" 2>/dev/null | awk '{ printf "%.0f", int(($1 * $2 / 512 + 1) / 2) }')
+            kb=$(stat -c '%b %B' -- "$p" 2>/dev/null)
+            [ -z "$kb" ] || kb=$(((${kb% *} * ${kb#* } / 512 + 1) / 2))
         else
             kb=""
         fi
@@ -276,56 +335,6 @@ bytes_into() {
 json_str() {
     json=${1//\\/\\\\}
     json=\"${json//\"/\\\"}\"
-}
-
-# Turns TSV lines into a JSON array of objects. $1 names the columns as
-# key:type, comma separated; types s (text), i (integer), b (true/false).
-# An empty or malformed value leaves its key out; a line that isn't valid
-# UTF-8 is dropped. With $2 = "object", one object is made of the first line,
-# leaving out only its fields that aren't valid UTF-8.
-tsv_json() {
-    awk -F'\t' -v cols="$1" -v object="${2-}" '
-    function esc(s,   n, a, i, r, c) {
-        if (index(s, "\\")) { n = split(s, a, "\\"); r = a[1]; for (i = 2; i <= n; i++) r = r "\\\\" a[i]; s = r }
-        if (index(s, "\"")) { n = split(s, a, "\""); r = a[1]; for (i = 2; i <= n; i++) r = r "\\\"" a[i]; s = r }
-        if (s ~ /[\001-\037]/) {
-            for (c = 1; c < 32; c++) {
-                if (!index(s, C[c])) continue
-                n = split(s, a, C[c]); r = a[1]
-                for (i = 2; i <= n; i++) r = r sprintf("\\u%04x", c) a[i]
-                s = r
-            }
-        }
-        return s
-    }
-    function member(i, v) {
-        if (v == "") return ""
-        if (T[i] == "s") { if (v !~ UTF8) return ""; v = "\"" esc(v) "\"" }
-        else if (T[i] == "i") { if (v !~ /^-?[0-9]+$/) return "" }
-        else if (T[i] == "b") { if (v != "true" && v != "false") return "" }
-        return "\"" K[i] "\":" v
-    }
-    BEGIN {
-        n = split(cols, spec, ",")
-        for (i = 1; i <= n; i++) { split(spec[i], kt, ":"); K[i] = kt[1]; T[i] = kt[2] }
-        for (i = 1; i < 32; i++) C[i] = sprintf("%c", i)
-        c = "[\200-\277]"
-        UTF8 = "^([\001-\177]|[\302-\337]" c "|\340[\240-\277]" c "|[\341-\354\356\357]" c c \
-            "|\355[\200-\237]" c "|\360[\220-\277]" c c "|[\361-\363]" c c c "|\364[\200-\217]" c c ")*$"
-        if (object == "") printf "["
-        first = 1
-    }
-    object == "" && $0 !~ UTF8 { next }
-    {
-        obj = ""
-        for (i = 1; i <= n; i++) {
-            m = member(i, $i)
-            if (m != "") obj = obj (obj == "" ? "" : ",") m
-        }
-        if (object != "") { printf "{%s}", obj; done = 1; exit }
-        printf "%s\n{%s}", (first ? "" : ","), obj; first = 0
-    }
-    END { if (object == "") printf "]"; else if (!done) printf "{}" }'
 }
 
 # --- disk --------------------------------------------------------------------
@@ -361,111 +370,8 @@ var=$SYS/var
 want_size "$home" "$SYS/usr" "$SYS/usr/local" "$SYS/boot" "$SYS/opt" "$SYS/srv" "$SYS/tmp" \
     "$var/tmp" "$var/log" "$var/cache" "$var/lib" "$var/lib/docker" "$var/lib/snapd" \
     "$var/lib/flatpak" "$SYS/snap" "$SYS/Applications" "$SYS/Library" "$SYS/System" \
-    "$SYS/Users/Shared" "$SYS/private/var" "${other_homes[@]}"
-lookup_sizes
+    "$SYS/Users/Shared" "$SYS/private/var" ${other_homes[@]+"${other_homes[@]}"}
 
-area_if() { # id path: an area for a folder that exists and was measured
-    local b
-    [ -d "$2" ] || return 0
-    bytes_into "$2"
-    add_area "$1" "$2" "$bytes"
-}
-
-area_if home "$home"
-for h in "${other_homes[@]}"; do area_if other_user "$h"; done
-area_if opt "$SYS/opt"
-area_if usr_local "$SYS/usr/local"
-area_if srv "$SYS/srv"
-area_if tmp "$SYS/tmp"
-area_if var_tmp "$var/tmp"
-area_if system_logs "$var/log"
-area_if var_cache "$var/cache"
-area_if docker "$var/lib/docker"
-# App stores outside the home folder count as Applications.
-apps_kb=0 apps_n=0 apps_path=""
-for p in "$SYS/snap" "$var/lib/snapd" "$var/lib/flatpak" "$SYS/Applications"; do
-    [ -d "$p" ] && [ -n "${KB[$p]-}" ] || continue
-    apps_kb=$((apps_kb + KB[$p])) apps_n=$((apps_n + 1)) apps_path=$p
-done
-if [ "$apps_n" -gt 0 ]; then
-    [ "$apps_n" -eq 1 ] || apps_path=""
-    add_area applications "$apps_path" $((apps_kb * 1024))
-fi
-# The rest of /var/lib, without the parts listed above.
-if [ -d "$var/lib" ] && [ -n "${KB[$var/lib]-}" ]; then
-    rest=${KB[$var/lib]}
-    for p in "$var/lib/docker" "$var/lib/snapd" "$var/lib/flatpak"; do
-        rest=$((rest - ${KB[$p]:-0}))
-    done
-    [ "$rest" -ge 0 ] || rest=0
-    add_area var_lib "$var/lib" $((rest * 1024))
-fi
-area_if system_library "$SYS/Library"
-area_if users_shared "$SYS/Users/Shared"
-
-# Swap files on the home's volume that no area above holds already.
-swap_kb=0 swap_n=0 swap_path=""
-if [ -r "$SYS/proc/swaps" ] || [ -r /proc/swaps ]; then
-    swaps=/proc/swaps
-    [ -z "$SYS" ] || swaps=$SYS/proc/swaps
-    while read -r p type _; do
-        [ "$type" = file ] || continue
-        p=$SYS$p
-        [ -f "$p" ] || continue
-        [ "$(stat -c %d -- "$p")" = "$home_dev" ] || continue
-        for a in "${area_paths[@]}"; do inside "$p" "$a" && continue 2; done
-        kb=$(stat -c '%b %B' -- "$p" | awk '{ printf "%.0f", int(($1 * $2 / 512 + 1) / 2) }')
-        swap_kb=$((swap_kb + kb)) swap_n=$((swap_n + 1)) swap_path=$p
-    done < <(tail -n +2 "$swaps" 2>/dev/null)
-fi
-if [ "$swap_n" -gt 0 ]; then
-    [ "$swap_n" -eq 1 ] || swap_path=""
-    add_area swap_and_sleepimage "$swap_path" $((swap_kb * 1024))
-fi
-
-# The system itself: /usr without /usr/local (listed as its own area), and
-# /boot when it lies on the home's volume.
-system_bytes=""
-if [ -n "${KB[$SYS/usr]-}" ]; then
-    sys_kb=$((KB[$SYS/usr] - ${KB[$SYS/usr/local]:-0}))
-    if [ -n "${KB[$SYS/boot]-}" ] && [ "${boot_dev-}" = "$home_dev" ]; then
-        sys_kb=$((sys_kb + KB[$SYS/boot]))
-    fi
-    system_bytes=$((sys_kb * 1024))
-fi
-
-unattributed=""
-if [ -n "$used_bytes" ]; then
-    unattributed=$used_bytes
-    while IFS= read -r line; do
-        b=${line##*$'\t'}
-        [ -z "$b" ] || unattributed=$((unattributed - b))
-    done <"$W/areas.tsv"
-    [ -z "$system_bytes" ] || unattributed=$((unattributed - system_bytes))
-    [ "$unattributed" -ge 0 ] || unattributed=0
-fi
-progress 70 "Looking at folders"
-
-# --- top folders and big folders ------------------------------------------------
-
-# The home's first level; in a macOS-style home ~/Library is replaced by its
-# own first level, so app data shows as such. Then the system areas.
-awk -F'\t' -v home="$home" '
-    BEGIN { pre = (home == "/" ? "/" : home "/"); lib = pre "Library" }
-    {
-        p = substr($0, length($1) + 2)
-        if (index(p, pre) != 1) next
-        rel = substr(p, length(pre) + 1)
-        if (rel == "" || p == lib) next
-        n = gsub("/", "/", rel)
-        if (n == 0 || (n == 1 && index(p, lib "/") == 1))
-            if (!(p in seen)) { seen[p] = 1; printf "%s\t%.0f\n", p, $1 * 1024 }
-    }' "$W/sizes.tsv" | sort -t$'\t' -k2,2nr -k1,1 >"$W/top.tsv"
-awk -F'\t' '$1 != "home" && $1 != "other_user" && $2 != "" { print $2 "\t" $3 }' "$W/areas.tsv" >>"$W/top.tsv"
-
-sort -t$'\t' -k1,1nr -k2 "$W/deep.tsv" | awk -F'\t' -v max="$BIG_DIRS_MAX" '
-    { p = substr($0, length($1) + 2); if (p in seen) next; seen[p] = 1
-      printf "%s\t%.0f\n", p, $1 * 1024; if (++n >= max) exit }' >"$W/bigdirs.tsv"
 
 # --- large files ---------------------------------------------------------------
 
@@ -901,19 +807,139 @@ done
 shopt -u nullglob
 progress 85 "Looking for project files"
 
+# --- tools that answer for themselves ----------------------------------------------------
+# Asked only when their own service already runs, never started here, and
+# given 5 seconds.
+
+daemon_running() { # process names
+    local f c
+    for f in /proc/[0-9]*/comm; do
+        { read -r c <"$f"; } 2>/dev/null || continue
+        for n in "$@"; do [ "$c" = "$n" ] && return 0; done
+    done
+    return 1
+}
+
+tool_path() { PATH=$TOOL_PATH command -v -- "$1" 2>/dev/null; }
+
+# docker.rows: volume name, number of containers that use it.
+has_docker=""
+if docker=$(tool_path docker) && daemon_running dockerd com.docker.backend; then
+    if volumes=$(timeout 5 "$docker" volume ls -q 2>/dev/null) &&
+        mounts=$(timeout 5 "$docker" ps -a --format '{{.Mounts}}' 2>/dev/null); then
+        has_docker=1
+        # One line per container with the names it mounts, comma separated.
+        awk 'FILENAME == ARGV[1] { gsub(/ /, ""); n = split($0, a, ","); for (i = 1; i <= n; i++) if (a[i] != "") links[a[i]]++; next }
+            NF && !seen[$1]++ { printf "%s\t%d\n", $1, links[$1] }' \
+            <(printf '%s\n' "$mounts") <(printf '%s\n' "$volumes") >"$W/docker.rows"
+    fi
+fi
+
+# ollama.rows: model names as "ollama rm" takes them.
+has_ollama=""
+if ollama=$(tool_path ollama) && daemon_running ollama; then
+    if models=$(timeout 5 "$ollama" list 2>/dev/null); then
+        has_ollama=1
+        printf '%s\n' "$models" | awk 'NR > 1 && NF { print $1 }' >"$W/ollama.rows"
+    fi
+fi
+
+# --- sizes and ages of everything found -------------------------------------------------------
+progress 90 "Adding up what was found"
+lookup_sizes
+
+# --- areas -----------------------------------------------------------------------------
+
+area_if() { # id path: an area for a folder that exists and was measured
+    local b
+    [ -d "$2" ] || return 0
+    bytes_into "$2"
+    add_area "$1" "$2" "$bytes"
+}
+
+area_if home "$home"
+for h in "${other_homes[@]}"; do area_if other_user "$h"; done
+area_if opt "$SYS/opt"
+area_if usr_local "$SYS/usr/local"
+area_if srv "$SYS/srv"
+area_if tmp "$SYS/tmp"
+area_if var_tmp "$var/tmp"
+area_if system_logs "$var/log"
+area_if var_cache "$var/cache"
+area_if docker "$var/lib/docker"
+# App stores outside the home folder count as Applications.
+apps_kb=0 apps_n=0 apps_path=""
+for p in "$SYS/snap" "$var/lib/snapd" "$var/lib/flatpak" "$SYS/Applications"; do
+    [ -d "$p" ] && [ -n "${KB[$p]-}" ] || continue
+    apps_kb=$((apps_kb + KB[$p])) apps_n=$((apps_n + 1)) apps_path=$p
+done
+if [ "$apps_n" -gt 0 ]; then
+    [ "$apps_n" -eq 1 ] || apps_path=""
+    add_area applications "$apps_path" $((apps_kb * 1024))
+fi
+# The rest of /var/lib, without the parts listed above.
+if [ -d "$var/lib" ] && [ -n "${KB[$var/lib]-}" ]; then
+    rest=${KB[$var/lib]}
+    for p in "$var/lib/docker" "$var/lib/snapd" "$var/lib/flatpak"; do
+        rest=$((rest - ${KB[$p]:-0}))
+    done
+    [ "$rest" -ge 0 ] || rest=0
+    add_area var_lib "$var/lib" $((rest * 1024))
+fi
+area_if system_library "$SYS/Library"
+area_if users_shared "$SYS/Users/Shared"
+
+# Swap files on the home's volume that no area above holds already.
+swap_kb=0 swap_n=0 swap_path=""
+if [ -r "$SYS/proc/swaps" ] || [ -r /proc/swaps ]; then
+    swaps=/proc/swaps
+    [ -z "$SYS" ] || swaps=$SYS/proc/swaps
+    while read -r p type _; do
+        [ "$type" = file ] || continue
+        p=$SYS$p
+        [ -f "$p" ] || continue
+        [ "$(stat -c %d -- "$p")" = "$home_dev" ] || continue
+        for a in "${area_paths[@]}"; do inside "$p" "$a" && continue 2; done
+        kb=$(stat -c '%b %B' -- "$p" | awk '{ printf "%.0f", int(($1 * $2 / 512 + 1) / 2) }')
+        swap_kb=$((swap_kb + kb)) swap_n=$((swap_n + 1)) swap_path=$p
+    done < <(tail -n +2 "$swaps" 2>/dev/null)
+fi
+if [ "$swap_n" -gt 0 ]; then
+    [ "$swap_n" -eq 1 ] || swap_path=""
+    add_area swap_and_sleepimage "$swap_path" $((swap_kb * 1024))
+fi
+
+# The system itself: /usr without /usr/local (listed as its own area), and
+# /boot when it lies on the home's volume.
+system_bytes=""
+if [ -n "${KB[$SYS/usr]-}" ]; then
+    sys_kb=$((KB[$SYS/usr] - ${KB[$SYS/usr/local]:-0}))
+    if [ -n "${KB[$SYS/boot]-}" ] && [ "${boot_dev-}" = "$home_dev" ]; then
+        sys_kb=$((sys_kb + KB[$SYS/boot]))
+    fi
+    system_bytes=$((sys_kb * 1024))
+fi
+
+unattributed=""
+if [ -n "$used_bytes" ]; then
+    unattributed=$used_bytes
+    while IFS= read -r line; do
+        b=${line##*$'\t'}
+        [ -z "$b" ] || unattributed=$((unattributed - b))
+    done <"$W/areas.tsv"
+    [ -z "$system_bytes" ] || unattributed=$((unattributed - system_bytes))
+    [ "$unattributed" -ge 0 ] || unattributed=0
+fi
+# The system areas close the top folders.
+while IFS=$'\t' read -r id p b; do
+    case $id in home | other_user) continue ;; esac
+    [ -z "$p" ] || printf '%s\t%s\n' "$p" "$b"
+done <"$W/areas.tsv" >>"$W/top.tsv"
+
 # --- project artifacts -----------------------------------------------------------------
 # From the folders already measured: anything deeper and smaller than the
 # walk lists is too small to matter. Tools' own folders (the home's
 # dot-folders, a Library) are not projects.
-awk -F'\t' -v home="$home" '
-    {
-        p = substr($0, length($1) + 2)
-        if (index(p, home "/") != 1) next
-        rel = substr(p, length(home) + 2)
-        if (rel ~ /^\./ || rel ~ /^Library\//) next
-        n = split(p, part, "/"); name = part[n]
-        if (name ~ /^(node_modules|\.venv|venv|env|target|\.gradle|build)$/) print p "\t" name "\t" $1
-    }' "$W/sizes.tsv" "$W/deep.tsv" | sort -t$'\t' -k1,1 -u >"$W/artifact.candidates"
 
 : >"$W/artifacts.rows"
 art_paths=() art_types=() art_kb=()
@@ -975,60 +1001,17 @@ for kb in ${art_kb[@]+"${art_kb[@]}"}; do
     artifact_count=$((artifact_count + 1)) artifact_bytes=$((artifact_bytes + kb * 1024))
 done
 
-# --- tools that answer for themselves ----------------------------------------------------
-# Asked only when their own service already runs, never started here, and
-# given 5 seconds.
-
-daemon_running() { # process names
-    local f c
-    for f in /proc/[0-9]*/comm; do
-        read -r c <"$f" 2>/dev/null || continue
-        for n in "$@"; do [ "$c" = "$n" ] && return 0; done
-    done
-    return 1
-}
-
-tool_path() { PATH=$TOOL_PATH command -v -- "$1" 2>/dev/null; }
-
-docker_json=""
-if docker=$(tool_path docker) && daemon_running dockerd com.docker.backend; then
-    if volumes=$(timeout 5 "$docker" volume ls -q 2>/dev/null) &&
-        mounts=$(timeout 5 "$docker" ps -a --format '{{.Mounts}}' 2>/dev/null); then
-        docker_json=$(
-            {
-                printf '%s\n' "$mounts" | tr ',' '\n' | sed 's/^ *//; s/ *$//' | awk 'NF { print "m\t" $0 }'
-                printf '%s\n' "$volumes" | awk 'NF { print "v\t" $0 }'
-            } | awk -F'\t' '$1 == "m" { n[$2]++; next } $1 == "v" && !seen[$2]++ { printf "%s\t%d\n", $2, n[$2] }' |
-                tsv_json name:s,links:i
-        )
-    fi
-fi
-
-ollama_json=""
-if ollama=$(tool_path ollama) && daemon_running ollama; then
-    if models=$(timeout 5 "$ollama" list 2>/dev/null); then
-        ollama_json=$(printf '%s\n' "$models" | awk 'NR > 1 && NF { print $1 }' | tsv_json model:s)
-    fi
-fi
-
-# --- sizes and ages of everything found -------------------------------------------------------
-progress 90 "Adding up what was found"
-lookup_sizes
 
 # kb.tsv: path, KB of every place looked up.
 for p in "${!KB[@]}"; do printf '%s\t%s\n' "$p" "${KB[$p]}"; done >"$W/kb.tsv"
-# Adds the bytes of the path in column $1 as a last column (empty when unknown).
-with_bytes() {
-    awk -F'\t' -v col="$1" 'NR == FNR { kb[substr($0, 1, length($0) - length($NF) - 1)] = $NF; next }
-        { k = kb[$col]; printf "%s\t%s\n", $0, (k == "" ? "" : sprintf("%.0f", k * 1024)) }' "$W/kb.tsv" -
-}
 
 # Modification times of the known places; a place without one vanished.
 cut -f8 "$W/known.rows" | tr '\n' '\0' | xargs -0 -r stat -c '%Y	%n' -- 2>/dev/null >"$W/known.mtime"
 # known.tsv: catalog_id group app kind risk action path bytes modified_days_ago inside note
-with_bytes 8 <"$W/known.rows" | awk -F'\t' -v now="$now" '
-    FILENAME == ARGV[1] { t[substr($0, length($1) + 2)] = $1; next }
-    FILENAME == ARGV[2] { rows[++n] = $0; id[n] = $1; path[n] = $8; next }
+awk -F'\t' -v now="$now" '
+    FILENAME == ARGV[1] { kb[substr($0, 1, length($0) - length($NF) - 1)] = $NF; next }
+    FILENAME == ARGV[2] { t[substr($0, length($1) + 2)] = $1; next }
+    FILENAME == ARGV[3] { k = kb[$8]; rows[++n] = $0 "\t" (k == "" ? "" : sprintf("%.0f", k * 1024)); id[n] = $1; path[n] = $8; next }
     END {
         for (i = 1; i <= n; i++) {
             if (!(path[i] in t)) continue
@@ -1041,44 +1024,8 @@ with_bytes 8 <"$W/known.rows" | awk -F'\t' -v now="$now" '
             d = int((now - t[path[i]]) / 86400); if (d < 0) d = 0
             printf "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%d\t%s\t%s\n", f[1], f[2], f[3], f[4], f[5], f[6], f[8], f[10], d, in_, f[9]
         }
-    }' "$W/known.mtime" - >"$W/known.tsv"
+    }' "$W/kb.tsv" "$W/known.mtime" "$W/known.rows" >"$W/known.tsv"
 
-# lib: list path name apple matched orphan bytes
-with_bytes 2 <"$W/lib.rows" | sort -t$'\t' -k1,1 -k2,2 >"$W/lib.tsv"
-lib_list() { awk -F'\t' -v l="$1" '$1 == l { print $2 "\t" $3 "\t" $7 "\t" $4 "\t" $5 "\t" $6 }' "$W/lib.tsv"; }
-lib_cols=path:s,name:s,bytes:i,apple:b,matched_app:s,orphan_guess:b
-with_bytes 1 <"$W/appcache.rows" | sort -t$'\t' -k1,1 >"$W/appcache.tsv"
-with_bytes 2 <"$W/apps.rows" | sort -t$'\t' -k2,2 >"$W/apps.tsv"
-with_bytes 1 <"$W/ios.rows" >"$W/ios.tsv"
-
-{
-    printf ',\n"known":'
-    tsv_json catalog_id:s,group:s,app:s,kind:s,risk:s,action:s,path:s,bytes:i,modified_days_ago:i,inside:s,note:s <"$W/known.tsv"
-    printf ',\n"library":{"application_support":'
-    lib_list application_support | tsv_json "$lib_cols"
-    if [ "$layout" = mac ]; then
-        printf ',\n"containers":'
-        lib_list containers | tsv_json "$lib_cols"
-        printf ',\n"group_containers":'
-        lib_list group_containers | tsv_json "$lib_cols"
-    fi
-    printf ',\n"caches":'
-    lib_list caches | tsv_json "$lib_cols"
-    printf '}'
-    printf ',\n"app_caches":'
-    tsv_json path:s,name:s,owner:s,area:s,bytes:i <"$W/appcache.tsv"
-    printf ',\n"project_artifacts":{"count":%s,"bytes":%s,"items":' "$artifact_count" "$artifact_bytes"
-    tsv_json type:s,path:s,bytes:i,project_modified_days_ago:i <"$W/artifacts.rows"
-    printf '}'
-    printf ',\n"apps":'
-    tsv_json name:s,path:s,bundle_id:s,version:s,last_used:s,last_used_days_ago:i,app_store:b,bytes:i <"$W/apps.tsv"
-    if [ "$layout" = mac ]; then
-        printf ',\n"ios_backups":'
-        tsv_json path:s,device_name:s,product_type:s,os_version:s,last_backup:s,last_backup_days_ago:i,bytes:i <"$W/ios.tsv"
-    fi
-    [ -z "$docker_json" ] || printf ',\n"docker":{"volumes":%s}' "$docker_json"
-    [ -z "$ollama_json" ] || printf ',\n"ollama_models":%s' "$ollama_json"
-} >"$W/catalogue.json"
 
 
 # --- host ----------------------------------------------------------------------
@@ -1100,9 +1047,10 @@ progress 95 "Writing the report"
 
 # --- the report ----------------------------------------------------------------
 
-field() { # key json-value: one member, nothing when the value is empty
-    [ -z "$2" ] || printf '%s"%s":%s' "$sep" "$1" "$2"
-    [ -z "$2" ] || sep=","
+field() { # key json-value: one plan line for a member, nothing when the value is empty
+    [ -n "$2" ] || return 0
+    printf 'R\t%s"%s":%s\n' "$sep" "$1" "$2"
+    sep=","
 }
 str_field() {
     [ -n "$2" ] || return 0
@@ -1110,55 +1058,161 @@ str_field() {
     field "$1" "$json"
 }
 
+# The report is written from a plan, one line per piece, by one awk:
+#   R<TAB>text       the text as it is (the scanner's own JSON)
+#   L<TAB>file<TAB>columns[<TAB>filter column<TAB>value]
+#                    a JSON array of objects, one per line of the TSV file
+#   O<TAB>file<TAB>columns
+#                    one object from the file's first line
+# Columns are key:type:field, comma separated; types s (text), i (integer),
+# b (true/false); field is the TSV column, or B and a column for the bytes
+# of the path in that column. An empty or malformed value leaves its key
+# out; a line that isn't valid UTF-8 is left out of a list, and in an object
+# only the field is.
+render_plan() {
+    awk -F'\t' -v kbfile="$W/kb.tsv" '
+    function esc(s,   n, a, i, r, c) {
+        if (index(s, "\\")) { n = split(s, a, "\\"); r = a[1]; for (i = 2; i <= n; i++) r = r "\\\\" a[i]; s = r }
+        if (index(s, "\"")) { n = split(s, a, "\""); r = a[1]; for (i = 2; i <= n; i++) r = r "\\\"" a[i]; s = r }
+        if (s ~ /[\001-\037]/) {
+            for (c = 1; c < 32; c++) {
+                if (!index(s, C[c])) continue
+                n = split(s, a, C[c]); r = a[1]
+                for (i = 2; i <= n; i++) r = r sprintf("\\u%04x", c) a[i]
+                s = r
+            }
+        }
+        return s
+    }
+    function object(line,   f, i, v, m, obj, k) {
+        split(line, f, "\t")
+        obj = ""
+        for (i = 1; i <= ncol; i++) {
+            if (F[i] ~ /^B/) { k = KB[f[substr(F[i], 2) + 0]]; v = (k == "" ? "" : sprintf("%.0f", k * 1024)) }
+            else v = f[F[i] + 0]
+            if (v == "") continue
+            if (T[i] == "s") { if (v !~ UTF8) continue; v = "\"" esc(v) "\"" }
+            else if (T[i] == "i") { if (v !~ /^-?[0-9]+$/) continue }
+            else if (T[i] == "b") { if (v != "true" && v != "false") continue }
+            obj = obj (obj == "" ? "" : ",") "\"" K[i] "\":" v
+        }
+        return "{" obj "}"
+    }
+    function columns(spec,   a, i, kt) {
+        ncol = split(spec, a, ",")
+        for (i = 1; i <= ncol; i++) { split(a[i], kt, ":"); K[i] = kt[1]; T[i] = kt[2]; F[i] = kt[3] }
+    }
+    BEGIN {
+        for (i = 1; i < 32; i++) C[i] = sprintf("%c", i)
+        c = "[\200-\277]"
+        UTF8 = "^([\001-\177]|[\302-\337]" c "|\340[\240-\277]" c "|[\341-\354\356\357]" c c \
+            "|\355[\200-\237]" c "|\360[\220-\277]" c c "|[\361-\363]" c c c "|\364[\200-\217]" c c ")*$"
+        while ((getline line < kbfile) > 0) {
+            n = split(line, a, "\t")
+            KB[substr(line, 1, length(line) - length(a[n]) - 1)] = a[n]
+        }
+        close(kbfile)
+    }
+    $1 == "R" { printf "%s", substr($0, 3); next }
+    $1 == "O" {
+        columns($3); done = 0
+        if ((getline line < $2) > 0) { printf "%s", object(line); done = 1 }
+        close($2)
+        if (!done) printf "{}"
+        next
+    }
+    $1 == "L" {
+        columns($3); fcol = $4 + 0; fval = $5; first = 1
+        printf "["
+        while ((getline line < $2) > 0) {
+            if (line !~ UTF8) continue
+            if (fcol) { split(line, f, "\t"); if (f[fcol] != fval) continue }
+            printf "%s\n%s", (first ? "" : ","), object(line); first = 0
+        }
+        close($2)
+        printf "]"
+    }'
+}
+
 write_report() {
-    local sep
-    printf '{'
+    local sep n lib=path:s:2,name:s:3,bytes:i:B2,apple:b:4,matched_app:s:5,orphan_guess:b:6
+    plan_raw() { printf 'R\t%s\n' "$1"; }
     sep=""
+    plan_raw '{'
     str_field schema "$SCHEMA"
-    printf ',\n"scanner":{'
+    plan_raw ',"scanner":{'
     sep=""
     str_field version "$SCANNER_VERSION"
     str_field mode "$scan_mode"
     str_field started_at "$started_at"
     str_field finished_at "$finished_at"
     field duration_seconds $((finished - now))
-    printf '},\n"host":'
+    plan_raw '},"host":'
     printf '%s\t%s\t%s\t%s\n' "${os_version//[$'\t\n\r']/ }" "${model//[$'\t\n\r']/ }" \
-        "${user//[$'\t\n\r']/ }" "$home" | tsv_json macos_version:s,model:s,user:s,home:s object
-    printf ',\n"access":{'
+        "${user//[$'\t\n\r']/ }" "$home" >"$W/host.rows"
+    printf 'O\t%s\t%s\n' "$W/host.rows" macos_version:s:1,model:s:2,user:s:3,home:s:4
+    plan_raw ',"access":{'
     sep=""
     field full_disk_access true
     field permission_errors "$permission_errors"
-    printf '},\n"disk":{'
+    plan_raw '},"disk":{'
     sep=""
     field total_bytes "$total_bytes"
     field used_bytes "$used_bytes"
     field free_bytes "$free_bytes"
     field system_volume_used_bytes "$system_bytes"
-    printf '},\n"areas":'
-    tsv_json area:s,path:s,bytes:i <"$W/areas.tsv"
-    [ -z "$unattributed" ] || printf ',\n"unattributed_bytes":%s' "$unattributed"
-    printf ',\n"top_folders":'
-    tsv_json path:s,bytes:i <"$W/top.tsv"
-    printf ',\n"big_dirs":'
-    tsv_json path:s,bytes:i <"$W/bigdirs.tsv"
-    printf ',\n"large_files":{"count":%s,"bytes":%s,"items":' "$large_count" "$large_bytes"
-    tsv_json path:s,bytes:i,type:s,modified_days_ago:i,accessed_days_ago:i <"$W/large.tsv"
-    printf '}'
-    cat "$W/catalogue.json"
-    printf ',\n"notes":['
+    plan_raw '},"areas":'
+    printf 'L\t%s\t%s\n' "$W/areas.tsv" area:s:1,path:s:2,bytes:i:3
+    [ -z "$unattributed" ] || plan_raw ",\"unattributed_bytes\":$unattributed"
+    plan_raw ',"top_folders":'
+    printf 'L\t%s\t%s\n' "$W/top.tsv" path:s:1,bytes:i:2
+    plan_raw ',"big_dirs":'
+    printf 'L\t%s\t%s\n' "$W/bigdirs.tsv" path:s:1,bytes:i:2
+    plan_raw ",\"large_files\":{\"count\":$large_count,\"bytes\":$large_bytes,\"items\":"
+    printf 'L\t%s\t%s\n' "$W/large.tsv" path:s:1,bytes:i:2,type:s:3,modified_days_ago:i:4,accessed_days_ago:i:5
+    plan_raw '},"known":'
+    printf 'L\t%s\t%s\n' "$W/known.tsv" catalog_id:s:1,group:s:2,app:s:3,kind:s:4,risk:s:5,action:s:6,path:s:7,bytes:i:8,modified_days_ago:i:9,inside:s:10,note:s:11
+    plan_raw ',"library":{"application_support":'
+    printf 'L\t%s\t%s\t1\t%s\n' "$W/lib.rows" "$lib" application_support
+    if [ "$layout" = mac ]; then
+        plan_raw ',"containers":'
+        printf 'L\t%s\t%s\t1\t%s\n' "$W/lib.rows" "$lib" containers
+        plan_raw ',"group_containers":'
+        printf 'L\t%s\t%s\t1\t%s\n' "$W/lib.rows" "$lib" group_containers
+    fi
+    plan_raw ',"caches":'
+    printf 'L\t%s\t%s\t1\t%s\n' "$W/lib.rows" "$lib" caches
+    plan_raw '},"app_caches":'
+    printf 'L\t%s\t%s\n' "$W/appcache.rows" path:s:1,name:s:2,owner:s:3,area:s:4,bytes:i:B1
+    plan_raw ",\"project_artifacts\":{\"count\":$artifact_count,\"bytes\":$artifact_bytes,\"items\":"
+    printf 'L\t%s\t%s\n' "$W/artifacts.rows" type:s:1,path:s:2,bytes:i:3,project_modified_days_ago:i:4
+    plan_raw '},"apps":'
+    printf 'L\t%s\t%s\n' "$W/apps.rows" name:s:1,path:s:2,bundle_id:s:3,version:s:4,last_used:s:5,last_used_days_ago:i:6,app_store:b:7,bytes:i:B2
+    if [ "$layout" = mac ]; then
+        plan_raw ',"ios_backups":'
+        printf 'L\t%s\t%s\n' "$W/ios.rows" path:s:1,device_name:s:2,product_type:s:3,os_version:s:4,last_backup:s:5,last_backup_days_ago:i:6,bytes:i:B1
+    fi
+    if [ -n "$has_docker" ]; then
+        plan_raw ',"docker":{"volumes":'
+        printf 'L\t%s\t%s\n' "$W/docker.rows" name:s:1,links:i:2
+        plan_raw '}'
+    fi
+    if [ -n "$has_ollama" ]; then
+        plan_raw ',"ollama_models":'
+        printf 'L\t%s\t%s\n' "$W/ollama.rows" model:s:1
+    fi
+    plan_raw ',"notes":['
     sep=""
-    local n v
     for n in ${notes[@]+"${notes[@]}"}; do
         json_str "$n"
-        printf '%s%s' "$sep" "$json"
+        plan_raw "$sep$json"
         sep=","
     done
-    printf ']}\n'
+    plan_raw ']}'
 }
 
 report_tmp=$(mktemp "$out.XXXXXXXX") || fail "can't write $out" 1
-write_report >"$report_tmp" || fail "can't write $out" 1
+{ write_report | render_plan && echo; } >"$report_tmp" || fail "can't write $out" 1
 mv -f -- "$report_tmp" "$out" || fail "can't write $out" 1
 report_tmp=""
 progress 100 "Done"
