@@ -453,13 +453,15 @@ TEST(CleanupPlanner, AppCachesOfAppDataAndTheirFallbackNames) {
                           {"path": "/Users/a/.cache/z", "bytes": 400000},
                           {"path": "/Library/Caches/outside", "owner": "Outside", "bytes": 900000000},
                           {"path": "/Users/a/.cache/*", "owner": "Refused", "bytes": 900000000}])";
-    const CleanupItem* caches = find(planOf(members), "appcaches");
+    const CleanupPlan plan = planOf(members);
+    const CleanupItem* caches = find(plan, "appcaches");
     ASSERT_NE(caches, nullptr);
     EXPECT_EQ(caches->bytes, 10000000);
     EXPECT_EQ(caches->detail.toStdString(),
               "Big, Owner, Named and 1 more \u00b7 ~/Library/Caches and app data");
 
-    const CleanupItem* linux = find(planOf(members, {}, Platform::forLinux()), "appcaches");
+    const CleanupPlan linuxPlan = planOf(members, {}, Platform::forLinux());
+    const CleanupItem* linux = find(linuxPlan, "appcaches");
     ASSERT_NE(linux, nullptr);
     EXPECT_EQ(linux->detail.toStdString(),
               "Big, Owner, Named and 1 more \u00b7 ~/.cache and app data");

@@ -361,8 +361,9 @@ TEST_F(DeveloperFolder, NothingWhenTheSelectorFailsOrSaysNothing) {
               "<nothing>");
     EXPECT_EQ(text(ToolCommand::developerDirectory(selector("printf ' \\n\\t'"))), "<nothing>");
     EXPECT_EQ(text(ToolCommand::developerDirectory(temp.path() + "/missing")), "<nothing>");
-    if (!QFileInfo::exists(QStringLiteral("/usr/bin/xcode-select")))
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/xcode-select"))) {
         EXPECT_EQ(text(ToolCommand::developerDirectory(Platform::forMacOS())), "<nothing>");
+    }
 }
 
 } // namespace
