@@ -80,13 +80,18 @@ void DiskWalker::run(const QString& walkFolder, int threads, const Progress& pro
         state->seedRoots(*lister);
     }
 
-    const auto setCancelled = [&] {
-        {
-            const std::lock_guard lock(state->mutex);
-            state->cancelled = true;
+    // However the run ends early (cancel, stall, a throwing callback), the
+    // workers stop taking work; they let go of the state on their own.
+    struct StopWorkers {
+        WalkState& state;
+        ~StopWorkers() {
+            {
+                const std::lock_guard lock(state.mutex);
+                state.cancelled = true;
+            }
+            state.condition.notify_all();
         }
-        state->condition.notify_all();
-    };
+    } stopWorkers{*state};
 
     int running = 0;
     for (int i = 0; i < std::max(threads, 1); ++i) {
@@ -116,16 +121,12 @@ void DiskWalker::run(const QString& walkFolder, int threads, const Progress& pro
         }
         if (progress)
             progress(blocks * 512);
-        if (isCancelled && isCancelled()) {
-            setCancelled();
+        if (isCancelled && isCancelled())
             throw WalkError::cancelled();
-        }
         const auto now = Clock::now();
         if (folders == lastFolders &&
-            std::chrono::duration<double>(now - lastChange).count() > stallLimit_) {
-            setCancelled();
+            std::chrono::duration<double>(now - lastChange).count() > stallLimit_)
             throw WalkError::stalled();
-        }
         if (folders != lastFolders) {
             lastChange = now;
             lastFolders = folders;
@@ -134,12 +135,15 @@ void DiskWalker::run(const QString& walkFolder, int threads, const Progress& pro
 
     if (isCancelled && isCancelled())
         throw WalkError::cancelled();
-    const std::lock_guard lock(state->mutex);
+    std::unique_lock lock(state->mutex);
     // A worker that ran out of memory leaves a walk too big to measure.
     if (state->tooBig || state->workerFailed)
         throw WalkError::tooBig();
+    const std::int64_t blocks = state->totalBlocks;
+    lock.unlock();
     if (progress)
-        progress(state->totalBlocks * 512);
+        progress(blocks * 512);
+    lock.lock();
     state->writeResults(walkFolder);
 }
 
