@@ -246,23 +246,23 @@ public:
         knownPaths_.reserve(static_cast<qsizetype>(known_.size()));
         partsInside_.reserve(static_cast<qsizetype>(known_.size()));
         for (const auto& entry : known_) {
-            knownPaths_.insert(entry.path);
             if (entry.inside) {
                 qint64& sum = partsInside_[*entry.inside];
                 sum = addBytes(sum, entry.bytes.value_or(0));
             }
-        }
-        for (QStringView path : std::as_const(knownPaths_)) {
+            const QStringView path = entry.path;
+            const qsizetype before = knownPaths_.size();
+            knownPaths_.insert(path);
+            if (knownPaths_.size() == before)
+                continue; // listed twice
             if (static_cast<size_t>(path.size()) >= knownLengths_.size())
                 knownLengths_.resize(static_cast<size_t>(path.size()) + 1);
             knownLengths_[static_cast<size_t>(path.size())] = true;
             // Its folders, nearest first: once one is there, so are the rest.
             for (qsizetype i = path.lastIndexOf(u'/'); i >= 0; i = path.lastIndexOf(u'/', i - 1)) {
-                const QStringView folder = path.left(i);
-                if (knownFolders_.contains(folder))
-                    break;
-                knownFolders_.insert(folder);
-                if (i == 0)
+                const qsizetype folders = knownFolders_.size();
+                knownFolders_.insert(path.left(i));
+                if (knownFolders_.size() == folders || i == 0)
                     break;
             }
         }
