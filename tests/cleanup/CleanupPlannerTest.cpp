@@ -585,16 +585,25 @@ TEST(CleanupPlanner, LargestFirstAndEqualSizesKeepTheirSourceOrder) {
                                         "library:/Users/a/Library/Application Support/l"}));
 }
 
-TEST(CleanupPlanner, WithoutAHostTheRealHomeIsUsed) {
+TEST(CleanupPlanner, WithoutAHomeTheRealHomeIsUsed) {
     const QString home = realHomePath();
-    const std::string json = R"({"large_files": {"items": [{"path": ")" +
-                             (home + "/film.mov").toStdString() + R"(", "bytes": 7}]}})";
-    const CleanupPlanner planner(ScanReport::decode(QByteArray::fromStdString(json)), {},
-                                 Platform::forMacOS());
-    EXPECT_EQ(planner.home(), home);
-    const CleanupPlan plan = planner.plan();
-    ASSERT_EQ(plan.largeFiles.size(), 1u);
-    EXPECT_EQ(plan.largeFiles.front().detail, "~");
+    const std::string files = R"("large_files": {"items": [{"path": ")" +
+                              (home + "/film.mov").toStdString() +
+                              R"(", "bytes": 7}, {"path": "/Volumes/x/film.mov", "bytes": 6}]})";
+    // An empty home would put every path inside it.
+    for (const std::string host : {"", R"("host": {"user": "a"}, )", R"("host": {"home": ""}, )"}) {
+        SCOPED_TRACE(host);
+        const CleanupPlanner planner(
+            ScanReport::decode(QByteArray::fromStdString("{" + host + files + "}")), {},
+            Platform::forMacOS());
+        EXPECT_EQ(planner.home(), home);
+        const CleanupPlan plan = planner.plan();
+        ASSERT_EQ(plan.largeFiles.size(), 2u);
+        EXPECT_EQ(plan.largeFiles[0].detail, "~");
+        EXPECT_EQ(describe(plan.largeFiles[0].disposal), "moveToTrash");
+        EXPECT_EQ(describe(plan.largeFiles[1].disposal),
+                  describe(Disposal::manual("Needs admin", kOutsideHome)));
+    }
 }
 
 } // namespace
