@@ -141,6 +141,7 @@ progress() {
 # Whole-second UTC times, without a process per date.
 iso_time() { TZ=UTC printf -v "$1" '%(%Y-%m-%dT%H:%M:%SZ)T' "$2"; }
 now=$EPOCHSECONDS
+started_at="" finished_at=""
 iso_time started_at "$now"
 progress 0 "Starting"
 
@@ -562,6 +563,7 @@ find_catalogue_places() {
     qhome=$(glob_quote "$home")
     qsys=$(glob_quote "$SYS")
     while IFS='|' read -r id group app kind risk action inside pattern note; do
+        # shellcheck disable=SC2088 # a literal "~/" in the table
         case $pattern in
         '~/'*) g=$qhome/${pattern#'~/'} ;;
         /*) g=$qsys$pattern ;;
@@ -1213,7 +1215,7 @@ write_report() {
 
 report_tmp=$(mktemp "$out.XXXXXXXX") || fail "can't write $out" 1
 { write_report | render_plan && echo; } >"$report_tmp" || fail "can't write $out" 1
-mv -f -- "$report_tmp" "$out" || fail "can't write $out" 1
+mv -fT -- "$report_tmp" "$out" || fail "can't write $out" 1
 report_tmp=""
 progress 100 "Done"
 exit 0

@@ -143,6 +143,18 @@ TEST(ScannerScript, BadArgumentsFailWithoutWritingAnything) {
         EXPECT_FALSE(run.error.isEmpty()) << c.name << ": says why";
         EXPECT_TRUE(QDir(fh.outFolder()).isEmpty()) << c.name;
     }
+
+    // A report that can't be put in place is a failure, not a report
+    // moved somewhere else.
+    ASSERT_TRUE(QDir().mkpath(out));
+    const auto run = test::runScanScript({"--out", out, "--home", fh.home()}, fh.sysroot());
+    ASSERT_TRUE(run.exit);
+    EXPECT_EQ(run.exit->status(), 1);
+    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_EQ(
+        QDir(fh.outFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"r.json"})
+        << "no temporary file is left behind";
 }
 
 // --- the report ---------------------------------------------------------------------
