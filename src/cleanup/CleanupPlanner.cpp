@@ -137,14 +137,6 @@ private:
     qsizetype at_ = 0;
 };
 
-qsizetype componentCount(QStringView path) {
-    Components components(path);
-    qsizetype n = 0;
-    while (!components.next().isNull())
-        ++n;
-    return n;
-}
-
 QStringView componentAt(QStringView path, qsizetype index) {
     Components components(path);
     QStringView part = components.next();
@@ -162,53 +154,58 @@ struct CatalogNames {
 };
 
 // The suffix is the component where the id's paths first differ, else each
-// path's last component, without extension.
+// path's last component, without extension. Two passes in list order.
 CatalogNames catalogNames(const std::vector<ScanReport::KnownItem>& known) {
+    struct Group {
+        size_t first = 0; // the entry the others are compared with
+        size_t size = 0;
+        qsizetype shortest = std::numeric_limits<qsizetype>::max();  // fewest components
+        qsizetype differing = std::numeric_limits<qsizetype>::max(); // first index that differs
+        const QString* label = nullptr;
+    };
     QHash<QStringView, size_t> groupOf;
-    std::vector<std::vector<size_t>> groups;
+    std::vector<Group> groups;
+    std::vector<size_t> groupOfEntry(known.size());
+    const QHash<QString, QString>& catalogue = knownItemLabels();
     for (size_t k = 0; k < known.size(); ++k) {
         auto slot = groupOf.find(known[k].catalogId);
         if (slot == groupOf.end()) {
             slot = groupOf.insert(known[k].catalogId, groups.size());
-            groups.emplace_back();
+            Group group;
+            group.first = k;
+            const auto label = catalogue.constFind(known[k].catalogId);
+            group.label = label != catalogue.cend() ? &*label : nullptr;
+            groups.push_back(group);
         }
-        groups[*slot].push_back(k);
+        Group& group = groups[*slot];
+        groupOfEntry[k] = *slot;
+        ++group.size;
+        // Count this path's components and find where it leaves the first path.
+        Components mine(known[k].path);
+        Components first(known[group.first].path);
+        qsizetype count = 0;
+        qsizetype differs = -1;
+        for (QStringView part = mine.next(); !part.isNull(); part = mine.next(), ++count)
+            if (differs < 0 && part != first.next())
+                differs = count;
+        group.shortest = std::min(group.shortest, count);
+        group.differing = std::min(group.differing, differs < 0 ? count : differs);
     }
 
     CatalogNames names;
     names.labels.resize(known.size());
     names.suffixes.resize(known.size());
-    const QHash<QString, QString>& catalogue = knownItemLabels();
-    for (const std::vector<size_t>& group : groups) {
-        const auto label = catalogue.constFind(known[group.front()].catalogId);
-        if (label != catalogue.cend())
-            for (size_t k : group)
-                names.labels[k] = &*label;
-        if (group.size() < 2)
+    for (size_t k = 0; k < known.size(); ++k) {
+        const Group& group = groups[groupOfEntry[k]];
+        names.labels[k] = group.label;
+        if (group.size < 2)
             continue;
-        qsizetype shortest = std::numeric_limits<qsizetype>::max();
-        for (size_t k : group)
-            shortest = std::min(shortest, componentCount(known[k].path));
-        // The first index below the shortest count where any path leaves the first one.
-        qsizetype differing = shortest;
-        const QStringView first = known[group.front()].path;
-        for (size_t k : group) {
-            Components a(first);
-            Components b(known[k].path);
-            for (qsizetype i = 0; i < differing; ++i)
-                if (a.next() != b.next()) {
-                    differing = i;
-                    break;
-                }
-        }
-        for (size_t k : group) {
-            const QStringView path = known[k].path;
-            QStringView suffix =
-                differing < shortest ? componentAt(path, differing) : lastComponent(path);
-            if (suffix == u"/")
-                suffix = QStringView(u"");
-            names.suffixes[k] = withoutExtension(suffix);
-        }
+        const QStringView path = known[k].path;
+        QStringView suffix = group.differing < group.shortest ? componentAt(path, group.differing)
+                                                              : lastComponent(path);
+        if (suffix == u"/")
+            suffix = QStringView(u"");
+        names.suffixes[k] = withoutExtension(suffix);
     }
     return names;
 }
