@@ -7,21 +7,53 @@
 namespace qm {
 
 namespace {
+
 struct TooDeep {};
+
+// Builds the document like the library's own parser but counts how deep the
+// containers nest. The library's callback parser would do the same at a cost
+// that grows with the square of a container's size.
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+    DepthLimitedBuilder(Json& result, int limit)
+        : json_sax_dom_parser(result, true), limit_(limit) {}
+
+    bool start_object(std::size_t size) {
+        enter();
+        return json_sax_dom_parser::start_object(size);
+    }
+    bool end_object() {
+        --depth_;
+        return json_sax_dom_parser::end_object();
+    }
+    bool start_array(std::size_t size) {
+        enter();
+        return json_sax_dom_parser::start_array(size);
+    }
+    bool end_array() {
+        --depth_;
+        return json_sax_dom_parser::end_array();
+    }
+
+private:
+    void enter() {
+        if (++depth_ > limit_)
+            throw TooDeep{};
+    }
+    int limit_;
+    int depth_ = 0;
+};
+
 } // namespace
 
 Json parseJson(QByteArrayView bytes, int depthLimit) {
     const char* begin = bytes.data();
     const char* end = begin + bytes.size();
     try {
-        return Json::parse(begin, end, [depthLimit](int depth, Json::parse_event_t event, Json&) {
-            // `depth` counts the containers around the one that starts here.
-            const bool opens = event == Json::parse_event_t::object_start ||
-                               event == Json::parse_event_t::array_start;
-            if (opens && depth >= depthLimit)
-                throw TooDeep{};
-            return true;
-        });
+        Json result;
+        DepthLimitedBuilder builder(result, depthLimit);
+        Json::sax_parse(begin, end, &builder);
+        return result;
     } catch (const TooDeep&) {
         throw Error(QStringLiteral("The data is nested too deeply to read."));
     } catch (const Json::exception& e) {
@@ -43,7 +75,10 @@ std::optional<std::int64_t> jsonInteger(const Json& value) {
     case Json::value_t::number_float: {
         const double d = value.get<double>();
         // 2^63 is exactly representable; every whole double below it fits.
-        if (!std::isfinite(d) || std::trunc(d) != d || d < -9223372036854775808.0 ||
+        // -2^63 itself is refused: a literal just below it (too large for the
+        // integer parser) rounds to it, and a whole value written with a
+        // fraction or exponent that far out is absurd anyway.
+        if (!std::isfinite(d) || std::trunc(d) != d || d <= -9223372036854775808.0 ||
             d >= 9223372036854775808.0)
             return std::nullopt;
         return static_cast<std::int64_t>(d);

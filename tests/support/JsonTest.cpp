@@ -30,6 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
                     IntegerCase{"Largest", "9223372036854775807", INT64_MAX},
                     IntegerCase{"Smallest", "-9223372036854775808", INT64_MIN},
                     IntegerCase{"JustTooLarge", "9223372036854775808", std::nullopt},
+                    IntegerCase{"JustTooSmall", "-9223372036854775809", std::nullopt},
                     IntegerCase{"HugeExponent", "1e300", std::nullopt},
                     IntegerCase{"String", "\"42\"", std::nullopt},
                     IntegerCase{"Boolean", "true", std::nullopt},
