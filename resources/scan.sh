@@ -619,20 +619,36 @@ for snapfile in "$SYS"/var/lib/snapd/snaps/*_*.snap; do
 done
 
 # iPhone and iPad backups, with what their Info.plist says.
-plist_value() { # file key: the text of the <string> or <date> right after <key>key</key>
-    awk -v key="<key>$2</key>" '
+# Values of property-list keys: for each file, one line "file<TAB>v1<US>v2..."
+# (US the unit separator) with the text of the <string> or <date> right after
+# each <key>; $1 is the keys, comma separated.
+plist_read() {
+    local keys=$1
+    shift
+    awk -v keys="$keys" '
+        function flush(   i, v, r, j, t) {
+            if (file == "") return
+            r = ""
+            for (i = 1; i <= nk; i++) {
+                v = ""
+                j = index(s, "<key>" K[i] "</key>")
+                if (j) {
+                    t = substr(s, j + length(K[i]) + 11)
+                    if (match(t, /<(string|date)>[^<]*<\//) && substr(t, 1, RSTART - 1) !~ /[^ \t\r\n]/) {
+                        v = substr(t, RSTART, RLENGTH - 2); sub(/^<[a-z]+>/, "", v)
+                        gsub(/[\t\r\n\037]/, " ", v)
+                        gsub(/&lt;/, "<", v); gsub(/&gt;/, ">", v); gsub(/&quot;/, "\"", v)
+                        gsub(/&apos;/, "\047", v); gsub(/&amp;/, "\\&", v)
+                    }
+                }
+                r = r (i > 1 ? "\037" : "") v
+            }
+            print file "\t" r
+        }
+        BEGIN { nk = split(keys, K, ",") }
+        FNR == 1 { flush(); file = FILENAME; s = "" }
         { s = s $0 "\n" }
-        END {
-            i = index(s, key); if (!i) exit
-            s = substr(s, i + length(key))
-            if (!match(s, /<(string|date)>[^<]*<\//)) exit
-            if (substr(s, 1, RSTART - 1) ~ /[^ \t\r\n]/) exit
-            v = substr(s, RSTART, RLENGTH - 2); sub(/^<[a-z]+>/, "", v)
-            gsub(/[\t\r\n]/, " ", v)
-            gsub(/&lt;/, "<", v); gsub(/&gt;/, ">", v); gsub(/&quot;/, "\"", v)
-            gsub(/&apos;/, "\047", v); gsub(/&amp;/, "\\&", v)
-            printf "%s", v
-        }' "$1" 2>/dev/null
+        END { flush() }' "$@" 2>/dev/null
 }
 : >"$W/ios.rows"
 for b in "$home/Library/Application Support/MobileSync/Backup"/*; do
@@ -641,10 +657,8 @@ for b in "$home/Library/Application Support/MobileSync/Backup"/*; do
     info=$b/Info.plist
     device="" product="" osv="" last="" lastdays=""
     if [ -f "$info" ]; then
-        device=$(plist_value "$info" "Device Name")
-        product=$(plist_value "$info" "Product Type")
-        osv=$(plist_value "$info" "Product Version")
-        last=$(plist_value "$info" "Last Backup Date")
+        IFS=$'\t' read -r _ values < <(plist_read "Device Name,Product Type,Product Version,Last Backup Date" "$info")
+        IFS=$'\037' read -r device product osv last <<<"${values-}"
         if [ -n "$last" ] && t=$(date -u -d "$last" +%s 2>/dev/null); then
             iso_time last "$t"
             lastdays=$(((now - t) / 86400))
@@ -673,59 +687,82 @@ iso_days() { # variable, epoch seconds: sets it to "ISO<TAB>days ago"
 : >"$W/apps.rows"
 declare -A app_by_id=()
 shopt -s nullglob nocaseglob
-# macOS-style app bundles.
+# macOS-style app bundles, with what their Info.plist says.
+bundles=()
 for app in "$SYS"/Applications/*.app "$SYS"/Applications/*/*.app "$home"/Applications/*.app; do
-    [ -d "$app" ] && [ ! -L "$app" ] || continue
-    has_break "$app" && continue
-    info=$app/Contents/Info.plist
-    name=${app##*/}
-    name=${name%.*}
-    id="" version="" store=false
-    if [ -f "$info" ]; then
-        id=$(plist_value "$info" CFBundleIdentifier)
-        version=$(plist_value "$info" CFBundleShortVersionString)
-        [ -n "$version" ] || version=$(plist_value "$info" CFBundleVersion)
-    fi
-    [ ! -e "$app/Contents/_MASReceipt" ] || store=true
-    # The executable's access time: listing the bundle, as the walk does,
-    # would touch the folder's own.
-    exe=""
-    [ ! -f "$info" ] || exe=$(plist_value "$info" CFBundleExecutable)
+    [ -d "$app" ] && [ ! -L "$app" ] && ! has_break "$app" && bundles+=("$app")
+done
+declare -A plist_of=()
+plists=()
+for app in ${bundles[@]+"${bundles[@]}"}; do
+    [ ! -f "$app/Contents/Info.plist" ] || plists+=("$app/Contents/Info.plist")
+done
+if [ ${#plists[@]} -gt 0 ]; then
+    while IFS=$'\t' read -r f values; do
+        plist_of[${f%/Contents/Info.plist}]=$values
+    done < <(plist_read CFBundleIdentifier,CFBundleShortVersionString,CFBundleVersion,CFBundleExecutable "${plists[@]}")
+fi
+# Last use: the executable's access time (listing the bundle, as the walk
+# does, touches the folder's own).
+declare -A exe_of=() atime_of=()
+exes=()
+for app in ${bundles[@]+"${bundles[@]}"}; do
+    IFS=$'\037' read -r _ _ _ exe <<<"${plist_of[$app]-}"
     if [ -z "$exe" ] || [ ! -f "$app/Contents/MacOS/$exe" ]; then
         exe=""
         for f in "$app"/Contents/MacOS/*; do [ -f "$f" ] && exe=${f##*/} && break; done
     fi
-    used=""
-    [ -z "$exe" ] || iso_days used "$(stat -c %X -- "$app/Contents/MacOS/$exe")"
-    [ -n "$used" ] || used=$'\t'
-    
+    [ -z "$exe" ] || { exe_of[$app]=$app/Contents/MacOS/$exe; exes+=("$app/Contents/MacOS/$exe"); }
+done
+if [ ${#exes[@]} -gt 0 ]; then
+    while IFS=$'\t' read -r t f; do atime_of[$f]=$t; done < <(stat -c '%X	%n' -- "${exes[@]}" 2>/dev/null)
+fi
+for app in ${bundles[@]+"${bundles[@]}"}; do
+    name=${app##*/}
+    name=${name%.*}
+    IFS=$'\037' read -r id version bundle_version _ <<<"${plist_of[$app]-}"
+    [ -n "$version" ] || version=$bundle_version
+    store=false
+    [ ! -e "$app/Contents/_MASReceipt" ] || store=true
+    used=$'\t' t=""
+    [ -z "${exe_of[$app]-}" ] || t=${atime_of[${exe_of[$app]}]-}
+    [ -z "$t" ] || iso_days used "$t"
     printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$app" "$id" "$version" "$used" "$store" >>"$W/apps.rows"
     [ -z "$id" ] || app_by_id[$id]=$name
     want_size "$app"
 done
 # AppImages, named by the user's own desktop entry that starts them.
+appimages=()
 for app in "$home"/Applications/*.appimage "$home"/Applications/*/*.appimage; do
-    [ -f "$app" ] && [ ! -L "$app" ] || continue
-    has_break "$app" && continue
+    [ -f "$app" ] && [ ! -L "$app" ] && ! has_break "$app" && appimages+=("$app")
+done
+# The user's desktop entries: program (the first word of Exec=, quoted or
+# not), file id, Name= and X-AppImage-Version= of the main group.
+declare -A entry_of=()
+entries=("$home"/.local/share/applications/*.desktop)
+if [ ${#appimages[@]} -gt 0 ] && [ ${#entries[@]} -gt 0 ]; then
+    while IFS=$'\t' read -r program entry; do
+        [ -n "${entry_of[$program]+x}" ] || entry_of[$program]=$entry
+    done < <(awk '
+        FNR == 1 { if (prog != "") print prog "\t" id "\037" name "\037" version
+                   prog = name = version = ""; id = FILENAME; sub(/.*\//, "", id); sub(/\.desktop$/, "", id) }
+        /^\[/ { main = ($0 == "[Desktop Entry]"); next }
+        !main { next }
+        /^Exec=/ && prog == "" { e = substr($0, 6)
+            if (e ~ /^"/) { e = substr(e, 2); sub(/".*/, "", e) } else sub(/[ \t].*/, "", e)
+            prog = e }
+        /^Name=/ && name == "" { name = substr($0, 6) }
+        /^X-AppImage-Version=/ && version == "" { version = substr($0, 20) }
+        END { if (prog != "") print prog "\t" id "\037" name "\037" version }' "${entries[@]}" 2>/dev/null)
+fi
+for app in ${appimages[@]+"${appimages[@]}"}; do
     name=${app##*/}
     name=${name%.*}
     id="" version=""
-    for entry in "$home"/.local/share/applications/*.desktop; do
-        [ -f "$entry" ] || continue
-        # Exec= names the file, quoted or not, as its first word.
-        if awk -v app="$app" '
-            /^\[/ { main = ($0 == "[Desktop Entry]") }
-            main && /^Exec=/ { e = substr($0, 6); sub(/^"/, "", e)
-                if (substr(e, 1, length(app)) == app && substr(e, length(app) + 1, 1) ~ /^(["[:space:]]|)$/) { ok = 1; exit } }
-            END { exit !ok }' "$entry"; then
-            id=${entry##*/}
-            id=${id%.desktop}
-            n=$(awk -F= '/^\[/ { main = ($0 == "[Desktop Entry]") } main && $1 == "Name" { print substr($0, 6); exit }' "$entry")
-            [ -z "$n" ] || name=$n
-            version=$(awk -F= '/^\[/ { main = ($0 == "[Desktop Entry]") } main && $1 == "X-AppImage-Version" { print substr($0, 20); exit }' "$entry")
-            break
-        fi
-    done
+    if [ -n "${entry_of[$app]+x}" ]; then
+        IFS=$'\037' read -r id n version <<<"${entry_of[$app]}"
+        [ -z "$n" ] || name=$n
+    fi
     iso_days used "$(stat -c %X -- "$app")"
     printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$app" "$id" "$version" "$used" false >>"$W/apps.rows"
     want_size "$app"
