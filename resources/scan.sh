@@ -865,7 +865,7 @@ tool_path() { PATH=$TOOL_PATH command -v -- "$1" 2>/dev/null; }
 has_docker=""
 if docker=$(tool_path docker) && daemon_running dockerd com.docker.backend; then
     if volumes=$(timeout 5 "$docker" volume ls -q 2>/dev/null) &&
-        mounts=$(timeout 5 "$docker" ps -a --format '{{.Mounts}}' 2>/dev/null); then
+        mounts=$(timeout 5 "$docker" ps -a --no-trunc --format '{{.Mounts}}' 2>/dev/null); then
         has_docker=1
         # One line per container with the names it mounts, comma separated.
         awk 'FILENAME == ARGV[1] { gsub(/ /, ""); n = split($0, a, ","); for (i = 1; i <= n; i++) if (a[i] != "") links[a[i]]++; next }
@@ -985,6 +985,7 @@ art_paths=() art_types=() art_kb=()
 while IFS=$'\t' read -r p name kb; do
     # Only the outermost: node_modules inside node_modules belongs to it.
     for o in ${art_paths[@]+"${art_paths[@]}"}; do inside "$p" "$o" && continue 2; done
+    [ -d "$p" ] && [ ! -L "$p" ] || continue # gone since the walk
     proj=${p%/*}
     type=""
     case $name in

@@ -451,6 +451,35 @@ TEST(ScannerTools, AsksDockerAndOllamaOnlyWhenTheirServiceRuns) {
     EXPECT_EQ(models[1].at("model"), "library/phi3:latest");
 }
 
+// Places that go away between the walk and the report run are left out.
+TEST(ScannerTools, PlacesThatVanishAfterTheWalkAreLeftOut) {
+    FakeHome fh(testParent(), Layout::Linux);
+    const std::string home = s(fh.home());
+    const auto spec = test::runScanScript({"--walk-spec", "--home", fh.home()}, fh.sysroot());
+    const QString walk = fh.outFolder() + "/walk";
+    DiskWalker(WalkSpec::parse(spec.output.toStdString())).run(walk, 4, {}, [] { return false; });
+    for (const char* gone : {"/.npm/_npx", "/.local/share/notes-app", "/Movies/holiday.mkv",
+                             "/Projects/rs/target", "/.var/app/org.example.Viewer"})
+        std::filesystem::remove_all(home + gone);
+
+    const QString out = fh.outFolder() + "/report.json";
+    const auto run =
+        test::runScanScript({"--out", out, "--home", fh.home(), "--walked", walk}, fh.sysroot());
+    ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ScanReport::decode(bytes);
+    const Json j = parseJson(bytes);
+    EXPECT_FALSE(findByPath(j.at("known"), home + "/.npm/_npx"));
+    EXPECT_TRUE(findByPath(j.at("known"), home + "/.npm/_cacache"));
+    EXPECT_FALSE(
+        findByPath(j.at("library").at("application_support"), home + "/.local/share/notes-app"));
+    EXPECT_TRUE(j.at("large_files").at("items").empty());
+    EXPECT_FALSE(findByPath(j.at("project_artifacts").at("items"), home + "/Projects/rs/target"));
+    EXPECT_FALSE(findByPath(j.at("app_caches"), home + "/.var/app/org.example.Viewer/cache"));
+}
+
 // A place that can't be read is left out or listed without a size; the scan
 // still succeeds.
 TEST(ScannerTools, UnreadablePlacesNeverFailTheScan) {
