@@ -10,8 +10,10 @@
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <numeric>
+#include <unordered_map>
 #include <vector>
 
 namespace qm {
@@ -110,6 +112,33 @@ QStringView extensionOf(QStringView name) {
 CleanupItem::Disposal refused(const Refusal& refusal) {
     return CleanupItem::Disposal::manual(refusal.title, refusal.message);
 }
+
+// A path's hash, FNV-1a over its UTF-16 units. It runs from the start, so one
+// pass gives the hash of every folder above the path as well.
+constexpr std::uint64_t kHashStart = 14695981039346656037ull;
+inline std::uint64_t hashStep(std::uint64_t hash, QChar c) {
+    return (hash ^ c.unicode()) * 1099511628211ull;
+}
+std::uint64_t pathHash(QStringView path) {
+    std::uint64_t hash = kHashStart;
+    for (QChar c : path)
+        hash = hashStep(hash, c);
+    return hash;
+}
+
+struct PathKey {
+    QStringView path;
+    std::uint64_t hash;
+    bool operator==(const PathKey& other) const { return path == other.path; }
+};
+// The table mixes in its seed; the path's own hash is already spread.
+size_t qHash(const PathKey& key, size_t seed = 0) noexcept {
+    return static_cast<size_t>(key.hash) ^ seed;
+}
+
+struct ViewHash {
+    size_t operator()(QStringView text) const noexcept { return qHash(text); }
+};
 
 template <class T> const std::vector<T>& listOf(const std::optional<std::vector<T>>& list) {
     static const std::vector<T> none;
@@ -240,27 +269,35 @@ public:
     explicit Run(const CleanupPlanner& planner)
         : report_(planner.report_), ignored_(planner.ignored_), platform_(*planner.platform_),
           home_(planner.home_), known_(listOf(report_.known)) {
-        knownPaths_.reserve(static_cast<qsizetype>(known_.size()));
-        partsInside_.reserve(static_cast<qsizetype>(known_.size()));
+        facts_.reserve(static_cast<qsizetype>(known_.size() * 2));
+        std::vector<std::pair<qsizetype, std::uint64_t>> folders; // slash position, hash before it
         for (const auto& entry : known_) {
             if (entry.inside) {
-                qint64& sum = partsInside_[*entry.inside];
-                sum = addBytes(sum, entry.bytes.value_or(0));
+                PathFacts& inside = facts_[{*entry.inside, pathHash(*entry.inside)}];
+                inside.hasParts = true;
+                inside.partsBytes = addBytes(inside.partsBytes, entry.bytes.value_or(0));
             }
             const QStringView path = entry.path;
-            const qsizetype before = knownPaths_.size();
-            knownPaths_.insert(path);
-            if (knownPaths_.size() == before)
+            folders.clear();
+            std::uint64_t hash = kHashStart;
+            for (qsizetype i = 0; i < path.size(); ++i) {
+                if (path[i] == u'/')
+                    folders.emplace_back(i, hash);
+                hash = hashStep(hash, path[i]);
+            }
+            PathFacts& facts = facts_[{path, hash}];
+            if (facts.known)
                 continue; // listed twice
+            facts.known = true;
             if (static_cast<size_t>(path.size()) >= knownLengths_.size())
                 knownLengths_.resize(static_cast<size_t>(path.size()) + 1);
             knownLengths_[static_cast<size_t>(path.size())] = true;
-            // Its folders, nearest first: once one is there, so are the rest.
-            for (qsizetype i = path.lastIndexOf(u'/'); i >= 0; i = path.lastIndexOf(u'/', i - 1)) {
-                const qsizetype folders = knownFolders_.size();
-                knownFolders_.insert(path.left(i));
-                if (knownFolders_.size() == folders || i == 0)
+            // Its folders, nearest first: once one holds a known path, so do the rest.
+            for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+                PathFacts& above = facts_[{path.left(folder->first), folder->second}];
+                if (above.holdsKnown)
                     break;
+                above.holdsKnown = true;
             }
         }
         names_ = catalogNames(known_);
@@ -321,14 +358,19 @@ private:
 
     // Equal to a known path, inside one, or holding one.
     bool overlapsKnown(const QString& path) const {
-        if (knownPaths_.contains(path))
-            return true;
         const QStringView view(path);
-        for (qsizetype i = view.indexOf(u'/'); i >= 0; i = view.indexOf(u'/', i + 1))
-            if (static_cast<size_t>(i) < knownLengths_.size() &&
-                knownLengths_[static_cast<size_t>(i)] && knownPaths_.contains(view.left(i)))
-                return true;
-        return knownFolders_.contains(path);
+        std::uint64_t hash = kHashStart;
+        for (qsizetype i = 0; i < view.size(); ++i) {
+            if (view[i] == u'/' && static_cast<size_t>(i) < knownLengths_.size() &&
+                knownLengths_[static_cast<size_t>(i)]) {
+                const auto folder = facts_.constFind({view.left(i), hash});
+                if (folder != facts_.cend() && folder->known)
+                    return true;
+            }
+            hash = hashStep(hash, view[i]);
+        }
+        const auto facts = facts_.constFind({view, hash});
+        return facts != facts_.cend() && (facts->known || facts->holdsKnown);
     }
 
     bool excluded(const QString& path) const {
@@ -338,8 +380,8 @@ private:
     CleanupItem knownItem(const ScanReport::KnownItem& entry, const QString* label,
                           std::optional<QStringView> suffix) const {
         const RiskGroup group = RiskGroup::fromRisk(entry.risk);
-        const auto parts = partsInside_.constFind(entry.path);
-        const bool hasParts = parts != partsInside_.cend();
+        const PathFacts facts = facts_.value({entry.path, pathHash(entry.path)});
+        const bool hasParts = facts.hasParts;
 
         CleanupItem::Disposal disposal;
         if (group == RiskGroup::Protected)
@@ -357,7 +399,7 @@ private:
         item.name = displayName(entry, label, suffix, hasParts);
         item.detail = homeRelative(entry.path);
         item.paths = QStringList{entry.path};
-        item.bytes = bytesLeft(entry.bytes.value_or(0), hasParts ? *parts : 0);
+        item.bytes = bytesLeft(entry.bytes.value_or(0), facts.partsBytes);
         item.group = group;
         item.disposal = std::move(adjusted.disposal);
         item.about = entry.note.value_or(QString());
@@ -634,12 +676,19 @@ private:
     // A name that several items share gets the item's last path component in
     // brackets, unless the name already holds it.
     static void uniqueNames(QList<CleanupItem>& items) {
-        QHash<QString, int> counts;
-        counts.reserve(items.size());
-        for (const CleanupItem& item : std::as_const(items))
-            ++counts[item.name];
-        for (CleanupItem& item : items) {
-            if (counts.value(item.name) < 2 || item.paths.size() != 1)
+        // Node-based, so each count stays where it is while others are added.
+        std::unordered_map<QStringView, int, ViewHash> counts;
+        counts.reserve(static_cast<size_t>(items.size()));
+        std::vector<const int*> countOf;
+        countOf.reserve(static_cast<size_t>(items.size()));
+        for (const CleanupItem& item : std::as_const(items)) {
+            int& count = counts[item.name];
+            ++count;
+            countOf.push_back(&count);
+        }
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            CleanupItem& item = items[i];
+            if (*countOf[static_cast<size_t>(i)] < 2 || item.paths.size() != 1)
                 continue;
             const QStringView last = lastComponent(item.paths.front());
             if (!item.name.contains(last))
@@ -653,14 +702,18 @@ private:
     const QString& home_;
     const std::vector<ScanReport::KnownItem>& known_;
 
-    // Views into the report, which outlives the run. Every known path, ignored
-    // ones included, hashed: the overlap test costs a few lookups per path,
-    // whatever the number of known paths.
-    QSet<QStringView> knownPaths_;
-    // Every text before a slash of a known path: the paths that hold one.
-    QSet<QStringView> knownFolders_;
-    QHash<QStringView, qint64> partsInside_; // per inside path, its parts' bytes
-    std::vector<bool> knownLengths_;         // which lengths known paths have, to skip most lookups
+    // What the known entries say about a path (views into the report, which
+    // outlives the run); ignored entries count too.
+    struct PathFacts {
+        bool known = false;      // a known entry's path
+        bool holdsKnown = false; // a folder that holds a known entry's path
+        bool hasParts = false;   // named as `inside` by a known entry
+        qint64 partsBytes = 0;   // the bytes of the entries inside it
+    };
+    // One table for all of them: the overlap test costs a few lookups per
+    // path, whatever the number of known paths.
+    QHash<PathKey, PathFacts> facts_;
+    std::vector<bool> knownLengths_; // which lengths known paths have, to skip most lookups
     CatalogNames names_;
     QHash<QStringView, const QString*> backupDevices_;     // path -> device name
     QHash<QStringView, const ScanReport::AppEntry*> apps_; // bundle id -> first app
