@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
-#include <unordered_map>
 #include <vector>
 
 namespace qm {
@@ -135,10 +134,6 @@ struct PathKey {
 size_t qHash(const PathKey& key, size_t seed = 0) noexcept {
     return static_cast<size_t>(key.hash) ^ seed;
 }
-
-struct ViewHash {
-    size_t operator()(QStringView text) const noexcept { return qHash(text); }
-};
 
 template <class T> const std::vector<T>& listOf(const std::optional<std::vector<T>>& list) {
     static const std::vector<T> none;
@@ -491,13 +486,25 @@ private:
         if (isExtension(u"app"))
             return withoutExtension(last).toString();
 
-        QString name = label ? *label
-                             : entry.app.value_or(QStringLiteral("App")) + u' ' +
-                                   CleanupPlanner::kindWord(entry.kind);
+        if (label && !suffix && !hasParts)
+            return *label; // shared, no copy
+        // Built in one buffer: this runs for most items of a large report.
+        const QString app = label ? QString() : entry.app.value_or(QStringLiteral("App"));
+        const QString kind = label ? QString() : CleanupPlanner::kindWord(entry.kind);
+        const QLatin1StringView separator(": ");
+        const QLatin1StringView rest(", the rest");
+        QString name;
+        name.reserve((label ? label->size() : app.size() + 1 + kind.size()) +
+                     (suffix ? separator.size() + suffix->size() : 0) +
+                     (hasParts ? rest.size() : 0));
+        if (label)
+            name += *label;
+        else
+            ((name += app) += u' ') += kind;
         if (suffix)
-            (name += QStringLiteral(": ")) += *suffix;
+            (name += separator) += *suffix;
         if (hasParts)
-            name += QStringLiteral(", the rest");
+            name += rest;
         return name;
     }
 
@@ -533,6 +540,7 @@ private:
                 parts.push_back(std::move(candidate));
 
         QHash<QStringView, qint64> sizes;
+        sizes.reserve(static_cast<qsizetype>(parts.size()));
         qint64 total = 0;
         for (const Part& part : parts) {
             qint64& size = sizes[*part.path];
@@ -676,19 +684,23 @@ private:
     // A name that several items share gets the item's last path component in
     // brackets, unless the name already holds it.
     static void uniqueNames(QList<CleanupItem>& items) {
-        // Node-based, so each count stays where it is while others are added.
-        std::unordered_map<QStringView, int, ViewHash> counts;
-        counts.reserve(static_cast<size_t>(items.size()));
-        std::vector<const int*> countOf;
+        QHash<QStringView, size_t> slotOf; // name -> its place in counts
+        slotOf.reserve(items.size());
+        std::vector<int> counts;
+        std::vector<size_t> countOf; // per item
         countOf.reserve(static_cast<size_t>(items.size()));
         for (const CleanupItem& item : std::as_const(items)) {
-            int& count = counts[item.name];
-            ++count;
-            countOf.push_back(&count);
+            auto slot = slotOf.constFind(item.name);
+            if (slot == slotOf.cend()) {
+                slot = slotOf.insert(item.name, counts.size());
+                counts.push_back(0);
+            }
+            ++counts[*slot];
+            countOf.push_back(*slot);
         }
         for (qsizetype i = 0; i < items.size(); ++i) {
             CleanupItem& item = items[i];
-            if (*countOf[static_cast<size_t>(i)] < 2 || item.paths.size() != 1)
+            if (counts[countOf[static_cast<size_t>(i)]] < 2 || item.paths.size() != 1)
                 continue;
             const QStringView last = lastComponent(item.paths.front());
             if (!item.name.contains(last))
