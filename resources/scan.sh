@@ -450,6 +450,7 @@ system.updates|system||installer||||/Library/Updates|System updates waiting to b
 system.shared|system||user_data|high|||/Users/Shared|Files every account on this computer can see; they may belong to other people.
 system.assets|system||system||||/System/Library/AssetsV2|Fonts, voices and other parts the system downloaded; the system manages them.
 system.printers|system||system||||/Library/Printers|Printer drivers; printers stop working without them.
+system.swap|system||system||||/private/var/vm|Space the system uses as memory when the memory is full, and the copy of memory kept for sleep; the system manages it.
 xcode.derived_data|developer|Xcode|build|safe|delete||~/Library/Developer/Xcode/DerivedData|Build output and indexes; the next build makes them again, more slowly the first time.
 xcode.archives|developer|Xcode|archive|medium|review||~/Library/Developer/Xcode/Archives/*|A built app kept for sending to the store; it can only be made again from the same source.
 xcode.ios_device_support|developer|Xcode|device_support|low|delete||~/Library/Developer/Xcode/iOS DeviceSupport|Debug symbols copied from connected devices; they are copied again when a device connects.
@@ -617,6 +618,15 @@ for snapfile in "$SYS"/var/lib/snapd/snaps/*_*.snap; do
     add_known snap.old_revision system "$name" backup low open "" "$snapfile" \
         "An older version of this snap, kept for rolling back; snap remove --revision removes it."
 done
+
+# Swap files: the system needs them, listed so the space is explained.
+swaps=/proc/swaps
+[ -z "$SYS" ] || swaps=$SYS/proc/swaps
+while read -r p type _; do
+    [ "$type" = file ] && [ -f "$SYS$p" ] && [ ! -L "$SYS$p" ] || continue
+    add_known system.swap system "" system "" "" "" "$SYS$p" \
+        "Space the system uses as memory when the memory is full; it is needed while swap is on."
+done < <(tail -n +2 "$swaps" 2>/dev/null)
 
 # iPhone and iPad backups, with what their Info.plist says.
 # Values of property-list keys: for each file, one line "file<TAB>v1<US>v2..."

@@ -105,6 +105,7 @@ const Expected kShared[] = {
     {"pip.cache_xdg", "~/.cache/pip", "safe", "command:pip.cache_purge"},
     {"android.avd", "~/.android/avd/Pixel_7.avd", "medium", "delete"},
     {"zoom.recordings", "~/Documents/Zoom", "high", "review"},
+    {"system.swap", "/swapfile", "", ""},
 };
 
 const Expected kLinux[] = {
