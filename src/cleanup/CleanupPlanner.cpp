@@ -108,6 +108,14 @@ QStringView extensionOf(QStringView name) {
     return dot < 0 ? QStringView() : name.mid(dot + 1);
 }
 
+// Two texts in one allocation.
+QString joined(QStringView a, QStringView b) {
+    QString text;
+    text.reserve(a.size() + b.size());
+    (text += a) += b;
+    return text;
+}
+
 CleanupItem::Disposal refused(const Refusal& refusal) {
     return CleanupItem::Disposal::manual(refusal.title, refusal.message);
 }
@@ -347,7 +355,7 @@ private:
         if (path == home_)
             return QStringLiteral("~");
         if (insideHome(path))
-            return QString(u'~') += path.mid(home_.size());
+            return joined(u"~", path.mid(home_.size()));
         return path.toString();
     }
 
@@ -390,7 +398,7 @@ private:
         Adjusted adjusted = adminAdjusted(disposal, entry.path);
 
         CleanupItem item;
-        item.id = QStringLiteral("known:") + entry.path;
+        item.id = joined(u"known:", entry.path);
         item.name = displayName(entry, label, suffix, hasParts);
         item.detail = homeRelative(entry.path);
         item.paths = QStringList{entry.path};
@@ -591,7 +599,7 @@ private:
         if (excluded(artifact.path))
             return std::nullopt;
         CleanupItem item;
-        item.id = QStringLiteral("artifact:") + artifact.path;
+        item.id = joined(u"artifact:", artifact.path);
         item.name = CleanupPlanner::artifactLabel(artifact.type, artifact.path) +
                     (QStringLiteral(" in ") += lastComponent(parentFolder(artifact.path)));
         item.detail = homeRelative(artifact.path);
@@ -612,7 +620,7 @@ private:
         if (entry.apple.value_or(false) || excluded(entry.path))
             return std::nullopt;
         CleanupItem item;
-        item.id = QStringLiteral("library:") + entry.path;
+        item.id = joined(u"library:", entry.path);
         item.bytes = bytesLeft(entry.bytes.value_or(0), partSizes.insideFolder(entry.path));
         if (entry.orphanGuess.value_or(false)) {
             item.name = entry.name.value_or(lastComponent(entry.path).toString());
@@ -646,7 +654,7 @@ private:
             if (excluded(file.path))
                 continue;
             CleanupItem item;
-            item.id = QStringLiteral("large:") + file.path;
+            item.id = joined(u"large:", file.path);
             item.name = lastComponent(file.path).toString();
             item.detail = homeRelative(parentFolder(file.path));
             if (file.type)
