@@ -242,8 +242,6 @@ CatalogNames catalogNames(const std::vector<ScanReport::KnownItem>& known) {
     return names;
 }
 
-} // namespace
-
 // Sizes of the App caches parts, sorted by path, with running sums: the parts
 // inside a folder are a contiguous run found with two binary searches.
 struct PartSizes {
@@ -266,6 +264,8 @@ struct PartSizes {
         return sum;
     }
 };
+
+} // namespace
 
 class CleanupPlanner::Run {
 public:
