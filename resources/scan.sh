@@ -11,9 +11,9 @@
 #       otherwise the same folders are measured here with du and find.
 #       Progress goes to standard error as "@progress N message" lines.
 #
-# The script only reads the disk. Its one write is the report, made as a
-# private temporary file beside F and renamed into place, plus a private
-# scratch folder beside F that is removed on exit.
+# The script only reads the disk. Its one write is the report: it works in a
+# private scratch folder beside F, renames the finished report into place and
+# removes the folder on exit.
 #
 # Exit status: 0 on success, 2 for bad arguments, 1 when the report cannot be
 # written.
@@ -146,10 +146,8 @@ iso_time started_at "$now"
 progress 0 "Starting"
 
 W=$(mktemp -d "$outdir/.quillmoor-scan-work.XXXXXXXX") || fail "can't write next to $out" 1
-report_tmp=""
 cleanup() {
     rm -rf -- "$W"
-    [ -z "$report_tmp" ] || rm -f -- "$report_tmp"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
@@ -397,9 +395,9 @@ function ftype(p,   name, ext, n, a) {
 }'
 
 : >"$W/large.tsv"
-if [ -s "$W/big.txt" ]; then
-    sort -u "$W/big.txt" | tr '\n' '\0' |
-        xargs -0 -r stat -c '%s	%Y	%X	%n' -- 2>/dev/null |
+mapfile -t big_files <"$W/big.txt"
+if [ ${#big_files[@]} -gt 0 ]; then
+    stat -c '%s	%Y	%X	%n' -- "${big_files[@]}" 2>/dev/null |
         awk -F'\t' -v now="$now" "$file_type_awk"'
         {
             p = substr($0, length($1 $2 $3) + 4)
@@ -423,8 +421,8 @@ progress 75 "Looking for cleanable things"
 # Risk: safe (comes back by itself), low (downloaded again), medium (your
 # data or settings), high (personal); no risk: only shown. Action: delete,
 # trash, review, open, command:<tool command>; none: leave alone.
-catalogue_rows() {
-    cat <<'EOF'
+# (A plain string: reading a here-document from a pipe goes a byte at a time.)
+CATALOGUE="
 system.trash|system|Trash|trash|medium|command:finder.empty_trash||~/.local/share/Trash|Files you moved to the Trash; emptying it deletes them for good.
 system.trash|system|Trash|trash|medium|command:finder.empty_trash||~/.Trash|Files you moved to the Trash; emptying it deletes them for good.
 system.user_logs|system||log|safe|delete||~/Library/Logs|Logs that apps write for troubleshooting; apps start new ones when they need them.
@@ -537,8 +535,7 @@ steam.games|apps|Steam|app_data|low|open||~/Library/Application Support/Steam/st
 office.group|apps|Microsoft Office|app_data|medium|open||~/Library/Group Containers/UBF8T346G9.Office|Data the office apps share; remove things in the apps so they stay consistent.
 outlook.data|apps|Outlook|user_data|high|open|office.group|~/Library/Group Containers/UBF8T346G9.Office/Outlook|Your mailbox; remove mail in the app, or it is gone for good.
 thumbnails.cache|system|Thumbnail|cache|safe|delete||~/.cache/thumbnails|Small pictures of your files; file managers make them again.
-EOF
-}
+"
 
 # Escapes glob characters so a path matches only itself.
 glob_quote() {
@@ -552,31 +549,47 @@ glob_quote() {
 
 # known.rows: id, group, app, kind, risk, action, inside id, path, note
 : >"$W/known.rows"
+known_paths=()
 add_known() { # id group app kind risk action inside-id path note
     has_break "$8" && return 0
     printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$@" >>"$W/known.rows"
     want_size "$8"
+    known_paths+=("$8")
 }
 
 find_catalogue_places() {
-    local id group app kind risk action inside pattern note base g p
-    local qhome qsys
+    local pattern g p qhome qsys
     qhome=$(glob_quote "$home")
     qsys=$(glob_quote "$SYS")
-    while IFS='|' read -r id group app kind risk action inside pattern note; do
+    local rows row f
+    # Split without globbing: the patterns hold "*".
+    set -f
+    IFS=$'\n'
+    # shellcheck disable=SC2206
+    rows=($CATALOGUE)
+    for row in "${rows[@]}"; do
+        IFS='|'
+        # shellcheck disable=SC2206
+        f=($row)
+        # id group app kind risk action inside pattern note
+        [ ${#f[@]} -ge 9 ] || continue
+        pattern=${f[7]}
         # shellcheck disable=SC2088 # a literal "~/" in the table
         case $pattern in
         '~/'*) g=$qhome/${pattern#'~/'} ;;
         /*) g=$qsys$pattern ;;
         *) continue ;;
         esac
-        local IFS=
+        set +f
+        IFS=
         for p in $g; do
             [ -e "$p" ] && [ ! -L "$p" ] || continue
-            add_known "$id" "$group" "$app" "$kind" "$risk" "$action" "$inside" "$p" "$note"
+            add_known "${f[0]}" "${f[1]}" "${f[2]}" "${f[3]}" "${f[4]}" "${f[5]}" "${f[6]}" "$p" "${f[8]}"
         done
-        unset IFS
-    done < <(catalogue_rows)
+        set -f
+    done
+    set +f
+    unset IFS
 }
 shopt -s nullglob
 find_catalogue_places
@@ -622,11 +635,14 @@ done
 # Swap files: the system needs them, listed so the space is explained.
 swaps=/proc/swaps
 [ -z "$SYS" ] || swaps=$SYS/proc/swaps
-while read -r p type _; do
+swap_lines=()
+[ ! -r "$swaps" ] || mapfile -t -s 1 swap_lines <"$swaps"
+for line in ${swap_lines[@]+"${swap_lines[@]}"}; do
+    read -r p type _ <<<"$line"
     [ "$type" = file ] && [ -f "$SYS$p" ] && [ ! -L "$SYS$p" ] || continue
     add_known system.swap system "" system "" "" "" "$SYS$p" \
         "Space the system uses as memory when the memory is full; it is needed while swap is on."
-done < <(tail -n +2 "$swaps" 2>/dev/null)
+done
 
 # iPhone and iPad backups, with what their Info.plist says.
 # Values of property-list keys: for each file, one line "file<TAB>v1<US>v2..."
@@ -949,9 +965,9 @@ if [ -r "$SYS/proc/swaps" ] || [ -r /proc/swaps ]; then
         [ -f "$p" ] || continue
         [ "$(stat -c %d -- "$p")" = "$home_dev" ] || continue
         for a in "${area_paths[@]}"; do inside "$p" "$a" && continue 2; done
-        kb=$(stat -c '%b %B' -- "$p" | awk '{ printf "%.0f", int(($1 * $2 / 512 + 1) / 2) }')
+        kb=${KB[$p]:-0}
         swap_kb=$((swap_kb + kb)) swap_n=$((swap_n + 1)) swap_path=$p
-    done < <(tail -n +2 "$swaps" 2>/dev/null)
+    done < <(printf '%s\n' ${swap_lines[@]+"${swap_lines[@]}"})
 fi
 if [ "$swap_n" -gt 0 ]; then
     [ "$swap_n" -eq 1 ] || swap_path=""
@@ -1056,7 +1072,8 @@ done
 for p in "${!KB[@]}"; do printf '%s\t%s\n' "$p" "${KB[$p]}"; done >"$W/kb.tsv"
 
 # Modification times of the known places; a place without one vanished.
-cut -f8 "$W/known.rows" | tr '\n' '\0' | xargs -0 -r stat -c '%Y	%n' -- 2>/dev/null >"$W/known.mtime"
+: >"$W/known.mtime"
+[ ${#known_paths[@]} -eq 0 ] || stat -c '%Y	%n' -- "${known_paths[@]}" >"$W/known.mtime" 2>/dev/null
 # known.tsv: catalog_id group app kind risk action path bytes modified_days_ago inside note
 awk -F'\t' -v now="$now" '
     FILENAME == ARGV[1] { kb[substr($0, 1, length($0) - length($NF) - 1)] = $NF; next }
@@ -1086,7 +1103,8 @@ if [ -r /etc/os-release ]; then
 fi
 model=""
 [ ! -r /sys/class/dmi/id/product_name ] || model=$(head -c 200 /sys/class/dmi/id/product_name 2>/dev/null | tr -d '\n')
-user=$(id -un 2>/dev/null || true)
+user='\u'
+user=${user@P} # the account name, as a prompt shows it
 
 [ "$scan_mode" = walked ] || notes+=("Sizes were measured by the scanner itself.")
 [ "$permission_errors" -eq 0 ] || notes+=("$permission_errors places couldn't be read; their sizes are missing.")
@@ -1261,9 +1279,8 @@ write_report() {
     plan_raw ']}'
 }
 
-report_tmp=$(mktemp "$out.XXXXXXXX") || fail "can't write $out" 1
-{ write_report | render_plan && echo; } >"$report_tmp" || fail "can't write $out" 1
-mv -fT -- "$report_tmp" "$out" || fail "can't write $out" 1
-report_tmp=""
+# Written in the scratch folder beside F, then renamed into place.
+{ write_report | render_plan && echo; } >"$W/report.json" || fail "can't write $out" 1
+mv -fT -- "$W/report.json" "$out" || fail "can't write $out" 1
 progress 100 "Done"
 exit 0
