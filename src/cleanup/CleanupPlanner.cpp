@@ -17,6 +17,8 @@
 
 namespace qm {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr qint64 kSmallestItem = 10'000'000;
@@ -133,11 +135,17 @@ std::uint64_t pathHash(QStringView path) {
     return hash;
 }
 
+// A text with its hash, as the key of the planner's tables. Qt's own string
+// hash costs more than the lookups themselves on the planner's many short keys.
 struct PathKey {
     QStringView path;
     std::uint64_t hash;
     bool operator==(const PathKey& other) const { return path == other.path; }
 };
+
+PathKey keyOf(QStringView text) {
+    return {text, pathHash(text)};
+}
 // The table mixes in its seed; the path's own hash is already spread.
 size_t qHash(const PathKey& key, size_t seed = 0) noexcept {
     return static_cast<size_t>(key.hash) ^ seed;
@@ -195,14 +203,15 @@ CatalogNames catalogNames(const std::vector<ScanReport::KnownItem>& known) {
         qsizetype differing = std::numeric_limits<qsizetype>::max(); // first index that differs
         const QString* label = nullptr;
     };
-    QHash<QStringView, size_t> groupOf;
+    QHash<PathKey, size_t> groupOf;
     std::vector<Group> groups;
     std::vector<size_t> groupOfEntry(known.size());
     const QHash<QString, QString>& catalogue = knownItemLabels();
     for (size_t k = 0; k < known.size(); ++k) {
-        auto slot = groupOf.find(known[k].catalogId);
+        const PathKey id = keyOf(known[k].catalogId);
+        auto slot = groupOf.find(id);
         if (slot == groupOf.end()) {
-            slot = groupOf.insert(known[k].catalogId, groups.size());
+            slot = groupOf.insert(id, groups.size());
             Group group;
             group.first = k;
             const auto label = catalogue.constFind(known[k].catalogId);
@@ -242,6 +251,14 @@ CatalogNames catalogNames(const std::vector<ScanReport::KnownItem>& known) {
     return names;
 }
 
+// What the known entries say about a path; ignored entries count too.
+struct PathFacts {
+    bool known = false;      // a known entry's path
+    bool holdsKnown = false; // a folder that holds a known entry's path
+    bool hasParts = false;   // named as `inside` by a known entry
+    qint64 partsBytes = 0;   // the bytes of the entries inside it
+};
+
 // Sizes of the App caches parts, sorted by path, with running sums: the parts
 // inside a folder are a contiguous run found with two binary searches.
 struct PartSizes {
@@ -270,8 +287,11 @@ struct PartSizes {
 class CleanupPlanner::Run {
 public:
     explicit Run(const CleanupPlanner& planner)
-        : report_(planner.report_), ignored_(planner.ignored_), platform_(*planner.platform_),
-          home_(planner.home_), known_(listOf(report_.known)) {
+        : report_(planner.report_), platform_(*planner.platform_), home_(planner.home_),
+          known_(listOf(report_.known)) {
+        ignored_.reserve(planner.ignored_.size());
+        for (const QString& path : planner.ignored_)
+            ignored_.insert(keyOf(path));
         facts_.reserve(static_cast<qsizetype>(known_.size() * 2));
         std::vector<std::pair<qsizetype, std::uint64_t>> folders; // slash position, hash before it
         for (const auto& entry : known_) {
@@ -305,19 +325,24 @@ public:
         }
         names_ = catalogNames(known_);
         for (const auto& backup : listOf(report_.iosBackups))
-            if (backup.deviceName && !backupDevices_.contains(backup.path))
-                backupDevices_.insert(backup.path, &*backup.deviceName);
+            if (backup.deviceName)
+                if (const PathKey path = keyOf(backup.path); !backupDevices_.contains(path))
+                    backupDevices_.insert(path, &*backup.deviceName);
         for (const auto& app : listOf(report_.apps))
-            if (app.bundleId && !apps_.contains(*app.bundleId))
-                apps_.insert(*app.bundleId, &app);
+            if (app.bundleId)
+                if (const PathKey id = keyOf(*app.bundleId); !apps_.contains(id))
+                    apps_.insert(id, &app);
     }
 
     CleanupPlan plan() const {
         QList<CleanupItem> items;
         items.reserve(static_cast<qsizetype>(known_.size()));
-        for (size_t k = 0; k < known_.size(); ++k)
-            if (!ignored_.contains(known_[k].path))
-                items << knownItem(known_[k], names_.labels[k], names_.suffixes[k]);
+        for (size_t k = 0; k < known_.size(); ++k) {
+            const PathKey path = keyOf(known_[k].path);
+            if (!ignored_.contains(path))
+                items << knownItem(known_[k], facts_.value(path), names_.labels[k],
+                                   names_.suffixes[k]);
+        }
 
         PartSizes partSizes;
         if (auto caches = appCachesItem(partSizes))
@@ -359,31 +384,32 @@ private:
         return path.toString();
     }
 
-    // Equal to a known path, inside one, or holding one.
-    bool overlapsKnown(const QString& path) const {
+    // Ignored, or equal to a known path, inside one, or holding one. One pass
+    // over the path gives the hashes of the path and of every folder above it.
+    bool excluded(const QString& path) const {
         const QStringView view(path);
         std::uint64_t hash = kHashStart;
-        for (qsizetype i = 0; i < view.size(); ++i) {
+        bool insideKnown = false;
+        for (qsizetype i = 0; i < view.size() && !insideKnown; ++i) {
             if (view[i] == u'/' && static_cast<size_t>(i) < knownLengths_.size() &&
                 knownLengths_[static_cast<size_t>(i)]) {
                 const auto folder = facts_.constFind({view.left(i), hash});
-                if (folder != facts_.cend() && folder->known)
-                    return true;
+                insideKnown = folder != facts_.cend() && folder->known;
             }
             hash = hashStep(hash, view[i]);
         }
-        const auto facts = facts_.constFind({view, hash});
+        if (insideKnown)
+            return true;
+        const PathKey key = {view, hash};
+        if (ignored_.contains(key))
+            return true;
+        const auto facts = facts_.constFind(key);
         return facts != facts_.cend() && (facts->known || facts->holdsKnown);
     }
 
-    bool excluded(const QString& path) const {
-        return ignored_.contains(path) || overlapsKnown(path);
-    }
-
-    CleanupItem knownItem(const ScanReport::KnownItem& entry, const QString* label,
-                          std::optional<QStringView> suffix) const {
+    CleanupItem knownItem(const ScanReport::KnownItem& entry, const PathFacts& facts,
+                          const QString* label, std::optional<QStringView> suffix) const {
         const RiskGroup group = RiskGroup::fromRisk(entry.risk);
-        const PathFacts facts = facts_.value({entry.path, pathHash(entry.path)});
         const bool hasParts = facts.hasParts;
 
         CleanupItem::Disposal disposal;
@@ -479,7 +505,7 @@ private:
     QString displayName(const ScanReport::KnownItem& entry, const QString* label,
                         std::optional<QStringView> suffix, bool hasParts) const {
         if (entry.catalogId == u"system.ios_backups") {
-            const auto device = backupDevices_.constFind(entry.path);
+            const auto device = backupDevices_.constFind(keyOf(entry.path));
             if (device != backupDevices_.cend())
                 return QStringLiteral("Backup of ") + **device;
         }
@@ -547,15 +573,17 @@ private:
             if (!refusalReason(*candidate.path, platform_) && insideHome(*candidate.path))
                 parts.push_back(std::move(candidate));
 
-        QHash<QStringView, qint64> sizes;
+        QHash<PathKey, qint64> sizes;
         sizes.reserve(static_cast<qsizetype>(parts.size()));
         qint64 total = 0;
         for (const Part& part : parts) {
-            qint64& size = sizes[*part.path];
+            qint64& size = sizes[keyOf(*part.path)];
             size = addBytes(size, part.bytes);
             total = addBytes(total, part.bytes);
         }
-        partSizes.byPath.assign(sizes.keyValueBegin(), sizes.keyValueEnd());
+        partSizes.byPath.reserve(static_cast<size_t>(sizes.size()));
+        for (auto size = sizes.cbegin(); size != sizes.cend(); ++size)
+            partSizes.byPath.emplace_back(size.key().path, size.value());
         std::sort(partSizes.byPath.begin(), partSizes.byPath.end());
         for (const auto& [path, bytes] : partSizes.byPath)
             partSizes.runningSums.push_back(addBytes(partSizes.runningSums.back(), bytes));
@@ -627,7 +655,7 @@ private:
             item.group = RiskGroup::Unknown;
             item.about = kLeftBehindAbout;
         } else if (entry.matchedApp) {
-            const auto app = apps_.constFind(*entry.matchedApp);
+            const auto app = apps_.constFind(keyOf(*entry.matchedApp));
             const QString appName =
                 app != apps_.cend() && (*app)->name ? *(*app)->name : *entry.matchedApp;
             item.name = appName + QStringLiteral(" data");
@@ -692,15 +720,16 @@ private:
     // A name that several items share gets the item's last path component in
     // brackets, unless the name already holds it.
     static void uniqueNames(QList<CleanupItem>& items) {
-        QHash<QStringView, size_t> slotOf; // name -> its place in counts
+        QHash<PathKey, size_t> slotOf; // name -> its place in counts
         slotOf.reserve(items.size());
         std::vector<int> counts;
         std::vector<size_t> countOf; // per item
         countOf.reserve(static_cast<size_t>(items.size()));
         for (const CleanupItem& item : std::as_const(items)) {
-            auto slot = slotOf.constFind(item.name);
+            const PathKey name = keyOf(item.name);
+            auto slot = slotOf.constFind(name);
             if (slot == slotOf.cend()) {
-                slot = slotOf.insert(item.name, counts.size());
+                slot = slotOf.insert(name, counts.size());
                 counts.push_back(0);
             }
             ++counts[*slot];
@@ -717,26 +746,19 @@ private:
     }
 
     const ScanReport& report_;
-    const QSet<QString>& ignored_;
+    QSet<PathKey> ignored_;
     const Platform& platform_;
     const QString& home_;
     const std::vector<ScanReport::KnownItem>& known_;
 
-    // What the known entries say about a path (views into the report, which
-    // outlives the run); ignored entries count too.
-    struct PathFacts {
-        bool known = false;      // a known entry's path
-        bool holdsKnown = false; // a folder that holds a known entry's path
-        bool hasParts = false;   // named as `inside` by a known entry
-        qint64 partsBytes = 0;   // the bytes of the entries inside it
-    };
-    // One table for all of them: the overlap test costs a few lookups per
-    // path, whatever the number of known paths.
+    // Keys are views into the report, which outlives the run. One table for
+    // every path fact: the overlap test costs a few lookups per path, whatever
+    // the number of known paths.
     QHash<PathKey, PathFacts> facts_;
     std::vector<bool> knownLengths_; // which lengths known paths have, to skip most lookups
     CatalogNames names_;
-    QHash<QStringView, const QString*> backupDevices_;     // path -> device name
-    QHash<QStringView, const ScanReport::AppEntry*> apps_; // bundle id -> first app
+    QHash<PathKey, const QString*> backupDevices_;     // path -> device name
+    QHash<PathKey, const ScanReport::AppEntry*> apps_; // bundle id -> first app
 };
 
 CleanupPlanner::CleanupPlanner(ScanReport report, QSet<QString> ignored, const Platform& platform)
@@ -749,45 +771,63 @@ CleanupPlan CleanupPlanner::plan() const {
     return Run(*this).plan();
 }
 
+namespace {
+
+struct Word {
+    QLatin1StringView word;
+    QString text;
+};
+
+// A word of a short fixed table, or nothing. Searched in order: the tables are
+// small, and hashing each lookup would cost more.
+const QString* wordIn(const std::vector<Word>& table, const std::optional<QString>& word) {
+    if (!word)
+        return nullptr;
+    for (const Word& entry : table)
+        if (*word == entry.word)
+            return &entry.text;
+    return nullptr;
+}
+
+} // namespace
+
 QString CleanupPlanner::kindWord(const std::optional<QString>& kind) {
-    static const QHash<QString, QString> words = {
-        {"cache", "cache"},
-        {"package_cache", "package cache"},
-        {"build", "build data"},
-        {"log", "logs"},
-        {"installer", "installer"},
-        {"backup", "backup"},
-        {"model", "models"},
-        {"vm_disk", "virtual machine"},
-        {"simulator", "simulators"},
-        {"sdk_runtime", "SDK"},
-        {"device_support", "device support files"},
-        {"media_cache", "media cache"},
-        {"app_data", "data"},
-        {"user_data", "files"},
-        {"sync", "synced files"},
-        {"trash", "Trash"},
-        {"system", "system data"},
-        {"archive", "archives"},
-        {"render", "render files"},
-        {"library", "library"},
+    static const std::vector<Word> words = {
+        {"cache"_L1, "cache"},
+        {"package_cache"_L1, "package cache"},
+        {"build"_L1, "build data"},
+        {"log"_L1, "logs"},
+        {"installer"_L1, "installer"},
+        {"backup"_L1, "backup"},
+        {"model"_L1, "models"},
+        {"vm_disk"_L1, "virtual machine"},
+        {"simulator"_L1, "simulators"},
+        {"sdk_runtime"_L1, "SDK"},
+        {"device_support"_L1, "device support files"},
+        {"media_cache"_L1, "media cache"},
+        {"app_data"_L1, "data"},
+        {"user_data"_L1, "files"},
+        {"sync"_L1, "synced files"},
+        {"trash"_L1, "Trash"},
+        {"system"_L1, "system data"},
+        {"archive"_L1, "archives"},
+        {"render"_L1, "render files"},
+        {"library"_L1, "library"},
     };
-    return kind ? words.value(*kind, QStringLiteral("data")) : QStringLiteral("data");
+    static const QString other = QStringLiteral("data");
+    const QString* word = wordIn(words, kind);
+    return word ? *word : other;
 }
 
 QString CleanupPlanner::artifactLabel(const std::optional<QString>& type, const QString& path) {
-    static const QHash<QString, QString> labels = {
-        {"python_venv", "Python environment"},
-        {"rust_target", "Rust build output"},
-        {"gradle_project_cache", "Gradle cache"},
-        {"xcode_derived_data", "Xcode build data"},
+    static const std::vector<Word> labels = {
+        {"python_venv"_L1, "Python environment"},
+        {"rust_target"_L1, "Rust build output"},
+        {"gradle_project_cache"_L1, "Gradle cache"},
+        {"xcode_derived_data"_L1, "Xcode build data"},
     };
-    if (type) {
-        const auto label = labels.constFind(*type);
-        if (label != labels.cend())
-            return *label;
-    }
-    return lastComponent(path).toString();
+    const QString* label = wordIn(labels, type);
+    return label ? *label : lastComponent(path).toString();
 }
 
 } // namespace qm
