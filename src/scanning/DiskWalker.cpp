@@ -4,9 +4,7 @@
 #include "scanning/WalkError.h"
 #include "scanning/WalkState.h"
 
-#include <cerrno>
 #include <chrono>
-#include <ctime>
 #include <pthread.h>
 
 namespace qm {
@@ -30,7 +28,7 @@ void* workerMain(void* argument) {
     // worker ended.
     std::shared_ptr<WalkState> state = std::move(start->state);
     start.reset();
-    ::sem_post(&state->workersEnded);
+    state->workersEnded.release();
     return nullptr;
 }
 
@@ -48,21 +46,6 @@ bool startWorker(const std::shared_ptr<WalkState>& state, std::unique_ptr<Direct
     if (!started)
         delete start;
     return started;
-}
-
-// Waits up to `timeout` for a worker to end; false on time-out.
-bool waitForWorker(sem_t& ended, std::chrono::nanoseconds timeout) {
-    timespec deadline{};
-    ::clock_gettime(CLOCK_MONOTONIC, &deadline);
-    const std::int64_t nanoseconds = deadline.tv_nsec + timeout.count();
-    deadline.tv_sec += static_cast<time_t>(nanoseconds / 1'000'000'000);
-    deadline.tv_nsec = static_cast<long>(nanoseconds % 1'000'000'000);
-    for (;;) {
-        if (::sem_clockwait(&ended, CLOCK_MONOTONIC, &deadline) == 0)
-            return true;
-        if (errno != EINTR)
-            return false;
-    }
 }
 
 } // namespace
@@ -108,7 +91,7 @@ void DiskWalker::run(const QString& walkFolder, int threads, const Progress& pro
     std::int64_t lastFolders = -1;
     const auto tick = std::chrono::nanoseconds(static_cast<std::int64_t>(kTickSeconds * 1e9));
     while (running > 0) {
-        if (waitForWorker(state->workersEnded, tick)) {
+        if (state->workersEnded.try_acquire_for(tick)) {
             --running;
             continue;
         }

@@ -115,13 +115,10 @@ void WalkState::Listing::reset() {
 WalkState::WalkState(WalkSpec walkSpec, std::size_t recordLimit)
     : spec(std::move(walkSpec)), links(spec.roots.size()), rootBlocks(spec.roots.size()),
       rootRecord(spec.roots.size()), recordLimit_(recordLimit) {
-    ::sem_init(&workersEnded, 0, 0);
     records.reserve(kReservedRecords);
 }
 
-WalkState::~WalkState() {
-    ::sem_destroy(&workersEnded);
-}
+WalkState::~WalkState() = default;
 
 const char* WalkState::storeName(std::string_view name) {
     if (name.size() > kNameChunkSize / 4) {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <semaphore.h>
+#include <semaphore>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -109,8 +109,7 @@ public:
     std::mutex mutex;
     std::condition_variable condition;
     // Counts the workers that have ended; the run waits on it between ticks.
-    // A POSIX semaphore: libstdc++'s timed wait polls with growing sleeps.
-    sem_t workersEnded;
+    std::counting_semaphore<> workersEnded{0};
 
     std::vector<Record> records;
     std::vector<Work> stack;
