@@ -1,8 +1,10 @@
 // Times planning a large scan report: 100,000 known items (or the number given
-// as the first argument) with parts listed inside folders and some ignored,
-// plus a fifth as many each of Library caches, app caches, project artifacts,
-// Library folders and large files, a share of which overlap known paths.
-// Prints the fastest and median of several runs, under both profiles.
+// as the first argument), three in four of them parts listed inside a folder
+// and one in a hundred ignored, plus a fifth as many each of Library caches,
+// app caches, project artifacts, Library folders, large files and apps, a
+// third of which lie inside known folders. Prints the fastest and median of
+// several runs (construction and plan(), not freeing the plan), under both
+// profiles, in wall and CPU time.
 //
 //   plan-report [known-items] [runs]
 
@@ -56,7 +58,7 @@ Report makeReport(int knownCount, QSet<QString>& ignored) {
             item.path = QStringLiteral("/Applications/Tool %1.app").arg(i);
         if (i % 50 == 9)
             item.path = QStringLiteral("/Library/Caches/com.example.%1").arg(i);
-        if (i % 10 == 3)
+        if (i % 100 == 3)
             ignored.insert(item.path);
         known.push_back(std::move(item));
     }
@@ -65,9 +67,10 @@ Report makeReport(int knownCount, QSet<QString>& ignored) {
     const int share = knownCount / 5;
     // Every third path of the other lists lies inside a known folder.
     auto path = [&](int i, const QString& own) {
-        return i % 3 == 0
-                   ? home + QStringLiteral("/Library/Developer/Project-%1/%2").arg(i).arg(own)
-                   : own;
+        return i % 3 == 0 ? home + QStringLiteral("/Library/Developer/Project-%1/%2")
+                                       .arg(i)
+                                       .arg(own.section(u'/', -1))
+                          : own;
     };
     Report::Library library;
     library.caches.emplace();
