@@ -337,11 +337,14 @@ public:
     CleanupPlan plan() const {
         QList<CleanupItem> items;
         items.reserve(static_cast<qsizetype>(known_.size()));
+        // Items under the size threshold are never built.
         for (size_t k = 0; k < known_.size(); ++k) {
             const PathKey path = keyOf(known_[k].path);
-            if (!ignored_.contains(path))
-                items << knownItem(known_[k], facts_.value(path), names_.labels[k],
-                                   names_.suffixes[k]);
+            if (ignored_.contains(path))
+                continue;
+            const PathFacts facts = facts_.value(path);
+            if (bytesLeft(known_[k].bytes.value_or(0), facts.partsBytes) >= kSmallestItem)
+                items << knownItem(known_[k], facts, names_.labels[k], names_.suffixes[k]);
         }
 
         PartSizes partSizes;
@@ -361,7 +364,6 @@ public:
                     if (auto item = libraryItem(entry, partSizes))
                         items << std::move(*item);
 
-        items.removeIf([](const CleanupItem& item) { return item.bytes < kSmallestItem; });
         uniqueNames(items);
         return CleanupPlan{largestFirst(std::move(items)), largestFirst(largeFileItems())};
     }
@@ -624,7 +626,7 @@ private:
 
     std::optional<CleanupItem>
     artifactItem(const ScanReport::ProjectArtifacts::Artifact& artifact) const {
-        if (excluded(artifact.path))
+        if (artifact.bytes.value_or(0) < kSmallestItem || excluded(artifact.path))
             return std::nullopt;
         CleanupItem item;
         item.id = joined(u"artifact:", artifact.path);
@@ -645,11 +647,14 @@ private:
 
     std::optional<CleanupItem> libraryItem(const ScanReport::LibraryEntry& entry,
                                            const PartSizes& partSizes) const {
-        if (entry.apple.value_or(false) || excluded(entry.path))
+        if (entry.apple.value_or(false))
+            return std::nullopt;
+        const qint64 bytes = bytesLeft(entry.bytes.value_or(0), partSizes.insideFolder(entry.path));
+        if (bytes < kSmallestItem || excluded(entry.path))
             return std::nullopt;
         CleanupItem item;
         item.id = joined(u"library:", entry.path);
-        item.bytes = bytesLeft(entry.bytes.value_or(0), partSizes.insideFolder(entry.path));
+        item.bytes = bytes;
         if (entry.orphanGuess.value_or(false)) {
             item.name = entry.name.value_or(lastComponent(entry.path).toString());
             item.group = RiskGroup::Unknown;
