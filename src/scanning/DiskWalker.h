@@ -18,8 +18,8 @@ namespace qm {
 // root.
 class DiskWalker {
 public:
-    // Receives the bytes measured so far (allocated or apparent, as the spec
-    // says), on the thread that called run().
+    // Receives the bytes measured so far (allocated or apparent, as the walk
+    // spec asks), on the thread that called run().
     using Progress = std::function<void(std::int64_t measuredBytes)>;
     // Asked on run()'s thread at every tick; true stops the walk.
     using CancelCheck = std::function<bool()>;
