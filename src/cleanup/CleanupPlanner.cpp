@@ -596,13 +596,14 @@ private:
         std::stable_sort(parts.begin(), parts.end(),
                          [](const Part& a, const Part& b) { return a.bytes > b.bytes; });
         QStringList names;
-        QSet<QString> named;
+        QSet<PathKey> named; // views into `parts`, which stays put from here on
         QStringList paths;
+        paths.reserve(static_cast<qsizetype>(parts.size()));
         for (const Part& part : parts) {
-            if (!named.contains(part.name)) {
-                named.insert(part.name);
+            const qsizetype before = named.size();
+            named.insert(keyOf(part.name));
+            if (named.size() != before)
                 names << part.name;
-            }
             paths << *part.path;
         }
         QString detail = names.mid(0, 3).join(QStringLiteral(", "));
