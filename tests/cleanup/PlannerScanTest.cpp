@@ -1,7 +1,9 @@
 // The planner on a report the real scanner wrote about a generated home.
 
 #include "cleanup/CleanupPlanner.h"
+#include "cleanup/PathRule.h"
 #include "scanning/FakeHome.h"
+#include "support/RealHome.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -57,9 +59,18 @@ std::map<std::string, Seen> seen(const QList<CleanupItem>& items, const test::Fa
     return out;
 }
 
+// The path rule refuses system folders such as /tmp, so a build tree there (a
+// fresh clone in the temporary folder, say) can't hold the fake home; the real
+// home's cache folder can.
+QString fakeHomeParent() {
+    const QString inBuild = QStringLiteral(QM_BINARY_DIR "/test-planner-scan");
+    if (!refusalReason(inBuild + QStringLiteral("/home/.cache/x"), Platform::forLinux()))
+        return inBuild;
+    return realHomePath() + QStringLiteral("/.cache/quillmoor-tests");
+}
+
 TEST(PlannerOnAScan, LinuxHomeGivesTheExpectedPlan) {
-    test::FakeHome fh(QStringLiteral(QM_BINARY_DIR "/test-planner-scan"),
-                      test::FakeHome::Layout::Linux);
+    test::FakeHome fh(fakeHomeParent(), test::FakeHome::Layout::Linux);
     const QString h = fh.home();
     // Enough real bytes for the places that should pass the 10 MB threshold.
     test::FakeHome::writeFile(h + "/.cache/go-build/cd/big-d", 11 * MB);
