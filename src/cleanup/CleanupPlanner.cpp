@@ -660,7 +660,8 @@ private:
             item.name = entry.name.value_or(lastComponent(entry.path).toString());
             item.group = RiskGroup::Unknown;
             item.about = kLeftBehindAbout;
-        } else if (entry.matchedApp) {
+        } else if (entry.orphanGuess == false && entry.matchedApp) {
+            // Without a verdict on being left behind, a matched app is not enough.
             const auto app = apps_.constFind(keyOf(*entry.matchedApp));
             const QString appName =
                 app != apps_.cend() && (*app)->name ? *(*app)->name : *entry.matchedApp;

@@ -469,7 +469,7 @@ TEST(CleanupPlanner, AppCachesOfAppDataAndTheirFallbackNames) {
 
 TEST(CleanupPlanner, SmallAppCachesStillComeOffTheirLibraryFolder) {
     const CleanupPlan plan = planOf(
-        R"("library": {"containers": [{"path": "/Users/a/Library/Containers/com.x", "matched_app": "com.x", "bytes": 20000000}]},
+        R"("library": {"containers": [{"path": "/Users/a/Library/Containers/com.x", "matched_app": "com.x", "orphan_guess": false, "bytes": 20000000}]},
            "app_caches": [{"path": "/Users/a/Library/Containers/com.x/Data/Library/Caches", "bytes": 4999999},
                           {"path": "/Users/a/Library/Containers/com.x/Data/Library/Caches", "bytes": 4000000},
                           {"path": "/Users/a/Library/Containers/com.x-helper/Caches", "bytes": 1000000}])");
@@ -519,15 +519,17 @@ TEST(CleanupPlanner, LibraryFoldersByWhatIsKnownOfThem) {
                     {"path": "/Applications/Nameless.app", "bundle_id": "com.nameless"}],
            "library": {
              "application_support": [
-               {"path": "/Users/a/Library/Application Support/Slack", "matched_app": "com.slack", "bytes": 90000000},
+               {"path": "/Users/a/Library/Application Support/Slack", "matched_app": "com.slack", "orphan_guess": false, "bytes": 90000000},
                {"path": "/Users/a/Library/Application Support/Gone", "name": "Gone App", "orphan_guess": true, "matched_app": "com.gone", "bytes": 80000000},
                {"path": "/Users/a/Library/Application Support/Mystery", "orphan_guess": false, "bytes": 70000000},
                {"path": "/Users/a/Library/Application Support/com.apple.x", "apple": true, "bytes": 99000000}],
-             "containers": [{"path": "/Users/a/Library/Containers/com.nameless", "matched_app": "com.nameless", "bytes": 60000000}],
+             "containers": [{"path": "/Users/a/Library/Containers/com.nameless", "matched_app": "com.nameless", "orphan_guess": false, "bytes": 60000000},
+                            {"path": "/Users/a/Library/Containers/com.unsure", "name": "Unsure", "matched_app": "com.slack", "bytes": 55000000}],
              "group_containers": [{"path": "/Users/a/Library/Group Containers/group.x", "matched_app": "group.x", "orphan_guess": false, "bytes": 50000000}]})");
-    ASSERT_EQ(plan.items.size(), 5u);
-    EXPECT_EQ(names(plan.items), (std::vector<std::string>{"Slack data", "Gone App", "Mystery",
-                                                           "com.nameless data", "group.x data"}));
+    ASSERT_EQ(plan.items.size(), 6u);
+    EXPECT_EQ(names(plan.items),
+              (std::vector<std::string>{"Slack data", "Gone App", "Mystery", "com.nameless data",
+                                        "Unsure", "group.x data"}));
     EXPECT_EQ(plan.items[0].group, RiskGroup::YourData);
     EXPECT_EQ(plan.items[0].about,
               "Data that Slack keeps. It can include things you made or saved in Slack.");
@@ -537,6 +539,9 @@ TEST(CleanupPlanner, LibraryFoldersByWhatIsKnownOfThem) {
     EXPECT_EQ(plan.items[2].group, RiskGroup::Unknown);
     EXPECT_EQ(plan.items[2].about,
               "We don't recognize this folder, so we can't tell what's inside.");
+    // A matched app without a verdict on being left behind is not enough.
+    EXPECT_EQ(plan.items[4].group, RiskGroup::Unknown);
+    EXPECT_EQ(plan.items[4].about, plan.items[2].about);
     EXPECT_EQ(plan.items[0].id, "library:/Users/a/Library/Application Support/Slack");
     EXPECT_EQ(plan.items[0].detail, "~/Library/Application Support/Slack");
     for (const CleanupItem& item : plan.items)
