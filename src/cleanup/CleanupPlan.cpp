@@ -1,6 +1,20 @@
 #include "cleanup/CleanupPlan.h"
 
+#include <limits>
+
 namespace qm {
+
+namespace {
+
+// Sizes come from the scanner's report: a sum must not overflow.
+qint64 saturatingAdd(qint64 a, qint64 b) {
+    qint64 sum;
+    if (!__builtin_add_overflow(a, b, &sum))
+        return sum;
+    return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+}
+
+} // namespace
 
 std::optional<CleanupItem> CleanupPlan::item(QStringView id) const {
     for (const QList<CleanupItem>* list : {&items, &largeFiles}) {
@@ -25,7 +39,7 @@ qint64 CleanupPlan::bytesIn(RiskGroup group) const {
     qint64 total = 0;
     for (const CleanupItem& candidate : items) {
         if (candidate.group == group)
-            total += candidate.bytes;
+            total = saturatingAdd(total, candidate.bytes);
     }
     return total;
 }

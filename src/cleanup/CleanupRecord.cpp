@@ -4,6 +4,8 @@
 #include "support/IsoDate.h"
 #include "support/Uuid.h"
 
+#include <limits>
+
 namespace qm {
 
 namespace {
@@ -35,6 +37,14 @@ QString requiredString(const Json& object, const char* key, const char* owner) {
 void requireObject(const Json& json, const char* what) {
     if (!json.is_object())
         unreadable(QStringLiteral("%1 isn't an object.").arg(QLatin1String(what)));
+}
+
+// Sizes come from the scanner's report: a sum must not overflow.
+qint64 saturatingAdd(qint64 a, qint64 b) {
+    qint64 sum;
+    if (!__builtin_add_overflow(a, b, &sum))
+        return sum;
+    return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
 }
 
 bool counts(Kind kind) {
@@ -113,7 +123,7 @@ qint64 CleanupRecord::freedBytes() const {
         if ((kind == CleanupItem::Disposal::Kind::DeleteForGood ||
              kind == CleanupItem::Disposal::Kind::RunTool) &&
             counts(entry.outcome.kind))
-            total += entry.bytes;
+            total = saturatingAdd(total, entry.bytes);
     }
     return total;
 }
@@ -123,7 +133,7 @@ qint64 CleanupRecord::trashedBytes() const {
     for (const Entry& entry : entries) {
         if (entry.disposal.kind() == CleanupItem::Disposal::Kind::MoveToTrash &&
             counts(entry.outcome.kind))
-            total += entry.bytes;
+            total = saturatingAdd(total, entry.bytes);
     }
     return total;
 }

@@ -50,6 +50,17 @@ TEST(CleanupPlan, GroupsNeverHoldLargeFiles) {
     EXPECT_EQ(plan.bytesIn(RiskGroup::Unknown), 0);
 }
 
+// Sizes come from the scanner's report, which may hold absurd figures.
+TEST(CleanupPlan, GroupTotalSaturatesInsteadOfWrapping) {
+    CleanupPlan plan;
+    plan.items = {makeItem("a", INT64_MAX - 1, RiskGroup::Personal),
+                  makeItem("b", 2, RiskGroup::Personal),
+                  makeItem("c", INT64_MIN, RiskGroup::UsuallySafe),
+                  makeItem("d", -1, RiskGroup::UsuallySafe)};
+    EXPECT_EQ(plan.bytesIn(RiskGroup::Personal), INT64_MAX);
+    EXPECT_EQ(plan.bytesIn(RiskGroup::UsuallySafe), INT64_MIN);
+}
+
 TEST(CleanupPlan, RemovesFromBothListsKeepingTheOrder) {
     CleanupPlan plan = samplePlan();
     plan.removeItems({});

@@ -48,6 +48,17 @@ TEST(CleanupRecordTotals, CountOnlyWhatWasRemoved) {
     EXPECT_EQ(record.trashedBytes(), 0);
 }
 
+TEST(CleanupRecordTotals, SaturateInsteadOfWrapping) {
+    const CleanupRecord record = CleanupRecord::make(
+        utc(2025, 3, 1, 9, 30, 0),
+        {makeEntry("a", INT64_MAX, Disposal::deleteForGood(), Outcome::done()),
+         makeEntry("b", 1, Disposal::runTool(u"x"_qs), Outcome::done()),
+         makeEntry("c", INT64_MAX, Disposal::moveToTrash(), Outcome::done()),
+         makeEntry("d", INT64_MAX, Disposal::moveToTrash(), Outcome::partly(u"some"_qs))});
+    EXPECT_EQ(record.freedBytes(), INT64_MAX);
+    EXPECT_EQ(record.trashedBytes(), INT64_MAX);
+}
+
 TEST(CleanupRecordForm, WritesUpperCaseIdWholeSecondsAndKeyedOutcomes) {
     CleanupRecord record;
     record.id = QUuid::fromString(u"0f8e4a2c-1b3d-4c5e-9f60-a1b2c3d4e5f6");
