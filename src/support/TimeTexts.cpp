@@ -29,8 +29,10 @@ std::optional<QString> lastUsedText(std::optional<std::int64_t> days, const QDat
     if (d <= 364)
         return dayCountText(d) + QStringLiteral(" ago");
 
+    // Qt wraps around silently where the calendar runs out; check that the
+    // subtraction really went back by d days.
     QDateTime then = now.addDays(-d);
-    if (!then.isValid())
+    if (!then.isValid() || then.date().daysTo(now.date()) != d)
         then = now;
     const QString month = QLocale().toString(then.date(), QStringLiteral("MMMM yyyy"));
     const QString span =

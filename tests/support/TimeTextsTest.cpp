@@ -53,6 +53,13 @@ TEST_F(TimeTexts, LastUsedGivesTheMonthAfterAYear) {
     EXPECT_EQ(lastUsedText(800, now), QStringLiteral("April 2023, more than 2 years ago"));
 }
 
+// A day count the calendar cannot go back by names the current month instead
+// of a date that wrapped around into the future.
+TEST_F(TimeTexts, LastUsedBeyondTheCalendarNamesNow) {
+    EXPECT_EQ(lastUsedText(INT64_MAX, now).value_or(QString()).toStdString(),
+              "June 2025, more than " + std::to_string(INT64_MAX / 365) + " years ago");
+}
+
 struct RelativeCase {
     const char* name;
     std::int64_t secondsBefore; // negative: after now
