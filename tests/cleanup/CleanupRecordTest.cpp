@@ -105,6 +105,14 @@ TEST(CleanupRecordForm, ReadsLowerCaseIdsAndZoneOffsets) {
     EXPECT_EQ(record.date, utc(2025, 3, 1, 9, 30, 0));
 }
 
+TEST(CleanupRecordForm, ReadsTheNilId) {
+    // A valid UUID; refusing it would throw away the whole history.
+    const CleanupRecord record = CleanupRecord::fromJson(parseJson(
+        QByteArray(R"({"id":"00000000-0000-0000-0000-000000000000","date":"2025-03-01T09:30:00Z",)"
+                   R"("entries":[]})")));
+    EXPECT_TRUE(record.id.isNull());
+}
+
 // A history of one good record and one record with `entry` as its only entry.
 QByteArray historyWithEntry(const std::string& entry, const char* date = "2025-03-01T09:30:00Z",
                             const char* id = "0F8E4A2C-1B3D-4C5E-9F60-A1B2C3D4E5F6") {

@@ -46,3 +46,20 @@ TEST(Uuid, UpperAndLowerCaseForms) {
     EXPECT_FALSE(isUuidText(u"not-a-uuid"));
     EXPECT_FALSE(isUuidText(QString("{" + upper + "}")));
 }
+
+TEST(Uuid, TextFormNeedsHexDigitsAndHyphensInPlace) {
+    struct Case {
+        const char* name;
+        const char* text;
+        bool uuid;
+    };
+    for (const Case& c : {
+             Case{"Nil", "00000000-0000-0000-0000-000000000000", true},
+             Case{"Mixed case", "0f8E4a2C-1b3d-4C5e-9f60-A1b2c3D4e5F6", true},
+             Case{"Not hex", "0F8E4A2C-1B3D-4C5E-9F60-A1B2C3D4E5G6", false},
+             Case{"Hyphen moved", "0F8E4A2C1-B3D-4C5E-9F60-A1B2C3D4E5F6", false},
+             Case{"Hyphen missing", "0F8E4A2C-1B3D-4C5E-9F60xA1B2C3D4E5F6", false},
+             Case{"Too short", "0F8E4A2C-1B3D-4C5E-9F60-A1B2C3D4E5F", false},
+         })
+        EXPECT_EQ(isUuidText(QString::fromLatin1(c.text)), c.uuid) << c.name;
+}
