@@ -193,7 +193,9 @@ measure_root() {
     local depth=$1 root=$2 errs
     du -0 -xk -- "$root" 2>"$W/du-errors" |
         LC_ALL=C.UTF-8 grep -zaP '^\d+\t/[^\t\n\r]*$' | tr '\0' '\n' |
-        awk -F'\t' -v root="$root" -v depth="$depth" -v min="$DEEP_MIN_KB" -v deep="$W/deep.tsv" '
+        # Paths reach awk through the environment: -v reads backslashes as escapes.
+        AWK_ROOT=$root AWK_DEEP=$W/deep.tsv awk -F'\t' -v depth="$depth" -v min="$DEEP_MIN_KB" '
+        BEGIN { root = ENVIRON["AWK_ROOT"]; deep = ENVIRON["AWK_DEEP"] }
         {
             path = substr($0, length($1) + 2)
             if (path == root) { d = 0 }
@@ -242,7 +244,7 @@ want_size() { want+=("$@"); }
 lookup_sizes() {
     local p kb
     printf '%s\n' ${want[@]+"${want[@]}"} >"$W/want"
-    awk -F'\t' -v home="$home" -v max="$BIG_DIRS_MAX" -v W="$W" '
+    AWK_HOME=$home AWK_W=$W awk -F'\t' -v max="$BIG_DIRS_MAX" '
     function sort_desc(key, val, n,   i, j, k, v) { # by val descending, then key
         for (i = 2; i <= n; i++) {
             k = key[i]; v = val[i]
@@ -252,7 +254,10 @@ lookup_sizes() {
             key[j + 1] = k; val[j + 1] = v
         }
     }
-    BEGIN { pre = (home == "/" ? "/" : home "/"); lib = pre "Library" }
+    BEGIN {
+        home = ENVIRON["AWK_HOME"]; W = ENVIRON["AWK_W"]
+        pre = (home == "/" ? "/" : home "/"); lib = pre "Library"
+    }
     FILENAME == ARGV[1] { w[$0] = 1; next }
     {
         kb = $1 + 0; p = substr($0, length($1) + 2)
@@ -558,7 +563,7 @@ add_known() { # id group app kind risk action inside-id path note
 }
 
 find_catalogue_places() {
-    local pattern g p qhome qsys
+    local pattern base qbase rest p qhome qsys places
     qhome=$(glob_quote "$home")
     qsys=$(glob_quote "$SYS")
     local rows row f
@@ -576,17 +581,25 @@ find_catalogue_places() {
         pattern=${f[7]}
         # shellcheck disable=SC2088 # a literal "~/" in the table
         case $pattern in
-        '~/'*) g=$qhome/${pattern#'~/'} ;;
-        /*) g=$qsys$pattern ;;
+        '~/'*) base=$home qbase=$qhome rest=${pattern#'~/'} ;;
+        /*) base=$SYS qbase=$qsys rest=${pattern#/} ;;
         *) continue ;;
         esac
-        set +f
-        IFS=
-        for p in $g; do
+        # Only a pattern with "*" is expanded: without one, bash leaves the
+        # quoting backslashes of a home like "a[1]" in the word.
+        if [[ $rest == *'*'* ]]; then
+            set +f
+            IFS=
+            # shellcheck disable=SC2206
+            places=($qbase/$rest)
+            set -f
+        else
+            places=("$base/$rest")
+        fi
+        for p in ${places[@]+"${places[@]}"}; do
             [ -e "$p" ] && [ ! -L "$p" ] || continue
             add_known "${f[0]}" "${f[1]}" "${f[2]}" "${f[3]}" "${f[4]}" "${f[5]}" "${f[6]}" "$p" "${f[8]}"
         done
-        set -f
     done
     set +f
     unset IFS
@@ -1138,7 +1151,7 @@ str_field() {
 # out; a line that isn't valid UTF-8 is left out of a list, and in an object
 # only the field is.
 render_plan() {
-    awk -F'\t' -v kbfile="$W/kb.tsv" '
+    AWK_KBFILE=$W/kb.tsv awk -F'\t' '
     function esc(s,   n, a, i, r, c) {
         if (index(s, "\\")) { n = split(s, a, "\\"); r = a[1]; for (i = 2; i <= n; i++) r = r "\\\\" a[i]; s = r }
         if (index(s, "\"")) { n = split(s, a, "\""); r = a[1]; for (i = 2; i <= n; i++) r = r "\\\"" a[i]; s = r }
@@ -1171,6 +1184,7 @@ render_plan() {
         for (i = 1; i <= ncol; i++) { split(a[i], kt, ":"); K[i] = kt[1]; T[i] = kt[2]; F[i] = kt[3] }
     }
     BEGIN {
+        kbfile = ENVIRON["AWK_KBFILE"]
         for (i = 1; i < 32; i++) C[i] = sprintf("%c", i)
         c = "[\200-\277]"
         UTF8 = "^([\001-\177]|[\302-\337]" c "|\340[\240-\277]" c "|[\341-\354\356\357]" c c \

@@ -372,6 +372,60 @@ TEST(ScannerScript, AwkwardNamesGiveValidJsonOrAreLeftOut) {
     }
 }
 
+// Every text of a report with one prefix replaced by another.
+Json withPrefix(Json value, const std::string& from, const std::string& to) {
+    if (value.is_string()) {
+        const std::string text = value.get<std::string>();
+        if (text.rfind(from, 0) == 0)
+            return to + text.substr(from.size());
+        return value;
+    }
+    if (value.is_structured())
+        for (auto& child : value)
+            child = withPrefix(child, from, to);
+    return value;
+}
+
+// A home and a report folder whose names hold glob characters, a backslash,
+// blanks and a leading dash describe the same things as plain names.
+TEST(ScannerScript, AwkwardHomeAndReportFolderNamesChangeNothing) {
+    for (const Layout layout : {Layout::Linux, Layout::MacOS}) {
+        FakeHome fh(testParent(), layout);
+        const ReportRun plain = runReport(fh);
+
+        const QString home = fh.root() + "/home/-a [l]*i?ce\\new";
+        ASSERT_TRUE(QDir().rename(fh.home(), home));
+        if (layout == Layout::Linux) {
+            // The desktop entry names the AppImage by its full path.
+            FakeHome::writeText(home + "/.local/share/applications/appimagekit-tool.desktop",
+                                "[Desktop Entry]\nType=Application\nName=Tool\nExec=\"" +
+                                    QFile::encodeName(home) +
+                                    "/Applications/Tool-2.4.1-x86_64.AppImage\" %U\n"
+                                    "X-AppImage-Version=2.4.1\n");
+        }
+        const QString outFolder = fh.outFolder() + "/-o\\tut [*]";
+        ASSERT_TRUE(QDir().mkpath(outFolder));
+        const auto spec = test::runScanScript({"--walk-spec", "--home", home}, fh.sysroot());
+        ASSERT_TRUE(spec.exit && spec.exit->succeeded());
+        const QString walk = outFolder + "/walk";
+        DiskWalker(WalkSpec::parse(spec.output.toStdString())).run(walk, 4, {}, [] {
+            return false;
+        });
+
+        const Json expected = comparable(withPrefix(plain.json, s(fh.home()), s(home)));
+        for (const QStringList& extra : {QStringList{}, QStringList{"--walked", walk}}) {
+            const QString out = outFolder + "/report.json";
+            const auto run = test::runScanScript(QStringList{"--out", out, "--home", home} + extra,
+                                                 fh.sysroot());
+            ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
+            const QByteArray bytes = readAll(out);
+            ScanReport::decode(bytes);
+            EXPECT_EQ(comparable(parseJson(bytes)).dump(1), expected.dump(1))
+                << (layout == Layout::Linux ? "Linux " : "MacOS ") << extra.size();
+        }
+    }
+}
+
 // A checksum listing of a tree: every entry's path, type, mode, size,
 // modification time and content.
 QByteArray treeListing(const QString& root) {
