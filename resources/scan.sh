@@ -784,9 +784,12 @@ if [ ${#appimages[@]} -gt 0 ] && [ ${#entries[@]} -gt 0 ]; then
         [ -n "${entry_of[$program]+x}" ] || entry_of[$program]=$entry
     done < <(awk '
         FNR == 1 { if (prog != "") print prog "\t" id "\037" name "\037" version
-                   prog = name = version = ""; id = FILENAME; sub(/.*\//, "", id); sub(/\.desktop$/, "", id) }
+                   prog = name = version = ""; id = FILENAME; sub(/.*\//, "", id); sub(/\.desktop$/, "", id)
+                   gsub(/[\t\r\n\037]/, " ", id) }
         /^\[/ { main = ($0 == "[Desktop Entry]"); next }
         !main { next }
+        # Tabs and unit separators would move the texts into other fields.
+        { gsub(/[\t\r\037]/, " ") }
         /^Exec=/ && prog == "" { e = substr($0, 6)
             if (e ~ /^"/) { e = substr(e, 2); sub(/".*/, "", e) } else sub(/[ \t].*/, "", e)
             prog = e }

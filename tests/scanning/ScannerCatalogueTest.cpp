@@ -390,6 +390,25 @@ TEST_P(ScannerCatalogue, ListsLibraryFoldersAppsAndProjects) {
     EXPECT_EQ(artifacts.at("bytes"), total);
 }
 
+// A desktop entry's texts can't move an AppImage's fields into other columns.
+TEST(ScannerCatalogue, DesktopEntryTextsStayInTheirFields) {
+    FakeHome fh(testParent(), Layout::Linux);
+    const QString app = fh.home() + "/Applications/Odd.AppImage";
+    FakeHome::writeFile(app, 64 * 1024);
+    FakeHome::writeText(fh.home() + "/.local/share/applications/odd.desktop",
+                        "[Desktop Entry]\nType=Application\nName=Odd\t/etc/passwd\tx\n"
+                        "Exec=" +
+                            QFile::encodeName(app) + " %U\nX-AppImage-Version=1\t2\n");
+    const Report r = scan(fh, false);
+    const Json* odd = findByPath(r.json.at("apps"), s(app));
+    ASSERT_TRUE(odd) << r.json.at("apps").dump(1);
+    EXPECT_EQ(odd->value("name", std::string()), "Odd /etc/passwd x");
+    EXPECT_EQ(odd->value("bundle_id", std::string()), "odd");
+    EXPECT_EQ(odd->value("version", std::string()), "1 2");
+    EXPECT_EQ(odd->value("app_store", true), false);
+    EXPECT_EQ(r.json.at("apps").size(), 2u) << r.json.at("apps").dump(1);
+}
+
 // --- tools asked for what they hold ------------------------------------------------------
 
 // A fake tool on PATH that records each call and prints fixed answers.
