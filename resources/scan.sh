@@ -822,10 +822,14 @@ flatpak_installed() { [ -d "$SYS/var/lib/flatpak/app/$1" ] || [ -d "$home/.local
 
 : >"$W/lib.rows"
 lib_entry() { # list path [matched] [orphan]
-    local name=${2##*/} apple=false re=$linux_system_names
-    [ "$layout" = mac ] && re=$mac_system_names
+    local name=${2##*/} apple=false
     has_break "$2" && return 0
-    [[ $name =~ $re ]] && apple=true
+    # The dot-folders hold the Linux desktop's own folders whatever the layout.
+    if [ "$layout" = mac ] && [[ $name =~ $mac_system_names ]]; then
+        apple=true
+    elif ! inside "$2" "$home/Library" && [[ $name =~ $linux_system_names ]]; then
+        apple=true
+    fi
     printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$name" "$apple" "${3-}" "${4-}" >>"$W/lib.rows"
     want_size "$2"
 }

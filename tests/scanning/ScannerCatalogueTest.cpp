@@ -390,6 +390,25 @@ TEST_P(ScannerCatalogue, ListsLibraryFoldersAppsAndProjects) {
     EXPECT_EQ(artifacts.at("bytes"), total);
 }
 
+// A folder named Library in a Linux home doesn't make the desktop's own
+// folders look like apps' data.
+TEST(ScannerCatalogue, LibraryFolderKeepsDesktopFoldersMarked) {
+    FakeHome fh(testParent(), Layout::Linux);
+    FakeHome::writeFile(fh.home() + "/Library/Caches/SomeApp/x", 4096);
+    const Report r = scan(fh, false);
+    const std::string home = s(fh.home());
+    for (const auto& [list, path] : std::vector<std::pair<const char*, std::string>>{
+             {"application_support", home + "/.local/share/keyrings"},
+             {"application_support", home + "/.config/dconf"},
+             {"application_support", home + "/.local/share/Quillmoor"},
+             {"caches", home + "/.cache/fontconfig"},
+         }) {
+        const Json* e = findByPath(r.json.at("library").at(list), path);
+        ASSERT_TRUE(e) << path;
+        EXPECT_EQ(e->value("apple", false), true) << path;
+    }
+}
+
 // A desktop entry's texts can't move an AppImage's fields into other columns.
 TEST(ScannerCatalogue, DesktopEntryTextsStayInTheirFields) {
     FakeHome fh(testParent(), Layout::Linux);
