@@ -900,7 +900,8 @@ daemon_running() { # process names
     local f c
     for f in /proc/[0-9]*/comm; do
         { read -r c <"$f"; } 2>/dev/null || continue
-        for n in "$@"; do [ "$c" = "$n" ] && return 0; done
+        # The kernel keeps the first 15 bytes of a process's name.
+        for n in "$@"; do [ "$c" = "${n:0:15}" ] && return 0; done
     done
     return 1
 }

@@ -490,6 +490,23 @@ TEST(ScannerTools, AsksDockerAndOllamaOnlyWhenTheirServiceRuns) {
     EXPECT_EQ(models[1].at("model"), "library/phi3:latest");
 }
 
+// The desktop app's engine has a name longer than the kernel keeps for a
+// process.
+TEST(ScannerTools, AsksDockerWhenTheDesktopEngineRuns) {
+    FakeHome fh(testParent(), Layout::Linux);
+    const QString bin = fh.root() + "/bin";
+    QDir().mkpath(bin);
+    writeTool(bin, "docker",
+              "case \"$1 $2\" in\n"
+              "'volume ls') printf 'pgdata\\n' ;;\n"
+              "esac\n");
+    FakeService backend(fh.root(), "com.docker.backend");
+    const Report r = scan(fh, false, bin);
+    ASSERT_TRUE(r.json.contains("docker")) << r.bytes.constData();
+    ASSERT_EQ(r.json.at("docker").at("volumes").size(), 1u);
+    EXPECT_EQ(r.json.at("docker").at("volumes")[0].at("links"), 0);
+}
+
 // Places that go away between the walk and the report run are left out.
 TEST(ScannerTools, PlacesThatVanishAfterTheWalkAreLeftOut) {
     FakeHome fh(testParent(), Layout::Linux);
