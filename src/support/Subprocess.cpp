@@ -287,8 +287,13 @@ void Subprocess::terminate() {
     std::lock_guard lock(signalLock_);
     if (pid_ <= 0 || ended_)
         return;
-    if (::kill(-pid_, SIGTERM) != 0 && errno == ESRCH)
+    // A stopped process acts on the request only once it is continued.
+    if (::kill(-pid_, SIGTERM) == 0) {
+        ::kill(-pid_, SIGCONT);
+    } else if (errno == ESRCH) {
         ::kill(pid_, SIGTERM); // it made a group of its own
+        ::kill(pid_, SIGCONT);
+    }
 }
 
 void Subprocess::interrupt() {

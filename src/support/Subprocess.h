@@ -21,7 +21,8 @@ namespace qm {
 // argument list (never a shell line), with exactly the environment it is
 // given, in a process group of its own, with default signal handling and no
 // inherited descriptors but its three standard streams. It is asked to end
-// only with SIGTERM, sent to its whole group; it is never killed. Every child
+// only with SIGTERM (and SIGCONT, so a stopped one hears it), sent to its
+// whole group; it is never killed. Every child
 // is reaped: by the object when it has ended, else by a background thread
 // after the object is gone, so no zombie is left.
 //
@@ -142,8 +143,9 @@ public:
     // The exit if the child has ended, without waiting.
     std::optional<Exit> exitIfEnded();
 
-    // Sends SIGTERM to the child's process group (to the child alone if it
-    // left the group). Harmless when they have ended; thread-safe.
+    // Sends SIGTERM, then SIGCONT, to the child's process group (to the
+    // child alone if it left the group). Harmless when they have ended;
+    // thread-safe.
     void terminate();
     // Makes a running or the next read() return Interrupted; thread-safe.
     void interrupt();

@@ -271,6 +271,27 @@ TEST(Subprocess, TerminateReachesTheWholeGroupAndNeverKills) {
     EXPECT_EQ(child.waitUntil(Clock::now() + 10s), (Subprocess::Exit{true, SIGKILL}));
 }
 
+// A stopped process (one of a background group that touched the terminal,
+// say) acts on nothing until it is continued: the request must not wait
+// forever in its queue while the stopped child stays behind.
+TEST(Subprocess, TerminateReachesAStoppedChild) {
+    Subprocess child(bash("echo stopping; kill -STOP $$; sleep 60"));
+    std::vector<QByteArray> output;
+    child.readLines(
+        [&](auto, QByteArrayView line) {
+            output.emplace_back(line.toByteArray());
+            child.interrupt();
+        },
+        Clock::now() + 10s);
+    ASSERT_EQ(output, std::vector<QByteArray>{"stopping"});
+    for (int i = 0; i < 500 && processState(child.pid()) != 'T'; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(processState(child.pid()), 'T');
+
+    child.terminate();
+    EXPECT_EQ(child.waitUntil(Clock::now() + 10s), (Subprocess::Exit{true, SIGTERM}));
+}
+
 TEST(Subprocess, ReadReturnsAtItsDeadlineOrWhenInterrupted) {
     Subprocess child(bash("sleep 60"));
     EXPECT_EQ(child.read([](auto, auto) {}, Clock::now() + 100ms),
