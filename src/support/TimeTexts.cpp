@@ -29,12 +29,12 @@ std::optional<QString> lastUsedText(std::optional<std::int64_t> days, const QDat
     if (d <= 364)
         return dayCountText(d) + QStringLiteral(" ago");
 
-    // Qt wraps around silently where the calendar runs out; check that the
-    // subtraction really went back by d days.
-    QDateTime then = now.addDays(-d);
-    if (!then.isValid() || then.date().daysTo(now.date()) != d)
-        then = now;
-    const QString month = QLocale().toString(then.date(), QStringLiteral("MMMM yyyy"));
+    // On the date alone: QDate gives an invalid date where the calendar runs
+    // out, while QDateTime wraps around silently.
+    QDate then = now.date().addDays(-d);
+    if (!then.isValid())
+        then = now.date();
+    const QString month = QLocale().toString(then, QStringLiteral("MMMM yyyy"));
     const QString span =
         d <= 729 ? QStringLiteral("a year") : QStringLiteral("%1 years").arg(d / 365);
     return month + QStringLiteral(", more than ") + span + QStringLiteral(" ago");
