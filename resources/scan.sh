@@ -805,7 +805,8 @@ for app in ${appimages[@]+"${appimages[@]}"}; do
         IFS=$'\037' read -r id n version <<<"${entry_of[$app]}"
         [ -z "$n" ] || name=$n
     fi
-    iso_days used "$(stat -c %X -- "$app")"
+    t=$(stat -c %X -- "$app" 2>/dev/null) && [ -n "$t" ] || continue # gone since it was listed
+    iso_days used "$t"
     printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$app" "$id" "$version" "$used" false >>"$W/apps.rows"
     want_size "$app"
 done
