@@ -1125,8 +1125,8 @@ if [ -r /etc/os-release ]; then
 fi
 model=""
 [ ! -r /sys/class/dmi/id/product_name ] || model=$(head -c 200 /sys/class/dmi/id/product_name 2>/dev/null | tr -d '\n')
-user='\u'
-user=${user@P} # the account name, as a prompt shows it
+# The account name; none for an account the system has no name for.
+user=$(id -un 2>/dev/null) || user=""
 
 [ "$scan_mode" = walked ] || notes+=("Sizes were measured by the scanner itself.")
 [ "$permission_errors" -eq 0 ] || notes+=("$permission_errors places couldn't be read; their sizes are missing.")

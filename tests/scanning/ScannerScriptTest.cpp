@@ -16,8 +16,10 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace qm {
 namespace {
@@ -423,6 +425,52 @@ TEST(ScannerScript, AwkwardHomeAndReportFolderNamesChangeNothing) {
             EXPECT_EQ(comparable(parseJson(bytes)).dump(1), expected.dump(1))
                 << (layout == Layout::Linux ? "Linux " : "MacOS ") << extra.size();
         }
+    }
+}
+
+// The account name comes from the account database; an account without an
+// entry there has no name to report.
+TEST(ScannerScript, ReportsTheAccountNameOnlyWhenThereIsOne) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the script as other users";
+    const uid_t unnamed = 54321;
+    if (::getpwuid(unnamed))
+        GTEST_SKIP() << "user id " << unnamed << " has an account here";
+    FakeHome fh(testParent(), Layout::Linux);
+    const struct {
+        const char* name;
+        uid_t uid;
+        std::string user; // empty: no "user" key
+    } cases[] = {
+        {"named account", 65534, ::getpwuid(65534) ? ::getpwuid(65534)->pw_name : ""},
+        {"account without a name", unnamed, ""},
+    };
+    for (const auto& c : cases) {
+        const QString out = fh.outFolder() + "/report.json";
+        QFile::remove(out);
+        Subprocess::Options o;
+        o.executable = QStringLiteral("/usr/bin/setpriv");
+        const QString id = QString::number(c.uid);
+        o.arguments = {"--reuid=" + id,
+                       "--regid=" + id,
+                       "--clear-groups",
+                       "/bin/bash",
+                       test::scanScriptPath(),
+                       "--out",
+                       out,
+                       "--home",
+                       fh.home()};
+        o.environment = Subprocess::withVariable(Subprocess::currentEnvironment(),
+                                                 "QUILLMOOR_SCAN_SYSROOT", fh.sysroot());
+        o.output = Subprocess::Target::pipe();
+        o.error = Subprocess::Target::pipe();
+        const auto run = Subprocess::run(o, std::chrono::seconds(120));
+        ASSERT_TRUE(run.exit && run.exit->succeeded()) << c.name << run.error.constData();
+        const Json host = parseJson(readAll(out)).at("host");
+        if (c.user.empty())
+            EXPECT_FALSE(host.contains("user")) << c.name << ": " << host.dump();
+        else
+            EXPECT_EQ(host.value("user", std::string()), c.user) << c.name;
     }
 }
 
