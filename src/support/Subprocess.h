@@ -22,9 +22,9 @@ namespace qm {
 // given, in a process group of its own, with default signal handling and no
 // inherited descriptors but its three standard streams. It is asked to end
 // only with SIGTERM (and SIGCONT, so a stopped one hears it), sent to its
-// whole group; it is never killed. Every child
-// is reaped: by the object when it has ended, else by a background thread
-// after the object is gone, so no zombie is left.
+// whole group; it is never killed. Every child is reaped: by the object when
+// it has ended, else by a background thread after the object is gone, so no
+// zombie is left.
 //
 // One thread owns the object; terminate() and interrupt() may be called from
 // any thread while it exists.
