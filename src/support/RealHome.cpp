@@ -1,6 +1,7 @@
 #include "support/RealHome.h"
 
 #include <QDir>
+#include <cerrno>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
@@ -22,7 +23,10 @@ const QString& realHomePath() {
         std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
         passwd entry{};
         passwd* found = nullptr;
-        getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found);
+        // The suggested size is only a hint: a long entry needs a larger buffer.
+        while (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+               buffer.size() < (size_t{1} << 20))
+            buffer.resize(buffer.size() * 2);
         return detail::lookUpHomePath(found ? found->pw_dir : nullptr, QDir::homePath());
     }();
     return home;

@@ -2,7 +2,12 @@
 
 #include "support/Uuid.h"
 
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <thread>
@@ -32,6 +37,43 @@ TEST(RealHome, IgnoresHomeVariableAndIsTheSameOnEveryThread) {
         EXPECT_EQ(value, seen.front());
         EXPECT_EQ(*value, QString::fromLocal8Bit(entry->pw_dir));
     }
+}
+
+// An account whose password entry is longer than the size the system suggests
+// for the lookup buffer (a long comment field, as directory services give)
+// still gets its own home, not the process's.
+TEST(RealHome, LongPasswordEntryStillGivesItsHome) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to replace the password file in a mount namespace";
+    if (std::system("unshare -m true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "unshare -m is refused here: the case needs its own mount namespace";
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString passwdFile = dir.filePath(QStringLiteral("passwd"));
+    {
+        QFile file(passwdFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("root:x:0:0:" + QByteArray(4000, 'x') + ":/qm-long-entry-home:/bin/sh\n");
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command =
+        "HOME=/nowhere/at/all unshare -m --propagation private sh -c 'mount --bind " +
+        passwdFile.toStdString() + " /etc/passwd && exec " + self +
+        " --gtest_also_run_disabled_tests --gtest_filter=RealHomeChild.DISABLED_Print' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    while (const size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    ASSERT_EQ(::pclose(pipe), 0) << output;
+    EXPECT_NE(output.find("home=/qm-long-entry-home\n"), std::string::npos) << output;
+}
+
+// The child half of LongPasswordEntryStillGivesItsHome; run only by it.
+TEST(RealHomeChild, DISABLED_Print) {
+    std::printf("home=%s\n", realHomePath().toLocal8Bit().constData());
 }
 
 TEST(Uuid, UpperAndLowerCaseForms) {
