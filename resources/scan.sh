@@ -733,8 +733,10 @@ for app in "$SYS"/Applications/*.app "$SYS"/Applications/*/*.app "$home"/Applica
 done
 declare -A plist_of=()
 plists=()
+# awk stops at the first file it can't read, so only readable ones go in.
 for app in ${bundles[@]+"${bundles[@]}"}; do
-    [ ! -f "$app/Contents/Info.plist" ] || plists+=("$app/Contents/Info.plist")
+    [ ! -f "$app/Contents/Info.plist" ] || [ ! -r "$app/Contents/Info.plist" ] ||
+        plists+=("$app/Contents/Info.plist")
 done
 if [ ${#plists[@]} -gt 0 ]; then
     while IFS=$'\t' read -r f values; do
@@ -778,7 +780,10 @@ done
 # The user's desktop entries: program (the first word of Exec=, quoted or
 # not), file id, Name= and X-AppImage-Version= of the main group.
 declare -A entry_of=()
-entries=("$home"/.local/share/applications/*.desktop)
+entries=()
+for f in "$home"/.local/share/applications/*.desktop; do
+    [ -r "$f" ] && [ ! -d "$f" ] && entries+=("$f")
+done
 if [ ${#appimages[@]} -gt 0 ] && [ ${#entries[@]} -gt 0 ]; then
     while IFS=$'\t' read -r program entry; do
         [ -n "${entry_of[$program]+x}" ] || entry_of[$program]=$entry

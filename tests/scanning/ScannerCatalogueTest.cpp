@@ -433,6 +433,41 @@ TEST(ScannerCatalogue, DesktopEntryTextsStayInTheirFields) {
     EXPECT_EQ(r.json.at("apps").size(), 2u) << r.json.at("apps").dump(1);
 }
 
+// A desktop entry or property list that can't be read leaves the others'
+// names, ids and versions in place.
+TEST(ScannerCatalogue, UnreadableEntriesDontHideTheOthers) {
+    {
+        FakeHome fh(testParent(), Layout::Linux);
+        const QString entries = fh.home() + "/.local/share/applications";
+        ASSERT_EQ(::symlink("gone.desktop", QFile::encodeName(entries + "/a-gone.desktop")), 0);
+        ASSERT_TRUE(QDir().mkpath(entries + "/ab.desktop"));
+        const Report r = scan(fh, false);
+        const Json* tool = findByPath(r.json.at("apps"),
+                                      s(fh.home()) + "/Applications/Tool-2.4.1-x86_64.AppImage");
+        ASSERT_TRUE(tool);
+        EXPECT_EQ(tool->value("name", std::string()), "Tool");
+        EXPECT_EQ(tool->value("bundle_id", std::string()), "appimagekit-tool");
+        EXPECT_EQ(tool->value("version", std::string()), "2.4.1");
+    }
+    {
+        FakeHome fh(testParent(), Layout::MacOS);
+        std::system(("chmod -R a+rX " + s(fh.root())).c_str());
+        ::chmod(QFile::encodeName(fh.sysroot() + "/Applications/Editor.app/Contents/Info.plist"),
+                0600);
+        const QString out = fh.outFolder() + "/report.json";
+        const auto run =
+            test::runScanScript({"--out", out, "--home", fh.home()}, fh.sysroot(), true);
+        ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const Json j = parseJson(file.readAll());
+        const Json* tool = findByPath(j.at("apps"), s(fh.home()) + "/Applications/Tool.app");
+        ASSERT_TRUE(tool);
+        EXPECT_EQ(tool->value("bundle_id", std::string()), "com.example.Tool");
+        EXPECT_EQ(tool->value("version", std::string()), "1.0.3");
+    }
+}
+
 // --- tools asked for what they hold ------------------------------------------------------
 
 // A fake tool on PATH that records each call and prints fixed answers.
