@@ -610,21 +610,32 @@ shopt -u nullglob
 
 # Flatpak runtimes that no installed app uses. Only flatpak may remove them.
 flatpak_unused() {
-    local inst rt ref used
+    local inst rt ref id point meta=() points=()
     : >"$W/flatpak.used"
+    # The runtimes and SDKs the installed apps name.
     for inst in "$SYS/var/lib/flatpak" "$home/.local/share/flatpak"; do
-        [ -d "$inst/app" ] || continue
-        cat "$inst"/app/*/*/*/active/metadata 2>/dev/null |
-            sed -n 's/^\(runtime\|sdk\)=//p' >>"$W/flatpak.used"
+        meta+=("$inst"/app/*/*/*/active/metadata)
     done
+    [ ${#meta[@]} -eq 0 ] || sed -n 's/^\(runtime\|sdk\)=//p' -- "${meta[@]}" >"$W/flatpak.used" 2>/dev/null
+    # Runtimes that fill an extension point of an app or of a runtime in use
+    # (codecs, themes, drivers) are in use too.
+    while IFS= read -r ref; do
+        for inst in "$SYS/var/lib/flatpak" "$home/.local/share/flatpak"; do
+            [ ! -f "$inst/runtime/$ref/active/metadata" ] || meta+=("$inst/runtime/$ref/active/metadata")
+        done
+    done <"$W/flatpak.used"
+    [ ${#meta[@]} -eq 0 ] || mapfile -t points < <(sed -n 's/^\[Extension \(.*\)\]$/\1/p' -- "${meta[@]}" 2>/dev/null)
     for inst in "$SYS/var/lib/flatpak" "$home/.local/share/flatpak"; do
         for rt in "$inst"/runtime/*/*/*; do
             [ -d "$rt" ] && [ ! -L "$rt" ] || continue
             ref=${rt#"$inst"/runtime/}
+            id=${ref%%/*}
             # Locales, debug symbols and drivers follow the runtime they extend.
-            case ${ref%%/*} in *.Locale | *.Debug | *.Sources | *.GL.* | *.GL32.*) continue ;; esac
-            used=$(grep -cxF -- "$ref" "$W/flatpak.used")
-            [ "$used" -eq 0 ] || continue
+            case $id in *.Locale | *.Debug | *.Sources | *.GL.* | *.GL32.*) continue ;; esac
+            ! grep -qxF -- "$ref" "$W/flatpak.used" || continue
+            for point in ${points[@]+"${points[@]}"}; do
+                if [ "$id" = "$point" ] || [ "${id#"$point".}" != "$id" ]; then continue 2; fi
+            done
             add_known flatpak.unused_runtime system Flatpak sdk_runtime low open "" "$rt" \
                 "A shared runtime that no installed app uses any more; flatpak uninstall --unused removes it."
         done

@@ -218,6 +218,13 @@ void FakeHome::makeLinux() {
               150 * KiB);
     writeFile(s + "/var/lib/flatpak/runtime/org.example.Platform/x86_64/23.08/active/files/lib.so",
               200 * KiB);
+    // Codecs that fill an extension point of the runtime in use.
+    writeText(s + "/var/lib/flatpak/runtime/org.example.Platform/x86_64/23.08/active/metadata",
+              "[Runtime]\nname=org.example.Platform\n\n"
+              "[Extension org.example.Platform.Codecs]\ndirectory=lib/codecs\n");
+    writeFile(s + "/var/lib/flatpak/runtime/org.example.Platform.Codecs/x86_64/1.0/active/files/"
+                  "libcodec.so",
+              30 * KiB);
     writeFile(s + "/var/lib/flatpak/runtime/org.example.Platform/x86_64/22.08/active/files/lib.so",
               190 * KiB);
     writeFile(s + "/var/lib/snapd/snaps/hello_41.snap", 90 * KiB);

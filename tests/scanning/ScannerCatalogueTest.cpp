@@ -211,8 +211,10 @@ TEST_P(ScannerCatalogue, ListsEveryPlaceWithItsSizeRiskAndAction) {
     }
     EXPECT_EQ(known.size(), expected.size()) << "nothing else is listed:\n" << known.dump(1);
 
-    // The runtime an app uses and the snap revision in use are never offered.
+    // The runtime an app uses, the codecs that extend it and the snap revision
+    // in use are never offered.
     for (const char* kept : {"/var/lib/flatpak/runtime/org.example.Platform/x86_64/23.08",
+                             "/var/lib/flatpak/runtime/org.example.Platform.Codecs/x86_64/1.0",
                              "/var/lib/snapd/snaps/hello_42.snap"})
         EXPECT_FALSE(findByPath(known, resolve(fh, kept))) << kept;
 }
