@@ -41,6 +41,9 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
         if (path.contains(wildcard))
             return notHere();
     }
+    // The system reads a path only up to a NUL, so such a text names another place.
+    if (path.contains(QChar(u'\0')))
+        return notHere();
 
     const QList<QStringView> parts = path.split(u'/', Qt::SkipEmptyParts);
     for (QStringView part : parts) {

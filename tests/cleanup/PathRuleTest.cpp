@@ -158,3 +158,13 @@ INSTANTIATE_TEST_SUITE_P(
     caseName);
 
 } // namespace
+
+TEST(PathRuleInput, NulCharacterIsNotExact) {
+    // Cut at the NUL, this deep path would name a main folder of the home.
+    const QString path = QStringLiteral("/home/a/Documents") + QChar(u'\0') + QStringLiteral("/x");
+    for (const Platform* platform : {&Platform::forLinux(), &Platform::forMacOS()}) {
+        const auto refusal = refusalReason(path, *platform);
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(refusal->title, QStringLiteral("Not here"));
+    }
+}
