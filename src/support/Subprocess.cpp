@@ -120,9 +120,15 @@ Subprocess::Subprocess(const Options& options) : executable_(options.executable)
 
     int outputPipe[2] = {-1, -1};
     int errorPipe[2] = {-1, -1};
+    int copies[3] = {-1, -1, -1}; // of callers' descriptors below 3
+    auto closeCopies = [&] {
+        for (int& fd : copies)
+            closeQuietly(fd);
+    };
     auto closeAll = [&] {
         for (int* fd : {&outputPipe[0], &outputPipe[1], &errorPipe[0], &errorPipe[1], &wakeFd_})
             closeQuietly(*fd);
+        closeCopies();
     };
     auto fail = [&](int error) {
         closeAll();
@@ -139,6 +145,21 @@ Subprocess::Subprocess(const Options& options) : executable_(options.executable)
     if (options.error.kind() == Target::Kind::Pipe && ::pipe2(errorPipe, O_CLOEXEC) != 0)
         fail(errno);
 
+    // A caller's descriptor numbered 0 to 2 (as when this program was
+    // started without a standard stream) would be replaced in the child by
+    // another stream's action before it is copied: hand over a copy above 2.
+    auto lifted = [&](const Target& target, int slot) {
+        if (target.kind() != Target::Kind::Descriptor || target.fd() < 0 || target.fd() > 2)
+            return target;
+        copies[slot] = ::fcntl(target.fd(), F_DUPFD_CLOEXEC, 3);
+        if (copies[slot] < 0)
+            fail(errno);
+        return Target::descriptor(copies[slot]);
+    };
+    const Target input = lifted(options.input, 0);
+    const Target output = lifted(options.output, 1);
+    const Target error = lifted(options.error, 2);
+
     SpawnSetup setup;
     auto route = [&](const Target& target, int childFd, int pipeWriteEnd, int nullFlags) {
         switch (target.kind()) {
@@ -152,11 +173,11 @@ Subprocess::Subprocess(const Options& options) : executable_(options.executable)
         }
         return EINVAL;
     };
-    int rc = route(options.input, 0, -1, O_RDONLY);
+    int rc = route(input, 0, -1, O_RDONLY);
     if (rc == 0)
-        rc = route(options.output, 1, outputPipe[1], O_WRONLY);
+        rc = route(output, 1, outputPipe[1], O_WRONLY);
     if (rc == 0)
-        rc = route(options.error, 2, errorPipe[1], O_WRONLY);
+        rc = route(error, 2, errorPipe[1], O_WRONLY);
     // Descriptors someone opened without close-on-exec must not leak into the child.
     if (rc == 0)
         rc = posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
@@ -203,6 +224,7 @@ Subprocess::Subprocess(const Options& options) : executable_(options.executable)
                        argv.data(), envp.data());
     closeQuietly(outputPipe[1]);
     closeQuietly(errorPipe[1]);
+    closeCopies();
     if (rc != 0) {
         pid_ = -1;
         fail(rc);

@@ -159,6 +159,36 @@ TEST(Subprocess, StreamsGoToNullDeviceOrTheCallersFile) {
     EXPECT_EQ(file.readAll(), QByteArray("out\nerr\nout2\nafter-cat\n"));
 }
 
+// A program started with its standard input closed gets descriptor 0 for
+// the next file it opens; the child's output must still reach that file.
+TEST(Subprocess, CallersFileWithALowNumberStillGetsTheOutput) {
+    QTemporaryDir temp;
+    const QString logPath = temp.path() + "/log";
+    const int savedInput = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
+    ASSERT_GE(savedInput, 3);
+    ::close(0);
+    const int log =
+        ::open(QFile::encodeName(logPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    std::optional<Subprocess::Exit> exit;
+    if (log == 0) {
+        Subprocess::Options options = bash("echo out; echo err >&2");
+        options.output = Subprocess::Target::descriptor(log);
+        options.error = Subprocess::Target::descriptor(log);
+        Subprocess child(options);
+        exit = child.waitUntil(Clock::now() + 10s);
+    }
+    if (log >= 0 && log != savedInput)
+        ::close(log);
+    ::dup2(savedInput, 0);
+    ::close(savedInput);
+    ASSERT_EQ(log, 0);
+
+    EXPECT_EQ(exit, (Subprocess::Exit{false, 0}));
+    QFile file(logPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("out\nerr\n"));
+}
+
 TEST(Subprocess, ChildHasItsOwnGroupDefaultSignalsAndNoStrayDescriptors) {
     // A descriptor opened without close-on-exec, and a signal ignored here,
     // must not reach the child.
