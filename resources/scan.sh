@@ -876,9 +876,12 @@ if [ "$layout" = mac ]; then
         list=containers
         case $d in "$home/Library/Group Containers"/*) list=group_containers ;; esac
         id=${d##*/}
-        matched=""
-        [ -z "${app_by_id[$id]+x}" ] || matched=$id
-        lib_entry "$list" "$d" "$matched"
+        # A container named after an installed app belongs to it: not left behind.
+        if [ -n "${app_by_id[$id]+x}" ]; then
+            lib_entry "$list" "$d" "$id" false
+        else
+            lib_entry "$list" "$d"
+        fi
     done
     for d in "$home/Library/Caches"/*; do
         [ -d "$d" ] && [ ! -L "$d" ] && lib_entry caches "$d"

@@ -336,6 +336,8 @@ TEST_P(ScannerCatalogue, ListsLibraryFoldersAppsAndProjects) {
         const Json* editor = entry("containers", home + "/Library/Containers/com.example.Editor");
         ASSERT_TRUE(editor);
         EXPECT_EQ(editor->value("matched_app", std::string()), "com.example.Editor");
+        // Known to belong to an installed app, so the planner shows it as that app's data.
+        EXPECT_EQ(editor->value("orphan_guess", true), false);
         EXPECT_EQ(editor->value("apple", true), false);
         ASSERT_TRUE(
             entry("group_containers", home + "/Library/Group Containers/group.com.example.Editor"));
