@@ -918,7 +918,7 @@ progress 85 "Looking for project files"
 
 daemon_running() { # process names
     local f c
-    for f in /proc/[0-9]*/comm; do
+    for f in "$SYS"/proc/[0-9]*/comm; do
         { read -r c <"$f"; } 2>/dev/null || continue
         # The kernel keeps the first 15 bytes of a process's name.
         for n in "$@"; do [ "$c" = "${n:0:15}" ] && return 0; done

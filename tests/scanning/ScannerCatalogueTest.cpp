@@ -481,17 +481,17 @@ void writeTool(const QString& folder, const QString& name, const QByteArray& bod
     ::chmod(QFile::encodeName(folder + "/" + name).constData(), 0755);
 }
 
-// A process with the given name, standing in for a tool's service.
+// A running process as the fake system's process table shows it: the kernel
+// keeps the first 15 bytes of its name. A table of the fake system's own keeps
+// tests that run side by side from seeing each other's services.
 struct FakeService {
-    explicit FakeService(const QString& folder, const QString& name) {
-        QFile::copy("/bin/sleep", folder + "/" + name);
-        Subprocess::Options o;
-        o.executable = folder + "/" + name;
-        o.arguments = {"60"};
-        o.environment = Subprocess::currentEnvironment();
-        process.emplace(o);
+    FakeService(const QString& sysroot, const QByteArray& name) {
+        static int next = 100;
+        folder = sysroot + QStringLiteral("/proc/%1").arg(next++);
+        FakeHome::writeText(folder + "/comm", name.left(15) + "\n");
     }
-    std::optional<Subprocess> process;
+    ~FakeService() { QDir(folder).removeRecursively(); }
+    QString folder;
 };
 
 TEST(ScannerTools, AsksDockerAndOllamaOnlyWhenTheirServiceRuns) {
@@ -516,9 +516,9 @@ TEST(ScannerTools, AsksDockerAndOllamaOnlyWhenTheirServiceRuns) {
         EXPECT_FALSE(QFile::exists(bin + "/calls"));
     }
 
-    FakeService dockerd(fh.root(), "dockerd");
+    FakeService dockerd(fh.sysroot(), "dockerd");
     // Ollama's service runs as "ollama serve": a process named like the tool.
-    FakeService ollamaServe(fh.root(), "ollama");
+    FakeService ollamaServe(fh.sysroot(), "ollama");
     const Report r = scan(fh, false, bin);
     ASSERT_TRUE(r.json.contains("docker")) << r.bytes.constData();
     const Json& volumes = r.json.at("docker").at("volumes");
@@ -544,7 +544,7 @@ TEST(ScannerTools, AsksDockerWhenTheDesktopEngineRuns) {
               "case \"$1 $2\" in\n"
               "'volume ls') printf 'pgdata\\n' ;;\n"
               "esac\n");
-    FakeService backend(fh.root(), "com.docker.backend");
+    FakeService backend(fh.sysroot(), "com.docker.backend");
     const Report r = scan(fh, false, bin);
     ASSERT_TRUE(r.json.contains("docker")) << r.bytes.constData();
     ASSERT_EQ(r.json.at("docker").at("volumes").size(), 1u);
