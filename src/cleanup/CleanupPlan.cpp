@@ -1,20 +1,8 @@
 #include "cleanup/CleanupPlan.h"
 
-#include <limits>
+#include "support/Saturating.h"
 
 namespace qm {
-
-namespace {
-
-// Sizes come from the scanner's report: a sum must not overflow.
-qint64 saturatingAdd(qint64 a, qint64 b) {
-    qint64 sum;
-    if (!__builtin_add_overflow(a, b, &sum))
-        return sum;
-    return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-}
-
-} // namespace
 
 std::optional<CleanupItem> CleanupPlan::item(QStringView id) const {
     for (const QList<CleanupItem>* list : {&items, &largeFiles}) {

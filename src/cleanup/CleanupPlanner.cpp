@@ -5,6 +5,7 @@
 #include "cleanup/PathRule.h"
 #include "cleanup/ToolCommand.h"
 #include "support/RealHome.h"
+#include "support/Saturating.h"
 #include "support/TimeTexts.h"
 
 #include <QHash>
@@ -49,19 +50,9 @@ const QString kNeedsAdmin = QStringLiteral("Needs admin");
 const QString kInTheApp = QStringLiteral("In the app");
 const QString kDot = QStringLiteral(" \u00b7 ");
 
-// Sizes come from outside: a sum must not overflow.
-qint64 addBytes(qint64 a, qint64 b) {
-    qint64 sum = 0;
-    if (__builtin_add_overflow(a, b, &sum))
-        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return sum;
-}
-
+// What is left of `bytes` once `taken` is counted elsewhere; never below 0.
 qint64 bytesLeft(qint64 bytes, qint64 taken) {
-    qint64 left = 0;
-    if (__builtin_sub_overflow(bytes, taken, &left))
-        return taken < 0 ? std::numeric_limits<qint64>::max() : 0;
-    return std::max<qint64>(left, 0);
+    return std::max<qint64>(saturatingSub(bytes, taken), 0);
 }
 
 std::optional<int> days(std::optional<std::int64_t> value) {
@@ -298,7 +289,7 @@ public:
             if (entry.inside) {
                 PathFacts& inside = facts_[{*entry.inside, pathHash(*entry.inside)}];
                 inside.hasParts = true;
-                inside.partsBytes = addBytes(inside.partsBytes, entry.bytes.value_or(0));
+                inside.partsBytes = saturatingAdd(inside.partsBytes, entry.bytes.value_or(0));
             }
             const QStringView path = entry.path;
             folders.clear();
@@ -580,15 +571,15 @@ private:
         qint64 total = 0;
         for (const Part& part : parts) {
             qint64& size = sizes[keyOf(*part.path)];
-            size = addBytes(size, part.bytes);
-            total = addBytes(total, part.bytes);
+            size = saturatingAdd(size, part.bytes);
+            total = saturatingAdd(total, part.bytes);
         }
         partSizes.byPath.reserve(static_cast<size_t>(sizes.size()));
         for (auto size = sizes.cbegin(); size != sizes.cend(); ++size)
             partSizes.byPath.emplace_back(size.key().path, size.value());
         std::sort(partSizes.byPath.begin(), partSizes.byPath.end());
         for (const auto& [path, bytes] : partSizes.byPath)
-            partSizes.runningSums.push_back(addBytes(partSizes.runningSums.back(), bytes));
+            partSizes.runningSums.push_back(saturatingAdd(partSizes.runningSums.back(), bytes));
 
         if (total < kSmallestItem)
             return std::nullopt;

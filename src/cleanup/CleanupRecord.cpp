@@ -2,9 +2,8 @@
 
 #include "support/Error.h"
 #include "support/IsoDate.h"
+#include "support/Saturating.h"
 #include "support/Uuid.h"
-
-#include <limits>
 
 namespace qm {
 
@@ -37,14 +36,6 @@ QString requiredString(const Json& object, const char* key, const char* owner) {
 void requireObject(const Json& json, const char* what) {
     if (!json.is_object())
         unreadable(QStringLiteral("%1 isn't an object.").arg(QLatin1String(what)));
-}
-
-// Sizes come from the scanner's report: a sum must not overflow.
-qint64 saturatingAdd(qint64 a, qint64 b) {
-    qint64 sum;
-    if (!__builtin_add_overflow(a, b, &sum))
-        return sum;
-    return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
 }
 
 bool counts(Kind kind) {

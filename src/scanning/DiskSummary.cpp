@@ -2,28 +2,11 @@
 
 #include "platform/VolumeName.h"
 #include "support/RealHome.h"
-
-#include <limits>
+#include "support/Saturating.h"
 
 namespace qm {
 
 namespace {
-
-std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
-    std::int64_t sum;
-    if (!__builtin_add_overflow(a, b, &sum))
-        return sum;
-    return b > 0 ? std::numeric_limits<std::int64_t>::max()
-                 : std::numeric_limits<std::int64_t>::min();
-}
-
-std::int64_t saturatingSub(std::int64_t a, std::int64_t b) {
-    std::int64_t difference;
-    if (!__builtin_sub_overflow(a, b, &difference))
-        return difference;
-    return b < 0 ? std::numeric_limits<std::int64_t>::max()
-                 : std::numeric_limits<std::int64_t>::min();
-}
 
 // The first figure that is present, else 0.
 std::int64_t firstOf(const std::optional<std::int64_t>& a, const std::optional<std::int64_t>& b) {
