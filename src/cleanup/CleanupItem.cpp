@@ -21,18 +21,6 @@ Json stringList(const QStringList& texts) {
     throw Error(message);
 }
 
-QString requiredString(const Json& object, const char* key, const char* caseName) {
-    const auto found = object.find(key);
-    if (found == object.end())
-        mismatch(QStringLiteral("The value “%1” of “%2” is missing.")
-                     .arg(QLatin1String(key), QLatin1String(caseName)));
-    std::optional<QString> text = jsonString(*found);
-    if (!text)
-        mismatch(QStringLiteral("The value “%1” of “%2” isn't a text.")
-                     .arg(QLatin1String(key), QLatin1String(caseName)));
-    return *text;
-}
-
 } // namespace
 
 Json CleanupItem::Disposal::toJson() const {
@@ -45,37 +33,22 @@ Json CleanupItem::Disposal::toJson() const {
         values["label"] = toUtf8(manual->label);
         values["reason"] = toUtf8(manual->reason);
     }
-    Json object = Json::object();
-    object[kCaseNames[value_.index()]] = std::move(values);
-    return object;
+    return keyedCase(kCaseNames[value_.index()], std::move(values));
 }
 
 CleanupItem::Disposal CleanupItem::Disposal::fromJson(const Json& json) {
-    if (!json.is_object())
-        mismatch(QStringLiteral("A disposal isn't an object."));
-    // Keys other than the case names are not looked at.
-    int found = -1;
-    int count = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (json.contains(kCaseNames[i])) {
-            found = i;
-            ++count;
-        }
-    }
-    if (count != 1)
-        mismatch(QStringLiteral("Invalid number of keys found, expected one."));
-    const char* caseName = kCaseNames[found];
-    const Json& values = json.at(caseName);
-    if (!values.is_object())
-        mismatch(QStringLiteral("The value of “%1” isn't an object.").arg(QLatin1String(caseName)));
+    const KeyedCase stored = readKeyedCase(json, kCaseNames, "A disposal");
+    const Json& values = stored.values;
+    const QString owner =
+        QStringLiteral("\u201c%1\u201d").arg(QLatin1String(kCaseNames[stored.index]));
 
-    switch (static_cast<Kind>(found)) {
+    switch (static_cast<Kind>(stored.index)) {
     case Kind::DeleteForGood:
         return deleteForGood();
     case Kind::MoveToTrash:
         return moveToTrash();
     case Kind::RunTool: {
-        const QString command = requiredString(values, "command", caseName);
+        const QString command = requiredJsonString(values, "command", owner);
         std::optional<QStringList> arguments;
         const auto list = values.find("arguments");
         if (list != values.end() && !list->is_null()) {
@@ -93,8 +66,8 @@ CleanupItem::Disposal CleanupItem::Disposal::fromJson(const Json& json) {
         return runTool(command, std::move(arguments));
     }
     case Kind::Manual:
-        return manual(requiredString(values, "label", caseName),
-                      requiredString(values, "reason", caseName));
+        return manual(requiredJsonString(values, "label", owner),
+                      requiredJsonString(values, "reason", owner));
     }
     return {};
 }

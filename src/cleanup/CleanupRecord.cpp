@@ -17,22 +17,6 @@ const char* const kOutcomeNames[] = {"done", "alreadyGone", "partly", "failed"};
     throw Error(message);
 }
 
-const Json& requiredKey(const Json& object, const char* key, const char* owner) {
-    const auto found = object.find(key);
-    if (found == object.end())
-        unreadable(QStringLiteral("The value “%1” of %2 is missing.")
-                       .arg(QLatin1String(key), QLatin1String(owner)));
-    return *found;
-}
-
-QString requiredString(const Json& object, const char* key, const char* owner) {
-    std::optional<QString> text = jsonString(requiredKey(object, key, owner));
-    if (!text)
-        unreadable(QStringLiteral("The value “%1” of %2 isn't a text.")
-                       .arg(QLatin1String(key), QLatin1String(owner)));
-    return *text;
-}
-
 void requireObject(const Json& json, const char* what) {
     if (!json.is_object())
         unreadable(QStringLiteral("%1 isn't an object.").arg(QLatin1String(what)));
@@ -48,31 +32,18 @@ Json CleanupRecord::Outcome::toJson() const {
     Json values = Json::object();
     if (kind == Kind::Partly || kind == Kind::Failed)
         values["_0"] = toUtf8(message);
-    Json object = Json::object();
-    object[kOutcomeNames[static_cast<int>(kind)]] = std::move(values);
-    return object;
+    return keyedCase(kOutcomeNames[static_cast<int>(kind)], std::move(values));
 }
 
 CleanupRecord::Outcome CleanupRecord::Outcome::fromJson(const Json& json) {
-    requireObject(json, "An outcome");
-    int found = -1;
-    int count = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (json.contains(kOutcomeNames[i])) {
-            found = i;
-            ++count;
-        }
-    }
-    if (count != 1)
-        unreadable(QStringLiteral("Invalid number of keys found, expected one."));
-    const char* caseName = kOutcomeNames[found];
-    const Json& values = json.at(caseName);
-    if (!values.is_object())
-        unreadable(
-            QStringLiteral("The value of “%1” isn't an object.").arg(QLatin1String(caseName)));
-    const Kind kind = static_cast<Kind>(found);
+    const KeyedCase stored = readKeyedCase(json, kOutcomeNames, "An outcome");
+    const Kind kind = static_cast<Kind>(stored.index);
     if (kind == Kind::Partly || kind == Kind::Failed)
-        return {kind, requiredString(values, "_0", caseName)};
+        return {
+            kind,
+            requiredJsonString(
+                stored.values, "_0",
+                QStringLiteral("\u201c%1\u201d").arg(QLatin1String(kOutcomeNames[stored.index])))};
     return {kind, {}};
 }
 
@@ -91,15 +62,17 @@ Json CleanupRecord::Entry::toJson() const {
 CleanupRecord::Entry CleanupRecord::Entry::fromJson(const Json& json) {
     requireObject(json, "An entry");
     Entry entry;
-    entry.itemID = requiredString(json, "itemID", "an entry");
-    entry.name = requiredString(json, "name", "an entry");
-    entry.detail = requiredString(json, "detail", "an entry");
-    const std::optional<qint64> bytes = jsonInteger(requiredKey(json, "bytes", "an entry"));
+    entry.itemID = requiredJsonString(json, "itemID", QStringLiteral("an entry"));
+    entry.name = requiredJsonString(json, "name", QStringLiteral("an entry"));
+    entry.detail = requiredJsonString(json, "detail", QStringLiteral("an entry"));
+    const std::optional<qint64> bytes =
+        jsonInteger(requiredJsonKey(json, "bytes", QStringLiteral("an entry")));
     if (!bytes)
         unreadable(QStringLiteral("The value “bytes” of an entry isn't a whole number."));
     entry.bytes = *bytes;
-    entry.disposal = CleanupItem::Disposal::fromJson(requiredKey(json, "disposal", "an entry"));
-    entry.outcome = Outcome::fromJson(requiredKey(json, "outcome", "an entry"));
+    entry.disposal = CleanupItem::Disposal::fromJson(
+        requiredJsonKey(json, "disposal", QStringLiteral("an entry")));
+    entry.outcome = Outcome::fromJson(requiredJsonKey(json, "outcome", QStringLiteral("an entry")));
     return entry;
 }
 
@@ -141,16 +114,16 @@ Json CleanupRecord::toJson() const {
 CleanupRecord CleanupRecord::fromJson(const Json& json) {
     requireObject(json, "A record");
     CleanupRecord record;
-    const QString id = requiredString(json, "id", "a record");
+    const QString id = requiredJsonString(json, "id", QStringLiteral("a record"));
     if (!isUuidText(id))
         unreadable(QStringLiteral("The id “%1” of a record isn't a UUID.").arg(id));
     record.id = QUuid::fromString(id);
-    const QString date = requiredString(json, "date", "a record");
+    const QString date = requiredJsonString(json, "date", QStringLiteral("a record"));
     const std::optional<QDateTime> parsed = parseIsoDate(date);
     if (!parsed)
         unreadable(QStringLiteral("The date “%1” of a record isn't an ISO-8601 date.").arg(date));
     record.date = *parsed;
-    const Json& entries = requiredKey(json, "entries", "a record");
+    const Json& entries = requiredJsonKey(json, "entries", QStringLiteral("a record"));
     if (!entries.is_array())
         unreadable(QStringLiteral("The entries of a record aren't a list."));
     for (const Json& entry : entries)

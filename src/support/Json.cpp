@@ -94,6 +94,48 @@ std::optional<QString> jsonString(const Json& value) {
     return toQString(value.get_ref<const std::string&>());
 }
 
+Json keyedCase(const char* name, Json values) {
+    Json object = Json::object();
+    object[name] = std::move(values);
+    return object;
+}
+
+KeyedCase readKeyedCase(const Json& json, std::span<const char* const> names, const char* what) {
+    if (!json.is_object())
+        throw Error(QStringLiteral("%1 isn't an object.").arg(QLatin1String(what)));
+    std::size_t found = 0;
+    int count = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (json.contains(names[i])) {
+            found = i;
+            ++count;
+        }
+    }
+    if (count != 1)
+        throw Error(QStringLiteral("Invalid number of keys found, expected one."));
+    const Json& values = json.at(names[found]);
+    if (!values.is_object())
+        throw Error(QStringLiteral("The value of \u201c%1\u201d isn't an object.")
+                        .arg(QLatin1String(names[found])));
+    return {found, values};
+}
+
+const Json& requiredJsonKey(const Json& object, const char* key, const QString& owner) {
+    const auto found = object.find(key);
+    if (found == object.end())
+        throw Error(QStringLiteral("The value \u201c%1\u201d of %2 is missing.")
+                        .arg(QLatin1String(key), owner));
+    return *found;
+}
+
+QString requiredJsonString(const Json& object, const char* key, const QString& owner) {
+    std::optional<QString> text = jsonString(requiredJsonKey(object, key, owner));
+    if (!text)
+        throw Error(QStringLiteral("The value \u201c%1\u201d of %2 isn't a text.")
+                        .arg(QLatin1String(key), owner));
+    return *text;
+}
+
 QString toQString(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 
 namespace qm {
 
@@ -29,6 +30,25 @@ std::optional<QString> jsonString(const Json& value);
 
 QString toQString(const std::string& utf8);
 std::string toUtf8(const QString& text);
+
+// Enumeration cases are stored as an object with one key, the case name, whose
+// value is an object holding the case's values.
+Json keyedCase(const char* name, Json values);
+
+struct KeyedCase {
+    std::size_t index; // into the names given to readKeyedCase
+    const Json& values;
+};
+
+// Reads a stored case: exactly one of `names` must be a key of `json` (other
+// keys are not looked at) and its value must be an object. Throws qm::Error
+// otherwise; `what` names the value in the message ("A disposal").
+KeyedCase readKeyedCase(const Json& json, std::span<const char* const> names, const char* what);
+
+// The value under `key`, which must be there, and the same as a text. Throws
+// qm::Error naming the key and `owner` ("“runTool”", "an entry").
+const Json& requiredJsonKey(const Json& object, const char* key, const QString& owner);
+QString requiredJsonString(const Json& object, const char* key, const QString& owner);
 
 // Pretty-printed (two spaces, keys sorted) or compact JSON bytes.
 QByteArray jsonBytes(const Json& value, bool pretty = true);
