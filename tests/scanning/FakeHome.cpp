@@ -83,6 +83,9 @@ FakeHome::FakeHome(const QString& parent, Layout layout) : layout_(layout) {
     (void)::chmod(QFile::encodeName(out_).constData(), 01777);
 }
 
+FakeHome::FakeHome(Layout layout)
+    : FakeHome(QStringLiteral(QM_BINARY_DIR "/scanner-test-homes"), layout) {}
+
 FakeHome::~FakeHome() {
     // Go's module cache and the tests' read-only trees must be writable to go.
     std::error_code ec;

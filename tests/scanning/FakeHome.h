@@ -24,6 +24,8 @@ public:
     enum class Layout { Linux, MacOS };
 
     FakeHome(const QString& parent, Layout layout);
+    // Under the build tree's folder for generated homes.
+    explicit FakeHome(Layout layout);
     ~FakeHome();
     FakeHome(const FakeHome&) = delete;
     FakeHome& operator=(const FakeHome&) = delete;

@@ -510,8 +510,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The shipped scanner on a generated home, through the whole pipeline.
 TEST(ScanPipeline, RealScannerReportsFromTheWalk) {
-    test::FakeHome home(QStringLiteral(QM_BINARY_DIR "/scanner-test-homes"),
-                        test::FakeHome::Layout::Linux);
+    test::FakeHome home(test::FakeHome::Layout::Linux);
     const QByteArray previous = qgetenv("QUILLMOOR_SCAN_SYSROOT");
     qputenv("QUILLMOOR_SCAN_SYSROOT", QFile::encodeName(home.sysroot()));
     ScanService::Settings settings;

@@ -27,10 +27,6 @@ namespace {
 using test::FakeHome;
 using Layout = FakeHome::Layout;
 
-QString testParent() {
-    return QStringLiteral(QM_BINARY_DIR "/scanner-test-homes");
-}
-
 std::string s(const QString& text) {
     return text.toStdString();
 }
@@ -183,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(ScannerCatalogue, ListsEveryPlaceWithItsSizeRiskAndAction) {
     const auto [layout, walked] = GetParam();
-    FakeHome fh(testParent(), layout);
+    FakeHome fh(layout);
     const Report r = scan(fh, walked);
     const Json& known = r.json.at("known");
 
@@ -222,7 +218,7 @@ TEST_P(ScannerCatalogue, ListsEveryPlaceWithItsSizeRiskAndAction) {
 // Things of the desktop and the system, and secrets: never offered anywhere.
 TEST_P(ScannerCatalogue, NeverOffersDesktopFoldersOrSecrets) {
     const auto [layout, walked] = GetParam();
-    FakeHome fh(testParent(), layout);
+    FakeHome fh(layout);
     const Report r = scan(fh, walked);
     const std::string home = s(fh.home());
 
@@ -284,7 +280,7 @@ TEST_P(ScannerCatalogue, NeverOffersDesktopFoldersOrSecrets) {
 
 TEST_P(ScannerCatalogue, ListsLibraryFoldersAppsAndProjects) {
     const auto [layout, walked] = GetParam();
-    FakeHome fh(testParent(), layout);
+    FakeHome fh(layout);
     const Report r = scan(fh, walked);
     const std::string home = s(fh.home());
     const Json& library = r.json.at("library");
@@ -402,7 +398,7 @@ TEST_P(ScannerCatalogue, ListsLibraryFoldersAppsAndProjects) {
 // A folder named Library in a Linux home doesn't make the desktop's own
 // folders look like apps' data.
 TEST(ScannerCatalogue, LibraryFolderKeepsDesktopFoldersMarked) {
-    FakeHome fh(testParent(), Layout::Linux);
+    FakeHome fh(Layout::Linux);
     FakeHome::writeFile(fh.home() + "/Library/Caches/SomeApp/x", 4096);
     const Report r = scan(fh, false);
     const std::string home = s(fh.home());
@@ -420,7 +416,7 @@ TEST(ScannerCatalogue, LibraryFolderKeepsDesktopFoldersMarked) {
 
 // A desktop entry's texts can't move an AppImage's fields into other columns.
 TEST(ScannerCatalogue, DesktopEntryTextsStayInTheirFields) {
-    FakeHome fh(testParent(), Layout::Linux);
+    FakeHome fh(Layout::Linux);
     const QString app = fh.home() + "/Applications/Odd.AppImage";
     FakeHome::writeFile(app, 64 * 1024);
     FakeHome::writeText(fh.home() + "/.local/share/applications/odd.desktop",
@@ -441,7 +437,7 @@ TEST(ScannerCatalogue, DesktopEntryTextsStayInTheirFields) {
 // names, ids and versions in place.
 TEST(ScannerCatalogue, UnreadableEntriesDontHideTheOthers) {
     {
-        FakeHome fh(testParent(), Layout::Linux);
+        FakeHome fh(Layout::Linux);
         const QString entries = fh.home() + "/.local/share/applications";
         ASSERT_EQ(::symlink("gone.desktop", QFile::encodeName(entries + "/a-gone.desktop")), 0);
         ASSERT_TRUE(QDir().mkpath(entries + "/ab.desktop"));
@@ -454,7 +450,7 @@ TEST(ScannerCatalogue, UnreadableEntriesDontHideTheOthers) {
         EXPECT_EQ(tool->value("version", std::string()), "2.4.1");
     }
     {
-        FakeHome fh(testParent(), Layout::MacOS);
+        FakeHome fh(Layout::MacOS);
         std::system(("chmod -R a+rX " + s(fh.root())).c_str());
         ::chmod(QFile::encodeName(fh.sysroot() + "/Applications/Editor.app/Contents/Info.plist"),
                 0600);
@@ -495,7 +491,7 @@ struct FakeService {
 };
 
 TEST(ScannerTools, AsksDockerAndOllamaOnlyWhenTheirServiceRuns) {
-    FakeHome fh(testParent(), Layout::Linux);
+    FakeHome fh(Layout::Linux);
     const QString bin = fh.root() + "/bin";
     QDir().mkpath(bin);
     writeTool(bin, "docker",
@@ -537,7 +533,7 @@ TEST(ScannerTools, AsksDockerAndOllamaOnlyWhenTheirServiceRuns) {
 // The desktop app's engine has a name longer than the kernel keeps for a
 // process.
 TEST(ScannerTools, AsksDockerWhenTheDesktopEngineRuns) {
-    FakeHome fh(testParent(), Layout::Linux);
+    FakeHome fh(Layout::Linux);
     const QString bin = fh.root() + "/bin";
     QDir().mkpath(bin);
     writeTool(bin, "docker",
@@ -553,7 +549,7 @@ TEST(ScannerTools, AsksDockerWhenTheDesktopEngineRuns) {
 
 // Places that go away between the walk and the report run are left out.
 TEST(ScannerTools, PlacesThatVanishAfterTheWalkAreLeftOut) {
-    FakeHome fh(testParent(), Layout::Linux);
+    FakeHome fh(Layout::Linux);
     const std::string home = s(fh.home());
     const auto spec = test::runScanScript({"--walk-spec", "--home", fh.home()}, fh.sysroot());
     const QString walk = fh.outFolder() + "/walk";
@@ -584,7 +580,7 @@ TEST(ScannerTools, PlacesThatVanishAfterTheWalkAreLeftOut) {
 // out, and the ones after it are still listed. A named pipe among the entries
 // holds the scan there until the test has removed the file.
 TEST(ScannerTools, AppImageThatVanishesDuringTheScanIsLeftOut) {
-    FakeHome fh(testParent(), Layout::Linux);
+    FakeHome fh(Layout::Linux);
     const QString app = fh.home() + "/Applications/Tool-2.4.1-x86_64.AppImage";
     const QString later = fh.home() + "/Applications/Zed.AppImage";
     FakeHome::writeFile(later, 8 * 1024);
@@ -615,7 +611,7 @@ TEST(ScannerTools, AppImageThatVanishesDuringTheScanIsLeftOut) {
 // A place that can't be read is left out or listed without a size; the scan
 // still succeeds.
 TEST(ScannerTools, UnreadablePlacesNeverFailTheScan) {
-    FakeHome fh(testParent(), Layout::Linux);
+    FakeHome fh(Layout::Linux);
     const std::string home = s(fh.home());
     std::system(("chmod -R a+rX " + home + " && chmod 0700 " + home + "/.npm/_cacache " + home +
                  "/.cache/yarn " + home + "/Projects/py")

@@ -27,10 +27,6 @@ namespace {
 using test::FakeHome;
 using Layout = FakeHome::Layout;
 
-QString testParent() {
-    return QStringLiteral(QM_BINARY_DIR "/scanner-test-homes");
-}
-
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -98,7 +94,7 @@ std::string s(const QString& text) {
 // --- the walk spec ----------------------------------------------------------------
 
 TEST(ScannerScript, WalkSpecListsTheHomeAndTheSystemFolders) {
-    FakeHome fh(testParent(), Layout::Linux);
+    FakeHome fh(Layout::Linux);
     const auto run = test::runScanScript({"--walk-spec", "--home", fh.home() + "/"}, fh.sysroot());
     ASSERT_TRUE(run.exit && run.exit->succeeded());
     const WalkSpec spec = WalkSpec::parse(run.output.toStdString());
@@ -124,7 +120,7 @@ TEST(ScannerScript, WalkSpecListsTheHomeAndTheSystemFolders) {
 }
 
 TEST(ScannerScript, BadArgumentsFailWithoutWritingAnything) {
-    FakeHome fh(testParent(), Layout::Linux);
+    FakeHome fh(Layout::Linux);
     const QString out = fh.outFolder() + "/r.json";
     const struct {
         const char* name;
@@ -169,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ScannerReport, ::testing::Values(Layout::Linux
                          });
 
 TEST_P(ScannerReport, DescribesTheDiskWithRealSizes) {
-    FakeHome fh(testParent(), GetParam());
+    FakeHome fh(GetParam());
     const ReportRun run = runReport(fh);
     const Json& j = run.json;
     ASSERT_TRUE(j.is_object());
@@ -297,7 +293,7 @@ Json comparable(Json report) {
 }
 
 TEST_P(ScannerReport, WalkedAndFallbackAgree) {
-    FakeHome fh(testParent(), GetParam());
+    FakeHome fh(GetParam());
     const QString walk = walkInto(fh);
     ASSERT_TRUE(QFile::exists(walk + "/done"));
     const ReportRun walked = runReport(fh, {"--walked", walk});
@@ -310,7 +306,7 @@ TEST_P(ScannerReport, WalkedAndFallbackAgree) {
 }
 
 TEST(ScannerScript, IncompleteWalkFolderIsNotTrusted) {
-    FakeHome fh(testParent(), Layout::Linux);
+    FakeHome fh(Layout::Linux);
     const QString walk = walkInto(fh);
     ASSERT_TRUE(QFile::remove(walk + "/done"));
     // A bogus size that must not be believed.
@@ -328,7 +324,7 @@ TEST(ScannerScript, IncompleteWalkFolderIsNotTrusted) {
 // Names that JSON or line-based files get wrong. Tabs, line feeds and bytes
 // that are not UTF-8 can't be written faithfully, so they are left out.
 TEST(ScannerScript, AwkwardNamesGiveValidJsonOrAreLeftOut) {
-    FakeHome fh(testParent(), Layout::Linux);
+    FakeHome fh(Layout::Linux);
     const std::string home = s(fh.home());
     const struct {
         const char* name;
@@ -392,7 +388,7 @@ Json withPrefix(Json value, const std::string& from, const std::string& to) {
 // blanks and a leading dash describe the same things as plain names.
 TEST(ScannerScript, AwkwardHomeAndReportFolderNamesChangeNothing) {
     for (const Layout layout : {Layout::Linux, Layout::MacOS}) {
-        FakeHome fh(testParent(), layout);
+        FakeHome fh(layout);
         const ReportRun plain = runReport(fh);
 
         const QString home = fh.root() + "/home/-a [l]*i?ce\\new";
@@ -436,7 +432,7 @@ TEST(ScannerScript, ReportsTheAccountNameOnlyWhenThereIsOne) {
     const uid_t unnamed = 54321;
     if (::getpwuid(unnamed))
         GTEST_SKIP() << "user id " << unnamed << " has an account here";
-    FakeHome fh(testParent(), Layout::Linux);
+    FakeHome fh(Layout::Linux);
     const struct {
         const char* name;
         uid_t uid;
@@ -506,7 +502,7 @@ QByteArray treeListing(const QString& root) {
 
 TEST(ScannerScript, ReadOnlyHomeIsNeverModified) {
     for (const Layout layout : {Layout::Linux, Layout::MacOS}) {
-        FakeHome fh(testParent(), layout);
+        FakeHome fh(layout);
         // A folder nobody can't read: left out, never a failed scan.
         FakeHome::writeFile(fh.home() + "/private/secret", 4096);
         ::chmod(QFile::encodeName(fh.home() + "/private").constData(), 0700);
