@@ -1,6 +1,7 @@
 #include "cleanup/CleanupPlanner.h"
 
 #include "cleanup/AdminRunner.h"
+#include "cleanup/HomePaths.h"
 #include "cleanup/KnownItemLabels.h"
 #include "cleanup/PathRule.h"
 #include "cleanup/ToolCommand.h"
@@ -24,9 +25,6 @@ namespace {
 
 constexpr qint64 kSmallestItem = 10'000'000;
 
-const QString kOutsideHomeReason = QStringLiteral(
-    "This is outside your home folder. Quillmoor uses your administrator password only for a few "
-    "known places, and this isn't one of them.");
 const QString kProtectedReason = QStringLiteral(
     "macOS or one of your libraries needs this. It's listed so you know where the space goes.");
 const QString kPartsInsideReason = QStringLiteral(
@@ -46,7 +44,6 @@ const QString kLeftBehindAbout =
                    "behind. We can't see what's inside.");
 const QString kLeaveAlone = QStringLiteral("Leave alone");
 const QString kLeaveThisAlone = QStringLiteral("Leave this alone.");
-const QString kNeedsAdmin = QStringLiteral("Needs admin");
 const QString kInTheApp = QStringLiteral("In the app");
 const QString kDot = QStringLiteral(" \u00b7 ");
 
@@ -365,17 +362,8 @@ private:
         bool needsAdmin = false;
     };
 
-    bool insideHome(QStringView path) const {
-        return path.size() > home_.size() && path.startsWith(home_) && path[home_.size()] == u'/';
-    }
-
-    QString homeRelative(QStringView path) const {
-        if (path == home_)
-            return QStringLiteral("~");
-        if (insideHome(path))
-            return joined(u"~", path.mid(home_.size()));
-        return path.toString();
-    }
+    bool insideHome(QStringView path) const { return qm::insideHome(path, home_); }
+    QString homeRelative(QStringView path) const { return qm::homeRelative(path, home_); }
 
     // Ignored, or equal to a known path, inside one, or holding one. One pass
     // over the path gives the hashes of the path and of every folder above it.

@@ -1,6 +1,6 @@
 #include "scanning/ScanService.h"
 
-#include "scanning/CancelFlag.h"
+#include "support/CancelFlag.h"
 #include "scanning/DiskWalker.h"
 #include "scanning/ScanError.h"
 #include "scanning/WalkError.h"

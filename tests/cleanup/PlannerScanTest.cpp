@@ -2,7 +2,7 @@
 
 #include "cleanup/CleanupPlanner.h"
 #include "cleanup/PathRule.h"
-#include "scanning/FakeHome.h"
+#include "testkit/FakeHome.h"
 #include "support/RealHome.h"
 
 #include <QFile>
@@ -62,15 +62,8 @@ std::map<std::string, Seen> seen(const QList<CleanupItem>& items, const test::Fa
 // The path rule refuses system folders such as /tmp, so a build tree there (a
 // fresh clone in the temporary folder, say) can't hold the fake home; the real
 // home's cache folder can.
-QString fakeHomeParent() {
-    const QString inBuild = QStringLiteral(QM_BINARY_DIR "/test-planner-scan");
-    if (!refusalReason(inBuild + QStringLiteral("/home/.cache/x"), Platform::forLinux()))
-        return inBuild;
-    return realHomePath() + QStringLiteral("/.cache/quillmoor-tests");
-}
-
 TEST(PlannerOnAScan, LinuxHomeGivesTheExpectedPlan) {
-    test::FakeHome fh(fakeHomeParent(), test::FakeHome::Layout::Linux);
+    test::FakeHome fh(test::FakeHome::Layout::Linux);
     const QString h = fh.home();
     // Enough real bytes for the places that should pass the 10 MB threshold.
     test::FakeHome::writeFile(h + "/.cache/go-build/cd/big-d", 11 * MB);

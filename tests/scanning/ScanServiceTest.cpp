@@ -1,6 +1,6 @@
 #include "scanning/ScanService.h"
 
-#include "scanning/FakeHome.h"
+#include "testkit/FakeHome.h"
 #include "scanning/ScanReport.h"
 #include "support/Subprocess.h"
 

@@ -1,7 +1,7 @@
 // The scanner script's catalogue of cleanable things, run on fake homes with
 // known contents.
 
-#include "FakeHome.h"
+#include "testkit/FakeHome.h"
 #include "scanning/DiskWalker.h"
 #include "scanning/ScanReport.h"
 #include "scanning/WalkSpec.h"

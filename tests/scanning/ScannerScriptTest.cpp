@@ -1,7 +1,7 @@
 // Runs the real scanner script on generated homes and checks its walk spec
 // and the report it writes.
 
-#include "FakeHome.h"
+#include "testkit/FakeHome.h"
 #include "scanning/DiskWalker.h"
 #include "scanning/ScanReport.h"
 #include "scanning/WalkSpec.h"

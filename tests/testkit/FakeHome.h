@@ -24,7 +24,7 @@ public:
     enum class Layout { Linux, MacOS };
 
     FakeHome(const QString& parent, Layout layout);
-    // Under the build tree's folder for generated homes.
+    // Under fakeHomeParent().
     explicit FakeHome(Layout layout);
     ~FakeHome();
     FakeHome(const FakeHome&) = delete;
@@ -59,6 +59,12 @@ private:
     QString sysroot_;
     QString out_;
 };
+
+// The folder for generated homes: the build tree's own, or the real home's
+// ~/.cache/quillmoor-tests when the build tree lies under /tmp or /var, which
+// the path rule refuses as "System".
+QString fakeHomeParentFor(const QString& binaryDir, const QString& realHome);
+QString fakeHomeParent();
 
 // Allocated bytes of a file or folder tree (512-byte blocks as the file system
 // reports them), never following links and staying on one device.

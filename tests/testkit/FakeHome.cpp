@@ -1,5 +1,7 @@
 #include "FakeHome.h"
 
+#include "support/RealHome.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -83,8 +85,22 @@ FakeHome::FakeHome(const QString& parent, Layout layout) : layout_(layout) {
     (void)::chmod(QFile::encodeName(out_).constData(), 01777);
 }
 
-FakeHome::FakeHome(Layout layout)
-    : FakeHome(QStringLiteral(QM_BINARY_DIR "/scanner-test-homes"), layout) {}
+FakeHome::FakeHome(Layout layout) : FakeHome(fakeHomeParent(), layout) {}
+
+QString fakeHomeParentFor(const QString& binaryDir, const QString& realHome) {
+    // The path rule calls everything under /tmp and /var "System", so homes
+    // made there could never be cleaned in a test.
+    const auto under = [&](QStringView top) {
+        return binaryDir == top || binaryDir.startsWith(top.toString() + u'/');
+    };
+    if (under(u"/tmp") || under(u"/var") || under(u"/private/tmp") || under(u"/private/var"))
+        return realHome + QStringLiteral("/.cache/quillmoor-tests");
+    return binaryDir + QStringLiteral("/test-homes");
+}
+
+QString fakeHomeParent() {
+    return fakeHomeParentFor(QStringLiteral(QM_BINARY_DIR), realHomePath());
+}
 
 FakeHome::~FakeHome() {
     // Go's module cache and the tests' read-only trees must be writable to go.

@@ -1,0 +1,22 @@
+#include "cleanup/HomePaths.h"
+
+namespace qm {
+
+const QString kNeedsAdmin = QStringLiteral("Needs admin");
+const QString kOutsideHomeReason = QStringLiteral(
+    "This is outside your home folder. Quillmoor uses your administrator password only for a few "
+    "known places, and this isn't one of them.");
+
+bool insideHome(QStringView path, QStringView home) {
+    return path.size() > home.size() && path.startsWith(home) && path[home.size()] == u'/';
+}
+
+QString homeRelative(QStringView path, QStringView home) {
+    if (path == home)
+        return QStringLiteral("~");
+    if (insideHome(path, home))
+        return QStringLiteral("~") + path.mid(home.size()).toString();
+    return path.toString();
+}
+
+} // namespace qm
