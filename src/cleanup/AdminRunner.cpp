@@ -1,6 +1,7 @@
 #include "cleanup/AdminRunner.h"
 
 #include "cleanup/PathRule.h"
+#include "support/PathText.h"
 #include "support/RealHome.h"
 
 #include <QFile>
@@ -62,22 +63,10 @@ bool isAllowed(const Operation& operation, const Platform& platform) {
 }
 
 QString freeDestination(const QString& path, const QString& folder) {
-    QStringView trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
-        trimmed.chop(1);
-    const QString name = trimmed.mid(trimmed.lastIndexOf(u'/') + 1).toString();
-    // A leading dot names a hidden file, not an extension; a final dot has none after it.
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const bool hasExtension = dot > 0 && dot < name.size() - 1;
-    const QString stem = hasExtension ? name.left(dot) : name;
-    const QString extension = hasExtension ? name.mid(dot + 1) : QString();
-
-    QString candidate = folder + u'/' + name;
-    for (qint64 counter = 2; somethingAt(candidate); ++counter) {
-        candidate = folder + u'/' + stem + u' ' + QString::number(counter);
-        if (!extension.isEmpty())
-            candidate += u'.' + extension;
-    }
+    const QStringView name = lastComponent(path);
+    QString candidate = folder + u'/' + name.toString();
+    for (qint64 counter = 2; somethingAt(candidate); ++counter)
+        candidate = folder + u'/' + numberedName(name, counter);
     return candidate;
 }
 

@@ -5,6 +5,7 @@
 #include "cleanup/KnownItemLabels.h"
 #include "cleanup/PathRule.h"
 #include "cleanup/ToolCommand.h"
+#include "support/PathText.h"
 #include "support/RealHome.h"
 #include "support/Saturating.h"
 #include "support/TimeTexts.h"
@@ -57,45 +58,6 @@ std::optional<int> days(std::optional<std::int64_t> value) {
         return std::nullopt;
     return static_cast<int>(std::clamp<std::int64_t>(*value, std::numeric_limits<int>::min(),
                                                      std::numeric_limits<int>::max()));
-}
-
-QStringView withoutTrailingSlashes(QStringView path) {
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path;
-}
-
-// The last component; trailing slashes don't count, and "/" stays "/".
-QStringView lastComponent(QStringView path) {
-    const QStringView trimmed = withoutTrailingSlashes(path);
-    if (trimmed == u"/")
-        return trimmed;
-    return trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
-}
-
-// The path without its last component: "/a/b" gives "/a", "/a" gives "/".
-QStringView parentFolder(QStringView path) {
-    const QStringView trimmed = withoutTrailingSlashes(path);
-    const qsizetype slash = trimmed.lastIndexOf(u'/');
-    if (slash < 0)
-        return {};
-    return trimmed.left(slash == 0 ? 1 : slash);
-}
-
-// A leading dot names a hidden file and a final dot starts no extension.
-qsizetype extensionDot(QStringView name) {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot > 0 && dot < name.size() - 1 ? dot : -1;
-}
-
-QStringView withoutExtension(QStringView name) {
-    const qsizetype dot = extensionDot(name);
-    return dot < 0 ? name : name.left(dot);
-}
-
-QStringView extensionOf(QStringView name) {
-    const qsizetype dot = extensionDot(name);
-    return dot < 0 ? QStringView() : name.mid(dot + 1);
 }
 
 // Two texts in one allocation.
