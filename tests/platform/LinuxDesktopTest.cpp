@@ -82,9 +82,9 @@ protected:
         static int argc = 1;
         static char name[] = "test_platform";
         static char* argv[] = {name, nullptr};
-        static QApplication* app = nullptr;
-        if (!QCoreApplication::instance())
-            app = new QApplication(argc, argv);
+        // Kept to the end of the program, never destroyed.
+        [[maybe_unused]] static QApplication* app =
+            QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
     }
 
     void SetUp() override {
