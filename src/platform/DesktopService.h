@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace qm {
@@ -26,8 +27,9 @@ public:
     virtual void openUrl(const QUrl& url) = 0;
     // Opens the file with the application the desktop chooses for it.
     virtual void openFile(const QString& path) = 0;
-    // Shows the file selected in the file manager, else opens its folder.
-    virtual void reveal(const QString& path) = 0;
+    // Shows the files selected in the file manager (one request for all),
+    // else opens the first one's folder.
+    virtual void reveal(const QStringList& paths) = 0;
 
 signals:
     // The program became the active application.

@@ -4,11 +4,24 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QVariantMap>
 
 namespace qm {
+
+namespace {
+
+QString folderOf(const QString& path) {
+    return QFileInfo(path).absolutePath();
+}
+
+void openFolder(const QString& folder) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+} // namespace
 
 LinuxDesktop::LinuxDesktop(QString desktopEntry, QDBusConnection bus, QObject* parent)
     : DesktopService(parent), desktopEntry_(std::move(desktopEntry)), bus_(std::move(bus)) {
@@ -61,17 +74,29 @@ void LinuxDesktop::openFile(const QString& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void LinuxDesktop::reveal(const QString& path) {
+void LinuxDesktop::reveal(const QStringList& paths) {
+    if (paths.isEmpty())
+        return;
     const QString service = QStringLiteral("org.freedesktop.FileManager1");
     if (bus_.isConnected() && bus_.interface() && bus_.interface()->isServiceRegistered(service)) {
+        QStringList uris;
+        for (const QString& path : paths)
+            uris << QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
         QDBusMessage call =
             QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
                                            service, QStringLiteral("ShowItems"));
-        call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-        if (bus_.send(call))
-            return;
+        call << uris << QString();
+        // Asked without blocking the window; a refusal opens the folder instead.
+        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, 5000), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [this, folder = folderOf(paths.first())](QDBusPendingCallWatcher* done) {
+                    if (done->isError())
+                        openFolder(folder);
+                    done->deleteLater();
+                });
+        return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    openFolder(folderOf(paths.first()));
 }
 
 } // namespace qm

@@ -30,7 +30,7 @@ public:
     void requestAttention() override;
     void openUrl(const QUrl& url) override;
     void openFile(const QString& path) override;
-    void reveal(const QString& path) override;
+    void reveal(const QStringList& paths) override;
 
 private:
     void sendLauncherUpdate(qint64 count, bool visible);

@@ -123,9 +123,11 @@ TEST_F(LinuxDesktopTest, RevealAsksTheFileManagerForTheItem) {
     ASSERT_TRUE(listenerBus_.registerObject(QStringLiteral("/org/freedesktop/FileManager1"),
                                             &listener_, QDBusConnection::ExportAllSlots));
     LinuxDesktop desktop(QStringLiteral("quillmoor.desktop"), bus_.connect(QStringLiteral("app")));
-    desktop.reveal(QStringLiteral("/home/alice/My Files/a b.iso"));
+    desktop.reveal({QStringLiteral("/home/alice/My Files/a b.iso"),
+                    QStringLiteral("/home/alice/50% #1/Über.txt")});
     ASSERT_TRUE(waitFor([&] { return !listener_.shown.isEmpty(); }));
-    EXPECT_EQ(listener_.shown, QStringList{"file:///home/alice/My Files/a b.iso"});
+    EXPECT_EQ(listener_.shown, (QStringList{"file:///home/alice/My%20Files/a%20b.iso",
+                                            "file:///home/alice/50%25%20%231/%C3%9Cber.txt"}));
 }
 
 TEST(LinuxDesktopWithoutBus, BadgeDoesNothing) {

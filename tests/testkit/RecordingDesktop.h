@@ -22,7 +22,9 @@ public:
         calls << QStringLiteral("open url ") + url.toString();
     }
     void openFile(const QString& path) override { calls << QStringLiteral("open file ") + path; }
-    void reveal(const QString& path) override { calls << QStringLiteral("reveal ") + path; }
+    void reveal(const QStringList& paths) override {
+        calls << QStringLiteral("reveal ") + paths.join(u'|');
+    }
 
     // The program became active again.
     void activate() {
