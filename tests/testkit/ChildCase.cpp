@@ -63,6 +63,19 @@ QString openFor(const ChildCase& child) {
 
 } // namespace
 
+QString nobodyRefusal(const QStringList& folders) {
+    if (::geteuid() != 0)
+        return QStringLiteral("needs root to drop to user nobody");
+    if (QString why = refusalOf(kSetpriv, kAsNobody, QStringLiteral("dropping to user nobody"));
+        !why.isEmpty())
+        return why;
+    for (const QString& folder : folders) {
+        if (QString why = nobodyCannotReach(folder); !why.isEmpty())
+            return why;
+    }
+    return {};
+}
+
 bool ChildRun::passed() const {
     return refused.isEmpty() && exitCode == 0 &&
            output.contains("[       OK ] " + QFile::encodeName(test) + ' ');
@@ -73,10 +86,8 @@ ChildRun runDisabledCase(const ChildCase& child) {
     result.test = child.test;
     const bool asNobody = child.as == ChildCase::As::Nobody ||
                           (child.as == ChildCase::As::NobodyWhenRoot && ::geteuid() == 0);
-    if (child.as == ChildCase::As::Nobody && ::geteuid() != 0)
-        result.refused = QStringLiteral("needs root to drop to user nobody");
-    else if (asNobody)
-        result.refused = refusalOf(kSetpriv, kAsNobody, QStringLiteral("dropping to user nobody"));
+    if (asNobody)
+        result.refused = nobodyRefusal();
     else if (child.as == ChildCase::As::OwnMountNamespace)
         result.refused = refusalOf(kUnshare, kOwnMounts, QStringLiteral("unshare -m"));
     if (result.refused.isEmpty() && asNobody)

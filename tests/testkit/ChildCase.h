@@ -38,10 +38,20 @@ struct ChildRun {
 // not available here, or when nobody cannot reach a folder of `reachable`.
 ChildRun runDisabledCase(const ChildCase& child);
 
+// Why a child dropped to user nobody cannot run here or cannot reach every
+// folder of `folders`; empty when it can. Checks only: opens nothing.
+QString nobodyRefusal(const QStringList& folders = {});
+
 } // namespace qm::test
 
 // Runs a child case into `run` (a new const variable), or makes the calling
 // test skip with the reason when the child is refused.
+// Makes the calling test skip with the reason when a child dropped to user
+// nobody could not run here or reach the folders given (a QStringList).
+#define QM_NEEDS_NOBODY(...)                                                                       \
+    if (const QString qmWhyNot = ::qm::test::nobodyRefusal(__VA_ARGS__); !qmWhyNot.isEmpty())      \
+    GTEST_SKIP() << qmWhyNot.toStdString()
+
 #define QM_RUN_CHILD_CASE(run, ...)                                                                \
     const ::qm::test::ChildRun run = ::qm::test::runDisabledCase(__VA_ARGS__);                     \
     if (!run.refused.isEmpty())                                                                    \

@@ -101,6 +101,7 @@ TEST(ChildCase, RefusedWhereNobodyCannotReach) {
     const test::ChildRun run =
         test::runDisabledCase({.test = u"ChildCaseChild.DISABLED_Passes"_qs, .reachable = {inner}});
     EXPECT_EQ(run.refused, u"user nobody cannot pass "_qs + folder.path() + u" (mode 0700)"_qs);
+    EXPECT_EQ(test::nobodyRefusal({inner}), run.refused);
     EXPECT_FALSE(run.passed());
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(folder.path()).constData(), &info), 0);
@@ -113,6 +114,7 @@ TEST(ChildCase, NobodyRefusedWithoutRoot) {
     const test::ChildRun run =
         test::runDisabledCase({.test = u"ChildCaseChild.DISABLED_Passes"_qs});
     EXPECT_EQ(run.refused, u"needs root to drop to user nobody"_qs);
+    EXPECT_EQ(test::nobodyRefusal(), run.refused);
 }
 
 } // namespace
