@@ -74,9 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ChildCase, MountScriptRunsFirstInTheChildsNamespaceOnly) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString mounted = folder.filePath(u"mounted"_qs);
-    ASSERT_TRUE(QDir().mkpath(mounted));
     // A name the shell must not split.
+    const QString mounted = folder.filePath(u"mounted here"_qs);
+    ASSERT_TRUE(QDir().mkpath(mounted));
     QM_RUN_CHILD_CASE(
         run,
         {.test = u"ChildCaseChild.DISABLED_SeesItsMount"_qs,
