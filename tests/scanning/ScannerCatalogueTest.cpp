@@ -1,11 +1,12 @@
 // The scanner script's catalogue of cleanable things, run on fake homes with
 // known contents.
 
-#include "testkit/FakeHome.h"
 #include "scanning/DiskWalker.h"
 #include "scanning/ScanReport.h"
 #include "scanning/WalkSpec.h"
 #include "support/Json.h"
+#include "testkit/ChildCase.h"
+#include "testkit/FakeHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -451,6 +452,7 @@ TEST(ScannerCatalogue, UnreadableEntriesDontHideTheOthers) {
     }
     {
         FakeHome fh(Layout::MacOS);
+        QM_NEEDS_NOBODY({fh.root()});
         std::system(("chmod -R a+rX " + s(fh.root())).c_str());
         ::chmod(QFile::encodeName(fh.sysroot() + "/Applications/Editor.app/Contents/Info.plist"),
                 0600);
@@ -612,6 +614,7 @@ TEST(ScannerTools, AppImageThatVanishesDuringTheScanIsLeftOut) {
 // still succeeds.
 TEST(ScannerTools, UnreadablePlacesNeverFailTheScan) {
     FakeHome fh(Layout::Linux);
+    QM_NEEDS_NOBODY({fh.root()});
     const std::string home = s(fh.home());
     std::system(("chmod -R a+rX " + home + " && chmod 0700 " + home + "/.npm/_cacache " + home +
                  "/.cache/yarn " + home + "/Projects/py")

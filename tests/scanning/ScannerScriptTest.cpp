@@ -1,12 +1,13 @@
 // Runs the real scanner script on generated homes and checks its walk spec
 // and the report it writes.
 
-#include "testkit/FakeHome.h"
 #include "scanning/DiskWalker.h"
 #include "scanning/ScanReport.h"
 #include "scanning/WalkSpec.h"
 #include "support/IsoDate.h"
 #include "support/Json.h"
+#include "testkit/ChildCase.h"
+#include "testkit/FakeHome.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -433,6 +434,7 @@ TEST(ScannerScript, ReportsTheAccountNameOnlyWhenThereIsOne) {
     if (::getpwuid(unnamed))
         GTEST_SKIP() << "user id " << unnamed << " has an account here";
     FakeHome fh(Layout::Linux);
+    QM_NEEDS_NOBODY({fh.root()});
     const struct {
         const char* name;
         uid_t uid;
@@ -503,6 +505,7 @@ QByteArray treeListing(const QString& root) {
 TEST(ScannerScript, ReadOnlyHomeIsNeverModified) {
     for (const Layout layout : {Layout::Linux, Layout::MacOS}) {
         FakeHome fh(layout);
+        QM_NEEDS_NOBODY({fh.root()});
         // A folder nobody can't read: left out, never a failed scan.
         FakeHome::writeFile(fh.home() + "/private/secret", 4096);
         ::chmod(QFile::encodeName(fh.home() + "/private").constData(), 0700);
