@@ -10,6 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace qm {
+// Names the resolution in test names and messages.
+void PrintTo(Resolution resolution, std::ostream* out) {
+    *out << (resolution == Resolution::Automatic ? "Automatic" : "ComponentWise");
+}
+} // namespace qm
+
 using namespace qm;
 using qm::test::FakeHome;
 
