@@ -130,6 +130,17 @@ TEST(FullDiskAccessTest, LinuxHasNoPermissionToProbe) {
     EXPECT_EQ(calls, 0);
 }
 
+// The home is an input: the probe lists the Safari folder of the home it is
+// given (the real privacy database is absent on this machine).
+TEST(FullDiskAccessTest, ProbesTheHomeItIsGiven) {
+    if (QFile::exists(privacyDatabasePath()))
+        GTEST_SKIP() << "this machine has the privacy database";
+    const FakeSystem withSafari(Database::Missing, Safari::EmptyFolder);
+    const FakeSystem without(Database::Missing, Safari::Missing);
+    EXPECT_TRUE(probeFullDiskAccess(Platform::forMacOS(), withSafari.home));
+    EXPECT_FALSE(probeFullDiskAccess(Platform::forMacOS(), without.home));
+}
+
 TEST(FullDiskAccessTest, SettingsPaneOnMacOS) {
     const std::optional<QUrl> url = fullDiskAccessSettingsUrl(Platform::forMacOS());
     ASSERT_TRUE(url);

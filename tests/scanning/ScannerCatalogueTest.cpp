@@ -44,9 +44,7 @@ Report scan(const FakeHome& fh, bool walked, const QString& extraPath = {}) {
         const auto spec = test::runScanScript({"--walk-spec", "--home", fh.home()}, fh.sysroot());
         const QString folder = fh.outFolder() + "/walk";
         QDir(folder).removeRecursively();
-        DiskWalker(WalkSpec::parse(spec.output.toStdString())).run(folder, 4, {}, [] {
-            return false;
-        });
+        DiskWalker(WalkSpec::parse(spec.output.toStdString())).run(folder, 4);
         extra = {"--walked", folder};
     }
     Report r;
@@ -555,7 +553,7 @@ TEST(ScannerTools, PlacesThatVanishAfterTheWalkAreLeftOut) {
     const std::string home = s(fh.home());
     const auto spec = test::runScanScript({"--walk-spec", "--home", fh.home()}, fh.sysroot());
     const QString walk = fh.outFolder() + "/walk";
-    DiskWalker(WalkSpec::parse(spec.output.toStdString())).run(walk, 4, {}, [] { return false; });
+    DiskWalker(WalkSpec::parse(spec.output.toStdString())).run(walk, 4);
     for (const char* gone : {"/.npm/_npx", "/.local/share/notes-app", "/Movies/holiday.mkv",
                              "/Projects/rs/target", "/.var/app/org.example.Viewer"})
         std::filesystem::remove_all(home + gone);

@@ -67,7 +67,7 @@ QString walkInto(const FakeHome& fh, const QString& name = QStringLiteral("walk"
     EXPECT_TRUE(spec.exit && spec.exit->succeeded());
     const QString folder = fh.outFolder() + QLatin1Char('/') + name;
     DiskWalker walker(WalkSpec::parse(spec.output.toStdString()));
-    walker.run(folder, 4, {}, [] { return false; });
+    walker.run(folder, 4);
     return folder;
 }
 
@@ -407,9 +407,7 @@ TEST(ScannerScript, AwkwardHomeAndReportFolderNamesChangeNothing) {
         const auto spec = test::runScanScript({"--walk-spec", "--home", home}, fh.sysroot());
         ASSERT_TRUE(spec.exit && spec.exit->succeeded());
         const QString walk = outFolder + "/walk";
-        DiskWalker(WalkSpec::parse(spec.output.toStdString())).run(walk, 4, {}, [] {
-            return false;
-        });
+        DiskWalker(WalkSpec::parse(spec.output.toStdString())).run(walk, 4);
 
         const Json expected = comparable(withPrefix(plain.json, s(fh.home()), s(home)));
         for (const QStringList& extra : {QStringList{}, QStringList{"--walked", walk}}) {
