@@ -2,7 +2,6 @@
 
 #include "cleanup/PathRule.h"
 #include "support/PathText.h"
-#include "support/RealHome.h"
 
 #include <QFile>
 #include <QStringList>
@@ -27,9 +26,9 @@ bool allowedEmptyFolder(const QString& folder) {
            parts[1] == QStringLiteral("Caches");
 }
 
-bool allowedMoveToTrash(const Operation& operation, const Platform& platform) {
+bool allowedMoveToTrash(const Operation& operation, const Platform& platform, const QString& home) {
     const QStringList parts = operation.path.split(u'/', Qt::SkipEmptyParts);
-    const QString trash = platform.trashFolder(realHomePath()) + u'/';
+    const QString trash = platform.trashFolder(home) + u'/';
     return (parts.size() == 2 || parts.size() == 3) && parts[0] == QStringLiteral("Applications") &&
            operation.path.endsWith(QStringLiteral(".app")) &&
            operation.destination.startsWith(trash) && !operation.destination.contains(u'\n');
@@ -48,7 +47,7 @@ const QRegularExpression& snapshotDatePattern() {
     return pattern;
 }
 
-bool isAllowed(const Operation& operation, const Platform& platform) {
+bool isAllowed(const Operation& operation, const Platform& platform, const QString& home) {
     if (!platform.hasAdminOperations)
         return false;
     if (operation.kind == Operation::Kind::DeleteLocalSnapshot)
@@ -59,7 +58,7 @@ bool isAllowed(const Operation& operation, const Platform& platform) {
         return false;
     if (operation.kind == Operation::Kind::EmptyFolder)
         return allowedEmptyFolder(operation.path);
-    return allowedMoveToTrash(operation, platform);
+    return allowedMoveToTrash(operation, platform, home);
 }
 
 QString freeDestination(const QString& path, const QString& folder) {

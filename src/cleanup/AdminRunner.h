@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "support/RealHome.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -43,8 +44,10 @@ struct Operation {
 const QRegularExpression& snapshotDatePattern();
 
 // The allow rule. Under a profile without administrator operations nothing is
-// allowed. Reads the real home folder for the Trash destination.
-bool isAllowed(const Operation& operation, const Platform& platform);
+// allowed. A move must go into the Trash of `home`, the user's real home
+// folder: the password is never used to move things into another home.
+bool isAllowed(const Operation& operation, const Platform& platform,
+               const QString& home = realHomePath());
 
 // A path inside `folder` that nothing occupies yet (a dangling link counts as
 // taken) for an item named like the last component of `path`: the name
