@@ -1,6 +1,7 @@
 #include "cleanup/AdminRunner.h"
 
 #include "cleanup/PathRule.h"
+#include "cleanup/ToolCommand.h"
 #include "support/PathText.h"
 
 #include <QFile>
@@ -101,6 +102,31 @@ QString script(const QList<Operation>& operations) {
     text.replace(u'"', QStringLiteral("\\\""));
     return QStringLiteral("do shell script \"") + text +
            QStringLiteral("\" with administrator privileges");
+}
+
+std::optional<Failure> run(const QList<Operation>& operations, const Platform& platform,
+                           const RunSettings& settings) {
+    if (operations.isEmpty())
+        return std::nullopt;
+    for (const Operation& operation : operations) {
+        if (isAllowed(operation, platform, settings.home))
+            continue;
+        if (operation.kind == Operation::Kind::DeleteLocalSnapshot)
+            return Failure::notAllowed(QStringLiteral("Time Machine snapshot ") + operation.path);
+        return Failure::notAllowed(operation.path);
+    }
+    const double seconds = std::chrono::duration<double>(settings.limit).count();
+    const ToolCommand::ProcessResult result =
+        ToolCommand::runProcess(settings.osascript, {QStringLiteral("-e"), script(operations)},
+                                seconds, platform, settings.logFolder);
+    if (result.status == 0)
+        return std::nullopt;
+    // The AppleScript error number of a dismissed password prompt.
+    if (result.output.contains(QStringLiteral("-128")))
+        return Failure::cancelled();
+    if (result.timedOut)
+        return Failure::failed(QStringLiteral("It took too long."));
+    return Failure::failed(result.output.trimmed());
 }
 
 } // namespace qm::AdminRunner

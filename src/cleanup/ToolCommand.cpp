@@ -1,6 +1,16 @@
 #include "cleanup/ToolCommand.h"
 
+#include "support/Subprocess.h"
+#include "support/Uuid.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qm {
 
@@ -21,6 +31,76 @@ QRegularExpression fixedPattern(const char* pattern) {
         qFatal("Fixed pattern %s does not compile: %s", pattern,
                qPrintable(expression.errorString()));
     return expression;
+}
+
+constexpr qsizetype kTailCharacters = 2000;
+
+// The folders every tool run finds on its PATH after its own.
+const char* const kCommonToolFolders[] = {"/opt/homebrew/bin", "/usr/local/bin", "/usr/bin", "/bin",
+                                          "/usr/sbin",         "/sbin"};
+
+QString toolPath(const QString& executable, const Platform& platform) {
+    QStringList folders{QFileInfo(executable).path()};
+    for (const char* folder : kCommonToolFolders)
+        folders << QString::fromLatin1(folder);
+    // Only plain absolute folders: "~" and version patterns name places in one
+    // user's home that the tools find for themselves.
+    for (const QString& extra : platform.extraToolFolders) {
+        if (extra.startsWith(u'/') && !extra.contains(u'*') && !folders.contains(extra))
+            folders << extra;
+    }
+    return folders.join(u':');
+}
+
+// Bytes at the end of `data` that start a UTF-8 sequence not yet complete.
+qsizetype incompleteTail(QByteArrayView data) {
+    const qsizetype size = data.size();
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, size); ++back) {
+        const auto byte = static_cast<unsigned char>(data[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back
+        const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+// The output file read back from its start: the tail of its text, or the
+// empty text when any of it is not UTF-8. Reads in pieces, keeping only the
+// end, so a chatty tool costs no memory; stops at the size it had when the
+// reading began, as a child that outlived its run may still be writing.
+QString readOutputTail(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return {};
+    const off_t size = info.st_size;
+    QString text;
+    QByteArray carry;
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    for (off_t offset = 0; offset < size;) {
+        const auto want = static_cast<std::size_t>(std::min<off_t>(buffer.size(), size - offset));
+        const ssize_t got = ::pread(fd, buffer.data(), want, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        offset += got;
+        QByteArray piece = carry;
+        piece.append(buffer.constData(), got);
+        const qsizetype held = incompleteTail(piece);
+        carry = piece.right(held);
+        piece.chop(held);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text += decoder.decode(piece);
+        if (decoder.hasError())
+            return {};
+        // Twice the characters kept: each may take two code units.
+        if (text.size() > 4 * kTailCharacters)
+            text = text.right(2 * kTailCharacters + 2);
+    }
+    if (!carry.isEmpty())
+        return {}; // ends inside a sequence
+    return ToolCommand::outputTail(text);
 }
 
 } // namespace
@@ -100,6 +180,55 @@ bool ToolCommand::isCachePath(const QString& path, const QString& home) {
                                         "/Library/pnpm/store"};
     return std::any_of(std::begin(fragments), std::end(fragments),
                        [&](const QString& fragment) { return path.contains(fragment); });
+}
+
+QString ToolCommand::outputTail(const QString& text) {
+    qsizetype start = text.size();
+    for (qsizetype characters = 0; start > 0 && characters < kTailCharacters; ++characters) {
+        --start;
+        if (start > 0 && text[start].isLowSurrogate() && text[start - 1].isHighSurrogate())
+            --start;
+    }
+    return text.mid(start);
+}
+
+ToolCommand::ProcessResult ToolCommand::runProcess(const QString& executable,
+                                                   const QStringList& arguments, double timeout,
+                                                   const Platform& platform,
+                                                   const QString& logFolder,
+                                                   std::chrono::milliseconds grace) {
+    const QByteArray logPath = QFile::encodeName(logFolder + QStringLiteral("/quillmoor-tool-") +
+                                                 newUuidText() + QStringLiteral(".log"));
+    const int fd =
+        ::open(logPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return {-1, QStringLiteral("Couldn't capture the tool's output."), false};
+
+    Subprocess::Options options;
+    options.executable = executable;
+    options.arguments = arguments;
+    options.environment = Subprocess::withVariable(
+        Subprocess::currentEnvironment(), QStringLiteral("PATH"), toolPath(executable, platform));
+    options.output = Subprocess::Target::descriptor(fd);
+    options.error = Subprocess::Target::descriptor(fd);
+
+    // NaN and negative limits count as none left.
+    const double seconds = timeout > 0 ? timeout : 0;
+    const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::duration<double>(std::min(seconds, 1e9)));
+
+    ProcessResult result;
+    try {
+        const Subprocess::Result run = Subprocess::run(options, limit, grace);
+        result.timedOut = run.timedOut;
+        result.status = !run.timedOut && run.exit ? run.exit->status() : -1;
+        result.output = readOutputTail(fd);
+    } catch (const Error& error) {
+        result = {-1, error.message(), false};
+    }
+    ::close(fd);
+    ::unlink(logPath.constData());
+    return result;
 }
 
 } // namespace qm

@@ -2,8 +2,6 @@
 // folders, version folders, the developer folder).
 
 #include "cleanup/ToolCommand.h"
-#include "support/Error.h"
-#include "support/Subprocess.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,29 +87,16 @@ QStringList expandToolFolder(const QString& pattern, const QString& home) {
 std::optional<QString> ToolCommand::developerDirectory(const Platform& platform) {
     if (platform.kind != Platform::Kind::MacOS)
         return std::nullopt;
-    return developerDirectory(QStringLiteral("/usr/bin/xcode-select"));
+    return developerDirectory(QStringLiteral("/usr/bin/xcode-select"), platform);
 }
 
-std::optional<QString> ToolCommand::developerDirectory(const QString& selector) {
-    Subprocess::Options options;
-    options.executable = selector;
-    options.arguments = {QStringLiteral("-p")};
-    options.environment = Subprocess::withVariable(
-        Subprocess::currentEnvironment(), QStringLiteral("PATH"),
-        QFileInfo(selector).path() +
-            QStringLiteral(":/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin"));
-    options.output = Subprocess::Target::pipe();
-    try {
-        const Subprocess::Result result = Subprocess::run(options, std::chrono::seconds(10));
-        if (!result.exit || !result.exit->succeeded() || result.timedOut)
-            return std::nullopt;
-        const QString folder = QString::fromUtf8(result.output).trimmed();
-        if (folder.isEmpty())
-            return std::nullopt;
-        return folder;
-    } catch (const Error&) {
+std::optional<QString> ToolCommand::developerDirectory(const QString& selector,
+                                                       const Platform& platform) {
+    const ProcessResult result = runProcess(selector, {QStringLiteral("-p")}, 10, platform);
+    const QString folder = result.output.trimmed();
+    if (result.status != 0 || folder.isEmpty())
         return std::nullopt;
-    }
+    return folder;
 }
 
 QStringList ToolCommand::versionFolders(const QString& folder) {
