@@ -173,13 +173,15 @@ const QRegularExpression& ToolCommand::modelPattern() {
     return pattern;
 }
 
-bool ToolCommand::isCachePath(const QString& path, const QString& home) {
+bool ToolCommand::isCachePath(const QString& path, const QString& home, const Platform& platform) {
     if (!path.startsWith(home + u'/'))
         return false;
     static const QString fragments[] = {"/Library/Caches/", "/.cache/", "/.npm/", "/.pnpm-store",
                                         "/Library/pnpm/store"};
-    return std::any_of(std::begin(fragments), std::end(fragments),
-                       [&](const QString& fragment) { return path.contains(fragment); });
+    const auto inPath = [&](const QString& fragment) { return path.contains(fragment); };
+    return std::any_of(std::begin(fragments), std::end(fragments), inPath) ||
+           std::any_of(platform.extraCacheFragments.begin(), platform.extraCacheFragments.end(),
+                       inPath);
 }
 
 QString ToolCommand::outputTail(const QString& text) {

@@ -52,8 +52,9 @@ struct ToolCommand {
     static const QRegularExpression& modelPattern();
 
     // Whether `path` is a tool's cache inside `home`: inside home and holding
-    // one of the known cache fragments anywhere.
-    static bool isCachePath(const QString& path, const QString& home);
+    // one of the known cache fragments, or one of the profile's, anywhere.
+    static bool isCachePath(const QString& path, const QString& home,
+                            const Platform& platform = Platform::current());
 
     // The active developer folder as the system's developer-tools selector
     // reports it; nothing when it fails or on a system without one.
