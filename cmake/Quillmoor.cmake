@@ -26,3 +26,14 @@ function(qm_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# The format-check target: clang-format in dry-run mode over every C++ file of
+# src/, tests/ and bench/, found when the target runs.
+function(qm_format_check)
+  find_program(QM_CLANG_FORMAT clang-format)
+  add_custom_target(format-check
+    COMMAND ${CMAKE_COMMAND} -DCLANG_FORMAT=${QM_CLANG_FORMAT} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+            -P ${PROJECT_SOURCE_DIR}/cmake/FormatCheck.cmake
+    COMMENT "Checking the format of the C++ files"
+    VERBATIM)
+endfunction()

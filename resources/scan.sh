@@ -94,7 +94,9 @@ has_break() {
 # this list, so the report run finds each root in the walker's index.
 add_root() {
     local depth=$1 path=$2
-    [ -d "$path" ] && [ ! -L "$path" ] || return 0
+    # The home itself may be a link (/home on another disk): the walker follows
+    # a root it is given.
+    [ -d "$path" ] && { [ ! -L "$path" ] || [ "$path" = "$home" ]; } || return 0
     has_break "$path" && return 0
     # Never measure the home folder twice through a folder that holds it.
     if [ "$path" != "$home" ] && { inside "$home" "$path" || inside "$path" "$home"; }; then

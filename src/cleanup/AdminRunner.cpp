@@ -3,6 +3,7 @@
 #include "cleanup/PathRule.h"
 #include "cleanup/ToolCommand.h"
 #include "support/PathText.h"
+#include "support/Regex.h"
 
 #include <QFile>
 #include <QStringList>
@@ -39,12 +40,8 @@ bool allowedMoveToTrash(const Operation& operation, const Platform& platform, co
 
 const QRegularExpression& snapshotDatePattern() {
     // \A and \z: "$" would also accept a name ending in a line feed.
-    static const QRegularExpression pattern = [] {
-        QRegularExpression expression(QStringLiteral(R"(\A[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}\z)"));
-        if (!expression.isValid())
-            qFatal("The snapshot-name pattern does not compile");
-        return expression;
-    }();
+    static const QRegularExpression pattern =
+        makeFixedRegex(QStringLiteral(R"(\A[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}\z)"));
     return pattern;
 }
 

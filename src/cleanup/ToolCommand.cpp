@@ -1,5 +1,6 @@
 #include "cleanup/ToolCommand.h"
 
+#include "support/Regex.h"
 #include "support/Subprocess.h"
 #include "support/Uuid.h"
 
@@ -21,16 +22,6 @@ ToolCommand command(const char* id, const char* tool, QStringList arguments, dou
     return ToolCommand{QString::fromLatin1(id), QString::fromLatin1(tool),
                        std::move(arguments),    timeout,
                        emptiesCacheWhenMissing, needsDockerEngine};
-}
-
-// The patterns guard arguments handed to tools, so a fixed pattern that
-// doesn't compile is a programming error that must stop the program.
-QRegularExpression fixedPattern(const char* pattern) {
-    QRegularExpression expression(QString::fromLatin1(pattern));
-    if (!expression.isValid())
-        qFatal("Fixed pattern %s does not compile: %s", pattern,
-               qPrintable(expression.errorString()));
-    return expression;
 }
 
 constexpr qsizetype kTailCharacters = 2000;
@@ -158,18 +149,20 @@ const std::map<QString, ToolCommand::ArgumentCommand>& ToolCommand::argumentComm
 
 // \A and \z instead of ^ and $: "$" would also accept a text ending in a line feed.
 const QRegularExpression& ToolCommand::namePattern() {
-    static const QRegularExpression pattern = fixedPattern(R"(\A[A-Za-z0-9][A-Za-z0-9_.-]*\z)");
+    static const QRegularExpression pattern =
+        makeFixedRegex(QStringLiteral(R"(\A[A-Za-z0-9][A-Za-z0-9_.-]*\z)"));
     return pattern;
 }
 
 const QRegularExpression& ToolCommand::uuidPattern() {
-    static const QRegularExpression pattern = fixedPattern(
-        R"(\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\z)");
+    static const QRegularExpression pattern = makeFixedRegex(QStringLiteral(
+        R"(\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\z)"));
     return pattern;
 }
 
 const QRegularExpression& ToolCommand::modelPattern() {
-    static const QRegularExpression pattern = fixedPattern(R"(\A[A-Za-z0-9][A-Za-z0-9._:/-]*\z)");
+    static const QRegularExpression pattern =
+        makeFixedRegex(QStringLiteral(R"(\A[A-Za-z0-9][A-Za-z0-9._:/-]*\z)"));
     return pattern;
 }
 

@@ -9,8 +9,10 @@
 namespace qm {
 
 // Lists folders for the disk walker: every entry of one folder with the
-// attributes the walker measures, one call per folder. An instance keeps its
-// own buffers, so each walker thread uses its own lister; instances of one
+// attributes the walker measures, one call per folder. Folders are opened by
+// descriptor, each from the folder above it, so a path of any length can be
+// reached and nothing on the way is followed. An instance keeps its own
+// buffers, so each walker thread uses its own lister; instances of one
 // implementation may run at the same time on different threads.
 class DirectoryLister {
 public:
@@ -53,16 +55,43 @@ public:
 
     using EntrySink = std::function<void(const Entry&)>;
 
+    // A folder held open for listing and for opening what lies beneath it;
+    // closed when the object goes. Usable from any thread.
+    class Folder {
+    public:
+        virtual ~Folder() = default;
+        // The device the folder lives on.
+        std::uint64_t device = 0;
+    };
+
+    // What opening a folder gave: the folder, or the failure's errno.
+    struct Opened {
+        std::unique_ptr<Folder> folder;
+        int error = 0;
+        // The system refused because the folder's content is not present.
+        bool dataless = false;
+    };
+
     virtual ~DirectoryLister() = default;
 
-    // The attributes of `path` itself, without following a symbolic link;
-    // `name` is left empty and `error` is set when it cannot be examined.
+    // The attributes of a root named by `path`, following a symbolic link at
+    // the path itself (a root is what it names); `name` is left empty and
+    // `error` is set when it cannot be examined.
     virtual Entry examine(const std::string& path) = 0;
 
-    // Lists the folder at `path` (not following a symbolic link at its last
-    // component), calling `sink` for every entry in the system's listing
-    // order except "." and "..".
-    virtual Outcome list(const std::string& path, const EntrySink& sink) = 0;
+    // Opens a root folder by its path, following a link there as examine()
+    // does.
+    virtual Opened openRoot(const std::string& path) = 0;
+
+    // Opens the folder `relative` beneath `from`: one or more names joined by
+    // "/", opened one at a time from the folder before, never following a
+    // symbolic link and never leaving `from`'s device (EXDEV then), so neither
+    // a long path nor a folder swapped for a link leads anywhere else.
+    virtual Opened openBeneath(const Folder& from, std::string_view relative) = 0;
+
+    // Lists an open folder, calling `sink` for every entry in the system's
+    // listing order except "." and "..".
+    virtual Outcome list(const Folder& folder, const EntrySink& sink) = 0;
 
     // Makes one lister per walker thread.
     using Factory = std::function<std::unique_ptr<DirectoryLister>()>;

@@ -1,6 +1,7 @@
 #include "platform/LinuxDirectoryLister.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <dirent.h>
@@ -16,6 +17,8 @@ namespace {
 constexpr std::size_t kBufferSize = 128 * 1024;
 
 constexpr int kStatFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
+// A root is what its path names: a link there is followed.
+constexpr int kRootStatFlags = AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
 constexpr unsigned kStatFields = STATX_TYPE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_BLOCKS;
 
 // The layout getdents64 fills in; glibc does not declare it.
@@ -54,6 +57,25 @@ DirectoryLister::Entry entryFrom(const struct statx& info) {
     return entry;
 }
 
+// A folder held by its descriptor.
+class LinuxFolder final : public DirectoryLister::Folder {
+public:
+    LinuxFolder(int fd, std::uint64_t onDevice) : fd(fd) { device = onDevice; }
+    ~LinuxFolder() override { ::close(fd); }
+    LinuxFolder(const LinuxFolder&) = delete;
+    LinuxFolder& operator=(const LinuxFolder&) = delete;
+
+    const int fd;
+};
+
+int openFolder(int at, const char* name, int flags) {
+    int fd;
+    do {
+        fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 bool isDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
@@ -70,7 +92,7 @@ DirectoryLister::Factory LinuxDirectoryLister::factory() {
 
 DirectoryLister::Entry LinuxDirectoryLister::examine(const std::string& path) {
     struct statx info {};
-    if (::statx(AT_FDCWD, path.c_str(), kStatFlags, kStatFields, &info) != 0) {
+    if (::statx(AT_FDCWD, path.c_str(), kRootStatFlags, kStatFields, &info) != 0) {
         Entry failed;
         failed.error = errno;
         return failed;
@@ -78,15 +100,58 @@ DirectoryLister::Entry LinuxDirectoryLister::examine(const std::string& path) {
     return entryFrom(info);
 }
 
-DirectoryLister::Outcome LinuxDirectoryLister::list(const std::string& path,
-                                                    const EntrySink& sink) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+DirectoryLister::Opened LinuxDirectoryLister::openRoot(const std::string& path) {
+    const int fd = openFolder(AT_FDCWD, path.c_str(), 0);
     if (fd < 0)
-        return {Outcome::Stage::OpenFailed, errno, false};
+        return {nullptr, errno, false};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return {nullptr, error, false};
+    }
+    return {std::make_unique<LinuxFolder>(fd, info.st_dev), 0, false};
+}
 
+DirectoryLister::Opened LinuxDirectoryLister::openBeneath(const Folder& from,
+                                                          std::string_view relative) {
+    const int start = static_cast<const LinuxFolder&>(from).fd;
+    int at = start;
+    // Closes the folder opened at the previous step, never `from`.
+    const auto leave = [&](int fd) {
+        if (fd != start)
+            ::close(fd);
+    };
+    char name[NAME_MAX + 1];
+    for (;;) {
+        const std::size_t slash = relative.find('/');
+        const std::string_view part = relative.substr(0, slash);
+        if (part.empty() || part.size() > NAME_MAX || part == "." || part == "..") {
+            leave(at);
+            return {nullptr, part.size() > NAME_MAX ? ENAMETOOLONG : EINVAL, false};
+        }
+        std::memcpy(name, part.data(), part.size());
+        name[part.size()] = '\0';
+        const int fd = openFolder(at, name, O_NOFOLLOW);
+        const int error = errno;
+        leave(at);
+        if (fd < 0)
+            return {nullptr, error, false};
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || info.st_dev != from.device) {
+            const int failure = info.st_dev != from.device ? EXDEV : errno;
+            ::close(fd);
+            return {nullptr, failure, false};
+        }
+        if (slash == std::string_view::npos)
+            return {std::make_unique<LinuxFolder>(fd, info.st_dev), 0, false};
+        at = fd;
+        relative.remove_prefix(slash + 1);
+    }
+}
+
+DirectoryLister::Outcome LinuxDirectoryLister::list(const Folder& folder, const EntrySink& sink) {
+    const int fd = static_cast<const LinuxFolder&>(folder).fd;
     Outcome outcome;
     for (;;) {
         const ssize_t filled = ::getdents64(fd, buffer_.get(), kBufferSize);
@@ -126,7 +191,6 @@ DirectoryLister::Outcome LinuxDirectoryLister::list(const std::string& path,
             break;
         }
     }
-    ::close(fd);
     return outcome;
 }
 

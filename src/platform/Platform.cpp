@@ -14,6 +14,54 @@ QString xdgDataHome(const QString& home) {
     return home + QStringLiteral("/.local/share");
 }
 
+using Place = Platform::LeftoverPlace;
+
+void addMacLeftoverPlaces(Platform& p) {
+    const auto byId = [&](const char* folder, const char* suffix = "") {
+        p.leftoverPlaces.append(
+            {Place::Key::BundleId, QString::fromLatin1(folder), QString::fromLatin1(suffix), {}});
+    };
+    byId("Library/Application Support");
+    byId("Library/Caches");
+    byId("Library/Containers");
+    byId("Library/Application Scripts");
+    byId("Library/Preferences", ".plist");
+    byId("Library/Saved Application State", ".savedState");
+    byId("Library/HTTPStorages");
+    byId("Library/HTTPStorages", ".binarycookies");
+    byId("Library/WebKit");
+    byId("Library/Cookies", ".binarycookies");
+    byId("Library/Logs");
+    p.leftoverPlaces.append({Place::Key::BundleId,
+                             QStringLiteral("Library/Group Containers"),
+                             {},
+                             Place::Listing::GroupContainers});
+    p.leftoverPlaces.append({Place::Key::BundleId,
+                             QStringLiteral("Library/Preferences/ByHost"),
+                             {},
+                             Place::Listing::ByHostPreferences});
+    for (const char* folder : {"Library/Application Support", "Library/Caches", "Library/Logs"})
+        p.leftoverPlaces.append({Place::Key::DisplayName, QString::fromLatin1(folder), {}, {}});
+    p.leftoverPlaceText = QStringLiteral("your Library");
+}
+
+// An AppImage keeps its data in the XDG folders, under its desktop entry's id
+// or its name; its launcher goes with it, else the menu keeps a dead entry.
+void addLinuxLeftoverPlaces(Platform& p) {
+    const QStringList folders = {".config", ".cache", ".local/share", ".local/state"};
+    for (const QString& folder : folders)
+        p.leftoverPlaces.append({Place::Key::BundleId, folder, {}, {}});
+    p.leftoverPlaces.append({Place::Key::BundleId,
+                             QStringLiteral(".local/share/applications"),
+                             QStringLiteral(".desktop"),
+                             {}});
+    for (const QString& folder : folders)
+        p.leftoverPlaces.append({Place::Key::DisplayName, folder, {}, {}});
+    p.leftoverPlaceText = QStringLiteral("your home folder");
+    // The name of the desktop entry the application installs.
+    p.ownAppId = QStringLiteral("quillmoor");
+}
+
 Platform makeMacOS() {
     Platform p;
     p.kind = Platform::Kind::MacOS;
@@ -30,6 +78,7 @@ Platform makeMacOS() {
     p.cachesFolderText = QStringLiteral("~/Library/Caches");
     p.hasFullDiskAccessPermission = true;
     p.hasAdminOperations = true;
+    addMacLeftoverPlaces(p);
     return p;
 }
 
@@ -54,6 +103,7 @@ Platform makeLinux() {
     p.appDataPrefixes = {"."};
     p.cachesFolderText = QStringLiteral("~/.cache");
     p.hasFullDiskAccessPermission = false;
+    addLinuxLeftoverPlaces(p);
     p.extraToolFolders = {
         "/usr/bin",         "/bin",
         "/snap/bin",        "/home/linuxbrew/.linuxbrew/bin",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +49,27 @@ struct Platform {
     // moving an app into the Trash, deleting a local snapshot) may run at all.
     // Linux has none of those places, so nothing outside the home is offered.
     bool hasAdminOperations = false;
+
+    // One place where an app leaves data in a home, for the app uninstaller.
+    // A candidate is the home, "/", `folder`, "/", the key and `suffix`; a
+    // listed place instead takes every entry of the folder that its rule
+    // matches against the bundle id.
+    struct LeftoverPlace {
+        enum class Key { BundleId, DisplayName };
+        enum class Listing { None, GroupContainers, ByHostPreferences };
+        Key key = Key::BundleId;
+        QString folder; // relative to the home: "Library/Caches", ".config"
+        QString suffix; // after the key: ".plist"
+        Listing listing = Listing::None;
+    };
+    // In the order the candidates are tried.
+    QList<LeftoverPlace> leftoverPlaces;
+    // How the place of those leftovers is named in texts: "your Library".
+    QString leftoverPlaceText;
+    // The program's own app id (a bundle identifier, or on Linux the name of
+    // its desktop entry), which it never offers to uninstall; none when
+    // unknown.
+    QString ownAppId;
 
     // The program's data folder for this home folder. On Linux it follows
     // $XDG_DATA_HOME (default ~/.local/share).

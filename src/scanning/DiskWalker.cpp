@@ -28,7 +28,7 @@ void* workerMain(void* argument) {
     // worker ended.
     std::shared_ptr<WalkState> state = std::move(start->state);
     start.reset();
-    state->workersEnded.release();
+    state->workerEnded();
     return nullptr;
 }
 
@@ -55,9 +55,9 @@ DiskWalker::DiskWalker(WalkSpec spec, double stallLimit, DirectoryLister::Factor
       makeLister_(makeLister ? std::move(makeLister) : LinuxDirectoryLister::factory()) {}
 
 void DiskWalker::run(const QString& walkFolder, int threads, const Progress& progress,
-                     const CancelCheck& isCancelled) {
+                     const CancelFlag* cancel) {
     using Clock = std::chrono::steady_clock;
-    auto state = std::make_shared<WalkState>(spec_, recordLimit_);
+    auto state = std::make_shared<WalkState>(spec_, recordLimit_, descriptorBudget_);
     {
         const std::unique_ptr<DirectoryLister> lister = makeLister_();
         state->seedRoots(*lister);
@@ -67,13 +67,7 @@ void DiskWalker::run(const QString& walkFolder, int threads, const Progress& pro
     // workers stop taking work; they let go of the state on their own.
     struct StopWorkers {
         WalkState& state;
-        ~StopWorkers() {
-            {
-                const std::lock_guard lock(state.mutex);
-                state.cancelled = true;
-            }
-            state.condition.notify_all();
-        }
+        ~StopWorkers() { state.stop(); }
     } stopWorkers{*state};
 
     int running = 0;
@@ -87,47 +81,38 @@ void DiskWalker::run(const QString& walkFolder, int threads, const Progress& pro
         state->workerLoop(*lister);
     }
 
+    const auto isCancelled = [cancel] { return cancel && cancel->isCancelled(); };
     auto lastChange = Clock::now();
     std::int64_t lastFolders = -1;
     const auto tick = std::chrono::nanoseconds(static_cast<std::int64_t>(kTickSeconds * 1e9));
     while (running > 0) {
-        if (state->workersEnded.try_acquire_for(tick)) {
+        if (state->waitForWorkerEnd(tick)) {
             --running;
             continue;
         }
-        std::int64_t blocks;
-        std::int64_t folders;
-        {
-            const std::lock_guard lock(state->mutex);
-            blocks = state->totalBlocks;
-            folders = state->folders;
-        }
+        const WalkState::Tally tally = state->tally();
         if (progress)
-            progress(blocks * 512);
-        if (isCancelled && isCancelled())
+            progress(tally.blocks * 512);
+        if (isCancelled())
             throw WalkError::cancelled();
         const auto now = Clock::now();
-        if (folders == lastFolders &&
+        if (tally.folders == lastFolders &&
             std::chrono::duration<double>(now - lastChange).count() > stallLimit_)
             throw WalkError::stalled();
-        if (folders != lastFolders) {
+        if (tally.folders != lastFolders) {
             lastChange = now;
-            lastFolders = folders;
+            lastFolders = tally.folders;
         }
     }
 
-    if (isCancelled && isCancelled())
+    if (isCancelled())
         throw WalkError::cancelled();
-    std::unique_lock lock(state->mutex);
     // A worker that ran out of memory leaves a walk too big to measure.
-    if (state->tooBig || state->workerFailed)
+    if (state->tooBig() || state->workerFailed())
         throw WalkError::tooBig();
-    const std::int64_t blocks = state->totalBlocks;
-    lock.unlock();
     if (progress)
-        progress(blocks * 512);
-    lock.lock();
-    state->writeResults(walkFolder);
+        progress(state->tally().blocks * 512);
+    state->takeResults().write(walkFolder);
 }
 
 } // namespace qm

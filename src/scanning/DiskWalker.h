@@ -2,6 +2,7 @@
 
 #include "platform/DirectoryLister.h"
 #include "scanning/WalkSpec.h"
+#include "support/CancelFlag.h"
 
 #include <QString>
 #include <cstddef>
@@ -13,20 +14,22 @@ namespace qm {
 // Measures the roots of a walk spec with a pool of worker threads and writes
 // the walk result files into a folder for the scanner script.
 //
-// Never enters another device, a mount point or an automount point, never
-// follows a symbolic link, and counts a file with several hard links once per
+// Never enters another device, a mount point or an automount point, follows
+// a symbolic link only where the walk spec names it as a root (its target is
+// measured under the root's own path), and counts a file with several hard links once per
 // root.
 class DiskWalker {
 public:
     // Receives the bytes measured so far (allocated or apparent, as the walk
     // spec asks), on the thread that called run().
     using Progress = std::function<void(std::int64_t measuredBytes)>;
-    // Asked on run()'s thread at every tick; true stops the walk.
-    using CancelCheck = std::function<bool()>;
 
     static constexpr std::size_t kRecordLimit = 30'000'000;
     // Time between progress reports, cancel checks and stall checks.
     static constexpr double kTickSeconds = 0.2;
+    // Listed folders below the roots kept open at once, for the folders
+    // beneath them to be opened from.
+    static constexpr int kDescriptorBudget = 256;
 
     // `stallLimit`: seconds without a newly listed folder before the walk
     // gives up (the scan passes 600). `makeLister` makes one lister per
@@ -39,24 +42,28 @@ public:
 
     // The most folders one walk records before it fails as too big.
     void setRecordLimit(std::size_t limit) { recordLimit_ = limit; }
+    // Past this many open folders, a folder is opened again from the nearest
+    // one held (0: every folder from its root).
+    void setDescriptorBudget(int budget) { descriptorBudget_ = budget; }
 
     // Walks every root with max(threads, 1) workers and writes the result
     // files into `walkFolder` (created 0700 with missing parents when
     // needed). Blocks the calling thread until the walk ends. `progress` gets
     // the tally about every 0.2 s and once more before the files are written.
     //
-    // Throws WalkError: Cancelled within about one tick of `isCancelled`
-    // turning true, Stalled, TooBig (no file written in these three), or
+    // Throws WalkError: Cancelled within about one tick of `cancel` being
+    // set, Stalled, TooBig (no file written in these three), or
     // CannotWrite. On Cancelled and Stalled a worker may still be inside a
     // listing; it ends on its own and touches nothing of the caller's.
-    void run(const QString& walkFolder, int threads, const Progress& progress,
-             const CancelCheck& isCancelled);
+    void run(const QString& walkFolder, int threads, const Progress& progress = {},
+             const CancelFlag* cancel = nullptr);
 
 private:
     WalkSpec spec_;
     double stallLimit_;
     DirectoryLister::Factory makeLister_;
     std::size_t recordLimit_ = kRecordLimit;
+    int descriptorBudget_ = kDescriptorBudget;
 };
 
 } // namespace qm

@@ -1,7 +1,5 @@
 #include "scanning/FullDiskAccess.h"
 
-#include "support/RealHome.h"
-
 #include <QDir>
 #include <QFile>
 #include <cerrno>
@@ -33,10 +31,10 @@ bool canList(const QString& folder) {
 
 } // namespace
 
-bool probeFullDiskAccess(const Platform& platform) {
+bool probeFullDiskAccess(const Platform& platform, const QString& home) {
     if (!platform.hasFullDiskAccessPermission)
         return true;
-    return probeFullDiskAccessAt(privacyDatabasePath(), realHomePath());
+    return probeFullDiskAccessAt(privacyDatabasePath(), home);
 }
 
 bool probeFullDiskAccessAt(const QString& privacyDatabase, const QString& home) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "support/RealHome.h"
 
 #include <QString>
 #include <QUrl>
@@ -11,9 +12,11 @@ namespace qm {
 
 // Whether the program may read what the system guards behind Full Disk
 // Access. Where the profile has no such permission (Linux) the answer is
-// always true. Otherwise it is tested, not asked: see probeFullDiskAccessAt.
+// always true. Otherwise it is tested, not asked, against the
+// system's privacy database and `home`: see probeFullDiskAccessAt.
 // Cheap enough for the main thread; never fails.
-bool probeFullDiskAccess(const Platform& platform = Platform::current());
+bool probeFullDiskAccess(const Platform& platform = Platform::current(),
+                         const QString& home = realHomePath());
 
 // The test itself, on the given paths: true when `privacyDatabase` opens for
 // reading (nothing is read), else when `home`/Library/Safari can be listed,

@@ -1,10 +1,12 @@
 #include "scanning/ScanService.h"
 
-#include "support/CancelFlag.h"
+#include "platform/SystemFacts.h"
 #include "scanning/DiskWalker.h"
 #include "scanning/ScanError.h"
 #include "scanning/WalkError.h"
 #include "scanning/WalkSpec.h"
+#include "support/CancelFlag.h"
+#include "support/DecimalText.h"
 #include "support/RealHome.h"
 #include "support/Subprocess.h"
 #include "support/Uuid.h"
@@ -14,13 +16,12 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
-#include <limits>
 #include <pthread.h>
-#include <sched.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
+#include <stdlib.h>
 #include <thread>
 #include <unistd.h>
 
@@ -35,56 +36,6 @@ constexpr std::size_t kMaxWalkSpecBytes = 8 * 1024 * 1024;
 
 // Thrown inside the pipeline when the scan was cancelled.
 struct Cancelled {};
-
-// The scan's cancellation: set once by the consumer's stop, it runs the
-// handler of the phase that is running (at once for a handler installed
-// later). Handlers run under the lock, so removing one waits for a call in
-// progress and the handler never outlives what it points to.
-class Cancellation {
-public:
-    void cancel() {
-        std::lock_guard lock(lock_);
-        if (cancelled_)
-            return;
-        cancelled_ = true;
-        if (handler_)
-            handler_();
-    }
-    bool isCancelled() const {
-        std::lock_guard lock(lock_);
-        return cancelled_;
-    }
-    void setHandler(std::function<void()> handler) {
-        std::lock_guard lock(lock_);
-        handler_ = std::move(handler);
-        if (cancelled_ && handler_)
-            handler_();
-    }
-    void clearHandler() {
-        std::lock_guard lock(lock_);
-        handler_ = nullptr;
-    }
-
-private:
-    mutable std::mutex lock_;
-    bool cancelled_ = false;
-    std::function<void()> handler_;
-};
-
-// Installs a handler for the length of a scope.
-class CancellationScope {
-public:
-    CancellationScope(Cancellation& cancellation, std::function<void()> handler)
-        : cancellation_(cancellation) {
-        cancellation_.setHandler(std::move(handler));
-    }
-    ~CancellationScope() { cancellation_.clearHandler(); }
-    CancellationScope(const CancellationScope&) = delete;
-    CancellationScope& operator=(const CancellationScope&) = delete;
-
-private:
-    Cancellation& cancellation_;
-};
 
 // Removes the walk folder: the walker writes plain files into it. A path
 // that is not a folder of ours (a link) is only unlinked, never followed.
@@ -111,33 +62,6 @@ void removeTemporary(const QString& folder) {
     ::rmdir(path.constData());
 }
 
-// Reads a decimal integer: an optional sign, then digits, all of it, within
-// 64 bits.
-std::optional<std::int64_t> readInteger(QByteArrayView text) {
-    qsizetype i = 0;
-    bool negative = false;
-    if (!text.isEmpty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        ++i;
-    }
-    if (i == text.size())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    const std::uint64_t limit = negative
-                                    ? std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1
-                                    : std::uint64_t(std::numeric_limits<std::int64_t>::max());
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        const std::uint64_t digit = std::uint64_t(c - '0');
-        if (value > (limit - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return negative ? static_cast<std::int64_t>(0 - value) : static_cast<std::int64_t>(value);
-}
-
 // One scan's working state, shared with the thread that runs it.
 class ScanRun {
 public:
@@ -147,7 +71,7 @@ public:
               channel->yield(ScanEvent::makeProgress(progress));
           }) {}
 
-    Cancellation& cancellation() { return cancellation_; }
+    CancelFlag& cancelFlag() { return cancel_; }
 
     void run();
 
@@ -162,7 +86,7 @@ private:
     ScanService::Settings settings_;
     std::shared_ptr<ScanChannel> channel_;
     LastProgress last_;
-    Cancellation cancellation_;
+    CancelFlag cancel_;
     QString walkFolder_;
 };
 
@@ -170,7 +94,7 @@ Subprocess::Options ScanRun::scriptRun(QStringList arguments) const {
     Subprocess::Options options;
     options.executable = settings_.shell;
     options.arguments = QStringList{*settings_.scriptPath} + arguments;
-    options.environment = Subprocess::currentEnvironment();
+    options.environment = *settings_.environment;
     return options;
 }
 
@@ -185,7 +109,7 @@ std::optional<Subprocess::Exit> ScanRun::waitForExit(Subprocess& script,
             slice = std::min(slice, *deadline);
         if (auto exit = script.waitUntil(slice))
             return exit;
-        if (cancellation_.isCancelled() || (deadline && Clock::now() >= *deadline))
+        if (cancel_.isCancelled() || (deadline && Clock::now() >= *deadline))
             break;
     }
     script.terminate();
@@ -208,7 +132,7 @@ std::optional<WalkSpec> ScanRun::listWalkSpec() {
     std::string text;
     bool usable = true;
     {
-        CancellationScope scope(cancellation_, [&] {
+        CancelFlag::Handler stop(cancel_, [&] {
             script->terminate();
             script->interrupt();
         });
@@ -232,7 +156,7 @@ std::optional<WalkSpec> ScanRun::listWalkSpec() {
         }
     }
     const auto exit = waitForExit(*script, deadline);
-    if (cancellation_.isCancelled())
+    if (cancel_.isCancelled())
         throw Cancelled{};
     if (!usable || !exit || !exit->succeeded())
         return std::nullopt;
@@ -245,9 +169,7 @@ std::optional<WalkSpec> ScanRun::listWalkSpec() {
 // The walk on its own thread; true when the result files are complete.
 // Throws Cancelled.
 bool ScanRun::walk(const WalkSpec& spec) {
-    CancelFlag flag;
-    CancellationScope scope(cancellation_, [&] { flag.cancel(); });
-    const auto used = ScanService::usedBytes(settings_.home);
+    const auto used = volumeUsedBytes(settings_.home);
 
     std::optional<WalkError::Kind> failure;
     std::thread thread([&] {
@@ -257,7 +179,7 @@ bool ScanRun::walk(const WalkSpec& spec) {
             walker.run(
                 walkFolder_, ScanService::walkerThreadCount(),
                 [&](std::int64_t bytes) { last_.report(ScanProgress::measured(bytes, used)); },
-                [&] { return flag.isCancelled(); });
+                &cancel_);
         } catch (const WalkError& error) {
             failure = error.kind();
         } catch (...) {
@@ -265,7 +187,7 @@ bool ScanRun::walk(const WalkSpec& spec) {
         }
     });
     thread.join();
-    if (failure == WalkError::Kind::Cancelled || cancellation_.isCancelled())
+    if (failure == WalkError::Kind::Cancelled || cancel_.isCancelled())
         throw Cancelled{};
     return !failure;
 }
@@ -283,19 +205,44 @@ QString ScanRun::runScanner(bool walked, int from, int to) {
 
     Subprocess script(options); // a StartError ends the scan with its message
     std::deque<QString> diagnostics;
+    bool silent = false;
     {
-        CancellationScope scope(cancellation_, [&] {
+        CancelFlag::Handler stop(cancel_, [&] {
             script.terminate();
             script.interrupt();
         });
-        const auto end = script.readLines([&](Subprocess::Channel, QByteArrayView line) {
-            ScanService::handleScannerLine(line, from, to, last_, diagnostics);
-        });
-        if (end == Subprocess::ReadEnd::ChildExited)
-            script.terminate(); // something it started still holds the stream
+        // A script stuck on something (a pipe it reads, a device) would hold
+        // the scan forever: a long silence ends the run.
+        auto lastLine = Clock::now();
+        for (;;) {
+            const auto end = script.readLines(
+                [&](Subprocess::Channel, QByteArrayView line) {
+                    lastLine = Clock::now();
+                    ScanService::handleScannerLine(line, from, to, last_, diagnostics);
+                },
+                lastLine + settings_.reportSilenceLimit);
+            if (end == Subprocess::ReadEnd::DeadlinePassed) {
+                if (Clock::now() < lastLine + settings_.reportSilenceLimit)
+                    continue; // a line came meanwhile
+                silent = true;
+            }
+            if (end != Subprocess::ReadEnd::EndOfStreams)
+                script.terminate(); // the silence, or something it started holds the stream
+            break;
+        }
     }
     const auto exit = waitForExit(script, std::nullopt);
-    if (cancellation_.isCancelled() || !exit)
+    if (cancel_.isCancelled())
+        throw Cancelled{};
+    if (silent) {
+        diagnostics.push_back(QStringLiteral("The scanner stopped making progress."));
+        while (diagnostics.size() > 3)
+            diagnostics.pop_front();
+        throw ScanError::failed(
+            exit ? exit->status() : SIGTERM,
+            QStringList(diagnostics.begin(), diagnostics.end()).join(QLatin1Char(' ')));
+    }
+    if (!exit)
         throw Cancelled{};
     if (!exit->succeeded())
         throw ScanError::failed(
@@ -309,6 +256,10 @@ void ScanRun::run() {
         channel_->fail(ScanError::scannerMissing().message());
         return;
     }
+    if (const auto refusal = ScanService::homeRefusal(settings_.home, Platform::current())) {
+        channel_->fail(*refusal);
+        return;
+    }
     walkFolder_ = settings_.temporaryFolder + "/quillmoor-walk-" + newUuidText();
     std::optional<QString> reportPath;
     std::optional<ScanChannel::Ending> ending;
@@ -316,7 +267,7 @@ void ScanRun::run() {
         bool walked = false;
         if (const auto spec = listWalkSpec())
             walked = walk(*spec);
-        if (cancellation_.isCancelled())
+        if (cancel_.isCancelled())
             throw Cancelled{};
         const int from = walked ? 80 : std::min(last_.last(), 99);
         reportPath = runScanner(walked, from, 100);
@@ -339,14 +290,6 @@ void ScanRun::run() {
     }
 }
 
-QString executableDirectory() {
-    char buffer[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0)
-        return {};
-    return QFileInfo(QFile::decodeName(QByteArray(buffer, length))).path();
-}
-
 bool isFile(const QString& path) {
     return QFileInfo(path).isFile();
 }
@@ -365,11 +308,13 @@ void ScanService::scan(std::shared_ptr<ScanChannel> channel) const {
         settings.home = realHomePath();
     if (settings.temporaryFolder.isEmpty())
         settings.temporaryFolder = QDir::tempPath();
+    if (!settings.environment)
+        settings.environment = Subprocess::currentEnvironment();
     auto run = std::make_shared<ScanRun>(std::move(settings), channel);
     std::weak_ptr<ScanRun> weak = run;
     channel->setOnTermination([weak] {
         if (auto alive = weak.lock())
-            alive->cancellation().cancel();
+            alive->cancelFlag().cancel();
     });
     std::thread([run] { run->run(); }).detach();
 }
@@ -391,23 +336,8 @@ std::optional<QString> ScanService::locateScript(const QString& executableDir,
 }
 
 std::optional<QString> ScanService::locateScript() {
-    return locateScript(executableDirectory(), QStringLiteral(QM_SCANNING_BUILD_TREE),
+    return locateScript(programFolder(), QStringLiteral(QM_SCANNING_BUILD_TREE),
                         QStringLiteral(QM_SCANNING_SOURCE_RESOURCES));
-}
-
-std::optional<std::int64_t> ScanService::usedBytes(const QString& path) {
-    struct statvfs info {};
-    if (::statvfs(QFile::encodeName(path).constData(), &info) != 0)
-        return std::nullopt;
-    if (info.f_bfree > info.f_blocks)
-        return std::nullopt;
-    const unsigned long long blocks = info.f_blocks - info.f_bfree;
-    unsigned long long bytes = 0;
-    if (__builtin_mul_overflow(blocks, static_cast<unsigned long long>(info.f_frsize), &bytes) ||
-        bytes == 0 ||
-        bytes > static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max()))
-        return std::nullopt;
-    return static_cast<std::int64_t>(bytes);
 }
 
 int ScanService::walkerThreadCount(int cores) {
@@ -415,14 +345,37 @@ int ScanService::walkerThreadCount(int cores) {
 }
 
 int ScanService::walkerThreadCount() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    int cores = 0;
-    if (::sched_getaffinity(0, sizeof set, &set) == 0)
-        cores = CPU_COUNT(&set);
-    if (cores <= 0)
-        cores = static_cast<int>(std::thread::hardware_concurrency());
-    return walkerThreadCount(std::max(cores, 1));
+    return walkerThreadCount(usableCoreCount());
+}
+
+std::optional<QString> ScanService::homeRefusal(const QString& home, const Platform& platform) {
+    if (home.contains(QLatin1Char('\t')) || home.contains(QLatin1Char('\n')) ||
+        home.contains(QLatin1Char('\r')))
+        return QStringLiteral(
+            "The home folder's path holds a tab or a line break. Quillmoor can't scan it.");
+    // A name that is not UTF-8 arrives with replacement characters and names
+    // another folder.
+    if (home.contains(QChar::ReplacementCharacter) ||
+        QFile::decodeName(QFile::encodeName(home)) != home)
+        return QStringLiteral(
+            "The home folder's path is not valid UTF-8. Quillmoor can't scan it.");
+    QString resolved = QDir::cleanPath(home);
+    if (char* real = ::realpath(QFile::encodeName(home).constData(), nullptr)) {
+        resolved = QFile::decodeName(real);
+        ::free(real);
+    }
+    if (resolved == QLatin1String("/"))
+        return QStringLiteral(
+            "Quillmoor can't scan \"/\" as the home folder: it holds the whole system.");
+    const QStringList parts = resolved.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const bool system = (parts.size() == 1 && platform.systemTops.contains(parts[0])) ||
+                        (parts.size() == 2 && parts[0] == QLatin1String("private") &&
+                         platform.privateSystemFolders.contains(parts[1]));
+    if (system)
+        return QStringLiteral("The home folder %1 is a folder of the system. Quillmoor can't "
+                              "scan it as a home folder.")
+            .arg(resolved);
+    return std::nullopt;
 }
 
 void ScanService::handleScannerLine(QByteArrayView line, int from, int to, LastProgress& progress,
@@ -435,7 +388,8 @@ void ScanService::handleScannerLine(QByteArrayView line, int from, int to, LastP
         const qsizetype blank = rest.indexOf(' ');
         const QByteArrayView first = blank < 0 ? rest : rest.first(blank);
         const QByteArrayView message = blank < 0 ? QByteArrayView() : rest.sliced(blank + 1);
-        if (const auto number = readInteger(first)) {
+        if (const auto number =
+                parseDecimal(std::string_view(first.data(), std::size_t(first.size())))) {
             const auto n = std::clamp<std::int64_t>(*number, 0, 100);
             const int percent = from + static_cast<int>(n * (to - from) / 100);
             progress.report(percent, QString::fromUtf8(message));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DirectoryLister.h"
+#include "platform/Platform.h"
 #include "scanning/LastProgress.h"
 #include "scanning/ScanChannel.h"
 
@@ -30,10 +31,14 @@ public:
         // Everything below has the program's own value by default; tests
         // change it.
         QString shell = QStringLiteral("/bin/bash");
-        QString home;            // default: the real home folder
+        QString home; // default: the real home folder
+        // All the scripts get; default: this process's environment.
+        std::optional<QStringList> environment;
         QString temporaryFolder; // default: the system's temporary folder
         std::chrono::milliseconds walkSpecLimit{std::chrono::seconds(30)};
         double stallLimit = 600.0;
+        // The report run ends as failed when it writes no line for this long.
+        std::chrono::milliseconds reportSilenceLimit{std::chrono::seconds(600)};
         // How long a script that was asked to end may take to do so before
         // the scan goes on without it.
         std::chrono::milliseconds terminationGrace{std::chrono::seconds(5)};
@@ -61,14 +66,17 @@ public:
     // The same for the running program.
     static std::optional<QString> locateScript();
 
-    // Used bytes of the volume holding `path`: (f_blocks - f_bfree) x f_frsize.
-    // Nothing when it cannot be read, is not positive or does not fit.
-    static std::optional<std::int64_t> usedBytes(const QString& path);
-
     // Walker threads: min(max(2 x cores, 4), 16), where cores are the CPUs
     // this thread may run on (a taskset pin lowers it).
     static int walkerThreadCount();
     static int walkerThreadCount(int cores);
+
+    // Why `home` cannot be scanned, or nothing when it can: a path with a tab
+    // or a line break, or that is not UTF-8 (its name came with the
+    // replacement character), would come back wrong through the scanner's
+    // line-based files; "/" or a system folder (resolved through links) would
+    // measure the whole system as the home.
+    static std::optional<QString> homeRefusal(const QString& home, const Platform& platform);
 
     // One line of the report run's standard error. "@progress N [message]"
     // maps N (clamped to 0...100) onto from...to and reports it; "@done..."

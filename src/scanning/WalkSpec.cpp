@@ -1,26 +1,13 @@
 #include "scanning/WalkSpec.h"
 
+#include "support/DecimalText.h"
+
 #include <algorithm>
-#include <charconv>
+#include <unordered_map>
 
 namespace qm {
 
 namespace {
-
-// A whole text as a signed 64-bit decimal: an optional sign, then digits.
-std::optional<std::int64_t> readInteger(std::string_view text) {
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && text.front() == '-')
-            return std::nullopt;
-    }
-    std::int64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end)
-        return std::nullopt;
-    return value;
-}
 
 void applyDirective(std::string_view line, WalkSpec& spec) {
     line.remove_prefix(1);
@@ -36,29 +23,44 @@ void applyDirective(std::string_view line, WalkSpec& spec) {
     if (name == "apparent") {
         spec.apparent = value == "1";
     } else if (name == "big-files") {
-        spec.bigFileBytes = readInteger(value);
+        spec.bigFileBytes = parseDecimal(value);
     } else if (name == "deep-min-kb") {
-        if (const auto kb = readInteger(value))
+        if (const auto kb = parseDecimal(value))
             spec.deepMinKB = *kb;
     }
 }
 
-void applyRootLine(std::string_view line, WalkSpec& spec) {
+// `seen`: the index of each root path so far, the paths pointing into the text.
+void applyRootLine(std::string_view line, WalkSpec& spec,
+                   std::unordered_map<std::string_view, std::size_t>& seen) {
     const std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos)
         return;
     const std::string_view path = line.substr(tab + 1);
-    const auto depth = readInteger(line.substr(0, tab));
-    if (!depth || *depth < 0 || path.empty() || path.front() != '/')
+    const auto depth = parseDecimal(line.substr(0, tab));
+    // The system reads a path with a NUL as the shorter path before it: a
+    // root of "/" (and a walk that lists its root without end) where the script
+    // meant something else.
+    if (!depth || *depth < 0 || path.empty() || path.front() != '/' ||
+        path.find('\0') != std::string_view::npos)
         return;
-    spec.roots.push_back(
-        {static_cast<int>(std::min<std::int64_t>(*depth, WalkSpec::kMaxDepth)), std::string(path)});
+    const int capped = static_cast<int>(std::min<std::int64_t>(*depth, WalkSpec::kMaxDepth));
+    // A root named twice is walked once, in its first place, as deep as the
+    // deeper of the two asks.
+    const auto [found, added] = seen.try_emplace(path, spec.roots.size());
+    if (!added) {
+        WalkSpec::Root& root = spec.roots[found->second];
+        root.depth = std::max(root.depth, capped);
+        return;
+    }
+    spec.roots.push_back({capped, std::string(path)});
 }
 
 } // namespace
 
 WalkSpec WalkSpec::parse(std::string_view text) {
     WalkSpec spec;
+    std::unordered_map<std::string_view, std::size_t> seen;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
@@ -68,7 +70,7 @@ WalkSpec WalkSpec::parse(std::string_view text) {
         if (line.front() == '#')
             applyDirective(line, spec);
         else
-            applyRootLine(line, spec);
+            applyRootLine(line, spec, seen);
     }
     return spec;
 }

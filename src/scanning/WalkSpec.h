@@ -36,8 +36,9 @@ struct WalkSpec {
     bool operator==(const WalkSpec&) const = default;
 
     // Reads the text the script prints for "--walk-spec". Never fails: lines
-    // it cannot use are skipped, so a text without a usable root line gives a
-    // spec without roots.
+    // it cannot use are skipped (a root path holding a NUL among them), so a
+    // text without a usable root line gives a spec without roots. A path named
+    // twice gives one root, in its first place, with the larger depth.
     static WalkSpec parse(std::string_view text);
 };
 

@@ -1,53 +1,24 @@
 #include "scanning/WalkState.h"
 
-#include "scanning/WalkError.h"
-#include "support/AtomicFile.h"
+#include "scanning/ValidUtf8.h"
+#include "support/ErrnoText.h"
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace qm {
 
 namespace {
 
-constexpr std::size_t kNameChunkSize = 256 * 1024;
 constexpr std::size_t kReservedRecords = 65536;
-
-std::string errorText(int error) {
-    char buffer[256];
-    // GNU strerror_r: thread-safe, may return a static text instead of filling buffer.
-    return ::strerror_r(error, buffer, sizeof buffer);
-}
-
-// Error lines must be UTF-8 even when a name is not: invalid sequences become
-// the replacement character there.
-std::string asValidUtf8(std::string_view text) {
-    const QByteArrayView bytes(text.data(), static_cast<qsizetype>(text.size()));
-    if (bytes.isValidUtf8())
-        return std::string(text);
-    return QString::fromUtf8(bytes).toStdString();
-}
 
 std::string errorLine(std::string_view path, int error) {
     std::string line = "du: ";
-    line += asValidUtf8(path);
+    // Error lines must be UTF-8 even when a name is not.
+    line += validUtf8(path);
     line += ": ";
-    line += errorText(error);
+    line += errnoText(error);
     return line;
-}
-
-// A path that can go into the line-based result files as it is: a tab or line
-// break would split its line, and a path that is not UTF-8 would come out
-// naming another file.
-bool isCleanPath(std::string_view path) {
-    return !hasLineBreakOrTab(path) &&
-           QByteArrayView(path.data(), static_cast<qsizetype>(path.size())).isValidUtf8();
 }
 
 std::string pathPrefix(std::string_view path) {
@@ -57,122 +28,141 @@ std::string pathPrefix(std::string_view path) {
     return prefix;
 }
 
-std::int64_t kilobytes(std::int64_t blocks) {
-    return (blocks + 1) / 2;
-}
-
-// Writes the file in one piece, replacing one of the same name. Returns 0 or
-// the errno of the failure.
-int writeFile(const QByteArray& path, std::string_view content) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno;
-    while (!content.empty()) {
-        const ssize_t written = ::write(fd, content.data(), content.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            ::close(fd);
-            return error;
-        }
-        content.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return ::close(fd) == 0 ? 0 : errno;
-}
-
-int writeLines(const QByteArray& path, const std::vector<std::string>& lines) {
-    std::string content;
-    for (const std::string& line : lines) {
-        content += line;
-        content += '\n';
-    }
-    return writeFile(path, content);
-}
-
-int writeLinesBackwards(const QByteArray& path, const std::vector<std::string>& lines) {
-    std::string content;
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-        content += *line;
-        content += '\n';
-    }
-    return writeFile(path, content);
-}
-
 } // namespace
 
-void WalkState::Listing::reset() {
-    blocks = 0;
-    files = 0;
-    children.clear();
-    names.clear();
-    linked.clear();
-    bigFiles.clear();
-    errors.clear();
-    unreadable = false;
-}
+// A listed folder kept open, for the folders beneath it to be opened from.
+struct WalkState::Anchor {
+    std::unique_ptr<DirectoryLister::Folder> folder;
+    std::atomic<int>* held = nullptr; // counts it while it lives; none for a root
+    ~Anchor() {
+        if (held)
+            held->fetch_sub(1, std::memory_order_relaxed);
+    }
+};
 
-WalkState::WalkState(WalkSpec walkSpec, std::size_t recordLimit)
-    : spec(std::move(walkSpec)), links(spec.roots.size()), rootBlocks(spec.roots.size()),
-      rootRecord(spec.roots.size()), recordLimit_(recordLimit) {
-    records.reserve(kReservedRecords);
+// One folder waiting to be listed.
+struct WalkState::Work {
+    std::int32_t record;
+    std::int32_t root;
+    std::int32_t depth;
+    std::uint64_t device; // the device the folder must stay on
+    // The nearest held folder above; none for a root, opened by its path.
+    std::shared_ptr<const Anchor> anchor;
+    // Where the part of `path` below the anchor begins.
+    std::size_t relative;
+    std::string path;
+};
+
+// What one worker's listing of one folder found; reused folder after folder
+// so its lists keep their capacity.
+struct WalkState::Listing {
+    struct Child {
+        std::uint32_t nameOffset; // into `names`
+        std::uint32_t nameLength;
+        std::int32_t ordinal;
+        std::int64_t blocks;
+        bool descend;
+    };
+    struct Linked {
+        std::uint64_t id;
+        std::int64_t blocks;
+        std::int32_t ordinal;
+    };
+
+    std::int64_t blocks = 0; // single-link non-folder entries
+    std::int64_t files = 0;
+    std::uint64_t device = 0; // the device the listed folder is on
+    std::vector<Child> children;
+    std::string names;
+    std::vector<Linked> linked;
+    std::vector<std::string> bigFiles;
+    std::vector<std::string> errors;
+    bool unreadable = false;
+    // The listed folder, kept open when folders beneath it are to be listed.
+    std::unique_ptr<DirectoryLister::Folder> folder;
+    // The descending children's work, made outside the lock (record unset).
+    std::vector<Work> work;
+
+    void reset() {
+        blocks = 0;
+        files = 0;
+        device = 0;
+        children.clear();
+        names.clear();
+        linked.clear();
+        bigFiles.clear();
+        errors.clear();
+        unreadable = false;
+        folder.reset();
+        work.clear();
+    }
+    std::string_view childName(const Child& child) const {
+        return std::string_view(names).substr(child.nameOffset, child.nameLength);
+    }
+};
+
+WalkState::WalkState(WalkSpec spec, std::size_t recordLimit, int descriptorBudget)
+    : spec_(std::move(spec)), recordLimit_(recordLimit), descriptorBudget_(descriptorBudget),
+      results_(spec_), links_(spec_.roots.size()) {
+    results_.records.reserve(kReservedRecords);
 }
 
 WalkState::~WalkState() = default;
 
-const char* WalkState::storeName(std::string_view name) {
-    if (name.size() > kNameChunkSize / 4) {
-        // Long root paths get their own piece so the shared chunk keeps filling.
-        longNames_.push_back(std::make_unique<char[]>(name.size()));
-        std::memcpy(longNames_.back().get(), name.data(), name.size());
-        return longNames_.back().get();
-    }
-    if (nameChunks_.empty() || chunkUsed_ + name.size() > kNameChunkSize) {
-        nameChunks_.push_back(std::make_unique<char[]>(kNameChunkSize));
-        chunkUsed_ = 0;
-    }
-    char* stored = nameChunks_.back().get() + chunkUsed_;
-    std::memcpy(stored, name.data(), name.size());
-    chunkUsed_ += name.size();
-    return stored;
-}
-
 std::int64_t WalkState::blocksOf(const DirectoryLister::Entry& entry) const {
-    const std::int64_t bytes = spec.apparent ? entry.dataLength : entry.allocatedBytes;
+    const std::int64_t bytes = spec_.apparent ? entry.dataLength : entry.allocatedBytes;
     if (bytes <= 0)
         return 0;
     return bytes / 512 + (bytes % 512 != 0 ? 1 : 0);
 }
 
 void WalkState::seedRoots(DirectoryLister& lister) {
-    for (std::size_t i = 0; i < spec.roots.size(); ++i) {
-        const std::string& path = spec.roots[i].path;
+    for (std::size_t i = 0; i < spec_.roots.size(); ++i) {
+        const std::string& path = spec_.roots[i].path;
         const DirectoryLister::Entry entry = lister.examine(path);
         if (entry.error != 0) {
-            errors.push_back(errorLine(path, entry.error));
+            results_.errors.push_back(errorLine(path, entry.error));
             continue;
         }
         const std::int64_t blocks = blocksOf(entry);
         const auto root = static_cast<std::int32_t>(i);
         if (entry.type == DirectoryLister::Type::Folder) {
-            const auto index = static_cast<std::int32_t>(records.size());
-            records.push_back({-1, root, 0, 0, blocks, storeName(path),
-                               static_cast<std::uint32_t>(path.size()), false});
-            rootRecord[i] = index;
-            stack.push_back({index, root, 0, entry.device, path});
+            const auto index = static_cast<std::int32_t>(results_.records.size());
+            results_.records.push_back({-1, root, 0, 0, blocks, results_.names.store(path),
+                                        static_cast<std::uint32_t>(path.size()), false});
+            results_.rootRecord[i] = index;
+            stack_.push_back({index, root, 0, entry.device, nullptr, 0, path});
         } else {
-            rootBlocks[i] = blocks;
-            totalBlocks += blocks;
-            files += 1;
-            if (entry.type == DirectoryLister::Type::RegularFile && spec.bigFileBytes &&
-                entry.dataLength > *spec.bigFileBytes)
-                bigFiles.push_back(path);
+            results_.rootBlocks[i] = blocks;
+            totalBlocks_ += blocks;
+            results_.files += 1;
+            if (entry.type == DirectoryLister::Type::RegularFile && spec_.bigFileBytes &&
+                entry.dataLength > *spec_.bigFileBytes)
+                results_.bigFiles.push_back(path);
         }
     }
-    std::reverse(stack.begin(), stack.end());
+    std::reverse(stack_.begin(), stack_.end());
 }
 
-void WalkState::listFolder(DirectoryLister& lister, const Work& work, Listing& listing) const {
+void WalkState::listFolder(DirectoryLister& lister, Work& work, Listing& listing) const {
+    DirectoryLister::Opened opened =
+        work.anchor ? lister.openBeneath(*work.anchor->folder,
+                                         std::string_view(work.path).substr(work.relative))
+                    : lister.openRoot(work.path);
+    if (!opened.folder) {
+        // A folder that turned into a mount point since it was listed: not
+        // entered, as if it had been one then.
+        if (opened.error == EXDEV)
+            return;
+        listing.unreadable = true;
+        if (!opened.dataless)
+            listing.errors.push_back(errorLine(work.path, opened.error));
+        return;
+    }
+    // A root stays on the device it is on when opened; anything else was
+    // checked on the way.
+    listing.device = work.anchor ? work.device : opened.folder->device;
+
     const std::string prefix = pathPrefix(work.path);
     std::int32_t ordinal = 0;
     const auto sink = [&](const DirectoryLister::Entry& entry) {
@@ -190,19 +180,19 @@ void WalkState::listFolder(DirectoryLister& lister, const Work& work, Listing& l
                 listing.blocks += blocks;
             else
                 listing.linked.push_back({entry.id, blocks, ordinal});
-            if (entry.type == DirectoryLister::Type::RegularFile && spec.bigFileBytes &&
-                entry.dataLength > *spec.bigFileBytes)
+            if (entry.type == DirectoryLister::Type::RegularFile && spec_.bigFileBytes &&
+                entry.dataLength > *spec_.bigFileBytes)
                 listing.bigFiles.push_back(prefix + std::string(entry.name));
             return;
         }
-        const bool descend = !entry.mountPoint && !entry.dataless && entry.device == work.device;
+        const bool descend = !entry.mountPoint && !entry.dataless && entry.device == listing.device;
         listing.children.push_back({static_cast<std::uint32_t>(listing.names.size()),
                                     static_cast<std::uint32_t>(entry.name.size()), ordinal, blocks,
                                     descend});
         listing.names += entry.name;
     };
 
-    const DirectoryLister::Outcome outcome = lister.list(work.path, sink);
+    const DirectoryLister::Outcome outcome = lister.list(*opened.folder, sink);
     switch (outcome.stage) {
     case DirectoryLister::Outcome::Stage::Complete:
         break;
@@ -221,234 +211,170 @@ void WalkState::listFolder(DirectoryLister& lister, const Work& work, Listing& l
         listing.errors.push_back(errorLine(work.path, EIO));
         break;
     }
+    listing.folder = std::move(opened.folder);
 }
 
-void WalkState::merge(const Work& work, Listing& listing) {
-    auto& rootLinks = links[static_cast<std::size_t>(work.root)];
-    for (const Listing::Linked& link : listing.linked) {
-        linkedFiles.push_back({work.root, work.record, link.ordinal, link.blocks, link.id});
-        if (rootLinks.insert(link.id).second)
-            totalBlocks += link.blocks;
+// Outside the lock: the work of the folders to list beneath this one, opened
+// from this folder while the budget allows holding it, else from the anchor
+// this folder was opened from.
+void WalkState::prepareChildren(const Work& work, Listing& listing) {
+    const bool anyDescends = std::any_of(listing.children.begin(), listing.children.end(),
+                                         [](const Listing::Child& child) { return child.descend; });
+    if (!anyDescends || !listing.folder) {
+        listing.folder.reset();
+        return;
     }
-    Record& record = records[static_cast<std::size_t>(work.record)];
+    std::shared_ptr<const Anchor> anchor = work.anchor;
+    const std::string prefix = pathPrefix(work.path);
+    std::size_t relative = work.relative;
+    const bool isRoot = !work.anchor;
+    if (isRoot || held_.fetch_add(1, std::memory_order_relaxed) < descriptorBudget_) {
+        auto kept = std::make_shared<Anchor>();
+        kept->folder = std::move(listing.folder);
+        kept->held = isRoot ? nullptr : &held_;
+        anchor = std::move(kept);
+        relative = prefix.size();
+    } else {
+        held_.fetch_sub(1, std::memory_order_relaxed);
+        listing.folder.reset();
+    }
+    for (const Listing::Child& child : listing.children) {
+        if (!child.descend)
+            continue;
+        const std::string_view name = listing.childName(child);
+        std::string path;
+        path.reserve(prefix.size() + name.size());
+        path += prefix;
+        path += name;
+        listing.work.push_back(
+            {-1, work.root, work.depth + 1, listing.device, anchor, relative, std::move(path)});
+    }
+}
+
+// With the lock held. Returns how many folders it queued.
+std::size_t WalkState::merge(const Work& work, Listing& listing) {
+    auto& rootLinks = links_[static_cast<std::size_t>(work.root)];
+    for (const Listing::Linked& link : listing.linked) {
+        results_.linkedFiles.push_back(
+            {work.root, work.record, link.ordinal, link.blocks, link.id});
+        if (rootLinks.insert(link.id).second)
+            totalBlocks_ += link.blocks;
+    }
+    WalkResults::Record& record = results_.records[static_cast<std::size_t>(work.record)];
     if (listing.unreadable) {
         record.unreadable = true;
         record.blocks = 0;
     } else {
         record.blocks += listing.blocks;
     }
-    totalBlocks += listing.blocks;
-    files += listing.files;
-    folders += 1;
+    totalBlocks_ += listing.blocks;
+    results_.files += listing.files;
+    results_.folders += 1;
     for (std::string& path : listing.bigFiles)
-        bigFiles.push_back(std::move(path));
+        results_.bigFiles.push_back(std::move(path));
     for (std::string& line : listing.errors)
-        errors.push_back(std::move(line));
+        results_.errors.push_back(std::move(line));
 
-    if (cancelled)
-        return;
-    if (records.size() + listing.children.size() > recordLimit_) {
-        tooBig = true;
-        cancelled = true;
-        return;
+    if (stopped_.isCancelled() || listing.children.empty())
+        return 0;
+    if (results_.records.size() + listing.children.size() > recordLimit_) {
+        tooBig_ = true;
+        stopped_.cancel();
+        return 0;
     }
-    if (listing.children.empty())
-        return;
-    const std::string prefix = pathPrefix(work.path);
+    auto next = listing.work.begin();
     for (const Listing::Child& child : listing.children) {
-        const std::string_view name = listing.childName(child);
-        const auto index = static_cast<std::int32_t>(records.size());
-        records.push_back({work.record, work.root, work.depth + 1, child.ordinal, child.blocks,
-                           storeName(name), child.nameLength, false});
-        totalBlocks += child.blocks;
-        if (child.descend) {
-            std::string path;
-            path.reserve(prefix.size() + name.size());
-            path += prefix;
-            path += name;
-            stack.push_back({index, work.root, work.depth + 1, work.device, std::move(path)});
+        const auto index = static_cast<std::int32_t>(results_.records.size());
+        results_.records.push_back({work.record, work.root, work.depth + 1, child.ordinal,
+                                    child.blocks, results_.names.store(listing.childName(child)),
+                                    child.nameLength, false});
+        totalBlocks_ += child.blocks;
+        if (child.descend && next != listing.work.end()) {
+            next->record = index;
+            stack_.push_back(std::move(*next));
+            ++next;
         }
     }
+    return listing.work.size();
 }
 
 void WalkState::workerLoop(DirectoryLister& lister) {
     Listing listing;
-    std::unique_lock lock(mutex);
+    std::unique_lock lock(mutex_);
     try {
         for (;;) {
-            while (stack.empty() && busy > 0 && !cancelled)
-                condition.wait(lock);
-            if (stack.empty() || cancelled)
+            while (stack_.empty() && busy_ > 0 && !stopped_.isCancelled()) {
+                ++waiting_;
+                condition_.wait(lock);
+                --waiting_;
+            }
+            if (stack_.empty() || stopped_.isCancelled())
                 break;
-            Work work = std::move(stack.back());
-            stack.pop_back();
-            busy += 1;
+            Work work = std::move(stack_.back());
+            stack_.pop_back();
+            busy_ += 1;
             lock.unlock();
 
             listing.reset();
             listFolder(lister, work, listing);
+            prepareChildren(work, listing);
+            const Work done{work.record, work.root, work.depth, work.device, nullptr, 0, {}};
+            work = Work{}; // lets go of the anchor and the path outside the lock
 
             lock.lock();
-            merge(work, listing);
-            busy -= 1;
-            if (!listing.children.empty() || (busy == 0 && stack.empty()))
-                condition.notify_all();
+            const std::size_t queued = merge(done, listing);
+            busy_ -= 1;
+            if (busy_ == 0 && stack_.empty()) {
+                condition_.notify_all(); // everyone leaves
+            } else if (queued > 0 && waiting_ > 0) {
+                if (queued >= static_cast<std::size_t>(waiting_))
+                    condition_.notify_all();
+                else
+                    for (std::size_t i = 0; i < queued; ++i)
+                        condition_.notify_one();
+            }
         }
     } catch (...) {
         // Out of memory: stop everyone; the run reports the walk as failed.
         if (!lock.owns_lock())
             lock.lock();
-        workerFailed = true;
-        cancelled = true;
+        workerFailed_ = true;
+        stopped_.cancel();
     }
-    condition.notify_all();
+    condition_.notify_all();
 }
 
-void WalkState::attributeHardLinks() {
-    std::stable_sort(linkedFiles.begin(), linkedFiles.end(),
-                     [](const LinkedFile& a, const LinkedFile& b) {
-                         return a.root != b.root ? a.root < b.root : a.id < b.id;
-                     });
-    // The ordinals from the topmost folder below the root down to the link.
-    const auto chainOf = [this](const LinkedFile& link) {
-        std::vector<std::int32_t> chain{link.ordinal};
-        for (std::int32_t index = link.parent; index >= 0;) {
-            const Record& record = records[static_cast<std::size_t>(index)];
-            if (record.parent < 0)
-                break;
-            chain.push_back(record.ordinal);
-            index = record.parent;
-        }
-        std::reverse(chain.begin(), chain.end());
-        return chain;
-    };
-    for (std::size_t first = 0; first < linkedFiles.size();) {
-        std::size_t end = first + 1;
-        while (end < linkedFiles.size() && linkedFiles[end].root == linkedFiles[first].root &&
-               linkedFiles[end].id == linkedFiles[first].id)
-            ++end;
-        std::size_t winner = first;
-        if (end - first > 1) {
-            std::vector<std::int32_t> best = chainOf(linkedFiles[first]);
-            for (std::size_t i = first + 1; i < end; ++i) {
-                std::vector<std::int32_t> chain = chainOf(linkedFiles[i]);
-                if (chain < best) {
-                    best = std::move(chain);
-                    winner = i;
-                }
-            }
-        }
-        records[static_cast<std::size_t>(linkedFiles[winner].parent)].blocks +=
-            linkedFiles[winner].blocks;
-        first = end;
-    }
-    linkedFiles.clear();
-    linkedFiles.shrink_to_fit();
+void WalkState::stop() {
+    stopped_.cancel();
+    // A worker between its check and its wait holds the lock: once it is
+    // taken here, every worker either saw the flag or is waiting.
+    { const std::lock_guard lock(mutex_); }
+    condition_.notify_all();
 }
 
-void WalkState::writeResults(const QString& walkFolder) {
-    attributeHardLinks();
+WalkState::Tally WalkState::tally() const {
+    const std::lock_guard lock(mutex_);
+    return {totalBlocks_, results_.files, results_.folders};
+}
 
-    std::vector<std::int64_t> totals(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i)
-        totals[i] = records[i].blocks;
-    for (std::size_t i = records.size(); i-- > 0;) {
-        if (records[i].parent >= 0)
-            totals[static_cast<std::size_t>(records[i].parent)] += totals[i];
-    }
+bool WalkState::waitForWorkerEnd(std::chrono::nanoseconds limit) {
+    return workersEnded_.try_acquire_for(limit);
+}
 
-    // Paths only for reported records; a record whose parent has none gets none.
-    std::vector<std::string> paths(records.size());
-    std::vector<char> hasPath(records.size(), 0);
-    std::vector<char> clean(records.size(), 0);
-    std::vector<std::vector<std::string>> rootLines(spec.roots.size());
-    std::vector<std::string> deepLines;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const Record& record = records[i];
-        const WalkSpec::Root& root = spec.roots[static_cast<std::size_t>(record.root)];
-        const std::int64_t kb = kilobytes(totals[i]);
-        if (record.depth > root.depth && kb < spec.deepMinKB)
-            continue;
-        if (record.parent < 0) {
-            paths[i] = root.path;
-            clean[i] = isCleanPath(root.path);
-        } else {
-            const auto parent = static_cast<std::size_t>(record.parent);
-            if (!hasPath[parent])
-                continue;
-            const std::string& parentPath = paths[parent];
-            std::string path;
-            path.reserve(parentPath.size() + 1 + record.nameLength);
-            path += parentPath;
-            if (path.empty() || path.back() != '/')
-                path += '/';
-            path += record.nameView();
-            paths[i] = std::move(path);
-            clean[i] = clean[parent] && isCleanPath(record.nameView());
-        }
-        hasPath[i] = 1;
-        if (record.unreadable || !clean[i])
-            continue;
-        std::string line = std::to_string(kb);
-        line += '\t';
-        line += paths[i];
-        if (record.depth > root.depth)
-            deepLines.push_back(std::move(line));
-        else
-            rootLines[static_cast<std::size_t>(record.root)].push_back(std::move(line));
-    }
-    paths.clear();
-    paths.shrink_to_fit();
+bool WalkState::tooBig() const {
+    const std::lock_guard lock(mutex_);
+    return tooBig_;
+}
 
-    for (std::size_t i = 0; i < spec.roots.size(); ++i) {
-        const std::string& path = spec.roots[i].path;
-        if (!rootRecord[i]) {
-            if (rootBlocks[i] && isCleanPath(path))
-                rootLines[i] = {std::to_string(kilobytes(*rootBlocks[i])) + '\t' + path};
-            continue;
-        }
-        const auto index = static_cast<std::size_t>(*rootRecord[i]);
-        if (records[index].unreadable)
-            rootBlocks[i].reset();
-        else
-            rootBlocks[i] = totals[index];
-    }
+bool WalkState::workerFailed() const {
+    const std::lock_guard lock(mutex_);
+    return workerFailed_;
+}
 
-    try {
-        makePrivateFolder(walkFolder);
-    } catch (const Error&) {
-        throw WalkError::cannotWrite(walkFolder);
-    }
-    const QByteArray folder = QFile::encodeName(walkFolder) + '/';
-    const auto write = [&](int error) {
-        if (error != 0)
-            throw WalkError::cannotWrite(walkFolder);
-    };
-    std::vector<std::string> indexLines;
-    for (std::size_t i = 0; i < spec.roots.size(); ++i) {
-        const std::string& path = spec.roots[i].path;
-        if (!isCleanPath(path))
-            continue;
-        write(writeLinesBackwards(folder + QByteArray::number(static_cast<qulonglong>(i)) + ".tsv",
-                                  rootLines[i]));
-        std::string line = std::to_string(i) + '\t';
-        if (rootBlocks[i])
-            line += std::to_string(kilobytes(*rootBlocks[i]));
-        line += '\t';
-        line += path;
-        indexLines.push_back(std::move(line));
-    }
-    write(writeLines(folder + "deep.tsv", deepLines));
-    std::vector<std::string> bigLines;
-    for (const std::string& path : bigFiles) {
-        if (isCleanPath(path))
-            bigLines.push_back(path);
-    }
-    write(writeLines(folder + "big.txt", bigLines));
-    write(writeLines(folder + "errors.txt", errors));
-    write(writeLines(folder + "index.tsv", indexLines));
-    write(writeLines(folder + "done", {"walked " + std::to_string(folders) + " folders, " +
-                                       std::to_string(files) + " files"}));
+WalkResults WalkState::takeResults() {
+    const std::lock_guard lock(mutex_);
+    stack_.clear();
+    return std::move(results_);
 }
 
 } // namespace qm

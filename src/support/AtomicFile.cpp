@@ -1,11 +1,11 @@
 #include "support/AtomicFile.h"
 
+#include "support/ErrnoText.h"
 #include "support/Error.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +16,7 @@ namespace {
 
 QString systemMessage(const QString& what, const QString& path, int error) {
     return QStringLiteral("%1 \u201c%2\u201d: %3")
-        .arg(what, path, QString::fromLocal8Bit(std::strerror(error)));
+        .arg(what, path, QString::fromLocal8Bit(errnoText(error).c_str()));
 }
 
 class FileDescriptor {

@@ -1,10 +1,11 @@
 #include "support/Subprocess.h"
 
+#include "support/ErrnoText.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -28,7 +29,7 @@ constexpr int kExitPollMs = 20;
 constexpr std::size_t kReadBytes = 65536;
 
 QString systemText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return QString::fromLocal8Bit(errnoText(error).c_str());
 }
 
 void closeQuietly(int& fd) {

@@ -1,5 +1,7 @@
 #include "cleanup/AppFiles.h"
 
+#include "testkit/ChildCase.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,13 +20,11 @@ using namespace qm;
 
 namespace {
 
-// Run as a child process (possibly as another user) by the read-only test:
-// performs every write into the folder named by the environment, then exits
-// before any test runs.
-const bool kRanAsWriter = [] {
+// The child half of the read-only test (run as nobody when we are root):
+// performs every write into the folder named by the environment.
+TEST(AppFilesChild, DISABLED_Writer) {
     const char* folder = std::getenv("QM_APPFILES_WRITER_FOLDER");
-    if (!folder)
-        return false;
+    ASSERT_TRUE(folder);
     const AppFiles files(QString::fromLocal8Bit(folder));
     CleanupRecord record = CleanupRecord::make(
         QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc()),
@@ -34,8 +34,7 @@ const bool kRanAsWriter = [] {
     files.saveIgnored({u"/home/a/new"_qs});
     files.markWelcomeDone();
     files.keepLastScan(QString::fromLocal8Bit(std::getenv("QM_APPFILES_WRITER_REPORT")));
-    ::_exit(0);
-}();
+}
 
 QByteArray readBytes(const QString& path) {
     QFile file(path);
@@ -205,36 +204,12 @@ TEST_F(AppFilesTest, FilesThatAreFoldersReadAsEmpty) {
     EXPECT_FALSE(files().readLastScan().has_value());
 }
 
-// Runs this test program as the writer above, as user nobody when we are root.
-int runWriter(const QString& folder, const QString& report) {
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> args;
-    if (::geteuid() == 0)
-        args = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", self};
-    else
-        args = {self};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry)
-        env.emplace_back(*entry);
-    env.push_back("QM_APPFILES_WRITER_FOLDER=" + QFile::encodeName(folder).toStdString());
-    env.push_back("QM_APPFILES_WRITER_REPORT=" + QFile::encodeName(report).toStdString());
-    std::vector<char*> envp;
-    for (std::string& entry : env)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-        return -1;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// The writer above as a child case.
+test::ChildCase runWriter(const QString& folder, const QString& report) {
+    return {.test = u"AppFilesChild.DISABLED_Writer"_qs,
+            .as = test::ChildCase::As::NobodyWhenRoot,
+            .environment = {u"QM_APPFILES_WRITER_FOLDER="_qs + folder,
+                            u"QM_APPFILES_WRITER_REPORT="_qs + report}};
 }
 
 void giveToNobody(const QString& path) {
@@ -262,7 +237,8 @@ TEST_F(AppFilesTest, AReadOnlyDataFolderKeepsTheOldFilesWhole) {
     const QByteArray oldIgnored = readBytes(files().ignoredFile());
 
     ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0555), 0);
-    ASSERT_EQ(runWriter(folder(), report), 0);
+    QM_RUN_CHILD_CASE(readOnly, runWriter(folder(), report));
+    ASSERT_TRUE(readOnly.passed()) << readOnly.output.toStdString();
     EXPECT_EQ(readBytes(files().historyFile()), oldHistory);
     EXPECT_EQ(readBytes(files().ignoredFile()), oldIgnored);
     EXPECT_EQ(readBytes(files().lastScanFile()), "{\"old\": true}");
@@ -271,7 +247,8 @@ TEST_F(AppFilesTest, AReadOnlyDataFolderKeepsTheOldFilesWhole) {
 
     // The same writer in a writable folder replaces every file.
     ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0700), 0);
-    ASSERT_EQ(runWriter(folder(), report), 0);
+    QM_RUN_CHILD_CASE(writable, runWriter(folder(), report));
+    ASSERT_TRUE(writable.passed()) << writable.output.toStdString();
     EXPECT_EQ(files().readHistory().value(0).entries.value(0).itemID, u"new"_qs);
     EXPECT_EQ(files().readIgnored(), QSet<QString>{u"/home/a/new"_qs});
     EXPECT_EQ(readBytes(files().lastScanFile()), "{\"new\": true}");

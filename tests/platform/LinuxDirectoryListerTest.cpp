@@ -32,7 +32,11 @@ protected:
                                                        int* count = nullptr) {
         std::map<std::string, DirectoryLister::Entry> entries;
         int seen = 0;
-        const auto result = lister_.list(folder, [&](const DirectoryLister::Entry& entry) {
+        const DirectoryLister::Opened opened = lister_.openRoot(folder);
+        EXPECT_TRUE(opened.folder) << folder << ": " << opened.error;
+        if (!opened.folder)
+            return entries;
+        const auto result = lister_.list(*opened.folder, [&](const DirectoryLister::Entry& entry) {
             ++seen;
             EXPECT_TRUE(entries.emplace(std::string(entry.name), entry).second)
                 << "listed twice: " << entry.name;
@@ -91,38 +95,58 @@ TEST_F(LinuxDirectoryListerTest, ListsFoldersLargerThanOneRead) {
     EXPECT_EQ(entries.size(), 3000u);
 }
 
-TEST_F(LinuxDirectoryListerTest, FoldersThatCannotBeOpened) {
+TEST_F(LinuxDirectoryListerTest, OpensBeneathOneNameAtATimeWithoutFollowingLinks) {
     std::ofstream(path("file"));
-    std::filesystem::create_directory(path("sub"));
+    std::filesystem::create_directories(path("sub/inner"));
     std::filesystem::create_symlink("sub", path("link"));
+    const DirectoryLister::Opened top = lister_.openRoot(root_);
+    ASSERT_TRUE(top.folder);
     const struct {
         const char* name;
-        std::string path;
-        std::set<int> errors;
+        std::string relative;
+        std::set<int> errors; // empty: it opens
     } cases[] = {
-        {"missing", path("missing"), {ENOENT}},
-        {"a file", path("file"), {ENOTDIR}},
+        {"a folder", "sub", {}},
+        {"two names down", "sub/inner", {}},
+        {"missing", "missing", {ENOENT}},
+        {"a file", "file", {ENOTDIR}},
         // Never followed; kernels differ in which of the two they answer.
-        {"a link to a folder", path("link"), {ELOOP, ENOTDIR}},
+        {"a link to a folder", "link", {ELOOP, ENOTDIR}},
+        {"a link on the way", "link/inner", {ELOOP, ENOTDIR}},
+        {"a step up", "sub/..", {EINVAL}},
+        {"an empty name", "sub//inner", {EINVAL}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        DirectoryLister::Outcome outcome;
-        int count = 0;
-        list(c.path, &outcome, &count);
-        EXPECT_EQ(outcome.stage, DirectoryLister::Outcome::Stage::OpenFailed);
-        EXPECT_TRUE(c.errors.count(outcome.error)) << outcome.error;
-        EXPECT_FALSE(outcome.dataless);
-        EXPECT_EQ(count, 0);
+        const DirectoryLister::Opened opened = lister_.openBeneath(*top.folder, c.relative);
+        if (c.errors.empty()) {
+            ASSERT_TRUE(opened.folder) << opened.error;
+            EXPECT_EQ(opened.folder->device, top.folder->device);
+            int count = 0;
+            lister_.list(*opened.folder, [&](const DirectoryLister::Entry&) { ++count; });
+            EXPECT_EQ(count, c.relative == "sub" ? 1 : 0);
+        } else {
+            EXPECT_FALSE(opened.folder);
+            EXPECT_TRUE(c.errors.count(opened.error)) << opened.error;
+            EXPECT_FALSE(opened.dataless);
+        }
     }
 }
 
-TEST_F(LinuxDirectoryListerTest, ExaminesAPathWithoutFollowingIt) {
+// A root is what its path names: a link there is followed, by examine() and
+// openRoot() alike.
+TEST_F(LinuxDirectoryListerTest, FollowsALinkNamedAsARoot) {
     std::filesystem::create_directory(path("sub"));
+    std::ofstream(path("sub/x"));
     std::filesystem::create_symlink("sub", path("link"));
+    std::filesystem::create_symlink("missing", path("dangling"));
     EXPECT_EQ(lister_.examine(path("sub")).type, DirectoryLister::Type::Folder);
-    EXPECT_EQ(lister_.examine(path("link")).type, DirectoryLister::Type::Other);
+    EXPECT_EQ(lister_.examine(path("link")).type, DirectoryLister::Type::Folder);
+    EXPECT_EQ(lister_.examine(path("link")).id, lister_.examine(path("sub")).id);
+    EXPECT_EQ(lister_.examine(path("dangling")).error, ENOENT);
     EXPECT_EQ(lister_.examine(path("missing")).error, ENOENT);
+    EXPECT_EQ(list(path("link")).count("x"), 1u);
+    EXPECT_EQ(lister_.openRoot(path("dangling")).error, ENOENT);
 }
 
 } // namespace

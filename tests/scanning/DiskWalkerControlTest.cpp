@@ -64,6 +64,8 @@ struct FakeDisk {
     int hanging = 0;
     int listingsDone = 0;
     std::vector<std::string> listed;
+    std::vector<std::string> openedBeneath; // the relative paths asked for
+    CancelFlag* cancelOnHang = nullptr;     // set when a listing starts to hang
 
     void release() {
         const std::lock_guard lock(mutex);
@@ -85,21 +87,40 @@ class FakeLister : public DirectoryLister {
 public:
     explicit FakeLister(std::shared_ptr<FakeDisk> disk) : disk_(std::move(disk)) {}
 
+    // A folder of the scripted disk, known by its path.
+    struct FakeFolder : Folder {
+        explicit FakeFolder(std::string folderPath) : path(std::move(folderPath)) {
+            device = kDevice;
+        }
+        std::string path;
+    };
+
     Entry examine(const std::string& path) override {
         if (disk_->folders.count(path))
             return disk_->rootEntry;
         return failed("", ENOENT);
     }
 
-    Outcome list(const std::string& path, const EntrySink& sink) override {
+    Opened openRoot(const std::string& path) override { return open(path); }
+
+    Opened openBeneath(const Folder& from, std::string_view relative) override {
+        {
+            const std::lock_guard lock(disk_->mutex);
+            disk_->openedBeneath.emplace_back(relative);
+        }
+        return open(static_cast<const FakeFolder&>(from).path + "/" + std::string(relative));
+    }
+
+    Outcome list(const Folder& folder, const EntrySink& sink) override {
+        const std::string& path = static_cast<const FakeFolder&>(folder).path;
         const auto found = disk_->folders.find(path);
-        if (found == disk_->folders.end())
-            return {Outcome::Stage::OpenFailed, ENOENT, false};
         {
             std::unique_lock lock(disk_->mutex);
             disk_->listed.push_back(path);
             if (found->second.hangs) {
                 ++disk_->hanging;
+                if (disk_->cancelOnHang)
+                    disk_->cancelOnHang->cancel();
                 disk_->changed.notify_all();
                 disk_->changed.wait(lock, [&] { return disk_->released; });
                 --disk_->hanging;
@@ -112,6 +133,12 @@ public:
     }
 
 private:
+    Opened open(const std::string& path) {
+        if (!disk_->folders.count(path))
+            return {nullptr, ENOENT, false};
+        return {std::make_unique<FakeFolder>(path), 0, false};
+    }
+
     std::shared_ptr<FakeDisk> disk_;
 };
 
@@ -128,7 +155,7 @@ struct Walk {
         return DiskWalker(spec, stallLimit,
                           [shared] { return std::make_unique<FakeLister>(shared); });
     }
-    void run(DiskWalker& walker, int threads = 4, const DiskWalker::CancelCheck& cancel = {},
+    void run(DiskWalker& walker, int threads = 4, const CancelFlag* cancel = nullptr,
              const DiskWalker::Progress& progress = {}) {
         walker.run(QFile::decodeName(out.c_str()), threads, progress, cancel);
     }
@@ -155,8 +182,10 @@ TEST(DiskWalkerControl, CancelAndStallReturnWhileAListingHangs) {
         walk.disk->folders["/r/slow"].hangs = true;
         walk.disk->folders["/r/quick"];
         DiskWalker walker = walk.walker({{1, "/r"}}, cancel ? 600 : 0.3);
-        const auto cancelCheck = [&] { return cancel && walk.disk->isHanging(); };
-        const WalkError::Kind kind = errorKind([&] { walk.run(walker, 4, cancelCheck); });
+        CancelFlag flag;
+        if (cancel)
+            walk.disk->cancelOnHang = &flag;
+        const WalkError::Kind kind = errorKind([&] { walk.run(walker, 4, &flag); });
         EXPECT_EQ(kind, cancel ? WalkError::Kind::Cancelled : WalkError::Kind::Stalled);
         EXPECT_TRUE(walk.disk->isHanging());
         EXPECT_FALSE(fileExists(walk.out));
@@ -171,8 +200,7 @@ TEST(DiskWalkerControl, ZeroThreadsStillWalk) {
     walk.disk->folders["/r/a"].entries = {file("y", 2048)};
     DiskWalker walker = walk.walker({{1, "/r"}});
     std::vector<std::int64_t> progress;
-    walk.run(
-        walker, 0, [] { return false; }, [&](std::int64_t bytes) { progress.push_back(bytes); });
+    walk.run(walker, 0, nullptr, [&](std::int64_t bytes) { progress.push_back(bytes); });
     EXPECT_EQ(walk.lines("0.tsv"), (std::vector<std::string>{"6\t/r/a", "11\t/r"}));
     EXPECT_EQ(walk.lines("done"), std::vector<std::string>{"walked 2 folders, 2 files"});
     // The tally once more before writing: everything found below the root.

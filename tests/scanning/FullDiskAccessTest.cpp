@@ -1,6 +1,6 @@
 #include "scanning/FullDiskAccess.h"
 
-#include "support/Subprocess.h"
+#include "testkit/ChildCase.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,55 +79,38 @@ INSTANTIATE_TEST_SUITE_P(
                     ProbeCase{"SafariNotAFolder", Database::Missing, Safari::File, false}),
     [](const testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 
-// Runs the probe in a child as user nobody (see DISABLED_ProbeInChild) and
-// gives its answer.
-std::optional<bool> probeAsNobody(const FakeSystem& system, std::string& why) {
-    Subprocess::Options options;
-    options.executable = QStringLiteral("/usr/bin/setpriv");
-    options.arguments = {
-        QStringLiteral("--reuid=65534"),
-        QStringLiteral("--regid=65534"),
-        QStringLiteral("--clear-groups"),
-        QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe")),
-        QStringLiteral("--gtest_also_run_disabled_tests"),
-        QStringLiteral("--gtest_filter=FullDiskAccessChild.DISABLED_ProbeInChild")};
-    options.environment = {QStringLiteral("QM_PROBE_DATABASE=") + system.database,
-                           QStringLiteral("QM_PROBE_HOME=") + system.home};
-    options.output = Subprocess::Target::pipe();
-    options.error = Subprocess::Target::pipe();
-    const Subprocess::Result result = Subprocess::run(options, std::chrono::seconds(30));
-    const QByteArray output = result.output;
-    if (!result.exit || !result.exit->succeeded() || !output.contains("uid=65534")) {
-        why = (output + result.error).toStdString();
+// The probe run as user nobody by DISABLED_ProbeInChild.
+test::ChildCase probeAsNobody(const FakeSystem& system) {
+    return {.test = QStringLiteral("FullDiskAccessChild.DISABLED_ProbeInChild"),
+            .environment = {QStringLiteral("QM_PROBE_DATABASE=") + system.database,
+                            QStringLiteral("QM_PROBE_HOME=") + system.home},
+            .reachable = {system.dir.path()}};
+}
+
+// The child's answer, when it gave one as nobody.
+std::optional<bool> answerOf(const test::ChildRun& run) {
+    if (!run.passed() || !run.output.contains("uid=65534"))
         return std::nullopt;
-    }
-    if (output.contains("probe=1"))
+    if (run.output.contains("probe=1"))
         return true;
-    if (output.contains("probe=0"))
+    if (run.output.contains("probe=0"))
         return false;
-    why = output.toStdString();
     return std::nullopt;
 }
 
 TEST(FullDiskAccessTest, RefusedForAnotherUser) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to drop to user nobody";
-    if (!QFile::exists(QStringLiteral("/usr/bin/setpriv")))
-        GTEST_SKIP() << "setpriv is not installed";
-
     // Both guarded places exist but belong to root alone.
     const FakeSystem refused(Database::Present, Safari::FolderWithFiles);
     ::chmod(QFile::encodeName(refused.database).constData(), 0600);
     ::chmod(QFile::encodeName(refused.home + "/Library/Safari").constData(), 0700);
-    std::string why;
-    const std::optional<bool> answer = probeAsNobody(refused, why);
-    ASSERT_TRUE(answer) << "the child did not run as nobody: " << why;
-    EXPECT_FALSE(*answer);
+    QM_RUN_CHILD_CASE(first, probeAsNobody(refused));
+    EXPECT_EQ(answerOf(first), false) << first.output.toStdString();
 
     // The database refused, the Safari folder readable: access.
     const FakeSystem listable(Database::Present, Safari::FolderWithFiles);
     ::chmod(QFile::encodeName(listable.database).constData(), 0600);
-    EXPECT_EQ(probeAsNobody(listable, why), true) << why;
+    QM_RUN_CHILD_CASE(second, probeAsNobody(listable));
+    EXPECT_EQ(answerOf(second), true) << second.output.toStdString();
 }
 
 // The child half of RefusedForAnotherUser; run only by it.
@@ -145,6 +128,17 @@ TEST(FullDiskAccessTest, LinuxHasNoPermissionToProbe) {
     int calls = 0;
     openFullDiskAccessSettings([&](const QUrl&) { return ++calls, true; }, Platform::forLinux());
     EXPECT_EQ(calls, 0);
+}
+
+// The home is an input: the probe lists the Safari folder of the home it is
+// given (the real privacy database is absent on this machine).
+TEST(FullDiskAccessTest, ProbesTheHomeItIsGiven) {
+    if (QFile::exists(privacyDatabasePath()))
+        GTEST_SKIP() << "this machine has the privacy database";
+    const FakeSystem withSafari(Database::Missing, Safari::EmptyFolder);
+    const FakeSystem without(Database::Missing, Safari::Missing);
+    EXPECT_TRUE(probeFullDiskAccess(Platform::forMacOS(), withSafari.home));
+    EXPECT_FALSE(probeFullDiskAccess(Platform::forMacOS(), without.home));
 }
 
 TEST(FullDiskAccessTest, SettingsPaneOnMacOS) {

@@ -1,8 +1,9 @@
 #include "scanning/ScanService.h"
 
-#include "testkit/FakeHome.h"
+#include "platform/SystemFacts.h"
 #include "scanning/ScanReport.h"
 #include "support/Subprocess.h"
+#include "testkit/FakeHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -364,8 +365,21 @@ public:
         return entry;
     }
 
-    Outcome list(const std::string& path, const EntrySink& sink) override {
-        if (path == root_) {
+    struct Named : Folder {
+        explicit Named(std::string folderPath) : path(std::move(folderPath)) { device = 1; }
+        std::string path;
+    };
+    Opened openRoot(const std::string& path) override {
+        return {std::make_unique<Named>(path), 0, false};
+    }
+    Opened openBeneath(const Folder& from, std::string_view relative) override {
+        return {std::make_unique<Named>(static_cast<const Named&>(from).path + "/" +
+                                        std::string(relative)),
+                0, false};
+    }
+
+    Outcome list(const Folder& folder, const EntrySink& sink) override {
+        if (static_cast<const Named&>(folder).path == root_) {
             Entry file;
             file.name = "big";
             file.type = Type::RegularFile;
@@ -400,7 +414,7 @@ protected:
     void SetUp() override {
         ScanServiceTest::SetUp();
         gate_ = std::make_shared<HangingLister::Gate>();
-        const auto used = ScanService::usedBytes(home_);
+        const auto used = volumeUsedBytes(home_);
         ASSERT_TRUE(used);
         // Just over half the used bytes: the walk shows 40 percent.
         const std::int64_t bytes = *used / 1000 * 505;
@@ -511,19 +525,15 @@ INSTANTIATE_TEST_SUITE_P(
 // The shipped scanner on a generated home, through the whole pipeline.
 TEST(ScanPipeline, RealScannerReportsFromTheWalk) {
     test::FakeHome home(test::FakeHome::Layout::Linux);
-    const QByteArray previous = qgetenv("QUILLMOOR_SCAN_SYSROOT");
-    qputenv("QUILLMOOR_SCAN_SYSROOT", QFile::encodeName(home.sysroot()));
     ScanService::Settings settings;
+    settings.environment = Subprocess::withVariable(Subprocess::currentEnvironment(),
+                                                    "QUILLMOOR_SCAN_SYSROOT", home.sysroot());
     settings.scriptPath = test::scanScriptPath();
     settings.home = home.home();
     settings.temporaryFolder = home.outFolder();
     auto channel = std::make_shared<ScanChannel>();
     ScanService(settings).scan(channel);
     const Outcome outcome = collect(*channel, 120s);
-    if (previous.isNull())
-        qunsetenv("QUILLMOOR_SCAN_SYSROOT");
-    else
-        qputenv("QUILLMOOR_SCAN_SYSROOT", previous);
 
     ASSERT_EQ(outcome.ending, (Ending{Ending::Kind::Normal, {}}));
     const std::vector<int> percents = outcome.percents();
@@ -536,47 +546,102 @@ TEST(ScanPipeline, RealScannerReportsFromTheWalk) {
     QFile::remove(reportPath);
 }
 
-TEST(ScanServiceSystem, WalkerThreadsFollowTheCoresThisThreadMayUse) {
+// A report run that goes quiet (stuck reading a pipe, a device) ends as a
+// failed run once no line came for the limit; lines that keep coming, each
+// within it, keep the run alive however long it takes in all.
+TEST_F(ScanServiceTest, ReportRunThatGoesSilentFails) {
+    settings_.reportSilenceLimit = 1500ms;
+    settings_.terminationGrace = 2s;
+    writeScript(kRootSpec, R"(
+echo 'reading apps' >&2
+echo '@progress 10 Reading' >&2
+sleep 60)");
+    const Outcome outcome = scan(60s);
+    EXPECT_EQ(outcome.ending,
+              (Ending{Ending::Kind::Failed,
+                      "The scan stopped (code 15). reading apps The scanner stopped making "
+                      "progress."}));
+    EXPECT_TRUE(leftoverWalkFolders().isEmpty());
+}
+
+TEST_F(ScanServiceTest, ReportRunThatKeepsTalkingIsNotSilent) {
+    settings_.reportSilenceLimit = 1500ms;
+    writeScript(kRootSpec, R"(
+for i in 10 20 30 40 50; do echo "@progress $i step" >&2; sleep 0.4; done
+echo '{}' > "$out")");
+    const Outcome outcome = scan(60s);
+    ASSERT_EQ(outcome.ending, (Ending{Ending::Kind::Normal, {}}));
+    EXPECT_EQ(outcome.progress().back(), (ScanProgress{90, "step"}));
+}
+
+struct RefusedHome {
+    const char* name;
+    QString home; // "@" stands for the test's folder
+    const char* message;
+};
+
+void PrintTo(const RefusedHome& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HomeRefusal : public ScanServiceTest, public testing::WithParamInterface<RefusedHome> {};
+
+// A home the scanner's line-based files cannot carry, or one that would count
+// the whole system as the home, is refused before any script runs.
+TEST_P(HomeRefusal, EndsTheScanBeforeAnyScriptRuns) {
+    ASSERT_TRUE(QFile::link("/", dir_ + "/root-link"));
+    writeScript(kRootSpec, kGoodReport);
+    settings_.home = QString(GetParam().home).replace('@', dir_);
+    const Outcome outcome = scan();
+    EXPECT_TRUE(outcome.events.empty());
+    EXPECT_EQ(outcome.ending, (Ending{Ending::Kind::Failed, GetParam().message}));
+    EXPECT_TRUE(runs().isEmpty());
+    EXPECT_TRUE(leftoverWalkFolders().isEmpty());
+}
+
+constexpr const char* kBrokenLine =
+    "The home folder's path holds a tab or a line break. Quillmoor can't scan it.";
+constexpr const char* kNotUtf8 =
+    "The home folder's path is not valid UTF-8. Quillmoor can't scan it.";
+constexpr const char* kWholeSystem =
+    "Quillmoor can't scan \"/\" as the home folder: it holds the whole system.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HomeRefusal,
+    testing::Values(
+        RefusedHome{"Tab", "@/home\tx", kBrokenLine},
+        RefusedHome{"LineFeed", "@/home\nx", kBrokenLine},
+        RefusedHome{"CarriageReturn", "@/home\r", kBrokenLine},
+        // How a name that is not UTF-8 arrives from the password database.
+        RefusedHome{"NotUtf8", QFile::decodeName("/home/caf\xe9"), kNotUtf8},
+        RefusedHome{"LoneSurrogate", QString("/home/a") + QChar(0xD800), kNotUtf8},
+        RefusedHome{"Root", "/", kWholeSystem}, RefusedHome{"RootTwice", "//", kWholeSystem},
+        RefusedHome{"RootWithDots", "/usr/..", kWholeSystem},
+        RefusedHome{"LinkToRoot", "@/root-link", kWholeSystem},
+        RefusedHome{"SystemFolder", "/usr",
+                    "The home folder /usr is a folder of the system. Quillmoor can't scan it "
+                    "as a home folder."},
+        RefusedHome{"SystemFolderWithSlash", "/etc/",
+                    "The home folder /etc is a folder of the system. Quillmoor can't scan it "
+                    "as a home folder."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScanServiceSystem, HomesThatAreScanned) {
+    const Platform& linuxProfile = Platform::forLinux();
+    for (const char* home : {"/home/alice", "/root", "/var/home/alice", "/srv/users/bob",
+                             "/home/Jos\xc3\xa9 Mar\xc3\xad" "a", "/usr/local/home/carol"})
+        EXPECT_EQ(ScanService::homeRefusal(QString::fromUtf8(home), linuxProfile), std::nullopt) << home;
+    EXPECT_TRUE(ScanService::homeRefusal("/proc", linuxProfile));
+    EXPECT_FALSE(ScanService::homeRefusal("/proc", Platform::forMacOS()));
+    EXPECT_TRUE(ScanService::homeRefusal("/private/var", Platform::forMacOS()));
+}
+
+TEST(ScanServiceSystem, WalkerThreadsFollowTheCores) {
     EXPECT_EQ(ScanService::walkerThreadCount(1), 4);
     EXPECT_EQ(ScanService::walkerThreadCount(3), 6);
     EXPECT_EQ(ScanService::walkerThreadCount(8), 16);
     EXPECT_EQ(ScanService::walkerThreadCount(64), 16);
-
-    cpu_set_t original;
-    ASSERT_EQ(::sched_getaffinity(0, sizeof original, &original), 0);
-    if (CPU_COUNT(&original) < 3)
-        GTEST_SKIP() << "needs three CPUs to pin to";
-    cpu_set_t pinned;
-    CPU_ZERO(&pinned);
-    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 3; ++cpu) {
-        if (CPU_ISSET(cpu, &original)) {
-            CPU_SET(cpu, &pinned);
-            ++taken;
-        }
-    }
-    ASSERT_EQ(::sched_setaffinity(0, sizeof pinned, &pinned), 0);
-    const int threads = ScanService::walkerThreadCount();
-    ::sched_setaffinity(0, sizeof original, &original);
-    EXPECT_EQ(threads, 6);
-}
-
-TEST(ScanServiceSystem, UsedBytesAgreeWithTheFileSystemsFigures) {
-    QTemporaryDir temp;
-    // %b total blocks, %f free blocks, %S the fundamental block size.
-    Subprocess::Options options;
-    options.executable = "/usr/bin/stat";
-    options.arguments = {"-f", "-c", "%b %f %S", temp.path()};
-    options.output = Subprocess::Target::pipe();
-    const auto result = Subprocess::run(options, 10s);
-    const QList<QByteArray> figures = result.output.trimmed().split(' ');
-    ASSERT_EQ(figures.size(), 3) << result.output.toStdString();
-    const std::int64_t expected =
-        (figures[0].toLongLong() - figures[1].toLongLong()) * figures[2].toLongLong();
-    if (expected <= 0)
-        EXPECT_EQ(ScanService::usedBytes(temp.path()), std::nullopt);
-    else
-        EXPECT_NEAR(double(*ScanService::usedBytes(temp.path())), double(expected), 64e6);
-    EXPECT_EQ(ScanService::usedBytes(temp.path() + "/missing"), std::nullopt);
+    EXPECT_EQ(ScanService::walkerThreadCount(), ScanService::walkerThreadCount(usableCoreCount()));
 }
 
 TEST(ScanServiceSystem, FindsTheScriptInstalledOrInTheBuildTree) {

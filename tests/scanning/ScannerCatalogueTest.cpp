@@ -1,11 +1,12 @@
 // The scanner script's catalogue of cleanable things, run on fake homes with
 // known contents.
 
-#include "testkit/FakeHome.h"
 #include "scanning/DiskWalker.h"
 #include "scanning/ScanReport.h"
 #include "scanning/WalkSpec.h"
 #include "support/Json.h"
+#include "testkit/ChildCase.h"
+#include "testkit/FakeHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,9 +44,7 @@ Report scan(const FakeHome& fh, bool walked, const QString& extraPath = {}) {
         const auto spec = test::runScanScript({"--walk-spec", "--home", fh.home()}, fh.sysroot());
         const QString folder = fh.outFolder() + "/walk";
         QDir(folder).removeRecursively();
-        DiskWalker(WalkSpec::parse(spec.output.toStdString())).run(folder, 4, {}, [] {
-            return false;
-        });
+        DiskWalker(WalkSpec::parse(spec.output.toStdString())).run(folder, 4);
         extra = {"--walked", folder};
     }
     Report r;
@@ -451,6 +450,7 @@ TEST(ScannerCatalogue, UnreadableEntriesDontHideTheOthers) {
     }
     {
         FakeHome fh(Layout::MacOS);
+        QM_NEEDS_NOBODY({fh.root()});
         std::system(("chmod -R a+rX " + s(fh.root())).c_str());
         ::chmod(QFile::encodeName(fh.sysroot() + "/Applications/Editor.app/Contents/Info.plist"),
                 0600);
@@ -553,7 +553,7 @@ TEST(ScannerTools, PlacesThatVanishAfterTheWalkAreLeftOut) {
     const std::string home = s(fh.home());
     const auto spec = test::runScanScript({"--walk-spec", "--home", fh.home()}, fh.sysroot());
     const QString walk = fh.outFolder() + "/walk";
-    DiskWalker(WalkSpec::parse(spec.output.toStdString())).run(walk, 4, {}, [] { return false; });
+    DiskWalker(WalkSpec::parse(spec.output.toStdString())).run(walk, 4);
     for (const char* gone : {"/.npm/_npx", "/.local/share/notes-app", "/Movies/holiday.mkv",
                              "/Projects/rs/target", "/.var/app/org.example.Viewer"})
         std::filesystem::remove_all(home + gone);
@@ -612,6 +612,7 @@ TEST(ScannerTools, AppImageThatVanishesDuringTheScanIsLeftOut) {
 // still succeeds.
 TEST(ScannerTools, UnreadablePlacesNeverFailTheScan) {
     FakeHome fh(Layout::Linux);
+    QM_NEEDS_NOBODY({fh.root()});
     const std::string home = s(fh.home());
     std::system(("chmod -R a+rX " + home + " && chmod 0700 " + home + "/.npm/_cacache " + home +
                  "/.cache/yarn " + home + "/Projects/py")

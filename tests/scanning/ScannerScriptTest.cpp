@@ -1,12 +1,13 @@
 // Runs the real scanner script on generated homes and checks its walk spec
 // and the report it writes.
 
-#include "testkit/FakeHome.h"
 #include "scanning/DiskWalker.h"
 #include "scanning/ScanReport.h"
 #include "scanning/WalkSpec.h"
 #include "support/IsoDate.h"
 #include "support/Json.h"
+#include "testkit/ChildCase.h"
+#include "testkit/FakeHome.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -66,7 +67,7 @@ QString walkInto(const FakeHome& fh, const QString& name = QStringLiteral("walk"
     EXPECT_TRUE(spec.exit && spec.exit->succeeded());
     const QString folder = fh.outFolder() + QLatin1Char('/') + name;
     DiskWalker walker(WalkSpec::parse(spec.output.toStdString()));
-    walker.run(folder, 4, {}, [] { return false; });
+    walker.run(folder, 4);
     return folder;
 }
 
@@ -406,9 +407,7 @@ TEST(ScannerScript, AwkwardHomeAndReportFolderNamesChangeNothing) {
         const auto spec = test::runScanScript({"--walk-spec", "--home", home}, fh.sysroot());
         ASSERT_TRUE(spec.exit && spec.exit->succeeded());
         const QString walk = outFolder + "/walk";
-        DiskWalker(WalkSpec::parse(spec.output.toStdString())).run(walk, 4, {}, [] {
-            return false;
-        });
+        DiskWalker(WalkSpec::parse(spec.output.toStdString())).run(walk, 4);
 
         const Json expected = comparable(withPrefix(plain.json, s(fh.home()), s(home)));
         for (const QStringList& extra : {QStringList{}, QStringList{"--walked", walk}}) {
@@ -433,6 +432,7 @@ TEST(ScannerScript, ReportsTheAccountNameOnlyWhenThereIsOne) {
     if (::getpwuid(unnamed))
         GTEST_SKIP() << "user id " << unnamed << " has an account here";
     FakeHome fh(Layout::Linux);
+    QM_NEEDS_NOBODY({fh.root()});
     const struct {
         const char* name;
         uid_t uid;
@@ -503,6 +503,7 @@ QByteArray treeListing(const QString& root) {
 TEST(ScannerScript, ReadOnlyHomeIsNeverModified) {
     for (const Layout layout : {Layout::Linux, Layout::MacOS}) {
         FakeHome fh(layout);
+        QM_NEEDS_NOBODY({fh.root()});
         // A folder nobody can't read: left out, never a failed scan.
         FakeHome::writeFile(fh.home() + "/private/secret", 4096);
         ::chmod(QFile::encodeName(fh.home() + "/private").constData(), 0700);

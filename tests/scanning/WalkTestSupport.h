@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -62,6 +63,35 @@ inline void makeFile(const std::string& path, std::int64_t size) {
         out.write(chunk.data(), static_cast<std::streamsize>(std::min<std::int64_t>(left, 4096)));
     if (!out)
         throw std::runtime_error("cannot write " + path);
+}
+
+// A reproducible tree: nested folders, files of mixed sizes, empty ones,
+// symbolic links, and (optionally) hard links across folders.
+inline void makeRandomTree(const std::string& root, unsigned seed, bool hardLinks) {
+    std::mt19937 random(seed);
+    std::vector<std::string> folders{root};
+    makeFolder(root);
+    for (int i = 0; i < 40; ++i) {
+        const std::string parent = folders[random() % folders.size()];
+        folders.push_back(parent + "/d" + std::to_string(i));
+        makeFolder(folders.back());
+    }
+    std::vector<std::string> files;
+    for (int i = 0; i < 300; ++i) {
+        const std::string path = folders[random() % folders.size()] + "/f" + std::to_string(i);
+        makeFile(path, random() % 5 == 0 ? 0 : random() % 100'000);
+        files.push_back(path);
+    }
+    for (int i = 0; i < 10; ++i) {
+        const std::string link = folders[random() % folders.size()] + "/s" + std::to_string(i);
+        std::filesystem::create_symlink(files[random() % files.size()], link);
+    }
+    if (hardLinks) {
+        for (int i = 0; i < 30; ++i) {
+            const std::string link = folders[random() % folders.size()] + "/h" + std::to_string(i);
+            std::filesystem::create_hard_link(files[random() % files.size()], link);
+        }
+    }
 }
 
 inline std::string readFile(const std::string& path) {

@@ -1,6 +1,7 @@
 #include "support/RealHome.h"
 
 #include "support/Uuid.h"
+#include "testkit/ChildCase.h"
 
 #include <QFile>
 #include <QSet>
@@ -45,9 +46,6 @@ TEST(RealHome, IgnoresHomeVariableAndIsTheSameOnEveryThread) {
 TEST(RealHome, LongPasswordEntryStillGivesItsHome) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to replace the password file in a mount namespace";
-    if (std::system("unshare -m true >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "unshare -m is refused here: the case needs its own mount namespace";
-
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString passwdFile = dir.filePath(QStringLiteral("passwd"));
@@ -56,19 +54,14 @@ TEST(RealHome, LongPasswordEntryStillGivesItsHome) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("root:x:0:0:" + QByteArray(4000, 'x') + ":/qm-long-entry-home:/bin/sh\n");
     }
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string command =
-        "HOME=/nowhere/at/all unshare -m --propagation private sh -c 'mount --bind " +
-        passwdFile.toStdString() + " /etc/passwd && exec " + self +
-        " --gtest_also_run_disabled_tests --gtest_filter=RealHomeChild.DISABLED_Print' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    while (const size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    ASSERT_EQ(::pclose(pipe), 0) << output;
-    EXPECT_NE(output.find("home=/qm-long-entry-home\n"), std::string::npos) << output;
+    QM_RUN_CHILD_CASE(run,
+                      {.test = QStringLiteral("RealHomeChild.DISABLED_Print"),
+                       .as = test::ChildCase::As::OwnMountNamespace,
+                       .environment = {QStringLiteral("HOME=/nowhere/at/all"),
+                                       QStringLiteral("QM_PASSWD=") + passwdFile},
+                       .mountScript = QStringLiteral("mount --bind \"$QM_PASSWD\" /etc/passwd")});
+    ASSERT_TRUE(run.passed()) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("home=/qm-long-entry-home\n")) << run.output.toStdString();
 }
 
 // The child half of LongPasswordEntryStillGivesItsHome; run only by it.

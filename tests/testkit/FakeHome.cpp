@@ -1,6 +1,6 @@
 #include "FakeHome.h"
 
-#include "support/RealHome.h"
+#include "TestRoot.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,36 +85,10 @@ FakeHome::FakeHome(const QString& parent, Layout layout) : layout_(layout) {
     (void)::chmod(QFile::encodeName(out_).constData(), 01777);
 }
 
-FakeHome::FakeHome(Layout layout) : FakeHome(fakeHomeParent(), layout) {}
-
-QString fakeHomeParentFor(const QString& binaryDir, const QString& realHome) {
-    // The path rule calls everything under /tmp and /var "System", so homes
-    // made there could never be cleaned in a test.
-    const auto under = [&](QStringView top) {
-        return binaryDir == top || binaryDir.startsWith(top.toString() + u'/');
-    };
-    if (under(u"/tmp") || under(u"/var") || under(u"/private/tmp") || under(u"/private/var"))
-        return realHome + QStringLiteral("/.cache/quillmoor-tests");
-    return binaryDir + QStringLiteral("/test-homes");
-}
-
-QString fakeHomeParent() {
-    return fakeHomeParentFor(QStringLiteral(QM_BINARY_DIR), realHomePath());
-}
+FakeHome::FakeHome(Layout layout) : FakeHome(testRoot(), layout) {}
 
 FakeHome::~FakeHome() {
-    // Go's module cache and the tests' read-only trees must be writable to go.
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(
-             root_.toStdString(), std::filesystem::directory_options::skip_permission_denied, ec);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_directory(ec) && !it->is_symlink(ec))
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ec);
-    }
-    std::filesystem::permissions(root_.toStdString(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(root_.toStdString(), ec);
+    removeTree(root_);
 }
 
 // What both layouts hold: a user's own files, developer caches, a project with
@@ -342,7 +316,9 @@ std::int64_t allocatedBytes(const QString& path) {
 }
 
 QString scanScriptPath() {
-    return QStringLiteral(QM_SOURCE_DIR "/resources/scan.sh");
+    // As root the script may run as nobody, who cannot read a private source tree.
+    const QString resources = QStringLiteral(QM_SOURCE_DIR "/resources");
+    return (::geteuid() == 0 ? reachableCopy(resources) : resources) + QStringLiteral("/scan.sh");
 }
 
 Subprocess::Result runScanScript(const QStringList& arguments, const QString& sysroot,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestRoot.h"
 #include "support/Subprocess.h"
 
 #include <QByteArray>
@@ -11,8 +12,8 @@ namespace qm::test {
 
 // A generated home folder with a small system tree beside it, for running the
 // scanner script on known contents. Made under a fresh folder of `parent`
-// (use a folder under QM_BINARY_DIR: the path rule refuses /tmp and /var);
-// the folder is reachable for user nobody, and removed when the object goes.
+// (normally the test root: the path rule refuses /tmp and /var); the folder is
+// reachable for user nobody when its parent is, and removed when the object goes.
 //
 // Layout::Linux holds dot-folders (~/.cache, ~/.local/share, ~/.config,
 // ~/.var/app) and a Linux system tree; Layout::MacOS holds a ~/Library tree
@@ -24,7 +25,7 @@ public:
     enum class Layout { Linux, MacOS };
 
     FakeHome(const QString& parent, Layout layout);
-    // Under fakeHomeParent().
+    // Under the test root (TestRoot.h).
     explicit FakeHome(Layout layout);
     ~FakeHome();
     FakeHome(const FakeHome&) = delete;
@@ -60,17 +61,11 @@ private:
     QString out_;
 };
 
-// The folder for generated homes: the build tree's own, or the real home's
-// ~/.cache/quillmoor-tests when the build tree lies under /tmp or /var, which
-// the path rule refuses as "System".
-QString fakeHomeParentFor(const QString& binaryDir, const QString& realHome);
-QString fakeHomeParent();
-
 // Allocated bytes of a file or folder tree (512-byte blocks as the file system
 // reports them), never following links and staying on one device.
 std::int64_t allocatedBytes(const QString& path);
 
-// The scanner script of the source tree.
+// The scanner script of the source tree (as root, a copy that nobody can read).
 QString scanScriptPath();
 
 // Runs "/bin/bash scan.sh <arguments>" with the fake system root, standard

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <exception>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace qm {
+
+// The model's own pool for blocking work (a cleanup may block for minutes, so
+// never Qt's global pool). `co_await background.run(fn)` runs `fn` on the pool
+// and resumes on the awaiting (main) thread with its result; an exception
+// thrown by `fn` is caught on the worker and thrown again after the await.
+class Background {
+public:
+    explicit Background(int maxThreads = 4) { pool_.setMaxThreadCount(maxThreads); }
+    ~Background() { pool_.waitForDone(); }
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+
+    template <typename Fn> QCoro::Task<std::invoke_result_t<Fn>> run(Fn fn) {
+        using T = std::invoke_result_t<Fn>;
+        QFuture<Outcome<T>> future = QtConcurrent::run(&pool_, [fn = std::move(fn)]() mutable {
+            Outcome<T> outcome;
+            try {
+                if constexpr (std::is_void_v<T>)
+                    fn();
+                else
+                    outcome.value.emplace(fn());
+            } catch (...) {
+                outcome.error = std::current_exception();
+            }
+            return outcome;
+        });
+        Outcome<T> outcome = co_await future;
+        if (outcome.error)
+            std::rethrow_exception(outcome.error);
+        if constexpr (!std::is_void_v<T>)
+            co_return std::move(*outcome.value);
+    }
+
+private:
+    template <typename T> struct Outcome {
+        std::optional<T> value;
+        std::exception_ptr error;
+    };
+    template <typename T>
+    requires std::is_void_v<T>
+    struct Outcome<T> {
+        std::exception_ptr error;
+    };
+
+    QThreadPool pool_;
+};
+
+} // namespace qm

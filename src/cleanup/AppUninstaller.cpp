@@ -1,0 +1,182 @@
+#include "cleanup/AppUninstaller.h"
+
+#include "cleanup/HomePaths.h"
+#include "cleanup/PathRule.h"
+#include "cleanup/TrashService.h"
+#include "platform/FolderBeneath.h"
+#include "support/PathText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+#include <limits>
+#include <sys/stat.h>
+
+namespace qm {
+
+namespace {
+
+using Place = Platform::LeftoverPlace;
+
+const QString kPrefix = QStringLiteral("uninstall:");
+
+// Characters as a reader counts them (an accent with its letter is one).
+qsizetype characterCount(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+// A key from the scan is one path component: one that names another folder
+// ("a/b", "..") would put the candidate somewhere else.
+bool usableKey(const QString& key) {
+    return !key.isEmpty() && !key.contains(u'/') && !key.contains(QChar(0)) && key != u"." &&
+           key != u"..";
+}
+
+bool groupContainerMatches(const QString& name, const QString& id) {
+    if (name == QStringLiteral("group.") + id)
+        return true;
+    if (!name.endsWith(u'.' + id))
+        return false;
+    for (const QString& piece : name.split(u'.'))
+        if (!piece.isEmpty())
+            return piece.size() == 10;
+    return false;
+}
+
+bool byHostMatches(const QString& name, const QString& id) {
+    return name.startsWith(id + u'.') && name.endsWith(QStringLiteral(".plist"));
+}
+
+// Something is at the path (not a link), and its folder is reached from the
+// home without passing a link: what the Trash move will accept.
+bool presentWithoutLinks(const QString& home, const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || S_ISLNK(info.st_mode))
+        return false;
+    QByteArray relative;
+    if (!relativeBeneath(QFile::encodeName(home), QFile::encodeName(parentFolder(path).toString()),
+                         &relative))
+        return false;
+    const OpenedFolder base = openBaseFolder(QFile::encodeName(home));
+    if (base.error != 0)
+        return false;
+    return openFolderBeneath(base.fd.get(), relative).error == 0;
+}
+
+} // namespace
+
+AppUninstaller::AppUninstaller(QString home, const Platform& platform)
+    : home_(std::move(home)), platform_(&platform) {}
+
+QString AppUninstaller::displayName(const ScanReport::AppEntry& app) {
+    if (app.name)
+        return *app.name;
+    return withoutExtension(lastComponent(app.path)).toString();
+}
+
+bool AppUninstaller::canUninstall(const ScanReport::AppEntry& app) const {
+    const QString id = app.bundleId.value_or(QString());
+    if (id.startsWith(QStringLiteral("com.apple.")))
+        return false;
+    if (!platform_->ownAppId.isEmpty() && id == platform_->ownAppId)
+        return false;
+    if (app.path.startsWith(QStringLiteral("/Applications/")))
+        return true;
+    return app.path.startsWith(home_ + QStringLiteral("/Applications/"));
+}
+
+QStringList AppUninstaller::candidates(const ScanReport::AppEntry& app) const {
+    const QString id = app.bundleId.value_or(QString());
+    const QString name = displayName(app);
+    const bool useId = usableKey(id);
+    const bool useName = characterCount(name) >= 3 && usableKey(name);
+    QStringList paths;
+    for (const Place& place : platform_->leftoverPlaces) {
+        const QString folder = home_ + u'/' + place.folder;
+        if (place.key == Place::Key::DisplayName) {
+            if (useName)
+                paths << folder + u'/' + name + place.suffix;
+            continue;
+        }
+        if (!useId)
+            continue;
+        if (place.listing == Place::Listing::None) {
+            paths << folder + u'/' + id + place.suffix;
+            continue;
+        }
+        // An unreadable folder gives no names.
+        const QStringList names = QDir(folder).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+        for (const QString& entry : names) {
+            const bool matches = place.listing == Place::Listing::GroupContainers
+                                     ? groupContainerMatches(entry, id)
+                                     : byHostMatches(entry, id);
+            if (matches)
+                paths << folder + u'/' + entry;
+        }
+    }
+    return paths;
+}
+
+QList<AppUninstaller::Leftover> AppUninstaller::leftovers(const ScanReport::AppEntry& app) const {
+    QList<Leftover> found;
+    QSet<QString> tested;
+    for (const QString& path : candidates(app)) {
+        if (tested.contains(path))
+            continue;
+        tested.insert(path);
+        if (refusalReason(path, *platform_) || !insideHome(path, home_) ||
+            !presentWithoutLinks(home_, path))
+            continue;
+        found.append({path, TrashService::allocatedSize(path)});
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Leftover& a, const Leftover& b) { return a.bytes > b.bytes; });
+    return found;
+}
+
+QList<CleanupItem> AppUninstaller::items(const ScanReport::AppEntry& app,
+                                         const QList<Leftover>& leftovers) const {
+    const QString name = displayName(app);
+    QList<CleanupItem> result;
+    CleanupItem own;
+    own.id = kPrefix + app.path;
+    own.name = name;
+    own.detail = homeRelative(app.path, home_);
+    own.paths = {app.path};
+    own.bytes = app.bytes.value_or(0);
+    own.group = RiskGroup::Redownload;
+    own.disposal = CleanupItem::Disposal::moveToTrash();
+    own.about = QStringLiteral("The app itself.");
+    if (app.lastUsedDaysAgo)
+        own.modifiedDaysAgo = static_cast<int>(
+            std::clamp<std::int64_t>(*app.lastUsedDaysAgo, std::numeric_limits<int>::min(),
+                                     std::numeric_limits<int>::max()));
+    result.append(own);
+    for (const Leftover& leftover : leftovers) {
+        CleanupItem item;
+        item.id = kPrefix + leftover.path;
+        item.name = name + QStringLiteral(" data: ") + lastComponent(leftover.path).toString();
+        item.detail = homeRelative(leftover.path, home_);
+        item.paths = {leftover.path};
+        item.bytes = leftover.bytes;
+        item.group = RiskGroup::YourData;
+        item.disposal = CleanupItem::Disposal::moveToTrash();
+        item.about = QStringLiteral("Data ") + name + QStringLiteral(" keeps in ") +
+                     platform_->leftoverPlaceText + u'.';
+        result.append(item);
+    }
+    return result;
+}
+
+size_t qHash(const AppUninstaller::Leftover& leftover, size_t seed) noexcept {
+    return qHashMulti(seed, leftover.path, leftover.bytes);
+}
+
+} // namespace qm

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace qm {
+
+// Removal helpers for the cleanup, on the descriptor remover: every path is
+// reached from the trusted `base` (the home folder, or the Trash) without
+// following a link, and removal never leaves the file system it starts on.
+
+// Removes every entry of `folder` (the base or a folder below it); the folder
+// itself stays. Throws qm::Error when the folder can't be opened or listed,
+// PartialDeletion when some entries went and some didn't, and the first
+// removal's qm::Error when nothing could be removed. An empty folder returns at
+// once; a missing one is a listing error.
+void emptyFolder(const QString& base, const QString& folder);
+
+// Removes the file, link or whole folder at `path`, strictly below `base`.
+// Returns false when nothing was there (already gone); throws like
+// emptyFolder otherwise.
+bool removeItem(const QString& base, const QString& path);
+
+} // namespace qm

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace qm {
+
+// Measures the user's Trash folder and empties it, with the user's own rights.
+// Under the macOS profile the Trash is one folder of entries; under the Linux
+// profile the entries live in its files/ folder, each with a record in
+// info/NAME.trashinfo. A missing Trash counts as empty; one that can't be
+// read gives nothing. Keeps no state; every call reads the disk and may take
+// long, so callers run it on a background task.
+class TrashService {
+public:
+    struct Contents {
+        std::int64_t items = 0; // entries directly inside, ".DS_Store" left out
+        std::int64_t bytes = 0; // their allocated size
+        bool operator==(const Contents&) const = default;
+    };
+
+    struct EmptyResult {
+        std::int64_t removed = 0;
+        std::int64_t failed = 0;
+        std::int64_t bytes = 0; // freed, never negative
+        bool operator==(const EmptyResult&) const = default;
+    };
+
+    // `trash` is the Trash folder (the program passes the profile's
+    // trashFolder of the real home).
+    TrashService(const Platform& platform, QString trash);
+
+    std::optional<Contents> contents() const;
+
+    // Removes every entry (never ".DS_Store"), with its record and its line
+    // in the folder-size cache; an entry that can't be removed is counted in
+    // `failed` and stays, with its record.
+    std::optional<EmptyResult> empty() const;
+
+    // The allocated size of the file or folder tree at `path`: links count 0
+    // and are never followed, folders on other file systems are not entered,
+    // a file's hard links count once per path; 0 when it can't be measured.
+    static std::int64_t allocatedSize(const QString& path);
+
+    // The folder whose entries are the Trash's items.
+    QString entriesFolder() const;
+
+private:
+    const Platform* platform_;
+    QString trash_;
+};
+
+} // namespace qm

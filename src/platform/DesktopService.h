@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+namespace qm {
+
+// What the program asks of the desktop: whether it is the active
+// application, the launcher badge and attention request, opening addresses
+// and files, and showing a file in the file manager. A recording stand-in
+// takes its place in tests.
+class DesktopService : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~DesktopService() override = default;
+
+    virtual bool isActive() const = 0;
+    // A short text on the program's launcher icon ("1"), where the desktop shows one.
+    virtual void setBadge(const QString& text) = 0;
+    virtual void clearBadge() = 0;
+    // Asks the desktop to draw the user's eye to the program's window.
+    virtual void requestAttention() = 0;
+    virtual void openUrl(const QUrl& url) = 0;
+    // Opens the file with the application the desktop chooses for it.
+    virtual void openFile(const QString& path) = 0;
+    // Shows the files selected in the file manager (one request for all),
+    // else opens the first one's folder.
+    virtual void reveal(const QStringList& paths) = 0;
+
+signals:
+    // The program became the active application.
+    void becameActive();
+};
+
+} // namespace qm

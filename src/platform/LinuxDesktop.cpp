@@ -1,0 +1,102 @@
+#include "platform/LinuxDesktop.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QVariantMap>
+
+namespace qm {
+
+namespace {
+
+QString folderOf(const QString& path) {
+    return QFileInfo(path).absolutePath();
+}
+
+void openFolder(const QString& folder) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+} // namespace
+
+LinuxDesktop::LinuxDesktop(QString desktopEntry, QDBusConnection bus, QObject* parent)
+    : DesktopService(parent), desktopEntry_(std::move(desktopEntry)), bus_(std::move(bus)) {
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    if (state == Qt::ApplicationActive)
+                        emit becameActive();
+                });
+    }
+}
+
+bool LinuxDesktop::isActive() const {
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void LinuxDesktop::setBadge(const QString& text) {
+    bool ok = false;
+    const qint64 count = text.toLongLong(&ok);
+    sendLauncherUpdate(ok ? count : 1, true);
+}
+
+void LinuxDesktop::clearBadge() {
+    sendLauncherUpdate(0, false);
+}
+
+void LinuxDesktop::sendLauncherUpdate(qint64 count, bool visible) {
+    if (!bus_.isConnected())
+        return;
+    QDBusMessage signal = QDBusMessage::createSignal(
+        QStringLiteral("/org/quillmoor/launcher"),
+        QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"));
+    QVariantMap properties;
+    properties.insert(QStringLiteral("count"), count);
+    properties.insert(QStringLiteral("count-visible"), visible);
+    signal << QStringLiteral("application://") + desktopEntry_ << properties;
+    bus_.send(signal);
+}
+
+void LinuxDesktop::requestAttention() {
+    if (window_)
+        QApplication::alert(window_);
+}
+
+void LinuxDesktop::openUrl(const QUrl& url) {
+    QDesktopServices::openUrl(url);
+}
+
+void LinuxDesktop::openFile(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void LinuxDesktop::reveal(const QStringList& paths) {
+    if (paths.isEmpty())
+        return;
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    if (bus_.isConnected() && bus_.interface() && bus_.interface()->isServiceRegistered(service)) {
+        QStringList uris;
+        for (const QString& path : paths)
+            uris << QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
+                                           service, QStringLiteral("ShowItems"));
+        call << uris << QString();
+        // Asked without blocking the window; a refusal opens the folder instead.
+        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, 5000), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [this, folder = folderOf(paths.first())](QDBusPendingCallWatcher* done) {
+                    if (done->isError())
+                        openFolder(folder);
+                    done->deleteLater();
+                });
+        return;
+    }
+    openFolder(folderOf(paths.first()));
+}
+
+} // namespace qm

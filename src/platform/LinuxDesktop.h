@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/DesktopService.h"
+
+#include <QDBusConnection>
+#include <QPointer>
+#include <QWidget>
+
+namespace qm {
+
+// The desktop on Linux: Qt's application state and URL handling, the file
+// manager's D-Bus interface for showing a file, and the launcher-entry signal
+// that several docks read for a badge. Without a session bus the badge and
+// the file-manager call do nothing (the folder is opened instead).
+class LinuxDesktop : public DesktopService {
+    Q_OBJECT
+
+public:
+    // `desktopEntry` names the program's desktop file ("quillmoor.desktop");
+    // `bus` is the session bus (another one in tests).
+    explicit LinuxDesktop(QString desktopEntry, QDBusConnection bus = QDBusConnection::sessionBus(),
+                          QObject* parent = nullptr);
+
+    // The window that attention requests point at; set by the application entry.
+    void setWindow(QWidget* window) { window_ = window; }
+
+    bool isActive() const override;
+    void setBadge(const QString& text) override;
+    void clearBadge() override;
+    void requestAttention() override;
+    void openUrl(const QUrl& url) override;
+    void openFile(const QString& path) override;
+    void reveal(const QStringList& paths) override;
+
+private:
+    void sendLauncherUpdate(qint64 count, bool visible);
+
+    QString desktopEntry_;
+    QDBusConnection bus_;
+    QPointer<QWidget> window_;
+};
+
+} // namespace qm

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace qm {
+
+// Texts from different sources may spell one character differently (a
+// precomposed "é" or "e" followed by a combining accent). Where such texts
+// are compared, they compare in their composed form (NFC). The texts
+// themselves are never rewritten: a path acted on keeps its exact bytes.
+
+// The composed form, for keys of sets and maps of such texts.
+QString canonicalText(const QString& text);
+
+// Whether two texts are the same once composed.
+bool canonicallyEqual(const QString& a, const QString& b);
+
+} // namespace qm

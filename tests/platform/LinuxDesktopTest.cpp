@@ -1,0 +1,142 @@
+#include "platform/LinuxDesktop.h"
+
+#include "support/Subprocess.h"
+
+#include <QApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace qm;
+
+namespace {
+
+// A private message bus for one test, so nothing reaches the desktop's own.
+class PrivateBus {
+public:
+    PrivateBus() {
+        if (!QFile::exists(QStringLiteral("/usr/bin/dbus-daemon")))
+            return;
+        Subprocess::Options options;
+        options.executable = QStringLiteral("/usr/bin/dbus-daemon");
+        options.arguments = {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                             QStringLiteral("--print-address=1")};
+        options.environment = {QStringLiteral("PATH=/usr/bin:/bin")};
+        options.output = Subprocess::Target::pipe();
+        daemon_ = std::make_unique<Subprocess>(options);
+        daemon_->readLines(
+            [this](Subprocess::Channel, QByteArrayView line) {
+                if (address_.isEmpty())
+                    address_ = QString::fromUtf8(line);
+                daemon_->interrupt();
+            },
+            Subprocess::Clock::now() + std::chrono::seconds(10));
+    }
+    ~PrivateBus() {
+        for (const QString& name : names_)
+            QDBusConnection::disconnectFromBus(name);
+    }
+
+    bool isRunning() const { return !address_.isEmpty(); }
+
+    QDBusConnection connect(const QString& name) {
+        names_ << name;
+        return QDBusConnection::connectToBus(address_, name);
+    }
+
+private:
+    std::unique_ptr<Subprocess> daemon_;
+    QString address_;
+    QStringList names_;
+};
+
+// Listens for the launcher-entry signal and plays the file manager.
+class Listener : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    QList<QDBusMessage> updates;
+    QStringList shown;
+
+public slots:
+    void update(const QDBusMessage& message) { updates << message; }
+    void ShowItems(const QStringList& uris, const QString&) { shown << uris; }
+};
+
+bool waitFor(const std::function<bool()>& done) {
+    const QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+class LinuxDesktopTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "test_platform";
+        static char* argv[] = {name, nullptr};
+        // Kept to the end of the program, never destroyed.
+        [[maybe_unused]] static QApplication* app =
+            QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
+    }
+
+    void SetUp() override {
+        if (!bus_.isRunning())
+            GTEST_SKIP() << "no dbus-daemon to run a private bus";
+        listenerBus_ = bus_.connect(QStringLiteral("listener"));
+        ASSERT_TRUE(listenerBus_.isConnected());
+        ASSERT_TRUE(
+            listenerBus_.connect({}, {}, QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                                 QStringLiteral("Update"), &listener_, SLOT(update(QDBusMessage))));
+    }
+
+    PrivateBus bus_;
+    QDBusConnection listenerBus_{QStringLiteral("none")};
+    Listener listener_;
+};
+
+TEST_F(LinuxDesktopTest, BadgeIsTheLauncherEntrySignalNamingTheDesktopFile) {
+    LinuxDesktop desktop(QStringLiteral("quillmoor.desktop"), bus_.connect(QStringLiteral("app")));
+    desktop.setBadge(QStringLiteral("1"));
+    desktop.clearBadge();
+    ASSERT_TRUE(waitFor([&] { return listener_.updates.size() == 2; }));
+
+    const auto properties = [](const QDBusMessage& message) {
+        return qdbus_cast<QVariantMap>(message.arguments().at(1));
+    };
+    const QDBusMessage shown = listener_.updates[0];
+    EXPECT_EQ(shown.arguments().at(0).toString(), "application://quillmoor.desktop");
+    EXPECT_EQ(properties(shown).value("count").toLongLong(), 1);
+    EXPECT_TRUE(properties(shown).value("count-visible").toBool());
+    EXPECT_FALSE(properties(listener_.updates[1]).value("count-visible").toBool());
+}
+
+TEST_F(LinuxDesktopTest, RevealAsksTheFileManagerForTheItem) {
+    ASSERT_TRUE(listenerBus_.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    ASSERT_TRUE(listenerBus_.registerObject(QStringLiteral("/org/freedesktop/FileManager1"),
+                                            &listener_, QDBusConnection::ExportAllSlots));
+    LinuxDesktop desktop(QStringLiteral("quillmoor.desktop"), bus_.connect(QStringLiteral("app")));
+    desktop.reveal({QStringLiteral("/home/alice/My Files/a b.iso"),
+                    QStringLiteral("/home/alice/50% #1/Über.txt")});
+    ASSERT_TRUE(waitFor([&] { return !listener_.shown.isEmpty(); }));
+    EXPECT_EQ(listener_.shown, (QStringList{"file:///home/alice/My%20Files/a%20b.iso",
+                                            "file:///home/alice/50%25%20%231/%C3%9Cber.txt"}));
+}
+
+TEST(LinuxDesktopWithoutBus, BadgeDoesNothing) {
+    LinuxDesktop desktop(QStringLiteral("quillmoor.desktop"),
+                         QDBusConnection(QStringLiteral("not connected")));
+    desktop.setBadge(QStringLiteral("1")); // no bus: nothing to send, nothing fails
+    desktop.clearBadge();
+}
+
+} // namespace
+
+#include "LinuxDesktopTest.moc"

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/DesktopService.h"
+
+#include <QStringList>
+
+namespace qm::test {
+
+// A desktop that records what it was asked, one line per call
+// ("badge 1", "clear badge", "attention", "open url ...", "open file ...",
+// "reveal ..."), with an active flag the test sets.
+class RecordingDesktop : public DesktopService {
+public:
+    bool active = true;
+    QStringList calls;
+
+    bool isActive() const override { return active; }
+    void setBadge(const QString& text) override { calls << QStringLiteral("badge ") + text; }
+    void clearBadge() override { calls << QStringLiteral("clear badge"); }
+    void requestAttention() override { calls << QStringLiteral("attention"); }
+    void openUrl(const QUrl& url) override {
+        calls << QStringLiteral("open url ") + url.toString();
+    }
+    void openFile(const QString& path) override { calls << QStringLiteral("open file ") + path; }
+    void reveal(const QStringList& paths) override {
+        calls << QStringLiteral("reveal ") + paths.join(u'|');
+    }
+
+    // The program became active again.
+    void activate() {
+        active = true;
+        emit becameActive();
+    }
+};
+
+} // namespace qm::test
