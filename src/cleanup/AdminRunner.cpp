@@ -1,8 +1,8 @@
 #include "cleanup/AdminRunner.h"
 
 #include "cleanup/PathRule.h"
+#include "cleanup/ToolCommand.h"
 #include "support/PathText.h"
-#include "support/RealHome.h"
 #include "support/Regex.h"
 
 #include <QFile>
@@ -28,9 +28,9 @@ bool allowedEmptyFolder(const QString& folder) {
            parts[1] == QStringLiteral("Caches");
 }
 
-bool allowedMoveToTrash(const Operation& operation, const Platform& platform) {
+bool allowedMoveToTrash(const Operation& operation, const Platform& platform, const QString& home) {
     const QStringList parts = operation.path.split(u'/', Qt::SkipEmptyParts);
-    const QString trash = platform.trashFolder(realHomePath()) + u'/';
+    const QString trash = platform.trashFolder(home) + u'/';
     return (parts.size() == 2 || parts.size() == 3) && parts[0] == QStringLiteral("Applications") &&
            operation.path.endsWith(QStringLiteral(".app")) &&
            operation.destination.startsWith(trash) && !operation.destination.contains(u'\n');
@@ -45,7 +45,7 @@ const QRegularExpression& snapshotDatePattern() {
     return pattern;
 }
 
-bool isAllowed(const Operation& operation, const Platform& platform) {
+bool isAllowed(const Operation& operation, const Platform& platform, const QString& home) {
     if (!platform.hasAdminOperations)
         return false;
     if (operation.kind == Operation::Kind::DeleteLocalSnapshot)
@@ -56,7 +56,7 @@ bool isAllowed(const Operation& operation, const Platform& platform) {
         return false;
     if (operation.kind == Operation::Kind::EmptyFolder)
         return allowedEmptyFolder(operation.path);
-    return allowedMoveToTrash(operation, platform);
+    return allowedMoveToTrash(operation, platform, home);
 }
 
 QString freeDestination(const QString& path, const QString& folder) {
@@ -99,6 +99,31 @@ QString script(const QList<Operation>& operations) {
     text.replace(u'"', QStringLiteral("\\\""));
     return QStringLiteral("do shell script \"") + text +
            QStringLiteral("\" with administrator privileges");
+}
+
+std::optional<Failure> run(const QList<Operation>& operations, const Platform& platform,
+                           const RunSettings& settings) {
+    if (operations.isEmpty())
+        return std::nullopt;
+    for (const Operation& operation : operations) {
+        if (isAllowed(operation, platform, settings.home))
+            continue;
+        if (operation.kind == Operation::Kind::DeleteLocalSnapshot)
+            return Failure::notAllowed(QStringLiteral("Time Machine snapshot ") + operation.path);
+        return Failure::notAllowed(operation.path);
+    }
+    const double seconds = std::chrono::duration<double>(settings.limit).count();
+    const ToolCommand::ProcessResult result =
+        ToolCommand::runProcess(settings.osascript, {QStringLiteral("-e"), script(operations)},
+                                seconds, platform, settings.logFolder);
+    if (result.status == 0)
+        return std::nullopt;
+    // The AppleScript error number of a dismissed password prompt.
+    if (result.output.contains(QStringLiteral("-128")))
+        return Failure::cancelled();
+    if (result.timedOut)
+        return Failure::failed(QStringLiteral("It took too long."));
+    return Failure::failed(result.output.trimmed());
 }
 
 } // namespace qm::AdminRunner

@@ -1,13 +1,15 @@
 #include "cleanup/ToolCommand.h"
 
-#include "support/Error.h"
 #include "support/Regex.h"
 #include "support/Subprocess.h"
+#include "support/Uuid.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,72 +24,74 @@ ToolCommand command(const char* id, const char* tool, QStringList arguments, dou
                        emptiesCacheWhenMissing, needsDockerEngine};
 }
 
-bool isAsciiDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
+constexpr qsizetype kTailCharacters = 2000;
 
-// Runs of ASCII digits compare by value, everything else code unit by code
-// unit; texts equal under that rule fall back to plain order so the sort is total.
-int numericCompare(QStringView a, QStringView b) {
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (isAsciiDigit(a[i]) && isAsciiDigit(b[j])) {
-            qsizetype endA = i;
-            while (endA < a.size() && isAsciiDigit(a[endA]))
-                ++endA;
-            qsizetype endB = j;
-            while (endB < b.size() && isAsciiDigit(b[endB]))
-                ++endB;
-            QStringView runA = a.sliced(i, endA - i);
-            QStringView runB = b.sliced(j, endB - j);
-            while (runA.size() > 1 && runA.front() == u'0')
-                runA = runA.sliced(1);
-            while (runB.size() > 1 && runB.front() == u'0')
-                runB = runB.sliced(1);
-            if (runA.size() != runB.size())
-                return runA.size() < runB.size() ? -1 : 1;
-            if (const int c = runA.compare(runB); c != 0)
-                return c;
-            i = endA;
-            j = endB;
-            continue;
-        }
-        if (a[i] != b[j])
-            return a[i].unicode() < b[j].unicode() ? -1 : 1;
-        ++i;
-        ++j;
+// The folders every tool run finds on its PATH after its own.
+const char* const kCommonToolFolders[] = {"/opt/homebrew/bin", "/usr/local/bin", "/usr/bin", "/bin",
+                                          "/usr/sbin",         "/sbin"};
+
+QString toolPath(const QString& executable, const Platform& platform) {
+    QStringList folders{QFileInfo(executable).path()};
+    for (const char* folder : kCommonToolFolders)
+        folders << QString::fromLatin1(folder);
+    // Only plain absolute folders: "~" and version patterns name places in one
+    // user's home that the tools find for themselves.
+    for (const QString& extra : platform.extraToolFolders) {
+        if (extra.startsWith(u'/') && !extra.contains(u'*') && !folders.contains(extra))
+            folders << extra;
     }
-    const qsizetype restA = a.size() - i;
-    const qsizetype restB = b.size() - j;
-    if (restA != restB)
-        return restA < restB ? -1 : 1;
-    return a.compare(b);
+    return folders.join(u':');
 }
 
-// A regular file (after links) that may be executed.
-bool isExecutableFile(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
+// Bytes at the end of `data` that start a UTF-8 sequence not yet complete.
+qsizetype incompleteTail(QByteArrayView data) {
+    const qsizetype size = data.size();
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, size); ++back) {
+        const auto byte = static_cast<unsigned char>(data[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back
+        const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+// The output file read back from its start: the tail of its text, or the
+// empty text when any of it is not UTF-8. Reads in pieces, keeping only the
+// end, so a chatty tool costs no memory; stops at the size it had when the
+// reading began, as a child that outlived its run may still be writing.
+QString readOutputTail(int fd) {
     struct stat info {};
-    if (::stat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    return ::access(native.constData(), X_OK) == 0;
-}
-
-// A profile folder: "~" stands for the home folder, a "*" component for every
-// version folder of the folder before it.
-QStringList expandToolFolder(const QString& pattern, const QString& home) {
-    QString folder = pattern;
-    if (folder == u'~' || folder.startsWith(QStringLiteral("~/")))
-        folder = home + folder.mid(1);
-    const qsizetype star = folder.indexOf(QStringLiteral("/*"));
-    if (star < 0)
-        return {folder};
-    const QString suffix = folder.mid(star + 2);
-    QStringList expanded;
-    for (const QString& version : ToolCommand::versionFolders(folder.left(star)))
-        expanded << version + suffix;
-    return expanded;
+    if (::fstat(fd, &info) != 0)
+        return {};
+    const off_t size = info.st_size;
+    QString text;
+    QByteArray carry;
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    for (off_t offset = 0; offset < size;) {
+        const auto want = static_cast<std::size_t>(std::min<off_t>(buffer.size(), size - offset));
+        const ssize_t got = ::pread(fd, buffer.data(), want, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        offset += got;
+        QByteArray piece = carry;
+        piece.append(buffer.constData(), got);
+        const qsizetype held = incompleteTail(piece);
+        carry = piece.right(held);
+        piece.chop(held);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text += decoder.decode(piece);
+        if (decoder.hasError())
+            return {};
+        // Twice the characters kept: each may take two code units.
+        if (text.size() > 4 * kTailCharacters)
+            text = text.right(2 * kTailCharacters + 2);
+    }
+    if (!carry.isEmpty())
+        return {}; // ends inside a sequence
+    return ToolCommand::outputTail(text);
 }
 
 } // namespace
@@ -162,120 +166,64 @@ const QRegularExpression& ToolCommand::modelPattern() {
     return pattern;
 }
 
-bool ToolCommand::isCachePath(const QString& path, const QString& home) {
+bool ToolCommand::isCachePath(const QString& path, const QString& home, const Platform& platform) {
     if (!path.startsWith(home + u'/'))
         return false;
     static const QString fragments[] = {"/Library/Caches/", "/.cache/", "/.npm/", "/.pnpm-store",
                                         "/Library/pnpm/store"};
-    return std::any_of(std::begin(fragments), std::end(fragments),
-                       [&](const QString& fragment) { return path.contains(fragment); });
+    const auto inPath = [&](const QString& fragment) { return path.contains(fragment); };
+    return std::any_of(std::begin(fragments), std::end(fragments), inPath) ||
+           std::any_of(platform.extraCacheFragments.begin(), platform.extraCacheFragments.end(),
+                       inPath);
 }
 
-std::optional<QString> ToolCommand::developerDirectory(const Platform& platform) {
-    if (platform.kind != Platform::Kind::MacOS)
-        return std::nullopt;
-    return developerDirectory(QStringLiteral("/usr/bin/xcode-select"));
+QString ToolCommand::outputTail(const QString& text) {
+    qsizetype start = text.size();
+    for (qsizetype characters = 0; start > 0 && characters < kTailCharacters; ++characters) {
+        --start;
+        if (start > 0 && text[start].isLowSurrogate() && text[start - 1].isHighSurrogate())
+            --start;
+    }
+    return text.mid(start);
 }
 
-std::optional<QString> ToolCommand::developerDirectory(const QString& selector) {
+ToolCommand::ProcessResult ToolCommand::runProcess(const QString& executable,
+                                                   const QStringList& arguments, double timeout,
+                                                   const Platform& platform,
+                                                   const QString& logFolder,
+                                                   std::chrono::milliseconds grace) {
+    const QByteArray logPath = QFile::encodeName(logFolder + QStringLiteral("/quillmoor-tool-") +
+                                                 newUuidText() + QStringLiteral(".log"));
+    const int fd =
+        ::open(logPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return {-1, QStringLiteral("Couldn't capture the tool's output."), false};
+
     Subprocess::Options options;
-    options.executable = selector;
-    options.arguments = {QStringLiteral("-p")};
+    options.executable = executable;
+    options.arguments = arguments;
     options.environment = Subprocess::withVariable(
-        Subprocess::currentEnvironment(), QStringLiteral("PATH"),
-        QFileInfo(selector).path() +
-            QStringLiteral(":/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin"));
-    options.output = Subprocess::Target::pipe();
+        Subprocess::currentEnvironment(), QStringLiteral("PATH"), toolPath(executable, platform));
+    options.output = Subprocess::Target::descriptor(fd);
+    options.error = Subprocess::Target::descriptor(fd);
+
+    // NaN and negative limits count as none left.
+    const double seconds = timeout > 0 ? timeout : 0;
+    const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::duration<double>(std::min(seconds, 1e9)));
+
+    ProcessResult result;
     try {
-        const Subprocess::Result result = Subprocess::run(options, std::chrono::seconds(10));
-        if (!result.exit || !result.exit->succeeded() || result.timedOut)
-            return std::nullopt;
-        const QString folder = QString::fromUtf8(result.output).trimmed();
-        if (folder.isEmpty())
-            return std::nullopt;
-        return folder;
-    } catch (const Error&) {
-        return std::nullopt;
+        const Subprocess::Result run = Subprocess::run(options, limit, grace);
+        result.timedOut = run.timedOut;
+        result.status = !run.timedOut && run.exit ? run.exit->status() : -1;
+        result.output = readOutputTail(fd);
+    } catch (const Error& error) {
+        result = {-1, error.message(), false};
     }
-}
-
-QStringList ToolCommand::versionFolders(const QString& folder) {
-    QDir dir(folder);
-    if (!dir.exists())
-        return {};
-    QStringList names =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.removeIf([](const QString& name) {
-        return name.startsWith(u'.') || name == QStringLiteral("Current");
-    });
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return numericCompare(a, b) > 0; });
-    QStringList paths;
-    paths.reserve(names.size());
-    for (const QString& name : names)
-        paths << folder + u'/' + name;
-    return paths;
-}
-
-QStringList ToolCommand::searchDirectories(const QString& home, const Platform& platform) {
-    QStringList folders = {
-        QStringLiteral("/opt/homebrew/bin"),
-        QStringLiteral("/usr/local/bin"),
-        home + QStringLiteral("/.docker/bin"),
-        home + QStringLiteral("/.orbstack/bin"),
-        QStringLiteral("/Applications/Docker.app/Contents/Resources/bin"),
-        home + QStringLiteral("/.volta/bin"),
-        home + QStringLiteral("/.local/bin"),
-        home + QStringLiteral("/.cargo/bin"),
-        home + QStringLiteral("/.bun/bin"),
-        home + QStringLiteral("/Library/pnpm"),
-        home + QStringLiteral("/.pyenv/shims"),
-        QStringLiteral("/usr/local/go/bin"),
-        home + QStringLiteral("/go/bin"),
-    };
-    for (const char* conda :
-         {"miniconda3", "anaconda3", "miniforge3", "opt/anaconda3", "opt/miniconda3"})
-        folders << home + u'/' + QString::fromLatin1(conda) + QStringLiteral("/bin");
-    for (const QString& version : versionFolders(home + QStringLiteral("/.nvm/versions/node")))
-        folders << version + QStringLiteral("/bin");
-    for (const QString& version :
-         versionFolders(home + QStringLiteral("/Library/Application Support/fnm/node-versions")))
-        folders << version + QStringLiteral("/installation/bin");
-    for (const QString& version :
-         versionFolders(QStringLiteral("/Library/Frameworks/Python.framework/Versions")))
-        folders << version + QStringLiteral("/bin");
-    for (const QString& extra : platform.extraToolFolders)
-        folders << expandToolFolder(extra, home);
-    return folders;
-}
-
-std::optional<QString> ToolCommand::locate(const QString& tool, const QString& home,
-                                           const Platform& platform,
-                                           const DeveloperDirectoryLookup& developerDirectory) {
-    const auto developerFolder = [&] {
-        return developerDirectory ? developerDirectory()
-                                  : ToolCommand::developerDirectory(platform);
-    };
-    if (tool == QStringLiteral("simctl")) {
-        const std::optional<QString> folder = developerFolder();
-        if (!folder)
-            return std::nullopt;
-        const QString candidate = *folder + QStringLiteral("/usr/bin/simctl");
-        if (isExecutableFile(candidate))
-            return candidate;
-        return std::nullopt;
-    }
-    for (const QString& folder : searchDirectories(home, platform)) {
-        const QString candidate = folder + u'/' + tool;
-        if (isExecutableFile(candidate))
-            return candidate;
-    }
-    if (tool == QStringLiteral("python3") && developerFolder()) {
-        const QString system = QStringLiteral("/usr/bin/python3");
-        if (isExecutableFile(system))
-            return system;
-    }
-    return std::nullopt;
+    ::close(fd);
+    ::unlink(logPath.constData());
+    return result;
 }
 
 } // namespace qm

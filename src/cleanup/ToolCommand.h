@@ -2,9 +2,11 @@
 
 #include "platform/Platform.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -50,14 +52,16 @@ struct ToolCommand {
     static const QRegularExpression& modelPattern();
 
     // Whether `path` is a tool's cache inside `home`: inside home and holding
-    // one of the known cache fragments anywhere.
-    static bool isCachePath(const QString& path, const QString& home);
+    // one of the known cache fragments, or one of the profile's, anywhere.
+    static bool isCachePath(const QString& path, const QString& home,
+                            const Platform& platform = Platform::current());
 
     // The active developer folder as the system's developer-tools selector
     // reports it; nothing when it fails or on a system without one.
     static std::optional<QString> developerDirectory(const Platform& platform);
     // The same, asking the selector program at `selector` ("-p", 10 s).
-    static std::optional<QString> developerDirectory(const QString& selector);
+    static std::optional<QString>
+    developerDirectory(const QString& selector, const Platform& platform = Platform::current());
 
     // The version sub-folders of `folder`, newest first by numeric order of
     // their names, without hidden names and "Current". Empty when the folder
@@ -67,6 +71,39 @@ struct ToolCommand {
     // The ordered folders searched for executables. Folders that don't exist
     // stay in the list. Lists the disk for the version folders.
     static QStringList searchDirectories(const QString& home, const Platform& platform);
+
+    // What one run of an executable gave.
+    struct ProcessResult {
+        // The exit status (the signal's number when a signal ended it); -1
+        // after a time-out or when nothing could be started.
+        int status = -1;
+        // The last characters of standard output and error together (see
+        // outputTail), or the reason nothing ran.
+        QString output;
+        bool timedOut = false;
+        bool operator==(const ProcessResult&) const = default;
+    };
+
+    // How long a child asked to stop at its limit has before the run returns.
+    static constexpr std::chrono::milliseconds kGrace{5000};
+
+    // Runs `executable` with `arguments` and waits up to `timeout` seconds. At
+    // the limit its process group is asked to terminate (never killed) and
+    // gets `grace` more; the result then has status -1 and `timedOut`, even
+    // when it exits meanwhile. PATH is the executable's folder, the common
+    // tool folders and the profile's absolute extra folders; the rest of the
+    // environment is this program's. Output goes through a private file
+    // "quillmoor-tool-<UUID>.log" in `logFolder`, removed before returning. A
+    // start failure is status -1 with its reason. Blocks: never call it on
+    // the main thread. Every child process but the scanner starts here.
+    static ProcessResult runProcess(const QString& executable, const QStringList& arguments,
+                                    double timeout, const Platform& platform = Platform::current(),
+                                    const QString& logFolder = QDir::tempPath(),
+                                    std::chrono::milliseconds grace = kGrace);
+
+    // The last 2,000 characters (code points) of `text`; a pair of surrogates
+    // is never split.
+    static QString outputTail(const QString& text);
 
     using DeveloperDirectoryLookup = std::function<std::optional<QString>()>;
     // The full path of the executable `tool`, or nothing. `developerDirectory`

@@ -108,6 +108,7 @@ Platform makeLinux() {
         "/usr/bin",         "/bin",
         "/snap/bin",        "/home/linuxbrew/.linuxbrew/bin",
         "~/.linuxbrew/bin", "~/.local/share/fnm/node-versions/*/installation/bin"};
+    p.extraCacheFragments = {"/.local/share/pnpm/store"};
     return p;
 }
 

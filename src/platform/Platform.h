@@ -42,6 +42,8 @@ struct Platform {
 
     // Folders searched for tools beyond the common list; "~" stands for the home folder.
     QStringList extraToolFolders;
+    // Path fragments of tool caches beyond the common list (matched as plain text).
+    QStringList extraCacheFragments;
 
     // Whether the administrator operations (emptying a known shared folder,
     // moving an app into the Trash, deleting a local snapshot) may run at all.

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -323,6 +325,131 @@ TEST_F(AdminShellRun, ScriptReadsBackToTheCommandsAndRunsThemAll) {
     runShell(*unescaped);
     EXPECT_EQ(tree(root()), expected) << output.toStdString();
     EXPECT_TRUE(tree(work()).empty());
+}
+
+// ---- the run ----
+
+using AdminRunner::Failure;
+
+// A stand-in for the AppleScript interpreter that records its arguments, one
+// per line, then does what the case says; the output file goes to a folder of
+// the test's own.
+class AdminRun : public testing::Test {
+protected:
+    QTemporaryDir temp;
+    QTemporaryDir logs;
+    QString calls() const { return temp.path() + "/calls"; }
+
+    AdminRunner::RunSettings standIn(const QByteArray& body,
+                                     std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        const QString path = temp.path() + "/osascript";
+        QFile::remove(calls());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + calls().toUtf8() + "'\n" + body + "\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        AdminRunner::RunSettings settings;
+        settings.home = QStringLiteral("/Users/tester");
+        settings.osascript = path;
+        settings.limit = limit;
+        settings.logFolder = logs.path();
+        return settings;
+    }
+
+    // The recorded arguments; nothing when the stand-in never ran.
+    std::optional<QString> recorded() const {
+        QFile file(calls());
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return QString::fromUtf8(file.readAll());
+    }
+
+    void TearDown() override {
+        EXPECT_TRUE(QDir(logs.path()).isEmpty()) << "an output file was left behind";
+    }
+};
+
+const QList<Operation> kAllowedOperations = {
+    Operation::emptyFolder("/Library/Caches/com.example.app"),
+    Operation::moveToTrash("/Applications/Tool.app", "/Users/tester/.Trash/Tool 2.app"),
+    Operation::deleteLocalSnapshot("2024-03-01-093000"),
+};
+
+TEST_F(AdminRun, AnEmptyListSucceedsWithoutAPrompt) {
+    for (const Platform* platform : {&Platform::forMacOS(), &Platform::forLinux()}) {
+        EXPECT_EQ(AdminRunner::run({}, *platform, standIn("exit 1")), std::nullopt);
+        EXPECT_EQ(recorded(), std::nullopt);
+    }
+}
+
+TEST_F(AdminRun, NeverOnLinux) {
+    const AdminRunner::RunSettings settings = standIn("exit 0");
+    EXPECT_EQ(AdminRunner::run(kAllowedOperations, Platform::forLinux(), settings),
+              Failure::notAllowed("/Library/Caches/com.example.app"));
+    EXPECT_EQ(AdminRunner::run({Operation::deleteLocalSnapshot("2024-03-01-093000")},
+                               Platform::forLinux(), settings),
+              Failure::notAllowed("Time Machine snapshot 2024-03-01-093000"));
+    EXPECT_EQ(recorded(), std::nullopt);
+}
+
+TEST_F(AdminRun, OneRefusedOperationRunsNothingAndIsNamed) {
+    struct Case {
+        const char* name;
+        Operation refused;
+        QString named;
+    } cases[] = {
+        {"Folder", Operation::emptyFolder("/Library/Caches"), "/Library/Caches"},
+        {"MoveOutsideTheTrash",
+         Operation::moveToTrash("/Applications/Tool.app", "/Library/Tool.app"),
+         "/Applications/Tool.app"},
+        {"MoveIntoAnotherHomesTrash",
+         Operation::moveToTrash("/Applications/Tool.app", "/Users/other/.Trash/Tool.app"),
+         "/Applications/Tool.app"},
+        {"BareDate", Operation::deleteLocalSnapshot("2024-03-01"),
+         "Time Machine snapshot 2024-03-01"},
+    };
+    for (const Case& c : cases) {
+        QList<Operation> operations = kAllowedOperations;
+        operations.insert(2, c.refused); // third of four
+        EXPECT_EQ(AdminRunner::run(operations, Platform::forMacOS(), standIn("exit 0")),
+                  Failure::notAllowed(c.named))
+            << c.name;
+        EXPECT_EQ(recorded(), std::nullopt) << c.name;
+    }
+}
+
+TEST_F(AdminRun, RunsTheWholeListAsOneScript) {
+    EXPECT_EQ(AdminRunner::run(kAllowedOperations, Platform::forMacOS(), standIn("exit 0")),
+              std::nullopt);
+    EXPECT_EQ(recorded(), "-e\n" + AdminRunner::script(kAllowedOperations) + "\n");
+}
+
+TEST_F(AdminRun, WhatTheScriptsEndMeans) {
+    struct Case {
+        const char* name;
+        QByteArray body;
+        std::chrono::milliseconds limit;
+        std::optional<Failure> expected;
+    } cases[] = {
+        {"Success", "echo done", std::chrono::seconds(20), std::nullopt},
+        {"DismissedPrompt", "echo '0:80: execution error: User canceled. (-128)' >&2; exit 1",
+         std::chrono::seconds(20), Failure::cancelled()},
+        {"ScriptError", "printf '\\n  0:20: execution error: rm: busy (1)\\n\\n'; exit 1",
+         std::chrono::seconds(20), Failure::failed("0:20: execution error: rm: busy (1)")},
+        {"ErrorWithoutOutput", "exit 1", std::chrono::seconds(20), Failure::failed("")},
+        {"TooLong", "sleep 30", std::chrono::milliseconds(200),
+         Failure::failed("It took too long.")},
+        {"DismissedThenTooLong", "echo '(-128)'; sleep 30", std::chrono::milliseconds(200),
+         Failure::cancelled()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            AdminRunner::run(kAllowedOperations, Platform::forMacOS(), standIn(c.body, c.limit)),
+            c.expected)
+            << c.name;
+        EXPECT_TRUE(recorded().has_value()) << c.name;
+    }
 }
 
 } // namespace

@@ -147,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct CachePathCase {
     const char* name;
     const char* path;
-    bool isCache;
+    bool onTheMac;
+    bool onLinux;
 };
 
 void PrintTo(const CachePathCase& c, std::ostream* os) {
@@ -157,23 +158,29 @@ void PrintTo(const CachePathCase& c, std::ostream* os) {
 class CachePath : public testing::TestWithParam<CachePathCase> {};
 
 TEST_P(CachePath, NeedsHomeAndAKnownFragment) {
-    EXPECT_EQ(ToolCommand::isCachePath(QString::fromUtf8(GetParam().path), "/Users/a"),
-              GetParam().isCache);
+    const QString path = QString::fromUtf8(GetParam().path);
+    EXPECT_EQ(ToolCommand::isCachePath(path, "/Users/a", Platform::forMacOS()),
+              GetParam().onTheMac);
+    EXPECT_EQ(ToolCommand::isCachePath(path, "/Users/a", Platform::forLinux()), GetParam().onLinux);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CachePath,
-    testing::Values(CachePathCase{"LibraryCaches", "/Users/a/Library/Caches/com.x", true},
-                    CachePathCase{"OtherHomeSharingThePrefix", "/Users/ab/Library/Caches/com.x",
-                                  false},
-                    CachePathCase{"PnpmStore", "/Users/a/.pnpm-store", true},
-                    CachePathCase{"NpmWithoutTrailingSlash", "/Users/a/.npm", false},
-                    CachePathCase{"NpmInside", "/Users/a/.npm/_cacache", true},
-                    CachePathCase{"XdgCache", "/Users/a/.cache/pip", true},
-                    CachePathCase{"PnpmLibraryStore", "/Users/a/Library/pnpm/store/v3", true},
-                    CachePathCase{"SharedCachesOutsideHome", "/Library/Caches/x", false},
-                    CachePathCase{"HomeItself", "/Users/a", false},
-                    CachePathCase{"NoFragment", "/Users/a/Documents/Caches/x", false}),
+    testing::Values(
+        CachePathCase{"LibraryCaches", "/Users/a/Library/Caches/com.x", true, true},
+        CachePathCase{"OtherHomeSharingThePrefix", "/Users/ab/Library/Caches/com.x", false, false},
+        CachePathCase{"PnpmStore", "/Users/a/.pnpm-store", true, true},
+        CachePathCase{"NpmWithoutTrailingSlash", "/Users/a/.npm", false, false},
+        CachePathCase{"NpmInside", "/Users/a/.npm/_cacache", true, true},
+        CachePathCase{"XdgCache", "/Users/a/.cache/pip", true, true},
+        CachePathCase{"PnpmLibraryStore", "/Users/a/Library/pnpm/store/v3", true, true},
+        CachePathCase{"PnpmLinuxStore", "/Users/a/.local/share/pnpm/store", false, true},
+        CachePathCase{"PnpmLinuxStoreInside", "/Users/a/.local/share/pnpm/store/v3", false, true},
+        CachePathCase{"PnpmLinuxFolderAboveTheStore", "/Users/a/.local/share/pnpm", false, false},
+        CachePathCase{"SharedCachesOutsideHome", "/Library/Caches/x", false, false},
+        CachePathCase{"LinuxStoreOutsideHome", "/srv/.local/share/pnpm/store", false, false},
+        CachePathCase{"HomeItself", "/Users/a", false, false},
+        CachePathCase{"NoFragment", "/Users/a/Documents/Caches/x", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- version folders, search folders and locate ----
