@@ -191,13 +191,8 @@ TEST_F(AppFilesTest, LastScanOver256MegabytesIsNotRead) {
 }
 
 TEST_F(AppFilesTest, ForHomeFollowsTheDataFolderOfTheProfile) {
-    const QByteArray saved = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(temp.path() + u"/xdg"_qs));
-    const AppFiles linux = AppFiles::forHome(u"/home/alice"_qs, Platform::forLinux());
-    if (saved.isNull())
-        qunsetenv("XDG_DATA_HOME");
-    else
-        qputenv("XDG_DATA_HOME", saved);
+    const AppFiles linux = AppFiles::forHome(
+        u"/home/alice"_qs, Platform::forLinux().withXdgDataHome(temp.path() + u"/xdg"_qs));
 
     EXPECT_EQ(linux.folder(), temp.path() + u"/xdg/Quillmoor"_qs);
     linux.saveIgnored({u"/home/alice/x"_qs});
