@@ -11,6 +11,8 @@ Refusal notHere() {
             QStringLiteral("This path isn't exact, so Quillmoor won't touch it.")};
 }
 
+const QString kMainOfHome = QStringLiteral("a main folder of your home folder");
+
 Refusal tooBroad(const QString& place) {
     return {QStringLiteral("Too broad"),
             QStringLiteral("This is %1. Pick things inside it instead.").arg(place)};
@@ -96,7 +98,7 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
         return Refusal{QStringLiteral("Use Docker"),
                        QStringLiteral("Docker's disk image must be cleaned from inside Docker.")};
 
-    const QString mainOfHome = QStringLiteral("a main folder of your home folder");
+    const QString& mainOfHome = kMainOfHome;
     if (homeDepth == 1 && n == 1)
         return tooBroad(QStringLiteral("a whole home folder"));
     if (n == 1) {
@@ -119,6 +121,11 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
             return tooBroad(mainOfHome);
     }
     return std::nullopt;
+}
+
+bool tooBroadForOneThing(QStringView path, const Platform& platform) {
+    const std::optional<Refusal> refusal = refusalReason(path, platform);
+    return refusal && refusal->title == u"Too broad" && *refusal != tooBroad(kMainOfHome);
 }
 
 } // namespace qm

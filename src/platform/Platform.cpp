@@ -21,6 +21,7 @@ Platform makeMacOS() {
     p.dockerDiskImage = QStringLiteral("Docker.raw");
     p.dockerVmFolder = QStringLiteral("/com.docker.docker/Data/vms");
     p.appDataPrefixes = {"Library/"};
+    p.cachePlaces = {"Library/Caches/*", "Library/Containers/*/Data/Library/Caches"};
     p.cachesFolderText = QStringLiteral("~/Library/Caches");
     p.hasFullDiskAccessPermission = true;
     p.hasAdminOperations = true;
@@ -46,6 +47,7 @@ Platform makeLinux() {
     p.homeAppManaged +=
         {".ssh", ".gnupg", ".password-store", ".local/share/keyrings", ".mozilla", ".thunderbird"};
     p.homeBroadFolders += QStringLiteral(".local/share");
+    p.cachePlaces += {".cache/*", ".var/app/*/cache"};
 
     p.appDataPrefixes = {"."};
     p.cachesFolderText = QStringLiteral("~/.cache");

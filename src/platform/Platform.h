@@ -41,6 +41,9 @@ struct Platform {
 
     // Home-relative prefixes (after home + "/") whose top folders count as App data.
     QStringList appDataPrefixes;
+    // Home-relative places whose contents are caches apps make again ("*"
+    // stands for any one component); App caches parts lie in one of them.
+    QStringList cachePlaces;
     // How the per-user caches folder is written in texts: "~/Library/Caches".
     QString cachesFolderText;
 
