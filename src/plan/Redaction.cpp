@@ -212,7 +212,7 @@ Redaction::Redaction(const JSONValue& input, bool replaceFileNames) {
     // 6. Device backups' names.
     QList<PlainReplacement> deviceReplacements;
     QSet<QString> mapped;
-    int iPhones = 0, iPads = 0, iPods = 0, others_ = 0;
+    int iPhones = 0, iPads = 0, iPods = 0, otherDevices = 0;
     for (const JSONValue& backup : listOrEmpty(first.find(u"ios_backups"))) {
         const std::optional<QString> name = textOf(backup.find(u"device_name"));
         if (!name || name->isEmpty())
@@ -229,7 +229,7 @@ Redaction::Redaction(const JSONValue& input, bool replaceFileNames) {
         else if (product.startsWith(QStringLiteral("iPod")))
             holder = placeholder(QStringLiteral("iPod"), ++iPods);
         else
-            holder = placeholder(QStringLiteral("device"), ++others_);
+            holder = placeholder(QStringLiteral("device"), ++otherDevices);
         mapped.insert(key);
         deviceReplacements.append({*name, holder});
         placeholders.entries.append({holder, *name});
