@@ -8,6 +8,10 @@ namespace qm {
 
 EmptyTrashAlert::EmptyTrashAlert(QWidget* parent) : QMessageBox(parent) {
     setWindowModality(Qt::WindowModal);
+    // The title stands out from the message, and the message gets room for
+    // a sentence per line or two.
+    setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; }"
+                                 " QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));
     setIcon(QMessageBox::Warning);
     setTextFormat(Qt::PlainText);
     setWindowTitle(EmptyTrashTexts::alertTitle());
