@@ -1,4 +1,5 @@
 #include "screens/main/ComponentGeometry.h"
+
 #include "screens/main/ElidedLabel.h"
 #include "screens/main/Meter.h"
 #include "screens/main/MixBar.h"
@@ -44,15 +45,23 @@ TEST(MixBarGeometry, SegmentsTable) {
     const Row rows[] = {
         // Two parts on 102: 100 left after the 2 points of spacing.
         {"split by bytes", {{R::UsuallySafe, 3}, {R::Redownload, 1}}, 102, {{0, 75}, {76, 25}}},
-        {"a tiny part keeps 2", {{R::UsuallySafe, 50 * GB}, {R::Personal, 3}}, 202,
+        {"a tiny part keeps 2",
+         {{R::UsuallySafe, 50 * GB}, {R::Personal, 3}},
+         202,
          {{0, 200.0 * 50 * GB / (50 * GB + 3)}, {200.0 * 50 * GB / (50 * GB + 3) + 1, 2}}},
         {"zero and negative dropped",
          {{R::YourData, 0}, {R::Personal, -5}, {R::Unknown, 10}},
          51,
          {{0, 50}}},
         {"all zero: track only", {{R::UsuallySafe, 0}, {R::Redownload, 0}}, 100, {}},
-        {"order kept, never sorted", {{R::Personal, 1}, {R::UsuallySafe, 3}}, 102, {{0, 25}, {26, 75}}},
-        {"no width: minimum 2 each", {{R::UsuallySafe, 1}, {R::Redownload, 1}}, 0, {{0, 2}, {3, 2}}},
+        {"order kept, never sorted",
+         {{R::Personal, 1}, {R::UsuallySafe, 3}},
+         102,
+         {{0, 25}, {26, 75}}},
+        {"no width: minimum 2 each",
+         {{R::UsuallySafe, 1}, {R::Redownload, 1}},
+         0,
+         {{0, 2}, {3, 2}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -61,10 +70,10 @@ TEST(MixBarGeometry, SegmentsTable) {
 }
 
 TEST(MixBarGeometry, ColoursFollowTheGroupsAndHugeCountsDoNotOverflow) {
-    const QList<BarSegment> segments = mixBarSegments(
-        {{RiskGroup::Personal, std::numeric_limits<std::int64_t>::max()},
-         {RiskGroup::UsuallySafe, std::numeric_limits<std::int64_t>::max()}},
-        202);
+    const QList<BarSegment> segments =
+        mixBarSegments({{RiskGroup::Personal, std::numeric_limits<std::int64_t>::max()},
+                        {RiskGroup::UsuallySafe, std::numeric_limits<std::int64_t>::max()}},
+                       202);
     ASSERT_EQ(segments.size(), 2);
     EXPECT_EQ(segments[0].colour, QColor(207, 59, 55));
     EXPECT_EQ(segments[1].colour, QColor(35, 147, 79));
@@ -127,8 +136,8 @@ TEST(StorageBarGeometry, SegmentsTable) {
 }
 
 TEST(StorageBarGeometry, AccessibleNameNamesEachCategory) {
-    const std::vector<DiskSummary::Category> categories = {
-        category("Applications", 31'200'000'000), category("Your files", 118 * GB)};
+    const std::vector<DiskSummary::Category> categories = {category("Applications", 31'200'000'000),
+                                                           category("Your files", 118 * GB)};
     EXPECT_EQ(storageBarAccessibleName(categories),
               QStringLiteral("Applications 31.2 GB, Your files 118 GB"));
     StorageBar bar;
@@ -188,9 +197,9 @@ TEST(PaintedComponents, ATinyMixBarPartIsTwoPixelsAndAZeroDiskCategoryOne) {
     disk.resize(200, 14);
     const QColor apps(200, 0, 0);
     const QColor files(0, 0, 200);
-    disk.setContents({{QStringLiteral("Apps"), 0, {200, 0, 0}},
-                      {QStringLiteral("Files"), 50, {0, 0, 200}}},
-                     100);
+    disk.setContents(
+        {{QStringLiteral("Apps"), 0, {200, 0, 0}}, {QStringLiteral("Files"), 50, {0, 0, 200}}},
+        100);
     const QImage diskImage = grabOf(disk);
     // Apps: 1 wide at 0 (under the border, so only its hue shows); the gap; Files from 2 to 102.
     EXPECT_GT(diskImage.pixelColor(0, 7).red(), diskImage.pixelColor(0, 7).blue());

@@ -3,9 +3,9 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QStyle>
 #include <QFontInfo>
 #include <QLocale>
+#include <QStyle>
 #include <QWidget>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>

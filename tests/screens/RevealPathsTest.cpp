@@ -13,9 +13,7 @@ TEST(RevealPaths, UniquePathsTable) {
         QStringList want;
     };
     const Row rows[] = {
-        {"first occurrence, input order",
-         {"/a/y", "/a/x", "/a/y", "", "/a/x"},
-         {"/a/y", "/a/x"}},
+        {"first occurrence, input order", {"/a/y", "/a/x", "/a/y", "", "/a/x"}, {"/a/y", "/a/x"}},
         {"exact text: slashes and case are not folded",
          {"/a/x", "/a/x/", "/A/x"},
          {"/a/x", "/a/x/", "/A/x"}},

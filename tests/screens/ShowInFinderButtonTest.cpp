@@ -1,4 +1,5 @@
 #include "screens/main/ShowInFinderButton.h"
+
 #include "testkit/RecordingDesktop.h"
 
 #include <QHBoxLayout>
@@ -47,9 +48,9 @@ TEST(ShowInFinderButton, PathsInSeveralFoldersAreAMenuRevealingOneEach) {
 TEST(ShowInFinderButton, MenuLabelsUseTheHomeAsTheMenuOpens) {
     RecordingDesktop desktop;
     QString home = QStringLiteral("/Users/me");
-    ShowInFinderButton button(Platform::forMacOS(), desktop, [&home] { return home; },
-                              {"/Users/me", "/Users/me/Library/Caches", "/Users/mee/x",
-                               "/Tom & Jerry/y"});
+    ShowInFinderButton button(
+        Platform::forMacOS(), desktop, [&home] { return home; },
+        {"/Users/me", "/Users/me/Library/Caches", "/Users/mee/x", "/Tom & Jerry/y"});
     EXPECT_EQ(button.menuLabels(),
               (QStringList{"~", "~/Library/Caches", "/Users/mee/x", "/Tom & Jerry/y"}));
     // No shortcut is made of the "&" in a path.
@@ -68,7 +69,8 @@ TEST(ShowInFinderButton, NoPathsShowNothingAndTakeNoSpace) {
     row->addWidget(button);
     host.show();
     EXPECT_FALSE(button->isVisible());
-    EXPECT_EQ(row->sizeHint().width(), row->contentsMargins().left() + row->contentsMargins().right());
+    EXPECT_EQ(row->sizeHint().width(),
+              row->contentsMargins().left() + row->contentsMargins().right());
     // Paths arriving later bring it back.
     button->setPaths({QStringLiteral("/a/x")});
     EXPECT_TRUE(button->isVisible());

@@ -1,5 +1,4 @@
 #include "Gallery.h"
-
 #include "screens/main/EmptyTrashAlert.h"
 #include "screens/main/Meter.h"
 #include "screens/main/MixBar.h"
@@ -47,8 +46,8 @@ QWidget* components(GalleryContext& context) {
                                                  "once it is deleted for good."));
     header->setTrailing(new QPushButton(QStringLiteral("Select all")));
     column->addWidget(header);
-    column->addWidget(new PaneHeader(std::nullopt, QStringLiteral("History"),
-                                     QStringLiteral("3 cleanups")));
+    column->addWidget(
+        new PaneHeader(std::nullopt, QStringLiteral("History"), QStringLiteral("3 cleanups")));
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(20, 0, 0, 0);
@@ -112,9 +111,9 @@ QWidget* components(GalleryContext& context) {
     body->addWidget(new SectionTitle(QStringLiteral("Buttons")));
     auto* buttons = new QHBoxLayout;
     auto* desktop = context.keep(std::make_unique<RecordingDesktop>());
-    buttons->addWidget(new ShowInFinderButton(Platform::forLinux(), *desktop, galleryHome,
-                                              {QStringLiteral("/home/ana/a.iso"),
-                                               QStringLiteral("/home/ana/b.iso")}));
+    buttons->addWidget(new ShowInFinderButton(
+        Platform::forLinux(), *desktop, galleryHome,
+        {QStringLiteral("/home/ana/a.iso"), QStringLiteral("/home/ana/b.iso")}));
     buttons->addWidget(
         new ShowInFinderButton(Platform::forLinux(), *desktop, galleryHome, kSeveralFolders));
     buttons->addWidget(
