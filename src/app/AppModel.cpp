@@ -26,7 +26,9 @@ AppModel::AppModel(Environment environment, QObject* parent)
     updates_ = std::make_unique<Updates>(std::move(environment_.updater));
 }
 
-AppModel::~AppModel() { stopping_.cancel(); }
+AppModel::~AppModel() {
+    stopping_.cancel();
+}
 
 const CleanupPlan& AppModel::emptyPlan() {
     static const CleanupPlan plan;
@@ -60,7 +62,9 @@ void AppModel::setFirstResultsNew(bool value) {
     assign(firstResultsNew_, value, &AppModel::firstResultsNewChanged);
 }
 
-void AppModel::clearTrashError() { setTrashError(std::nullopt); }
+void AppModel::clearTrashError() {
+    setTrashError(std::nullopt);
+}
 
 void AppModel::setReport(std::optional<ScanReport> report) {
     assertMainThread();

@@ -15,6 +15,8 @@
 #include "scanning/ScanReport.h"
 #include "scanning/ScanService.h"
 #include "support/CancelFlag.h"
+#include "support/Clock.h"
+#include "support/Sleeper.h"
 
 #include <QList>
 #include <QObject>
@@ -54,6 +56,8 @@ public:
         std::function<bool()> probeAccess = [] { return true; };
         std::shared_ptr<DesktopService> desktop;
         std::unique_ptr<UpdaterBackend> updater;
+        std::shared_ptr<Clock> clock = std::make_shared<Clock>();
+        std::shared_ptr<Sleeper> sleeper = std::make_shared<Sleeper>();
 
         // The running program's environment.
         static Environment live();
@@ -125,7 +129,8 @@ signals:
 
 private:
     // Stores `value` into `field`, notifying through `changed` only when it differs.
-    template <typename T, typename U> void assign(T& field, U&& value, void (AppModel::*changed)()) {
+    template <typename T, typename U>
+    void assign(T& field, U&& value, void (AppModel::*changed)()) {
         assertMainThread();
         if (field == value)
             return;
