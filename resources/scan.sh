@@ -1602,6 +1602,7 @@ main() {
     exit 0
 }
 
-if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+# "return" works only in a sourced file.
+if ! (return 0 2>/dev/null); then
     main "$@"
 fi

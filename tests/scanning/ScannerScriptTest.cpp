@@ -1,18 +1,19 @@
 // Runs the real scanner script on generated homes and checks its walk spec
 // and the report it writes.
 
-#include "testkit/FakeHome.h"
 #include "scanning/DiskWalker.h"
 #include "scanning/ScanReport.h"
 #include "scanning/WalkSpec.h"
 #include "support/IsoDate.h"
 #include "support/Json.h"
+#include "testkit/FakeHome.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -242,17 +243,19 @@ TEST_P(ScannerReport, DescribesTheDiskWithRealSizes) {
     for (size_t i = 1; i < bigDirs.size(); ++i)
         EXPECT_GE(bigDirs[i - 1].at("bytes"), bigDirs[i].at("bytes"));
 
-    // The large file, with its logical size and age.
+    // The large file, with the space it takes and its age.
     ASSERT_TRUE(run.report.largeFiles && run.report.largeFiles->items);
     ASSERT_EQ(run.report.largeFiles->items->size(), 1u);
     const auto& large = run.report.largeFiles->items->front();
+    const std::int64_t largeBytes = test::allocatedBytes(fh.home() + "/Movies/holiday.mkv");
+    ASSERT_GE(largeBytes, 150'000'000);
     EXPECT_EQ(large.path, fh.home() + "/Movies/holiday.mkv");
-    EXPECT_EQ(large.bytes, 150'000'000);
+    EXPECT_EQ(large.bytes, largeBytes);
     EXPECT_EQ(large.type, QStringLiteral("video"));
     EXPECT_EQ(large.modifiedDaysAgo, 10);
     EXPECT_EQ(large.accessedDaysAgo, 10);
     EXPECT_EQ(run.report.largeFiles->count, 1);
-    EXPECT_EQ(run.report.largeFiles->bytes, 150'000'000);
+    EXPECT_EQ(run.report.largeFiles->bytes, largeBytes);
 
     // Progress: well-formed lines from 0 to 100, never going back.
     int last = -1;
@@ -344,12 +347,12 @@ TEST(ScannerScript, AwkwardNamesGiveValidJsonOrAreLeftOut) {
         const std::string dir = home + "/" + c.folder;
         std::filesystem::create_directories(dir);
         FakeHome::writeFile(QString::fromUtf8(QByteArray::fromStdString(dir + "/f")), 8 * 1024);
-        // A big sparse file under the same name.
+        // A large file under the same name (raw bytes: the name may not be UTF-8).
         const std::string big = dir + "/big " + c.folder + ".iso";
-        FILE* f = std::fopen(big.c_str(), "w");
-        ASSERT_TRUE(f) << c.name;
-        std::fclose(f);
-        ASSERT_EQ(::truncate(big.c_str(), 120'000'000), 0);
+        const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << c.name;
+        EXPECT_EQ(::posix_fallocate(fd, 0, 120'000'000), 0) << c.name;
+        ::close(fd);
     }
     const QString walk = walkInto(fh);
     for (const QStringList& extra : {QStringList{}, QStringList{"--walked", walk}}) {
