@@ -105,7 +105,7 @@ TEST(ScannerFunctions, PatternsExpandUnderTheHomeOnly) {
         const QString home = fh.root() + "/home/" + name;
         for (const QString& h : {home, fh.root() + "/home/a", fh.root() + "/home/ab"})
             FakeHome::writeFile(h + "/.nvm/versions/node/v1/bin/node", 1024);
-        const auto run = sourced("home=$1; expand_pattern '~/.nvm/versions/node/*' found;"
+        const auto run = sourced("home=$1; pattern_bases; expand_pattern '~/.nvm/versions/node/*' found;"
                                  " printf '%s\\n' \"${found[@]}\"",
                                  {home}, fh.sysroot());
         ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
