@@ -134,14 +134,18 @@ check_home() {
     while [ "$home" != / ] && [ "${home%/}" != "$home" ]; do home=${home%/}; done
     has_break "$home" && fail "the home folder's name holds a tab or a line break"
     [ -d "$home" ] || fail "the home folder $home doesn't exist"
-    resolve_paths "$home"
-    home_real=${REAL[$home]}
-    [ "$home" != / ] && [ "$home_real" != / ] || fail "the home folder can't be the root folder /"
-    local -a sys=()
+    local -a sys=() known=()
     for d in /usr /bin /etc /var /boot /lib /opt /System /Library /Applications; do
         [ ! -d "$SYS$d" ] || sys+=("$SYS$d")
     done
-    resolve_paths ${sys[@]+"${sys[@]}"}
+    # The places the other phases resolve too, in the same process.
+    for d in "$SYS"/home/* "$SYS"/var/home/* "$SYS"/Users/* "$SYS/root" "$SYS/srv" "$SYS/snap" \
+        "$SYS/tmp" "$SYS/private/var" "$SYS/Users/Shared" "$SYS/var/tmp" "$SYS/mnt" "$SYS/media"; do
+        [ ! -d "$d" ] || known+=("$d")
+    done
+    resolve_paths "$home" ${sys[@]+"${sys[@]}"} ${known[@]+"${known[@]}"}
+    home_real=${REAL[$home]}
+    [ "$home" != / ] && [ "$home_real" != / ] || fail "the home folder can't be the root folder /"
     for d in ${sys[@]+"${sys[@]}"}; do
         if inside "${REAL[$d]}" "$home_real"; then
             fail "the home folder $home holds the system folder $d; give an account's own home folder"
@@ -164,7 +168,9 @@ find_homes() {
         [ "$h" != "$SYS/Users/Shared" ] && [ -d "$h" ] && [ ! -L "$h" ] && ! has_break "$h" || continue
         found+=("$h")
     done
-    resolve_paths ${found[@]+"${found[@]}"}
+    local -a missing=()
+    for h in ${found[@]+"${found[@]}"}; do [ -n "${REAL[$h]+x}" ] || missing+=("$h"); done
+    resolve_paths ${missing[@]+"${missing[@]}"}
     local -A seen=(["$home_real"]=1)
     for h in ${found[@]+"${found[@]}"}; do
         [ -z "${seen[${REAL[$h]}]+x}" ] || continue
@@ -524,7 +530,9 @@ read_disk() {
         used_bytes=$(((blocks - bfree) * frsize))
     fi
     home_dev="" boot_dev=""
-    read -r home_dev boot_dev < <(stat -c %d -- "$home" "$SYS/boot" 2>/dev/null | tr '\n' ' ')
+    local -a devs=()
+    mapfile -t devs < <(stat -c %d -- "$home" "$SYS/boot" 2>/dev/null)
+    home_dev=${devs[0]-} boot_dev=${devs[1]-}
     var=$SYS/var
     # A folder that holds a home is never measured as a whole.
     local p
@@ -577,7 +585,9 @@ find_large_files() {
         for p in "$SYS/tmp" "$SYS/var/tmp" "$SYS/srv" "$SYS/mnt" "$SYS/media"; do
             [ ! -d "$p" ] || places+=("$p")
         done
-        resolve_paths "${places[@]}"
+        local -a missing=()
+        for p in "${places[@]}"; do [ -n "${REAL[$p]+x}" ] || missing+=("$p"); done
+        resolve_paths ${missing[@]+"${missing[@]}"}
         local others="" tools="" place_list=""
         [ ${#other_homes[@]} -eq 0 ] || printf -v others '%s\n' "${other_homes[@]}" "${other_real[@]}"
         [ ${#tool_folders[@]} -eq 0 ] || printf -v tools '%s\n' "${tool_folders[@]}"
@@ -1332,6 +1342,7 @@ find_artifacts() {
                 END { for (h in m) print m[h] "\t" h }')
     fi
     artifact_count=0 artifact_bytes=0
+    [ ${#art_paths[@]} -eq 0 ] ||
     for i in "${!art_paths[@]}"; do
         p=${art_paths[i]}
         days=""

@@ -193,10 +193,12 @@ TEST_P(ScannerReport, DescribesTheDiskWithRealSizes) {
     const std::int64_t fr = static_cast<std::int64_t>(vfs.f_frsize);
     EXPECT_EQ(run.report.disk->totalBytes, static_cast<std::int64_t>(vfs.f_blocks) * fr);
     ASSERT_TRUE(run.report.disk->usedBytes && run.report.disk->freeBytes);
-    // Others share this disk: free and used may move a little between runs.
-    EXPECT_NEAR(double(*run.report.disk->freeBytes), double(vfs.f_bavail) * double(fr), 5e8);
+    // Others share this disk (tests beside this one reserve large files): free
+    // and used move between the two readings. The reserved blocks a wrong
+    // formula would count are far more.
+    EXPECT_NEAR(double(*run.report.disk->freeBytes), double(vfs.f_bavail) * double(fr), 3e9);
     EXPECT_NEAR(double(*run.report.disk->usedBytes),
-                double(vfs.f_blocks - vfs.f_bfree) * double(fr), 5e8);
+                double(vfs.f_blocks - vfs.f_bfree) * double(fr), 3e9);
     ASSERT_TRUE(run.report.unattributedBytes);
     EXPECT_GE(*run.report.unattributedBytes, 0);
 
