@@ -51,7 +51,7 @@ Json report(const FakeHome& fh, bool walked, const QString& home = {}, bool asNo
     if (walked) {
         const QString folder = fh.outFolder() + "/walk";
         QDir(folder).removeRecursively();
-        DiskWalker(specOf(fh, h, variables)).run(folder, 4, {}, [] { return false; });
+        DiskWalker(specOf(fh, h, variables)).run(folder, 4);
         // The walker makes its folder private to the user who walked.
         if (asNobody)
             std::system(("chmod -R a+rX '" + s(folder) + "'").c_str());
@@ -439,17 +439,12 @@ TEST(ScannerHostileEntries, TrashIsWhereTheProgramLooks) {
         {"relative", QStringLiteral("relative/data")},
         {"in the home", fh.home() + "/xdg-data"},
     };
-    const QByteArray saved = qgetenv("XDG_DATA_HOME");
-    const bool wasSet = qEnvironmentVariableIsSet("XDG_DATA_HOME");
     for (const auto& c : cases) {
         QStringList variables;
-        if (c.xdg) {
+        if (c.xdg)
             variables << "XDG_DATA_HOME=" + *c.xdg;
-            qputenv("XDG_DATA_HOME", c.xdg->toUtf8());
-        } else {
-            qunsetenv("XDG_DATA_HOME");
-        }
-        const QString trash = Platform::forLinux().trashFolder(fh.home());
+        const QString trash =
+            Platform::forLinux().withXdgDataHome(c.xdg.value_or(QString())).trashFolder(fh.home());
         FakeHome::writeFile(trash + "/files/" + c.name + ".txt", 4096);
         const Json j = report(fh, false, {}, false, variables);
         std::vector<std::string> found;
@@ -459,10 +454,6 @@ TEST(ScannerHostileEntries, TrashIsWhereTheProgramLooks) {
         EXPECT_EQ(found, std::vector<std::string>{s(trash)}) << c.name;
         QDir(trash).removeRecursively();
     }
-    if (wasSet)
-        qputenv("XDG_DATA_HOME", saved);
-    else
-        qunsetenv("XDG_DATA_HOME");
 }
 
 } // namespace
