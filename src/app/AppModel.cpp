@@ -45,6 +45,19 @@ void AppModel::start() {
     setWelcomeDone(environment_.files.isWelcomeDone());
 }
 
+ScanFreshness AppModel::freshness(const QDateTime& now) const {
+    std::optional<QDateTime> scannedAt;
+    std::optional<bool> accessAtScan;
+    if (report_) {
+        scannedAt = report_->scanDate();
+        if (report_->access)
+            accessAtScan = report_->access->fullDiskAccess;
+    }
+    if (!environment_.platform->hasFullDiskAccessPermission)
+        accessAtScan.reset();
+    return ScanFreshness(scannedAt, history_, accessAtScan, hasFullDiskAccess_, now);
+}
+
 void AppModel::assertMainThread() const {
     Q_ASSERT_X(QThread::currentThread() == thread(), "AppModel",
                "the model is used on the main thread only");

@@ -2,6 +2,7 @@
 
 #include "app/Background.h"
 #include "app/CleaningProgress.h"
+#include "app/ScanFreshness.h"
 #include "app/SidebarItem.h"
 #include "app/Updates.h"
 #include "cleanup/AppFiles.h"
@@ -90,6 +91,10 @@ public:
     const std::optional<QString>& scanURL() const { return scanURL_; }
     const std::optional<SidebarItem>& selection() const { return selection_; }
     const QString& searchText() const { return searchText_; }
+
+    // Whether the scan on screen is stale, judged for `now`. Full Disk Access
+    // counts only under a profile that has the permission.
+    ScanFreshness freshness(const QDateTime& now) const;
 
     // What the screens may change themselves.
     void setSelection(std::optional<SidebarItem> selection);
