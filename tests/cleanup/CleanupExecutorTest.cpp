@@ -3,6 +3,7 @@
 #include "cleanup/HomePaths.h"
 #include "cleanup/PathRule.h"
 #include "support/RealHome.h"
+#include "testkit/ChildCase.h"
 #include "testkit/FakeHome.h"
 
 #include <QCoreApplication>
@@ -434,6 +435,43 @@ TEST_F(Executor, AFolderSwappedForALinkAfterTheLookRemovesNothingOutside) {
     EXPECT_TRUE(there(outside() + "/precious"));
     executor.run({item("c", Disposal::moveToTrash(), {home() + "/.cache/pip"})});
     EXPECT_TRUE(there(outside() + "/precious"));
+}
+
+// In a mount namespace of its own: a bind mount inside a folder being
+// emptied is left alone, and so is everything it shows.
+TEST_F(Executor, AMountInsideAFolderIsNotEntered) {
+    const QString folder = home() + "/.cache/thumbnails";
+    FakeHome::writeText(folder + "/a.png", "x");
+    ASSERT_TRUE(QDir().mkpath(folder + "/mounted"));
+    FakeHome::writeText(outside() + "/precious", "x");
+    test::ChildCase child;
+    child.test = "ExecutorMountChild.DISABLED_EmptiesAroundTheMount";
+    child.as = test::ChildCase::As::OwnMountNamespace;
+    child.environment = {"QM_EXECUTOR_HOME=" + home(), "QM_EXECUTOR_FOLDER=" + folder};
+    child.mountScript = "mount --bind " + AdminRunner::shellQuoted(outside()) + " " +
+                        AdminRunner::shellQuoted(folder + "/mounted");
+    QM_RUN_CHILD_CASE(run, child);
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
+    EXPECT_TRUE(there(outside() + "/precious"));
+}
+
+TEST(ExecutorMountChild, DISABLED_EmptiesAroundTheMount) {
+    const QString home = qEnvironmentVariable("QM_EXECUTOR_HOME");
+    const QString folder = qEnvironmentVariable("QM_EXECUTOR_FOLDER");
+    ASSERT_TRUE(there(folder + "/mounted/precious")) << "the mount is not there";
+    CleanupExecutor::Options options;
+    options.trash = home + "/.local/share/Trash";
+    options.runAdmin = [](const QList<Operation>&) -> std::optional<Failure> {
+        ADD_FAILURE() << "no administrator here";
+        return std::nullopt;
+    };
+    const CleanupRecord record = CleanupExecutor(home, Platform::forLinux(), options)
+                                     .run({item("a", Disposal::deleteForGood(), {folder})});
+    const Outcome& outcome = record.entries.value(0).outcome;
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Partly) << describe(outcome);
+    EXPECT_TRUE(outcome.message.contains("mounted")) << describe(outcome);
+    EXPECT_FALSE(there(folder + "/a.png"));
+    EXPECT_TRUE(there(folder + "/mounted/precious"));
 }
 
 // ---- order, progress and the record ----
