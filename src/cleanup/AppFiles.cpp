@@ -30,7 +30,7 @@ std::optional<Json> readJson(const QString& path) {
     if (!bytes)
         return std::nullopt;
     try {
-        return parseJson(*bytes);
+        return parseJson(*bytes, JsonNumbers::WholeAsIntegers);
     } catch (const Error&) {
         return std::nullopt;
     }
@@ -142,6 +142,9 @@ bool AppFiles::isWelcomeDone() const {
 }
 
 std::optional<ScanReport> AppFiles::readLastScan() const {
+    // Not read at all when too large to decode.
+    if (QFileInfo(lastScanFile()).size() > ScanReport::kMaxBytes)
+        return std::nullopt;
     const std::optional<QByteArray> bytes = readFile(lastScanFile());
     if (!bytes)
         return std::nullopt;

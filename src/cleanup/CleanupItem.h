@@ -93,7 +93,7 @@ struct CleanupItem {
     Disposal disposal;
     // The inspector's explanation; may be empty.
     QString about;
-    std::optional<int> modifiedDaysAgo;
+    std::optional<qint64> modifiedDaysAgo;
     // Cleaning needs the administrator password.
     bool needsAdmin = false;
 

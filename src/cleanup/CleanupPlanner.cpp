@@ -1,12 +1,12 @@
 #include "cleanup/CleanupPlanner.h"
 
 #include "cleanup/AdminRunner.h"
+#include "cleanup/CatalogNames.h"
 #include "cleanup/HomePaths.h"
-#include "cleanup/KnownItemLabels.h"
 #include "cleanup/PathRule.h"
+#include "cleanup/PlannerPathIndex.h"
 #include "cleanup/ToolCommand.h"
 #include "support/PathText.h"
-#include "support/RealHome.h"
 #include "support/Saturating.h"
 #include "support/TimeTexts.h"
 
@@ -26,8 +26,6 @@ namespace {
 
 constexpr qint64 kSmallestItem = 10'000'000;
 
-const QString kProtectedReason = QStringLiteral(
-    "macOS or one of your libraries needs this. It's listed so you know where the space goes.");
 const QString kPartsInsideReason = QStringLiteral(
     "Parts of this folder are listed separately. Pick those instead; the rest stays.");
 const QString kAppCachesAbout =
@@ -53,13 +51,6 @@ qint64 bytesLeft(qint64 bytes, qint64 taken) {
     return std::max<qint64>(saturatingSub(bytes, taken), 0);
 }
 
-std::optional<int> days(std::optional<std::int64_t> value) {
-    if (!value)
-        return std::nullopt;
-    return static_cast<int>(std::clamp<std::int64_t>(*value, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
-}
-
 // Two texts in one allocation.
 QString joined(QStringView a, QStringView b) {
     QString text;
@@ -72,165 +63,30 @@ CleanupItem::Disposal refused(const Refusal& refusal) {
     return CleanupItem::Disposal::manual(refusal.title, refusal.message);
 }
 
-// A path's hash, FNV-1a over its UTF-16 units. It runs from the start, so one
-// pass gives the hash of every folder above the path as well.
-constexpr std::uint64_t kHashStart = 14695981039346656037ull;
-inline std::uint64_t hashStep(std::uint64_t hash, QChar c) {
-    return (hash ^ c.unicode()) * 1099511628211ull;
-}
-std::uint64_t pathHash(QStringView path) {
-    std::uint64_t hash = kHashStart;
-    for (QChar c : path)
-        hash = hashStep(hash, c);
-    return hash;
-}
-
-// A text with its hash, as the key of the planner's tables. Qt's own string
-// hash costs more than the lookups themselves on the planner's many short keys.
-struct PathKey {
-    QStringView path;
-    std::uint64_t hash;
-    bool operator==(const PathKey& other) const { return path == other.path; }
-};
-
-PathKey keyOf(QStringView text) {
-    return {text, pathHash(text)};
-}
-// The table mixes in its seed; the path's own hash is already spread.
-size_t qHash(const PathKey& key, size_t seed = 0) noexcept {
-    return static_cast<size_t>(key.hash) ^ seed;
-}
-
 template <class T> const std::vector<T>& listOf(const std::optional<std::vector<T>>& list) {
     static const std::vector<T> none;
     return list ? *list : none;
 }
 
-// The non-empty components of a path, one at a time.
-class Components {
-public:
-    explicit Components(QStringView path) : path_(path) {}
-    // The next component, or a null view after the last.
-    QStringView next() {
-        while (at_ < path_.size() && path_[at_] == u'/')
-            ++at_;
-        if (at_ >= path_.size())
-            return {};
-        const qsizetype start = at_;
-        while (at_ < path_.size() && path_[at_] != u'/')
-            ++at_;
-        return path_.sliced(start, at_ - start);
-    }
-
-private:
-    QStringView path_;
-    qsizetype at_ = 0;
-};
-
-QStringView componentAt(QStringView path, qsizetype index) {
-    Components components(path);
-    QStringView part = components.next();
-    for (qsizetype i = 0; i < index; ++i)
-        part = components.next();
-    return part;
-}
-
-// What names the known entries: per entry, the catalogue label of its id (null
-// for an id not in the catalogue) and the suffix that tells it from other
-// entries of its id (null for an id with one entry).
-struct CatalogNames {
-    std::vector<const QString*> labels;
-    std::vector<std::optional<QStringView>> suffixes; // views into the entries' paths
-};
-
-// The suffix is the component where the id's paths first differ, else each
-// path's last component, without extension. Two passes in list order.
-CatalogNames catalogNames(const std::vector<ScanReport::KnownItem>& known) {
-    struct Group {
-        size_t first = 0; // the entry the others are compared with
-        size_t size = 0;
-        qsizetype shortest = std::numeric_limits<qsizetype>::max();  // fewest components
-        qsizetype differing = std::numeric_limits<qsizetype>::max(); // first index that differs
-        const QString* label = nullptr;
-    };
-    QHash<PathKey, size_t> groupOf;
-    std::vector<Group> groups;
-    std::vector<size_t> groupOfEntry(known.size());
-    const QHash<QString, QString>& catalogue = knownItemLabels();
-    for (size_t k = 0; k < known.size(); ++k) {
-        const PathKey id = keyOf(known[k].catalogId);
-        auto slot = groupOf.find(id);
-        if (slot == groupOf.end()) {
-            slot = groupOf.insert(id, groups.size());
-            Group group;
-            group.first = k;
-            const auto label = catalogue.constFind(known[k].catalogId);
-            group.label = label != catalogue.cend() ? &*label : nullptr;
-            groups.push_back(group);
+// Whether `path` lies in one of the profile's cache places: the home, then
+// the place's components ("*" stands for any one component), then anything.
+bool inCachePlace(QStringView path, QStringView home, const Platform& platform) {
+    if (!insideHome(path, home))
+        return false;
+    const QStringView inHome = path.mid(home.size() + 1);
+    for (const QString& place : platform.cachePlaces) {
+        Components parts(inHome);
+        Components pattern(place);
+        bool matches = true;
+        for (QStringView want = pattern.next(); matches && !want.isNull(); want = pattern.next()) {
+            const QStringView part = parts.next();
+            matches = !part.isNull() && (want == u"*" || part == want);
         }
-        Group& group = groups[*slot];
-        groupOfEntry[k] = *slot;
-        ++group.size;
-        // Count this path's components and find where it leaves the first path.
-        Components mine(known[k].path);
-        Components first(known[group.first].path);
-        qsizetype count = 0;
-        qsizetype differs = -1;
-        for (QStringView part = mine.next(); !part.isNull(); part = mine.next(), ++count)
-            if (differs < 0 && part != first.next())
-                differs = count;
-        group.shortest = std::min(group.shortest, count);
-        group.differing = std::min(group.differing, differs < 0 ? count : differs);
+        if (matches)
+            return true;
     }
-
-    CatalogNames names;
-    names.labels.resize(known.size());
-    names.suffixes.resize(known.size());
-    for (size_t k = 0; k < known.size(); ++k) {
-        const Group& group = groups[groupOfEntry[k]];
-        names.labels[k] = group.label;
-        if (group.size < 2)
-            continue;
-        const QStringView path = known[k].path;
-        QStringView suffix = group.differing < group.shortest ? componentAt(path, group.differing)
-                                                              : lastComponent(path);
-        if (suffix == u"/")
-            suffix = QStringView(u"");
-        names.suffixes[k] = withoutExtension(suffix);
-    }
-    return names;
+    return false;
 }
-
-// What the known entries say about a path; ignored entries count too.
-struct PathFacts {
-    bool known = false;      // a known entry's path
-    bool holdsKnown = false; // a folder that holds a known entry's path
-    bool hasParts = false;   // named as `inside` by a known entry
-    qint64 partsBytes = 0;   // the bytes of the entries inside it
-};
-
-// Sizes of the App caches parts, sorted by path, with running sums: the parts
-// inside a folder are a contiguous run found with two binary searches.
-struct PartSizes {
-    std::vector<std::pair<QStringView, qint64>> byPath;
-    std::vector<qint64> runningSums{0}; // runningSums[i]: the first i sizes together
-
-    qint64 insideFolder(const QString& folder) const {
-        const auto byKey = [](const std::pair<QStringView, qint64>& part, QStringView key) {
-            return part.first < key;
-        };
-        // Every path that begins with folder + "/" sorts before folder + "0".
-        const QString children = folder + u'/';
-        const QString pastChildren = folder + u'0';
-        const auto first = std::lower_bound(byPath.begin(), byPath.end(), children, byKey);
-        const auto last = std::lower_bound(first, byPath.end(), pastChildren, byKey);
-        qint64 sum = 0;
-        if (__builtin_sub_overflow(runningSums[static_cast<size_t>(last - byPath.begin())],
-                                   runningSums[static_cast<size_t>(first - byPath.begin())], &sum))
-            return std::numeric_limits<qint64>::max();
-        return sum;
-    }
-};
 
 } // namespace
 
@@ -238,42 +94,12 @@ class CleanupPlanner::Run {
 public:
     explicit Run(const CleanupPlanner& planner)
         : report_(planner.report_), platform_(*planner.platform_), home_(planner.home_),
-          known_(listOf(report_.known)) {
-        ignored_.reserve(planner.ignored_.size());
-        for (const QString& path : planner.ignored_)
-            ignored_.insert(keyOf(path));
-        facts_.reserve(static_cast<qsizetype>(known_.size() * 2));
-        std::vector<std::pair<qsizetype, std::uint64_t>> folders; // slash position, hash before it
-        for (const auto& entry : known_) {
-            if (entry.inside) {
-                PathFacts& inside = facts_[{*entry.inside, pathHash(*entry.inside)}];
-                inside.hasParts = true;
-                inside.partsBytes = saturatingAdd(inside.partsBytes, entry.bytes.value_or(0));
-            }
-            const QStringView path = entry.path;
-            folders.clear();
-            std::uint64_t hash = kHashStart;
-            for (qsizetype i = 0; i < path.size(); ++i) {
-                if (path[i] == u'/')
-                    folders.emplace_back(i, hash);
-                hash = hashStep(hash, path[i]);
-            }
-            PathFacts& facts = facts_[{path, hash}];
-            if (facts.known)
-                continue; // listed twice
-            facts.known = true;
-            if (static_cast<size_t>(path.size()) >= knownLengths_.size())
-                knownLengths_.resize(static_cast<size_t>(path.size()) + 1);
-            knownLengths_[static_cast<size_t>(path.size())] = true;
-            // Its folders, nearest first: once one holds a known path, so do the rest.
-            for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
-                PathFacts& above = facts_[{path.left(folder->first), folder->second}];
-                if (above.holdsKnown)
-                    break;
-                above.holdsKnown = true;
-            }
-        }
-        names_ = catalogNames(known_);
+          realHome_(planner.realHome_), known_(listOf(report_.known)),
+          // A known path too broad to be one thing ("/", a whole home) would
+          // hide everything under it: it overlaps nothing.
+          index_(known_, planner.ignored_,
+                 [&](const QString& path) { return !tooBroadForOneThing(path, platform_); }),
+          names_(CatalogNames::of(known_)) {
         for (const auto& backup : listOf(report_.iosBackups))
             if (backup.deviceName)
                 if (const PathKey path = keyOf(backup.path); !backupDevices_.contains(path))
@@ -289,10 +115,9 @@ public:
         items.reserve(static_cast<qsizetype>(known_.size()));
         // Items under the size threshold are never built.
         for (size_t k = 0; k < known_.size(); ++k) {
-            const PathKey path = keyOf(known_[k].path);
-            if (ignored_.contains(path))
+            if (index_.isIgnored(known_[k].path))
                 continue;
-            const PathFacts facts = facts_.value(path);
+            const PathFacts facts = index_.facts(known_[k].path);
             if (bytesLeft(known_[k].bytes.value_or(0), facts.partsBytes) >= kSmallestItem)
                 items << knownItem(known_[k], facts, names_.labels[k], names_.suffixes[k]);
         }
@@ -327,28 +152,7 @@ private:
     bool insideHome(QStringView path) const { return qm::insideHome(path, home_); }
     QString homeRelative(QStringView path) const { return qm::homeRelative(path, home_); }
 
-    // Ignored, or equal to a known path, inside one, or holding one. One pass
-    // over the path gives the hashes of the path and of every folder above it.
-    bool excluded(const QString& path) const {
-        const QStringView view(path);
-        std::uint64_t hash = kHashStart;
-        bool insideKnown = false;
-        for (qsizetype i = 0; i < view.size() && !insideKnown; ++i) {
-            if (view[i] == u'/' && static_cast<size_t>(i) < knownLengths_.size() &&
-                knownLengths_[static_cast<size_t>(i)]) {
-                const auto folder = facts_.constFind({view.left(i), hash});
-                insideKnown = folder != facts_.cend() && folder->known;
-            }
-            hash = hashStep(hash, view[i]);
-        }
-        if (insideKnown)
-            return true;
-        const PathKey key = {view, hash};
-        if (ignored_.contains(key))
-            return true;
-        const auto facts = facts_.constFind(key);
-        return facts != facts_.cend() && (facts->known || facts->holdsKnown);
-    }
+    bool excluded(const QString& path) const { return index_.excluded(path); }
 
     CleanupItem knownItem(const ScanReport::KnownItem& entry, const PathFacts& facts,
                           const QString* label, std::optional<QStringView> suffix) const {
@@ -357,7 +161,10 @@ private:
 
         CleanupItem::Disposal disposal;
         if (group == RiskGroup::Protected)
-            disposal = CleanupItem::Disposal::manual(kLeaveAlone, kProtectedReason);
+            disposal = CleanupItem::Disposal::manual(
+                kLeaveAlone, platform_.systemName +
+                                 QStringLiteral(" or one of your libraries needs this. It's listed "
+                                                "so you know where the space goes."));
         else if (!hasParts)
             disposal = disposalForAction(entry.action, group,
                                          entry.app.value_or(QStringLiteral("Its app")));
@@ -375,7 +182,7 @@ private:
         item.group = group;
         item.disposal = std::move(adjusted.disposal);
         item.about = entry.note.value_or(QString());
-        item.modifiedDaysAgo = days(entry.modifiedDaysAgo);
+        item.modifiedDaysAgo = entry.modifiedDaysAgo;
         item.needsAdmin = adjusted.needsAdmin;
         return item;
     }
@@ -427,8 +234,7 @@ private:
             disposal.kind() == Kind::DeleteForGood
                 ? AdminRunner::Operation::emptyFolder(path)
                 : AdminRunner::Operation::moveToTrash(
-                      path,
-                      AdminRunner::freeDestination(path, platform_.trashFolder(realHomePath())));
+                      path, AdminRunner::freeDestination(path, platform_.trashFolder(realHome_)));
         if (AdminRunner::isAllowed(operation, platform_))
             return {disposal, true};
         return {needsAdmin, false};
@@ -510,26 +316,21 @@ private:
                  entry.bytes.value_or(0)});
         }
 
-        // Parts the path rule refuses or that lie outside the home are dropped silently.
+        // Parts the path rule refuses, that lie outside the home or outside the
+        // places caches live in are dropped silently: the report is not
+        // trusted to send only caches here, and these are deleted for good.
         std::vector<Part> parts;
         for (Part& candidate : candidates)
-            if (!refusalReason(*candidate.path, platform_) && insideHome(*candidate.path))
+            if (!refusalReason(*candidate.path, platform_) &&
+                inCachePlace(*candidate.path, home_, platform_))
                 parts.push_back(std::move(candidate));
 
-        QHash<PathKey, qint64> sizes;
-        sizes.reserve(static_cast<qsizetype>(parts.size()));
         qint64 total = 0;
         for (const Part& part : parts) {
-            qint64& size = sizes[keyOf(*part.path)];
-            size = saturatingAdd(size, part.bytes);
+            partSizes.add(*part.path, part.bytes);
             total = saturatingAdd(total, part.bytes);
         }
-        partSizes.byPath.reserve(static_cast<size_t>(sizes.size()));
-        for (auto size = sizes.cbegin(); size != sizes.cend(); ++size)
-            partSizes.byPath.emplace_back(size.key().path, size.value());
-        std::sort(partSizes.byPath.begin(), partSizes.byPath.end());
-        for (const auto& [path, bytes] : partSizes.byPath)
-            partSizes.runningSums.push_back(saturatingAdd(partSizes.runningSums.back(), bytes));
+        partSizes.finish();
 
         if (total < kSmallestItem)
             return std::nullopt;
@@ -583,7 +384,7 @@ private:
         item.group = RiskGroup::Redownload;
         item.disposal = homeOnly(CleanupItem::Disposal::moveToTrash(), artifact.path);
         item.about = kArtifactAbout;
-        item.modifiedDaysAgo = days(artifact.projectModifiedDaysAgo);
+        item.modifiedDaysAgo = artifact.projectModifiedDaysAgo;
         return item;
     }
 
@@ -638,14 +439,9 @@ private:
             item.paths = QStringList{file.path};
             item.bytes = file.bytes.value_or(0);
             item.group = RiskGroup::Personal;
-            if (const auto refusal = refusalReason(file.path, platform_))
-                item.disposal = refused(*refusal);
-            else if (insideHome(file.path))
-                item.disposal = CleanupItem::Disposal::moveToTrash();
-            else
-                item.disposal = CleanupItem::Disposal::manual(kNeedsAdmin, kOutsideHomeReason);
+            item.disposal = homeOnly(CleanupItem::Disposal::moveToTrash(), file.path);
             item.about = kLargeFileAbout;
-            item.modifiedDaysAgo = days(file.modifiedDaysAgo);
+            item.modifiedDaysAgo = file.modifiedDaysAgo;
             items << std::move(item);
         }
         return items;
@@ -694,25 +490,25 @@ private:
     }
 
     const ScanReport& report_;
-    QSet<PathKey> ignored_;
     const Platform& platform_;
     const QString& home_;
+    const QString& realHome_;
     const std::vector<ScanReport::KnownItem>& known_;
-
-    // Keys are views into the report, which outlives the run. One table for
-    // every path fact: the overlap test costs a few lookups per path, whatever
-    // the number of known paths.
-    QHash<PathKey, PathFacts> facts_;
-    std::vector<bool> knownLengths_; // which lengths known paths have, to skip most lookups
+    // Keys are views into the report and the ignored set, which outlive the run.
+    KnownPathIndex index_;
     CatalogNames names_;
     QHash<PathKey, const QString*> backupDevices_;     // path -> device name
     QHash<PathKey, const ScanReport::AppEntry*> apps_; // bundle id -> first app
 };
 
-CleanupPlanner::CleanupPlanner(ScanReport report, QSet<QString> ignored, const Platform& platform)
-    : report_(std::move(report)), ignored_(std::move(ignored)), platform_(&platform) {
+CleanupPlanner::CleanupPlanner(ScanReport report, QSet<QString> ignored, const Platform& platform,
+                               QString realHome)
+    : report_(std::move(report)), ignored_(std::move(ignored)), platform_(&platform),
+      realHome_(std::move(realHome)) {
+    // Kept on purpose: an empty host home counts as no home (every path would
+    // otherwise lie "inside" it).
     const bool hasHome = report_.host && report_.host->home && !report_.host->home->isEmpty();
-    home_ = hasHome ? *report_.host->home : realHomePath();
+    home_ = hasHome ? *report_.host->home : realHome_;
 }
 
 CleanupPlan CleanupPlanner::plan() const {

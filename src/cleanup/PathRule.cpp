@@ -11,6 +11,8 @@ Refusal notHere() {
             QStringLiteral("This path isn't exact, so Quillmoor won't touch it.")};
 }
 
+const QString kMainOfHome = QStringLiteral("a main folder of your home folder");
+
 Refusal tooBroad(const QString& place) {
     return {QStringLiteral("Too broad"),
             QStringLiteral("This is %1. Pick things inside it instead.").arg(place)};
@@ -41,7 +43,8 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
         if (path.contains(wildcard))
             return notHere();
     }
-    // The system reads a path only up to a NUL, so such a text names another place.
+    // Kept on purpose: the system reads a path only up to a NUL, so such a
+    // text names another place.
     if (path.contains(QChar(u'\0')))
         return notHere();
 
@@ -63,16 +66,17 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
     }
 
     for (QStringView part : parts) {
-        if (part.endsWith(u".photoslibrary"))
+        if (part.endsWith(platform.photosLibrarySuffix))
             return Refusal{
                 QStringLiteral("In Photos"),
                 QStringLiteral(
                     "Remove photos inside the Photos app, so your library stays intact.")};
     }
 
-    // Where a home folder's own contents begin: /Users/NAME/... or /root/...
+    // Where a home folder's own contents begin: /Users/NAME/..., /home/NAME/...
+    // or /root/... Every home rule below applies to every home form.
     qsizetype homeDepth = 0;
-    if (top == platform.homesTop && n >= 2)
+    if (platform.homesTops.contains(top) && n >= 2)
         homeDepth = 2;
     else if (platform.singleHomeTops.contains(top))
         homeDepth = 1;
@@ -82,37 +86,33 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
         QStringLiteral("In the app"),
         QStringLiteral("Mail, Messages, keychains and synced folders are managed by their apps. "
                        "Deleting files here can lose data or delete it in the cloud.")};
-    if (top == platform.homesTop && n > 3 && parts[2] == platform.libraryTop &&
-        platform.libraryAppManaged.contains(parts[3]))
+    if (inHome.size() > 1 && inHome[0] == platform.libraryTop &&
+        platform.libraryAppManaged.contains(inHome[1]))
         return inTheApp;
     for (const QString& managed : platform.homeAppManaged) {
         if (beginsWith(inHome, managed))
             return inTheApp;
     }
 
-    if (parts.last() == u"Docker.raw" || path.contains(u"/com.docker.docker/Data/vms"))
+    if (parts.last() == platform.dockerDiskImage || path.contains(platform.dockerVmFolder))
         return Refusal{QStringLiteral("Use Docker"),
                        QStringLiteral("Docker's disk image must be cleaned from inside Docker.")};
 
-    const QString wholeHome = QStringLiteral("a whole home folder");
-    const QString mainOfHome = QStringLiteral("a main folder of your home folder");
-    if (homeDepth == 1) {
-        if (n == 1)
-            return tooBroad(wholeHome);
-        if (n == 2)
-            return tooBroad(mainOfHome);
-    }
+    const QString& mainOfHome = kMainOfHome;
+    if (homeDepth == 1 && n == 1)
+        return tooBroad(QStringLiteral("a whole home folder"));
     if (n == 1) {
         if (platform.mainTops.contains(top))
             return tooBroad(QStringLiteral("a main folder of your disk"));
         return std::nullopt;
     }
-    if (top == platform.homesTop && n == 2) {
-        if (!platform.sharedHome.isEmpty() && parts[1] == platform.sharedHome)
-            return tooBroad(QStringLiteral("the folder every account on this Mac shares"));
-        return tooBroad(wholeHome);
+    if (homeDepth > 0 && inHome.isEmpty()) {
+        if (!platform.sharedHome.isEmpty() && equals(parts, platform.sharedHome))
+            return tooBroad(QStringLiteral("the folder every account on this %1 shares")
+                                .arg(platform.machineName));
+        return tooBroad(QStringLiteral("a whole home folder"));
     }
-    if (top == platform.homesTop && n == 3)
+    if (homeDepth > 0 && inHome.size() == 1)
         return tooBroad(mainOfHome);
     if (top == platform.libraryTop && n == 2)
         return tooBroad(QStringLiteral("a main folder of /Library"));
@@ -121,6 +121,11 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
             return tooBroad(mainOfHome);
     }
     return std::nullopt;
+}
+
+bool tooBroadForOneThing(QStringView path, const Platform& platform) {
+    const std::optional<Refusal> refusal = refusalReason(path, platform);
+    return refusal && refusal->title == u"Too broad" && *refusal != tooBroad(kMainOfHome);
 }
 
 } // namespace qm

@@ -24,4 +24,10 @@ struct Refusal {
 std::optional<Refusal> refusalReason(QStringView path,
                                      const Platform& platform = Platform::current());
 
+// Whether the path rule calls `path` too broad for anything the scanner can
+// have found as one thing: the whole disk, a main folder of the disk or of
+// /Library, a whole home folder. A main folder of a home folder does not
+// count: catalogue places live there (a Trash, a tool's cache folder).
+bool tooBroadForOneThing(QStringView path, const Platform& platform = Platform::current());
+
 } // namespace qm

@@ -25,21 +25,31 @@ const std::string kFinderFile = ".DS_Store";
 // The entry names of the folder: nothing when it can't be listed, none when
 // it (or the Trash above it) doesn't exist.
 std::optional<std::vector<std::string>> entryNames(const QString& folder) {
-    LinuxDirectoryLister lister;
     std::vector<std::string> names;
+    const QByteArray path = QFile::encodeName(folder);
+    // A Trash that is a link is not the user's Trash folder: the lister's
+    // roots would follow it.
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0)
+        return errno == ENOENT ? std::optional(names) : std::nullopt;
+    if (S_ISLNK(info.st_mode))
+        return std::nullopt;
+    LinuxDirectoryLister lister;
+    const DirectoryLister::Opened opened = lister.openRoot(path.toStdString());
+    if (!opened.folder)
+        return opened.error == ENOENT ? std::optional(names) : std::nullopt;
     const DirectoryLister::Outcome outcome =
-        lister.list(QFile::encodeName(folder).toStdString(), [&](const DirectoryLister::Entry& e) {
+        lister.list(*opened.folder, [&](const DirectoryLister::Entry& e) {
             if (e.name != kFinderFile)
                 names.emplace_back(e.name);
         });
     if (outcome.stage == DirectoryLister::Outcome::Stage::Complete)
         return names;
-    if (outcome.stage == DirectoryLister::Outcome::Stage::OpenFailed && outcome.error == ENOENT)
-        return std::vector<std::string>{};
     return std::nullopt;
 }
 
-std::int64_t treeSize(DirectoryLister& lister, const std::string& folder, std::uint64_t device) {
+std::int64_t treeSize(DirectoryLister& lister, const DirectoryLister::Folder& folder,
+                      std::uint64_t device) {
     std::int64_t total = 0;
     std::vector<std::string> subfolders;
     lister.list(folder, [&](const DirectoryLister::Entry& entry) {
@@ -49,10 +59,13 @@ std::int64_t treeSize(DirectoryLister& lister, const std::string& folder, std::u
             total = saturatingAdd(total, entry.allocatedBytes);
         else if (entry.type == DirectoryLister::Type::Folder && entry.device == device &&
                  !entry.mountPoint && !entry.dataless)
-            subfolders.push_back(folder + '/' + std::string(entry.name));
+            subfolders.emplace_back(entry.name);
     });
-    for (const std::string& subfolder : subfolders)
-        total = saturatingAdd(total, treeSize(lister, subfolder, device));
+    for (const std::string& name : subfolders) {
+        const DirectoryLister::Opened sub = lister.openBeneath(folder, name);
+        if (sub.folder)
+            total = saturatingAdd(total, treeSize(lister, *sub.folder, device));
+    }
     return total;
 }
 
@@ -102,20 +115,28 @@ QString TrashService::entriesFolder() const {
 }
 
 std::int64_t TrashService::allocatedSize(const QString& path) {
-    LinuxDirectoryLister lister;
     const std::string name = QFile::encodeName(path).toStdString();
+    // A link never counts what it points to; the lister's roots would follow it.
+    struct stat info {};
+    if (::lstat(name.c_str(), &info) != 0 || S_ISLNK(info.st_mode))
+        return 0;
+    LinuxDirectoryLister lister;
     const DirectoryLister::Entry top = lister.examine(name);
     if (top.error != 0)
         return 0;
     switch (top.type) {
     case DirectoryLister::Type::RegularFile:
         return top.allocatedBytes;
-    case DirectoryLister::Type::Folder:
-        return top.dataless ? 0 : treeSize(lister, name, top.device);
+    case DirectoryLister::Type::Folder: {
+        if (top.dataless)
+            return 0;
+        const DirectoryLister::Opened opened = lister.openRoot(name);
+        return opened.folder ? treeSize(lister, *opened.folder, top.device) : 0;
+    }
     case DirectoryLister::Type::Other:
         break;
     }
-    return 0; // a link never counts what it points to
+    return 0;
 }
 
 std::optional<TrashService::Contents> TrashService::contents() const {

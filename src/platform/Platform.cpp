@@ -1,18 +1,8 @@
 #include "platform/Platform.h"
 
-#include <QDir>
-
 namespace qm {
 
 namespace {
-
-QString xdgDataHome(const QString& home) {
-    // The XDG rule: an unset, empty or relative value falls back to the default.
-    const QString value = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!value.isEmpty() && value.startsWith(QLatin1Char('/')))
-        return value;
-    return home + QStringLiteral("/.local/share");
-}
 
 using Place = Platform::LeftoverPlace;
 
@@ -67,14 +57,19 @@ Platform makeMacOS() {
     p.kind = Platform::Kind::MacOS;
     p.systemName = QStringLiteral("macOS");
     p.volumeNameFallback = QStringLiteral("Macintosh HD");
-    p.homesTop = QStringLiteral("Users");
-    p.sharedHome = QStringLiteral("Shared");
+    p.machineName = QStringLiteral("Mac");
+    p.homesTops = {"Users"};
+    p.sharedHome = QStringLiteral("Users/Shared");
     p.systemTops = {"System", "usr", "bin", "sbin", "cores", "etc", "var", "tmp"};
     p.privateSystemFolders = {"var", "etc"};
     p.mainTops = {"Users", "Applications", "Library", "opt", "private", "Volumes"};
     p.libraryTop = QStringLiteral("Library");
     p.libraryAppManaged = {"Keychains", "Mail", "Messages", "Mobile Documents", "CloudStorage"};
+    p.photosLibrarySuffix = QStringLiteral(".photoslibrary");
+    p.dockerDiskImage = QStringLiteral("Docker.raw");
+    p.dockerVmFolder = QStringLiteral("/com.docker.docker/Data/vms");
     p.appDataPrefixes = {"Library/"};
+    p.cachePlaces = {"Library/Caches/*", "Library/Containers/*/Data/Library/Caches"};
     p.cachesFolderText = QStringLiteral("~/Library/Caches");
     p.hasFullDiskAccessPermission = true;
     p.hasAdminOperations = true;
@@ -82,32 +77,37 @@ Platform makeMacOS() {
     return p;
 }
 
+// The path rule's lists are the macOS ones plus the Linux additions, so the
+// Linux profile refuses at least everything the macOS one refuses (a macOS
+// home copied onto a Linux disk keeps its protection). The other facts are
+// replaced by their Linux counterparts.
 Platform makeLinux() {
-    Platform p;
+    Platform p = makeMacOS();
     p.kind = Platform::Kind::Linux;
     p.systemName = QStringLiteral("Linux");
     p.volumeNameFallback = QStringLiteral("Linux");
-    p.homesTop = QStringLiteral("home");
-    p.singleHomeTops = {"root"};
-    p.systemTops = {"System", "usr",   "bin",    "sbin", "cores",     "etc", "var",
-                    "tmp",    "boot",  "dev",    "proc", "sys",       "run", "lib",
-                    "lib32",  "lib64", "libx32", "snap", "lost+found"};
-    p.privateSystemFolders = {"var", "etc"};
-    p.mainTops = {"Users",   "Applications", "Library", "opt",   "private",
-                  "Volumes", "home",         "mnt",     "media", "srv"};
-    p.libraryTop = QStringLiteral("Library");
-    p.libraryAppManaged = {"Keychains", "Mail", "Messages", "Mobile Documents", "CloudStorage"};
-    p.homeAppManaged = {".ssh",     ".gnupg",      ".password-store", ".local/share/keyrings",
-                        ".mozilla", ".thunderbird"};
-    p.homeBroadFolders = {".local/share"};
+    p.machineName = QStringLiteral("computer");
+
+    p.homesTops += QStringLiteral("home");
+    p.singleHomeTops += QStringLiteral("root");
+    p.systemTops += {"boot",  "dev",   "proc",   "sys",  "run",       "lib",
+                     "lib32", "lib64", "libx32", "snap", "lost+found"};
+    p.mainTops += {"home", "mnt", "media", "srv"};
+    p.homeAppManaged +=
+        {".ssh", ".gnupg", ".password-store", ".local/share/keyrings", ".mozilla", ".thunderbird"};
+    p.homeBroadFolders += QStringLiteral(".local/share");
+    p.cachePlaces += {".cache/*", ".var/app/*/cache"};
+
     p.appDataPrefixes = {"."};
     p.cachesFolderText = QStringLiteral("~/.cache");
     p.hasFullDiskAccessPermission = false;
+    p.hasAdminOperations = false;
+    p.leftoverPlaces.clear();
     addLinuxLeftoverPlaces(p);
-    p.extraToolFolders = {
-        "/usr/bin",         "/bin",
-        "/snap/bin",        "/home/linuxbrew/.linuxbrew/bin",
-        "~/.linuxbrew/bin", "~/.local/share/fnm/node-versions/*/installation/bin"};
+    p.extraToolFolders +=
+        {"/usr/bin",         "/bin",
+         "/snap/bin",        "/home/linuxbrew/.linuxbrew/bin",
+         "~/.linuxbrew/bin", "~/.local/share/fnm/node-versions/*/installation/bin"};
     p.extraCacheFragments = {"/.local/share/pnpm/store"};
     return p;
 }
@@ -117,13 +117,26 @@ Platform makeLinux() {
 QString Platform::dataFolder(const QString& home) const {
     if (kind == Kind::MacOS)
         return home + QStringLiteral("/Library/Application Support/Quillmoor");
-    return xdgDataHome(home) + QStringLiteral("/Quillmoor");
+    return xdgDataFolder(home) + QStringLiteral("/Quillmoor");
 }
 
 QString Platform::trashFolder(const QString& home) const {
     if (kind == Kind::MacOS)
         return home + QStringLiteral("/.Trash");
-    return xdgDataHome(home) + QStringLiteral("/Trash");
+    return xdgDataFolder(home) + QStringLiteral("/Trash");
+}
+
+QString Platform::xdgDataFolder(const QString& home) const {
+    // The XDG rule: an unset, empty or relative value falls back to the default.
+    if (xdgDataHome.startsWith(QLatin1Char('/')))
+        return xdgDataHome;
+    return home + QStringLiteral("/.local/share");
+}
+
+Platform Platform::withXdgDataHome(QString value) const {
+    Platform copy = *this;
+    copy.xdgDataHome = std::move(value);
+    return copy;
 }
 
 const Platform& Platform::forMacOS() {
@@ -140,7 +153,9 @@ const Platform& Platform::current() {
 #ifdef __APPLE__
     return forMacOS();
 #else
-    return forLinux();
+    static const Platform profile =
+        forLinux().withXdgDataHome(qEnvironmentVariable("XDG_DATA_HOME"));
+    return profile;
 #endif
 }
 

@@ -20,9 +20,14 @@ struct Platform {
     // Volume name used when the system gives none.
     QString volumeNameFallback;
 
-    // Path rule tables (exact, case-sensitive component names).
-    QString homesTop;                 // component holding the home folders: "Users", "home"
-    QString sharedHome;               // the home every account shares ("Shared"), if any
+    // How the machine is called in texts: "Mac", "computer".
+    QString machineName;
+
+    // Path rule tables (exact, case-sensitive component names). Every home
+    // rule applies to every home form: NAME under a homes top, and a single
+    // home top itself.
+    QStringList homesTops;            // components holding the home folders: "Users", "home"
+    QString sharedHome;               // the home every account shares ("Users/Shared"), if any
     QStringList singleHomeTops;       // a top component that is itself a home folder ("root")
     QStringList systemTops;           // first components that are the system
     QStringList privateSystemFolders; // under "private": the system's own
@@ -31,9 +36,15 @@ struct Platform {
     QStringList libraryAppManaged;    // under a home's Library: managed by apps
     QStringList homeAppManaged;       // relative paths under a home managed by apps
     QStringList homeBroadFolders;     // relative paths under a home judged like its first level
+    QString photosLibrarySuffix;      // a component ending so is a photo library
+    QString dockerDiskImage;          // the name of Docker's disk image
+    QString dockerVmFolder;           // a path holding this text is inside Docker's VM folder
 
     // Home-relative prefixes (after home + "/") whose top folders count as App data.
     QStringList appDataPrefixes;
+    // Home-relative places whose contents are caches apps make again ("*"
+    // stands for any one component); App caches parts lie in one of them.
+    QStringList cachePlaces;
     // How the per-user caches folder is written in texts: "~/Library/Caches".
     QString cachesFolderText;
 
@@ -71,16 +82,30 @@ struct Platform {
     // unknown.
     QString ownAppId;
 
+    // The value of $XDG_DATA_HOME for the Linux folders below; empty when
+    // unset. Filled once by current() from the environment; the fixed
+    // profiles leave it empty, so tests pass their own value instead of
+    // changing the process environment.
+    QString xdgDataHome;
+
     // The program's data folder for this home folder. On Linux it follows
-    // $XDG_DATA_HOME (default ~/.local/share).
+    // xdgDataHome (default ~/.local/share).
     QString dataFolder(const QString& home) const;
     // The user's Trash folder for this home folder (on Linux the files/ and
     // info/ folders live inside it).
     QString trashFolder(const QString& home) const;
 
+    // This profile with another $XDG_DATA_HOME value.
+    Platform withXdgDataHome(QString value) const;
+
+    // The base of the two above: xdgDataHome when absolute, else
+    // home + "/.local/share".
+    QString xdgDataFolder(const QString& home) const;
+
     static const Platform& forMacOS();
     static const Platform& forLinux();
-    // The profile of the system the program runs on.
+    // The profile of the system the program runs on, with the environment's
+    // $XDG_DATA_HOME read at the first call.
     static const Platform& current();
 };
 

@@ -16,7 +16,8 @@ std::int64_t firstOf(const std::optional<std::int64_t>& a, const std::optional<s
 } // namespace
 
 DiskSummary DiskSummary::make(const ScanReport* report, const Platform& platform,
-                              const std::optional<QString>& systemVolumeName) {
+                              const std::optional<QString>& systemVolumeName,
+                              const QString& fallbackHome) {
     DiskSummary summary;
     summary.volumeName = systemVolumeName && !systemVolumeName->isEmpty()
                              ? *systemVolumeName
@@ -29,10 +30,12 @@ DiskSummary DiskSummary::make(const ScanReport* report, const Platform& platform
     }
     const std::int64_t used = std::max<std::int64_t>(saturatingSub(summary.total, summary.free), 0);
 
-    // Plain text prefixes on the paths as the scanner wrote them.
-    const QString home =
-        (report && report->host && report->host->home ? *report->host->home : realHomePath()) +
-        QLatin1Char('/');
+    // Plain text prefixes on the paths as the scanner wrote them. An empty host
+    // home counts as none, as in the planner: with it every top folder would
+    // count as the home's.
+    const bool hasHome =
+        report && report->host && report->host->home && !report->host->home->isEmpty();
+    const QString home = (hasHome ? *report->host->home : fallbackHome) + QLatin1Char('/');
     QStringList appDataPrefixes;
     for (const QString& prefix : platform.appDataPrefixes)
         appDataPrefixes << home + prefix;
@@ -82,7 +85,7 @@ DiskSummary DiskSummary::make(const ScanReport* report, const Platform& platform
 }
 
 DiskSummary DiskSummary::make(const ScanReport* report, const Platform& platform) {
-    return make(report, platform, rootVolumeName());
+    return make(report, platform, rootVolumeName(), realHomePath());
 }
 
 DiskSummary DiskSummary::make(const std::optional<ScanReport>& report, const Platform& platform) {

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -37,6 +39,8 @@ struct Field {
     // RecordList: appends an element to the list `open` returned.
     void* (*append)(void* list) = nullptr;
     const RecordType& (*element)() = nullptr;
+    // Makes the field absent again, for a later member with the same name.
+    void (*reset)(void* record) = nullptr;
 };
 
 struct RecordType {
@@ -64,6 +68,7 @@ template <auto member> Field field(std::string_view name) {
     using Type = typename MemberOf<decltype(member)>::Type;
     Field f;
     f.name = name;
+    f.reset = [](void* r) { static_cast<Owner*>(r)->*member = Type{}; };
     if constexpr (std::is_same_v<Type, QString>) {
         f.kind = Kind::Text;
         f.required = true;
@@ -431,6 +436,66 @@ QString expectation(Kind kind) {
     throw Error(QStringLiteral("The scan report can't be read: %1.").arg(what));
 }
 
+[[noreturn]] void invalidJson(const QString& what) {
+    throw Error(QStringLiteral("The scan report isn't valid JSON (%1).").arg(what));
+}
+
+// ---- Numbers too large for a double ----------------------------------------
+
+// The parser's error id for a number that overflows a double.
+constexpr int kNumberOverflow = 406;
+struct NumberOverflow {};
+
+// A finite stand-in of the same length for a number too large for a double
+// ("1e400" becomes "1E308"), so offsets stay the same. Like the number it
+// stands for, it is whole and outside the 64-bit range; the decoder takes the
+// written text back for its messages.
+std::string standIn(std::size_t length, bool negative) {
+    std::string text = negative ? "-1E" : "1E";
+    text.append(length - text.size() - 3, '0');
+    return text + "308";
+}
+
+bool isStandIn(const std::string& raw) {
+    const bool negative = !raw.empty() && raw[0] == '-';
+    return raw.size() >= (negative ? 6u : 5u) && raw == standIn(raw.size(), negative);
+}
+
+// Replaces every number outside strings that overflows a double by its
+// stand-in, and returns the numbers as written.
+std::vector<std::string> replaceOverflowingNumbers(std::string& text) {
+    std::vector<std::string> written;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9'))
+            continue;
+        std::size_t end = i;
+        while (end < text.size() && std::strchr("0123456789+-.eE", text[end]) && text[end] != 0)
+            ++end;
+        const std::string number = text.substr(i, end - i);
+        const double value = std::strtod(number.c_str(), nullptr);
+        const bool negative = c == '-';
+        if (std::isinf(value) && number.size() >= (negative ? 6u : 5u)) {
+            written.push_back(number);
+            text.replace(i, number.size(), standIn(number.size(), negative));
+        }
+        i = end - 1;
+    }
+    return written;
+}
+
 // The parser's event handler: one frame per record or list being filled;
 // values under unknown keys are skipped by counting depth. Every failure
 // throws, so no partial report gets out.
@@ -495,15 +560,22 @@ public:
     bool number_float(number_float_t value, const string_t& raw) {
         if (skipping())
             return true;
-        const auto got = [&] { return QString::fromStdString(raw); };
-        // An integer literal lands here only when it does not fit in 64 bits.
-        if (raw.find_first_of(".eE") == std::string::npos) {
+        (void)value; // the double may differ from what was written
+        const std::string& text = writtenNumber(raw);
+        const auto got = [&] { return QString::fromStdString(text); };
+        // Integer literals too large for 64 bits land here as well.
+        const ExactNumber exact = exactJsonNumber(text);
+        switch (exact.kind) {
+        case ExactNumber::Kind::Whole:
+            takeInteger(exact.value, got);
+            break;
+        case ExactNumber::Kind::OutOfRange:
             takeInteger(std::nullopt, got, true);
-            return true;
+            break;
+        case ExactNumber::Kind::Fraction:
+            takeInteger(std::nullopt, got);
+            break;
         }
-        const std::optional<std::int64_t> whole = jsonInteger(Json(value));
-        const bool integral = std::isfinite(value) && std::trunc(value) == value;
-        takeInteger(whole, got, integral && !whole);
         return true;
     }
 
@@ -513,15 +585,13 @@ public:
         Frame& top = topFrame(QStringLiteral("text"));
         if (top.kind == Frame::TextList) {
             top.index = top.count++;
-            static_cast<std::vector<QString>*>(top.target)
-                ->push_back(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+            static_cast<std::vector<QString>*>(top.target)->push_back(toQString(value));
             return true;
         }
         const Field* f = expectScalar(top, Kind::Text, QStringLiteral("text"));
         if (f) {
             markPresent(top);
-            f->setText(top.target,
-                       QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+            f->setText(top.target, toQString(value));
         }
         return true;
     }
@@ -605,13 +675,17 @@ public:
         for (int i = 0; i < top.type->count; ++i) {
             if (top.type->fields[i].name != name)
                 continue;
-            // When two keys convert to the same field, the first one counts.
+            // Of two keys that convert to the same field the last one counts,
+            // as in every other reader of outside JSON: the earlier value is
+            // dropped, so a later null leaves the field absent.
             const std::uint32_t bit = 1u << i;
-            if ((top.taken & bit) == 0) {
-                top.taken |= bit;
-                top.field = i;
-                top.key = key;
+            if ((top.taken & bit) != 0) {
+                top.type->fields[i].reset(top.target);
+                top.present &= ~bit;
             }
+            top.taken |= bit;
+            top.field = i;
+            top.key = key;
             break;
         }
         return true;
@@ -646,9 +720,15 @@ public:
     }
 
     bool parse_error(std::size_t, const std::string&, const Json::exception& e) {
-        throw Error(QStringLiteral("The scan report isn't valid JSON (%1).")
-                        .arg(QString::fromUtf8(e.what())));
+        if (e.id == kNumberOverflow)
+            throw NumberOverflow{};
+        invalidJson(shortJsonMessage(e.what()));
     }
+
+    // Numbers too large for a double, as written, in document order: the
+    // parser refuses them, so they are handed to it as a stand-in (see
+    // decode) and their own text is taken back here.
+    std::vector<std::string> overflowed;
 
 private:
     struct Frame {
@@ -759,7 +839,14 @@ private:
         return text;
     }
 
+    const std::string& writtenNumber(const std::string& raw) {
+        if (nextOverflowed_ < overflowed.size() && isStandIn(raw))
+            return overflowed[nextOverflowed_++];
+        return raw;
+    }
+
     std::vector<Frame> frames_;
+    std::size_t nextOverflowed_ = 0;
     std::size_t skipDepth_ = 0;
     bool started_ = false;
     std::string keyBuffer_;
@@ -768,9 +855,27 @@ private:
 } // namespace
 
 ScanReport ScanReport::decode(QByteArrayView bytes) {
+    if (bytes.size() > kMaxBytes)
+        fail(QStringLiteral("the file is larger than %1 MB").arg(kMaxBytes / (1024 * 1024)));
+    // The parser takes a NUL byte for the end of the input and would accept
+    // what came before it; a raw NUL never stands in valid JSON.
+    if (const qsizetype nul = firstNulByte(bytes); nul >= 0)
+        invalidJson(QStringLiteral("a NUL byte at offset %1").arg(nul));
+    // A byte-order mark before the document is skipped by the parser and
+    // accepted on purpose: editors add one.
+    try {
+        Decoder decoder;
+        const char* begin = bytes.data();
+        Json::sax_parse(begin, begin + bytes.size(), &decoder);
+        return std::move(decoder.report);
+    } catch (const NumberOverflow&) {
+    }
+    // A number too large for a double: under a key that matches no field it
+    // must be ignored like any other value, so parse again with stand-ins.
+    std::string text(bytes.data(), static_cast<std::size_t>(bytes.size()));
     Decoder decoder;
-    const char* begin = bytes.data();
-    Json::sax_parse(begin, begin + bytes.size(), &decoder);
+    decoder.overflowed = replaceOverflowingNumbers(text);
+    Json::sax_parse(text.data(), text.data() + text.size(), &decoder);
     return std::move(decoder.report);
 }
 

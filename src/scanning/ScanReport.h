@@ -3,7 +3,6 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
-
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -170,11 +169,17 @@ struct ScanReport {
     List<IOSBackup> iosBackups;
     List<QString> notes;
 
+    // The largest report read; a larger one is refused before parsing.
+    static constexpr qsizetype kMaxBytes = 256 * 1024 * 1024;
+
     // Decodes the scanner's JSON. Keys are matched after snake_case conversion
     // ("started_at" and "startedAt" both fill startedAt); unknown keys are
-    // ignored. Throws qm::Error naming the key path ("known[3].catalog_id is
-    // missing") for anything that is not a well-typed report: there is no
-    // partial result.
+    // ignored; of two keys for one field the last wins. Whether a number is a
+    // whole 64-bit integer is decided from its exact decimal text. Texts keep
+    // an initial U+FEFF. Throws qm::Error naming the key path
+    // ("known[3].catalog_id is missing") for anything that is not a
+    // well-typed report, a NUL byte anywhere and a file over kMaxBytes: there
+    // is no partial result.
     static ScanReport decode(QByteArrayView bytes);
 
     // The scan's date: scanner.started_at in the strict whole-second form

@@ -1,7 +1,7 @@
 #include "support/ByteCount.h"
 
 #include <array>
-#include <cmath>
+#include <cstdint>
 
 namespace qm {
 
@@ -10,19 +10,27 @@ namespace {
 struct Unit {
     const char* name;
     int decimals;
+    std::uint64_t step; // bytes in one shown step: 1 KB, 0.1 MB, 0.01 GB...
 };
 
-constexpr std::array<Unit, 6> kUnits{
-    {{"KB", 0}, {"MB", 1}, {"GB", 2}, {"TB", 2}, {"PB", 2}, {"EB", 2}}};
+constexpr std::array<Unit, 6> kUnits{{{"KB", 0, 1'000},
+                                      {"MB", 1, 100'000},
+                                      {"GB", 2, 10'000'000},
+                                      {"TB", 2, 10'000'000'000},
+                                      {"PB", 2, 10'000'000'000'000},
+                                      {"EB", 2, 10'000'000'000'000'000}}};
 
-QString trimmed(double value, int decimals) {
-    QString text = QString::number(value, 'f', decimals);
-    if (decimals > 0) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
+// `steps` shown with `decimals` places, trailing zeros dropped.
+QString shown(std::uint64_t steps, int decimals) {
+    std::uint64_t scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    QString text = QString::number(steps / scale);
+    QString fraction = QStringLiteral("%1").arg(steps % scale, decimals, 10, QLatin1Char('0'));
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (!fraction.isEmpty())
+        text += QLatin1Char('.') + fraction;
     return text;
 }
 
@@ -41,14 +49,19 @@ QString formatByteCount(std::int64_t bytes) {
     if (bytes < 1000)
         return QStringLiteral("%1 bytes").arg(bytes);
 
-    double value = static_cast<double>(bytes) / 1000.0;
-    for (size_t i = 0; i < kUnits.size(); ++i) {
+    // Rounded half up on the exact value, in integers: a double would round
+    // ties such as 1.015 GB by their binary form.
+    const auto value = static_cast<std::uint64_t>(bytes);
+    for (std::size_t i = 0; i < kUnits.size(); ++i) {
         const Unit& unit = kUnits[i];
-        const double scale = std::pow(10.0, unit.decimals);
-        const double rounded = std::round(value * scale) / scale;
-        if (rounded < 1000.0 || i + 1 == kUnits.size())
-            return trimmed(rounded, unit.decimals) + QLatin1Char(' ') + QLatin1String(unit.name);
-        value /= 1000.0;
+        const std::uint64_t remainder = value % unit.step;
+        const std::uint64_t steps =
+            value / unit.step + (remainder >= unit.step - remainder ? 1 : 0);
+        std::uint64_t limit = 1000;
+        for (int d = 0; d < unit.decimals; ++d)
+            limit *= 10;
+        if (steps < limit || i + 1 == kUnits.size())
+            return shown(steps, unit.decimals) + QLatin1Char(' ') + QLatin1String(unit.name);
     }
     return {};
 }

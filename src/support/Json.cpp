@@ -1,8 +1,10 @@
 #include "support/Json.h"
 
 #include "support/Error.h"
+#include "support/Utf8.h"
 
-#include <cmath>
+#include <algorithm>
+#include <cstring>
 
 namespace qm {
 
@@ -15,8 +17,17 @@ struct TooDeep {};
 // that grows with the square of a container's size.
 class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
 public:
-    DepthLimitedBuilder(Json& result, int limit)
-        : json_sax_dom_parser(result, true), limit_(limit) {}
+    DepthLimitedBuilder(Json& result, int limit, JsonNumbers numbers)
+        : json_sax_dom_parser(result, true), limit_(limit), numbers_(numbers) {}
+
+    bool number_float(double value, const std::string& text) {
+        if (numbers_ == JsonNumbers::WholeAsIntegers) {
+            const ExactNumber exact = exactJsonNumber(text);
+            if (exact.kind == ExactNumber::Kind::Whole)
+                return json_sax_dom_parser::number_integer(exact.value);
+        }
+        return json_sax_dom_parser::number_float(value, text);
+    }
 
     bool start_object(std::size_t size) {
         enter();
@@ -42,23 +53,49 @@ private:
     }
     int limit_;
     int depth_ = 0;
+    JsonNumbers numbers_;
 };
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
-Json parseJson(QByteArrayView bytes, int depthLimit) {
+qsizetype firstNulByte(QByteArrayView bytes) {
+    const void* nul = std::memchr(bytes.data(), 0, static_cast<std::size_t>(bytes.size()));
+    return nul ? static_cast<const char*>(nul) - bytes.data() : -1;
+}
+
+QString shortJsonMessage(const char* what) {
+    constexpr qsizetype kLimit = 300;
+    QString text = decodeUtf8(what);
+    if (text.size() > kLimit) {
+        text.truncate(kLimit);
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+        text += QStringLiteral("\u2026");
+    }
+    return text;
+}
+
+Json parseJson(QByteArrayView bytes, JsonNumbers numbers, int depthLimit) {
+    // The parser takes a NUL byte for the end of the input.
+    if (const qsizetype nul = firstNulByte(bytes); nul >= 0)
+        throw Error(
+            QStringLiteral("The data isn't valid JSON (a NUL byte at offset %1).").arg(nul));
     const char* begin = bytes.data();
     const char* end = begin + bytes.size();
     try {
         Json result;
-        DepthLimitedBuilder builder(result, depthLimit);
+        DepthLimitedBuilder builder(result, depthLimit, numbers);
         Json::sax_parse(begin, end, &builder);
         return result;
     } catch (const TooDeep&) {
         throw Error(QStringLiteral("The data is nested too deeply to read."));
     } catch (const Json::exception& e) {
         throw Error(
-            QStringLiteral("The data isn't valid JSON (%1).").arg(QString::fromUtf8(e.what())));
+            QStringLiteral("The data isn't valid JSON (%1).").arg(shortJsonMessage(e.what())));
     }
 }
 
@@ -72,20 +109,68 @@ std::optional<std::int64_t> jsonInteger(const Json& value) {
             return std::nullopt;
         return static_cast<std::int64_t>(u);
     }
-    case Json::value_t::number_float: {
-        const double d = value.get<double>();
-        // 2^63 is exactly representable; every whole double below it fits.
-        // -2^63 itself is refused: a literal just below it (too large for the
-        // integer parser) rounds to it, and a whole value written with a
-        // fraction or exponent that far out is absurd anyway.
-        if (!std::isfinite(d) || std::trunc(d) != d || d <= -9223372036854775808.0 ||
-            d >= 9223372036854775808.0)
-            return std::nullopt;
-        return static_cast<std::int64_t>(d);
-    }
     default:
+        // A double no longer knows what was written: 1.0000000000000000001
+        // and 9007199254740993.0 both round to other whole numbers.
         return std::nullopt;
     }
+}
+
+ExactNumber exactJsonNumber(std::string_view text) {
+    std::size_t i = 0;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (negative)
+        ++i;
+    // The significant digits, and the power of ten they are multiplied by.
+    std::string digits;
+    std::int64_t exponent = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i)
+        digits += text[i];
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && isDigit(text[i]); ++i) {
+            digits += text[i];
+            --exponent;
+        }
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        const bool negativeExponent = i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+            ++i;
+        // Far beyond any 64-bit value, and far from overflowing the sum below.
+        constexpr std::int64_t kCap = 1'000'000'000'000;
+        std::int64_t written = 0;
+        for (; i < text.size() && isDigit(text[i]); ++i)
+            written = std::min(kCap, written * 10 + (text[i] - '0'));
+        exponent += negativeExponent ? -written : written;
+    }
+
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos)
+        return {ExactNumber::Kind::Whole, 0};
+    std::size_t last = digits.find_last_not_of('0');
+    exponent += static_cast<std::int64_t>(digits.size() - 1 - last);
+    digits = digits.substr(first, last - first + 1);
+    // The last significant digit is not 0, so any negative power leaves a
+    // fraction.
+    if (exponent < 0)
+        return {ExactNumber::Kind::Fraction};
+    if (static_cast<std::int64_t>(digits.size()) + exponent > 19)
+        return {ExactNumber::Kind::OutOfRange};
+    std::uint64_t magnitude = 0; // at most 19 digits: fits
+    for (const char c : digits)
+        magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
+    for (std::int64_t k = 0; k < exponent; ++k)
+        magnitude *= 10;
+    constexpr std::uint64_t kMax = static_cast<std::uint64_t>(INT64_MAX);
+    if (negative) {
+        if (magnitude > kMax + 1)
+            return {ExactNumber::Kind::OutOfRange};
+        return {ExactNumber::Kind::Whole, static_cast<std::int64_t>(0 - magnitude)};
+    }
+    if (magnitude > kMax)
+        return {ExactNumber::Kind::OutOfRange};
+    return {ExactNumber::Kind::Whole, static_cast<std::int64_t>(magnitude)};
 }
 
 std::optional<QString> jsonString(const Json& value) {
@@ -137,7 +222,7 @@ QString requiredJsonString(const Json& object, const char* key, const QString& o
 }
 
 QString toQString(const std::string& utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    return decodeUtf8(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
 std::string toUtf8(const QString& text) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace qm {
 
@@ -15,19 +16,50 @@ using Json = nlohmann::json;
 // How deep outside JSON may nest before it is refused.
 inline constexpr int kJsonDepthLimit = 512;
 
-// Parses a JSON document of any kind (object, array or scalar). Throws
-// qm::Error with a readable message for invalid JSON, an empty text, or
-// nesting deeper than `depthLimit`.
-Json parseJson(QByteArrayView bytes, int depthLimit = kJsonDepthLimit);
+// How numbers written with a fraction or an exponent are kept in a tree.
+enum class JsonNumbers {
+    // As doubles, the way they were written: 1.0 stays a double.
+    AsWritten,
+    // As integers when their exact decimal value is whole and fits in 64 bits
+    // (1.0, 1e3, 9007199254740993.0); every other one as a double. For
+    // records whose numbers are counts: the decision is made on the text, not
+    // on the double it rounds to.
+    WholeAsIntegers,
+};
 
-// The value as a signed 64-bit integer: integers, and numbers written with a
-// fraction or exponent whose value is whole (1.0, 1e3). Nothing for other
-// types, fractions, or values outside the signed 64-bit range.
+// Parses a JSON document of any kind (object, array or scalar). Throws
+// qm::Error with a readable message for invalid JSON (a NUL byte anywhere
+// included: the parser would stop there and accept what came before), an
+// empty text, or nesting deeper than `depthLimit`. Of two members with one
+// name the last wins. A byte-order mark before the document is skipped.
+Json parseJson(QByteArrayView bytes, JsonNumbers numbers = JsonNumbers::AsWritten,
+               int depthLimit = kJsonDepthLimit);
+
+// The value as a signed 64-bit integer; nothing for other types, doubles
+// included. Parse with JsonNumbers::WholeAsIntegers to accept whole numbers
+// written with a fraction or exponent.
 std::optional<std::int64_t> jsonInteger(const Json& value);
+
+// What the exact decimal value of a JSON number's text is: a whole number in
+// the signed 64-bit range (with that value), another whole number, or a
+// number with a fractional part. `text` is a valid JSON number.
+struct ExactNumber {
+    enum class Kind { Whole, OutOfRange, Fraction } kind;
+    std::int64_t value = 0; // for Whole
+};
+ExactNumber exactJsonNumber(std::string_view text);
+
+// The parser's message for a failure, cut to a few hundred characters: it
+// quotes the text it read, which can be megabytes long.
+QString shortJsonMessage(const char* what);
+
+// The offset of the first NUL byte, or -1.
+qsizetype firstNulByte(QByteArrayView bytes);
 
 // The value as text when it is a JSON string.
 std::optional<QString> jsonString(const Json& value);
 
+// Through decodeUtf8 (support/Utf8.h): an initial U+FEFF is kept.
 QString toQString(const std::string& utf8);
 std::string toUtf8(const QString& text);
 

@@ -20,7 +20,7 @@ QStringView withoutTrailingSlashes(QStringView path) {
 QStringView lastComponent(QStringView path) {
     const QStringView trimmed = withoutTrailingSlashes(path);
     if (trimmed == u"/")
-        return trimmed;
+        return QStringView(u""); // no components, so no last one
     return trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
 }
 
@@ -29,7 +29,8 @@ QStringView parentFolder(QStringView path) {
     const qsizetype slash = trimmed.lastIndexOf(u'/');
     if (slash < 0)
         return {};
-    return trimmed.left(slash == 0 ? 1 : slash);
+    // Every slash before the name goes: ".../Downloads//big.iso" is in ".../Downloads".
+    return withoutTrailingSlashes(trimmed.left(slash == 0 ? 1 : slash));
 }
 
 QStringView extensionOf(QStringView name) {

@@ -10,11 +10,13 @@ namespace qm {
 // The path without trailing slashes; "/" stays "/".
 QStringView withoutTrailingSlashes(QStringView path);
 
-// The last component; trailing slashes don't count, and "/" stays "/".
+// The last component; trailing slashes don't count. A path without
+// components ("/", "//") has none: the empty view.
 QStringView lastComponent(QStringView path);
 
-// The path without its last component: "/a/b" gives "/a", "/a" gives "/";
-// a text without a slash gives the empty view.
+// The path without its last component and the slashes before it: "/a/b" and
+// "/a//b" give "/a", "/a" gives "/"; a text without a slash gives the empty
+// view.
 QStringView parentFolder(QStringView path);
 
 // A name's extension and the name without it. A leading dot names a hidden

@@ -139,14 +139,59 @@ TEST_F(AppFilesTest, LastScanIsAPrivateCopyAndAVanishedSourceLeavesNone) {
     EXPECT_TRUE(entriesOf(folder()).isEmpty());
 }
 
+// U+FEFF at the start of a text is part of it: without it a path names another
+// file.
+TEST_F(AppFilesTest, InitialFeffSurvivesHistoryAndIgnoredList) {
+    const QString feff(QChar(0xFEFF));
+    const QList<CleanupRecord> history{
+        CleanupRecord::make(QDateTime(QDate(2025, 3, 1), QTime(9, 30), QTimeZone::utc()),
+                            {{u"known:"_qs + feff + u"/home/a/x"_qs, feff + u"Notes"_qs,
+                              feff + u"~/x"_qs, 1, CleanupItem::Disposal::moveToTrash(),
+                              CleanupRecord::Outcome::failed(feff + u"Kept"_qs)}})};
+    files().saveHistory(history, files().historyFile());
+    EXPECT_EQ(files().readHistory(), history);
+
+    const QSet<QString> ignored{feff + u"/home/a/x"_qs, u"/home/a/x"_qs};
+    files().saveIgnored(ignored);
+    EXPECT_EQ(files().readIgnored(), ignored);
+
+    // Written escaped by another program, and after a mark before the document.
+    writeBytes(files().ignoredFile(), "\xef\xbb\xbf[\"\\ufeff/home/a/y\"]");
+    EXPECT_EQ(files().readIgnored(), QSet<QString>{feff + u"/home/a/y"_qs});
+}
+
+TEST_F(AppFilesTest, HistoryBytesAreDecidedFromTheWrittenNumber) {
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const auto historyWithBytes = [](const char* bytes) {
+        return QByteArray(R"([{"id":"0F8E4A2C-1B3D-4C5E-9F60-A1B2C3D4E5F6",)"
+                          R"("date":"2025-03-01T09:30:00Z","entries":[{"itemID":"i","name":"n",)"
+                          R"("detail":"d","disposal":{"moveToTrash":{}},"outcome":{"done":{}},)"
+                          R"("bytes":)") +
+               bytes + "}]}]";
+    };
+    writeBytes(files().historyFile(), historyWithBytes("9007199254740993.0"));
+    ASSERT_EQ(files().readHistory().size(), 1);
+    EXPECT_EQ(files().readHistory().at(0).entries.at(0).bytes, 9007199254740993);
+    writeBytes(files().historyFile(), historyWithBytes("1.0000000000000000001"));
+    EXPECT_TRUE(files().readHistory().isEmpty());
+}
+
+TEST_F(AppFilesTest, LastScanOver256MegabytesIsNotRead) {
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    {
+        QFile file(files().lastScanFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{}");
+        ASSERT_TRUE(file.resize(ScanReport::kMaxBytes + 1)); // sparse: costs no space
+    }
+    EXPECT_FALSE(files().readLastScan().has_value());
+    ASSERT_TRUE(QFile::resize(files().lastScanFile(), 2));
+    EXPECT_TRUE(files().readLastScan().has_value());
+}
+
 TEST_F(AppFilesTest, ForHomeFollowsTheDataFolderOfTheProfile) {
-    const QByteArray saved = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(temp.path() + u"/xdg"_qs));
-    const AppFiles linux = AppFiles::forHome(u"/home/alice"_qs, Platform::forLinux());
-    if (saved.isNull())
-        qunsetenv("XDG_DATA_HOME");
-    else
-        qputenv("XDG_DATA_HOME", saved);
+    const AppFiles linux = AppFiles::forHome(
+        u"/home/alice"_qs, Platform::forLinux().withXdgDataHome(temp.path() + u"/xdg"_qs));
 
     EXPECT_EQ(linux.folder(), temp.path() + u"/xdg/Quillmoor"_qs);
     linux.saveIgnored({u"/home/alice/x"_qs});

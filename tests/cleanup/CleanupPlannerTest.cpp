@@ -1,5 +1,6 @@
 #include "cleanup/CleanupPlanner.h"
 
+#include "DisposalText.h"
 #include "cleanup/KnownItemLabels.h"
 #include "support/RealHome.h"
 
@@ -10,30 +11,13 @@
 
 using namespace qm;
 using Disposal = CleanupItem::Disposal;
+using qm::test::describe;
 
 namespace {
 
 const QString kOutsideHome =
     QStringLiteral("This is outside your home folder. Quillmoor uses your administrator password "
                    "only for a few known places, and this isn't one of them.");
-
-std::string describe(const Disposal& disposal) {
-    switch (disposal.kind()) {
-    case Disposal::Kind::DeleteForGood:
-        return "deleteForGood";
-    case Disposal::Kind::MoveToTrash:
-        return "moveToTrash";
-    case Disposal::Kind::RunTool: {
-        const auto* tool = disposal.asRunTool();
-        return "runTool(" + tool->command.toStdString() +
-               (tool->arguments ? ", " + tool->arguments->join(' ').toStdString() : "") + ")";
-    }
-    case Disposal::Kind::Manual:
-        return "manual(" + disposal.asManual()->label.toStdString() + ": " +
-               disposal.asManual()->reason.toStdString() + ")";
-    }
-    return "?";
-}
 
 // A report around the given JSON members, measured in the home /Users/a.
 CleanupPlan planOf(const std::string& members, const QSet<QString>& ignored = {},
@@ -449,10 +433,10 @@ TEST(CleanupPlanner, AppCachesOfAppDataAndTheirFallbackNames) {
     const std::string members =
         R"("library": {"caches": [{"path": "/Users/a/Library/Caches/big", "name": "Big", "bytes": 8000000}]},
            "app_caches": [{"path": "/Users/a/Library/Containers/x/Data/Library/Caches", "owner": "Owner", "name": "N", "bytes": 1000000},
-                          {"path": "/Users/a/.cache/y", "name": "Named", "bytes": 600000},
-                          {"path": "/Users/a/.cache/z", "bytes": 400000},
+                          {"path": "/Users/a/Library/Caches/y", "name": "Named", "bytes": 600000},
+                          {"path": "/Users/a/Library/Caches/z", "bytes": 400000},
                           {"path": "/Library/Caches/outside", "owner": "Outside", "bytes": 900000000},
-                          {"path": "/Users/a/.cache/*", "owner": "Refused", "bytes": 900000000}])";
+                          {"path": "/Users/a/Library/Caches/*", "owner": "Refused", "bytes": 900000000}])";
     const CleanupPlan plan = planOf(members);
     const CleanupItem* caches = find(plan, "appcaches");
     ASSERT_NE(caches, nullptr);
@@ -591,7 +575,8 @@ TEST(CleanupPlanner, LargestFirstAndEqualSizesKeepTheirSourceOrder) {
 }
 
 TEST(CleanupPlanner, WithoutAHomeTheRealHomeIsUsed) {
-    const QString home = realHomePath();
+    EXPECT_EQ(CleanupPlanner(ScanReport{}, {}, Platform::forMacOS()).home(), realHomePath());
+    const QString home = QStringLiteral("/home/real"); // not a home under macOS: nothing refused
     const std::string files = R"("large_files": {"items": [{"path": ")" +
                               (home + "/film.mov").toStdString() +
                               R"(", "bytes": 7}, {"path": "/Volumes/x/film.mov", "bytes": 6}]})";
@@ -600,7 +585,7 @@ TEST(CleanupPlanner, WithoutAHomeTheRealHomeIsUsed) {
         SCOPED_TRACE(host);
         const CleanupPlanner planner(
             ScanReport::decode(QByteArray::fromStdString("{" + host + files + "}")), {},
-            Platform::forMacOS());
+            Platform::forMacOS(), home);
         EXPECT_EQ(planner.home(), home);
         const CleanupPlan plan = planner.plan();
         ASSERT_EQ(plan.largeFiles.size(), 2u);
@@ -609,6 +594,183 @@ TEST(CleanupPlanner, WithoutAHomeTheRealHomeIsUsed) {
         EXPECT_EQ(describe(plan.largeFiles[1].disposal),
                   describe(Disposal::manual("Needs admin", kOutsideHome)));
     }
+}
+
+// ---- texts, trust in the report, inner caches ----
+
+struct PlannedCase {
+    const char* name;
+    const Platform* platform;
+    std::string report; // the members after the host, whose home is /Users/a or /home/a
+    const char* id;     // the item looked at
+    // Expected, each checked when given; a null name: the item is absent.
+    const char* itemName;
+    const char* detail = nullptr;
+    const char* disposal = nullptr;
+    std::optional<qint64> bytes = std::nullopt;
+};
+
+void PrintTo(const PlannedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Planned : public testing::TestWithParam<PlannedCase> {};
+
+TEST_P(Planned, GivesTheItem) {
+    const PlannedCase& c = GetParam();
+    const bool mac = c.platform == &Platform::forMacOS();
+    const CleanupPlan plan = planOf(c.report, {}, *c.platform,
+                                    mac ? R"({"home": "/Users/a"})" : R"({"home": "/home/a"})");
+    const CleanupItem* item = find(plan, QString::fromUtf8(c.id));
+    if (!c.itemName) {
+        EXPECT_EQ(item, nullptr);
+        return;
+    }
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->name.toStdString(), c.itemName);
+    if (c.detail) {
+        EXPECT_EQ(item->detail.toStdString(), c.detail);
+    }
+    if (c.disposal) {
+        EXPECT_EQ(describe(item->disposal), c.disposal);
+    }
+    if (c.bytes) {
+        EXPECT_EQ(item->bytes, *c.bytes);
+    }
+}
+
+const Platform* const kMac = &Platform::forMacOS();
+const Platform* const kLinux = &Platform::forLinux();
+const std::string kTwentyMB = "20000000";
+
+std::string largeFile(const std::string& path) {
+    return R"("large_files": {"items": [{"path": ")" + path + R"(", "bytes": 5}]})";
+}
+
+std::string appCache(const std::string& path) {
+    return R"("app_caches": [{"path": ")" + path + R"(", "owner": "Cam", "bytes": )" + kTwentyMB +
+           "}]";
+}
+
+// Everything a known path could hide: a large file, an artifact, a Library folder.
+const std::string kUnderTheHome =
+    R"("large_files": {"items": [{"path": "/Users/a/film.mov", "bytes": 5}]},
+       "project_artifacts": {"items": [{"path": "/Users/a/p/node_modules", "bytes": 20000000}]},
+       "library": {"application_support": [{"path": "/Users/a/Library/Application Support/F",
+                                             "bytes": 20000000}]})";
+
+std::string knownAt(const std::string& path) {
+    return knownList(R"({"catalog_id": "x.y", "app": "X", "path": ")" + path +
+                     R"(", "bytes": 20000000, "risk": "safe", "action": "delete"})");
+}
+
+// A Library folder of 50,000,000 bytes holding a 10-byte cache, and maybe a
+// part of 2^63-1 bytes elsewhere that sorts before it.
+std::string innerCaches(bool mac, bool huge) {
+    const std::string home = mac ? "/Users/a" : "/home/a";
+    const std::string folder = mac ? home + "/Library/Containers/X" : home + "/.var/app/X";
+    const std::string inner = mac ? folder + "/Data/Library/Caches" : folder + "/cache";
+    const std::string hugePart = mac ? home + "/Library/Caches/huge" : home + "/.cache/huge";
+    return R"("library": {"application_support": [{"path": ")" + folder +
+           R"(", "name": "X", "bytes": 50000000}]}, "app_caches": [{"path": ")" + inner +
+           R"(", "bytes": 10})" +
+           (huge ? R"(, {"path": ")" + hugePart + R"(", "bytes": 9223372036854775807})" : "") + "]";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Planned,
+    testing::Values(
+        // "/" has no last component, everywhere.
+        PlannedCase{"LargeFileAtTheRoot", kMac, largeFile("/"), "large:/", "", "/"},
+        PlannedCase{"ArtifactAtTheTop", kMac,
+                    R"("project_artifacts": {"items": [{"path": "/top", "bytes": 20000000}]})",
+                    "artifact:/top", "top in ", "/top"},
+        PlannedCase{"CatalogueSuffixOfTheRoot", kMac,
+                    knownList(R"({"catalog_id": "x.y", "app": "X", "path": "/", "bytes": 20000000},
+                                 {"catalog_id": "x.y", "app": "X", "path": "/v", "bytes": 20000000})"),
+                    "known:/", "X data: ", "/"},
+        PlannedCase{"DoubledSlashBeforeTheName", kMac, largeFile("/Users/a/Downloads//big.iso"),
+                    "large:/Users/a/Downloads//big.iso", "big.iso", "~/Downloads"},
+        PlannedCase{"ProtectedUnderLinux", kLinux,
+                    knownList(R"({"catalog_id": "x.y", "app": "X", "path": "/home/a/.x",
+                                 "bytes": 20000000, "risk": "protected"})"),
+                    "known:/home/a/.x", "X data", nullptr,
+                    "manual(Leave alone: Linux or one of your libraries needs this. It's listed "
+                    "so you know where the space goes.)"},
+        PlannedCase{"ProtectedUnderMacOS", kMac,
+                    knownList(R"({"catalog_id": "x.y", "app": "X", "path": "/Users/a/.x",
+                                 "bytes": 20000000, "risk": "protected"})"),
+                    "known:/Users/a/.x", "X data", nullptr,
+                    "manual(Leave alone: macOS or one of your libraries needs this. It's listed "
+                    "so you know where the space goes.)"},
+        // Root's home is a home like any other.
+        PlannedCase{"RootsMailUnderLinux", kLinux,
+                    knownList(R"({"catalog_id": "x.y", "app": "X", "path": "/root/Library/Mail/V10",
+                                 "bytes": 20000000, "risk": "high", "action": "trash"})"),
+                    "known:/root/Library/Mail/V10", "X data", nullptr,
+                    "manual(In the app: Mail, Messages, keychains and synced folders are managed "
+                    "by their apps. Deleting files here can lose data or delete it in the cloud.)"},
+        // App caches parts only come from the places caches live in.
+        PlannedCase{"AppCacheAmongPictures", kMac, appCache("/Users/a/Pictures/Camera"),
+                    "appcaches", nullptr},
+        PlannedCase{"AppCacheIsTheCachesFolder", kMac, appCache("/Users/a/Library/Caches"),
+                    "appcaches", nullptr},
+        PlannedCase{"AppCacheInTheCachesFolder", kMac, appCache("/Users/a/Library/Caches/cam"),
+                    "appcaches", "App caches", nullptr, "deleteForGood"},
+        PlannedCase{"AppCacheOfAContainer", kMac,
+                    appCache("/Users/a/Library/Containers/c/Data/Library/Caches"), "appcaches",
+                    "App caches"},
+        PlannedCase{"AppCacheOfAContainerElsewhere", kMac,
+                    appCache("/Users/a/Library/Containers/c/Data/Documents"), "appcaches", nullptr},
+        PlannedCase{"AppCacheAmongLinuxPictures", kLinux, appCache("/home/a/Pictures/Camera"),
+                    "appcaches", nullptr},
+        PlannedCase{"AppCacheInLinuxCaches", kLinux, appCache("/home/a/.cache/cam"), "appcaches",
+                    "App caches"},
+        PlannedCase{"AppCacheOfAFlatpak", kLinux, appCache("/home/a/.var/app/org.x.Cam/cache"),
+                    "appcaches", "App caches"},
+        // A known path too broad to be one thing overlaps nothing.
+        PlannedCase{"KnownRootHidesNoLargeFile", kMac, knownAt("/") + ", " + kUnderTheHome,
+                    "large:/Users/a/film.mov", "film.mov"},
+        PlannedCase{"KnownRootHidesNoArtifact", kMac, knownAt("/") + ", " + kUnderTheHome,
+                    "artifact:/Users/a/p/node_modules", "node_modules in p"},
+        PlannedCase{"KnownRootHidesNoLibraryFolder", kMac, knownAt("/") + ", " + kUnderTheHome,
+                    "library:/Users/a/Library/Application Support/F", "F"},
+        PlannedCase{"KnownWholeHomeHidesNothing", kMac, knownAt("/Users/a") + ", " + kUnderTheHome,
+                    "large:/Users/a/film.mov", "film.mov"},
+        PlannedCase{"KnownMainFolderOfTheDiskHidesNothing", kMac,
+                    knownAt("/Users") + ", " + kUnderTheHome, "large:/Users/a/film.mov",
+                    "film.mov"},
+        PlannedCase{"KnownRootIsStillListed", kMac, knownAt("/") + ", " + kUnderTheHome, "known:/",
+                    "X data", nullptr, "manual(Too broad: This is the whole disk.)"},
+        // A main folder of the home is where catalogue places live: it still
+        // keeps what it holds from being counted twice.
+        PlannedCase{"KnownMainFolderOfTheHomeStillCovers", kMac,
+                    knownAt("/Users/a/p") + ", " + kUnderTheHome,
+                    "artifact:/Users/a/p/node_modules", nullptr},
+        // The inner caches of a Library folder count only the parts inside it.
+        PlannedCase{"InnerCaches", kMac, innerCaches(true, false),
+                    "library:/Users/a/Library/Containers/X", "X", nullptr, nullptr, 49'999'990},
+        PlannedCase{"InnerCachesBesideAHugePart", kMac, innerCaches(true, true),
+                    "library:/Users/a/Library/Containers/X", "X", nullptr, nullptr, 49'999'990},
+        PlannedCase{"InnerCachesUnderLinux", kLinux, innerCaches(false, false),
+                    "library:/home/a/.var/app/X", "X", nullptr, nullptr, 49'999'990},
+        PlannedCase{"InnerCachesBesideAHugePartUnderLinux", kLinux, innerCaches(false, true),
+                    "library:/home/a/.var/app/X", "X", nullptr, nullptr, 49'999'990}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CleanupPlanner, DayCountsKeepSixtyFourBits) {
+    const CleanupPlan plan = planOf(
+        knownList(R"({"catalog_id": "x.y", "path": "/Users/a/k/x", "bytes": 20000000,
+                     "modified_days_ago": 3000000000})") +
+        R"(, "large_files": {"items": [{"path": "/Users/a/f", "modified_days_ago": -3000000000}]},
+           "project_artifacts": {"items": [{"path": "/Users/a/p/t", "bytes": 20000000,
+                                            "project_modified_days_ago": 3000000000}]})");
+    EXPECT_EQ(find(plan, "known:/Users/a/k/x")->modifiedDaysAgo, 3'000'000'000);
+    EXPECT_EQ(find(plan, "large:/Users/a/f")->modifiedDaysAgo, -3'000'000'000);
+    const CleanupItem* artifact = find(plan, "artifact:/Users/a/p/t");
+    EXPECT_EQ(artifact->modifiedDaysAgo, 3'000'000'000);
+    EXPECT_TRUE(artifact->detail.endsWith(u"for 8219178 years"_qs))
+        << artifact->detail.toStdString();
 }
 
 } // namespace

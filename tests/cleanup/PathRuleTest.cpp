@@ -1,6 +1,7 @@
 #include "cleanup/PathRule.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 using namespace qm;
@@ -25,14 +26,20 @@ const char* const kMainOfLibrary =
 const char* const kWholeHome = "This is a whole home folder. Pick things inside it instead.";
 const char* const kShared =
     "This is the folder every account on this Mac shares. Pick things inside it instead.";
+const char* const kLinuxShared =
+    "This is the folder every account on this computer shares. Pick things inside it instead.";
 
 // title == nullptr: the path is allowed.
 struct RuleCase {
+    const Platform* platform;
     const char* name;
     const char* path;
     const char* title;
     const char* message;
 };
+
+const Platform* const kMac = &Platform::forMacOS();
+const Platform* const kLinux = &Platform::forLinux();
 
 std::string describe(const std::optional<Refusal>& refusal) {
     if (!refusal)
@@ -46,116 +53,126 @@ std::string describe(const RuleCase& rule) {
     return std::string(rule.title) + " / " + rule.message;
 }
 
-auto caseName = [](const auto& info) { return std::string(info.param.name); };
+const RuleCase kRules[] = {
+    RuleCase{kMac, "Relative", "Users/a/x", "Not here", kNotHere},
+    RuleCase{kMac, "Empty", "", "Not here", kNotHere},
+    RuleCase{kMac, "Tilde", "/Users/a/~tmp", "Not here", kNotHere},
+    RuleCase{kMac, "Asterisk", "/Users/a/Downloads/*.zip", "Not here", kNotHere},
+    RuleCase{kMac, "QuestionMark", "/Users/a/Downloads/a?", "Not here", kNotHere},
+    RuleCase{kMac, "Bracket", "/Users/a/Downloads/[1]", "Not here", kNotHere},
+    RuleCase{kMac, "TildeBeatsSystem", "/usr/~x", "Not here", kNotHere},
+    RuleCase{kMac, "DotDot", "/Users/a/../b", "Not here", kNotHere},
+    RuleCase{kMac, "Dot", "/Users/a/./b", "Not here", kNotHere},
+    RuleCase{kMac, "DotDotInsideName", "/Users/a/Downloads/..b", nullptr, nullptr},
+    RuleCase{kMac, "DotDotPrefixAtHomeLevel", "/Users/a/..b", "Too broad", kMainOfHome},
+    RuleCase{kMac, "Root", "/", "Too broad", kWholeDisk},
+    RuleCase{kMac, "OnlySlashes", "//", "Too broad", kWholeDisk},
+    RuleCase{kMac, "SystemTop", "/usr/local/bin/x", "System", kMacSystem},
+    RuleCase{kMac, "SystemTopAlone", "/etc", "System", kMacSystem},
+    RuleCase{kMac, "PrivateVar", "/private/var/folders/x", "System", kMacSystem},
+    RuleCase{kMac, "PrivateEtc", "/private/etc", "System", kMacSystem},
+    RuleCase{kMac, "PrivateTmp", "/private/tmp/x", nullptr, nullptr},
+    RuleCase{kMac, "PrivateAlone", "/private", "Too broad", kMainOfDisk},
+    RuleCase{kMac, "Homebrew", "/opt/homebrew/x", nullptr, nullptr},
+    RuleCase{kMac, "SystemBeatsPhotos", "/var/a.photoslibrary", "System", kMacSystem},
+    RuleCase{kMac, "PhotosLibraryInside", "/Users/a/Pictures/Photos Library.photoslibrary/masters",
+             "In Photos", kPhotos},
+    RuleCase{kMac, "PhotosLibraryItself", "/Users/a/Pictures/Photos Library.photoslibrary",
+             "In Photos", kPhotos},
+    RuleCase{kMac, "PhotosLibraryInMiddleOfName", "/Users/a/Pictures/x.photoslibrary.bak", nullptr,
+             nullptr},
+    RuleCase{kMac, "MailInside", "/Users/a/Library/Mail/V10", "In the app", kInTheApp},
+    RuleCase{kMac, "MailItself", "/Users/a/Library/Mail", "In the app", kInTheApp},
+    RuleCase{kMac, "MobileDocuments", "/Users/a/Library/Mobile Documents/x", "In the app",
+             kInTheApp},
+    RuleCase{kMac, "KeychainsOfSystemLibrary", "/Library/Keychains/x", nullptr, nullptr},
+    RuleCase{kMac, "UserLibrary", "/Users/a/Library", "Too broad", kMainOfHome},
+    RuleCase{kMac, "DockerImage",
+             "/Users/a/Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw",
+             "Use Docker", kDocker},
+    RuleCase{kMac, "DockerVmsFolder", "/Users/a/Library/Containers/com.docker.docker/Data/vms",
+             "Use Docker", kDocker},
+    RuleCase{kMac, "DockerRawElsewhere", "/Users/a/backup/Docker.raw", "Use Docker", kDocker},
+    RuleCase{kMac, "DockerRawInName", "/Users/a/backup/Docker.raw.old", nullptr, nullptr},
+    RuleCase{kMac, "Applications", "/Applications", "Too broad", kMainOfDisk},
+    RuleCase{kMac, "Volumes", "/Volumes", "Too broad", kMainOfDisk},
+    RuleCase{kMac, "UnknownTop", "/Data", nullptr, nullptr},
+    RuleCase{kMac, "AnApp", "/Applications/Foo.app", nullptr, nullptr},
+    RuleCase{kMac, "OnAVolume", "/Volumes/Disk/x", nullptr, nullptr},
+    RuleCase{kMac, "LibraryCaches", "/Library/Caches", "Too broad", kMainOfLibrary},
+    RuleCase{kMac, "InsideLibraryCaches", "/Library/Caches/x", nullptr, nullptr},
+    RuleCase{kMac, "SharedHome", "/Users/Shared", "Too broad", kShared},
+    RuleCase{kMac, "AHome", "/Users/bob", "Too broad", kWholeHome},
+    RuleCase{kMac, "MainFolderOfHome", "/Users/bob/Downloads", "Too broad", kMainOfHome},
+    RuleCase{kMac, "InsideHome", "/Users/bob/Downloads/x.zip", nullptr, nullptr},
+    RuleCase{kMac, "RepeatedSlashes", "/Users//bob///Downloads/", "Too broad", kMainOfHome},
+    RuleCase{kMac, "LinuxHomeIsNoHomeHere", "/home/alice", nullptr, nullptr},
+    RuleCase{kMac, "CaseMatters", "/users/bob", nullptr, nullptr},
+    RuleCase{kLinux, "AHome", "/home/alice", "Too broad", kWholeHome},
+    RuleCase{kLinux, "RootsHome", "/root", "Too broad", kWholeHome},
+    RuleCase{kLinux, "HomesTop", "/home", "Too broad", kMainOfDisk},
+    RuleCase{kLinux, "MainFolderOfHome", "/home/alice/Documents", "Too broad", kMainOfHome},
+    RuleCase{kLinux, "MainFolderOfRootsHome", "/root/Documents", "Too broad", kMainOfHome},
+    RuleCase{kLinux, "InsideHome", "/home/alice/Documents/x.zip", nullptr, nullptr},
+    RuleCase{kLinux, "InsideRootsHome", "/root/Documents/x.zip", nullptr, nullptr},
+    RuleCase{kLinux, "Proc", "/proc/1", "System", kLinuxSystem},
+    RuleCase{kLinux, "Boot", "/boot/vmlinuz", "System", kLinuxSystem},
+    RuleCase{kLinux, "Tmp", "/tmp/x", "System", kLinuxSystem},
+    RuleCase{kLinux, "Run", "/run/user/1000", "System", kLinuxSystem},
+    RuleCase{kLinux, "LostAndFound", "/lost+found", "System", kLinuxSystem},
+    RuleCase{kLinux, "Ssh", "/home/alice/.ssh", "In the app", kInTheApp},
+    RuleCase{kLinux, "SshKey", "/home/alice/.ssh/id_ed25519", "In the app", kInTheApp},
+    RuleCase{kLinux, "RootsGnupg", "/root/.gnupg", "In the app", kInTheApp},
+    RuleCase{kLinux, "Keyrings", "/home/alice/.local/share/keyrings/login.keyring", "In the app",
+             kInTheApp},
+    RuleCase{kLinux, "BrowserProfiles", "/home/alice/.mozilla/firefox", "In the app", kInTheApp},
+    RuleCase{kLinux, "LikeSshButNot", "/home/alice/.sshx/y", nullptr, nullptr},
+    RuleCase{kLinux, "SshDeeperDown", "/home/alice/backup/.ssh/x", nullptr, nullptr},
+    RuleCase{kLinux, "LocalShare", "/home/alice/.local/share", "Too broad", kMainOfHome},
+    RuleCase{kLinux, "RootsLocalShare", "/root/.local/share/", "Too broad", kMainOfHome},
+    RuleCase{kLinux, "InsideLocalShare", "/home/alice/.local/share/app", nullptr, nullptr},
+    RuleCase{kLinux, "LocalState", "/home/alice/.local/state", nullptr, nullptr},
+    RuleCase{kLinux, "Mnt", "/mnt", "Too broad", kMainOfDisk},
+    RuleCase{kLinux, "OnAMount", "/mnt/disk/x", nullptr, nullptr},
+    RuleCase{kLinux, "DotDot", "/home/alice/../bob", "Not here", kNotHere},
+    RuleCase{kLinux, "Root", "/", "Too broad", kWholeDisk},
+    // A home rule holds for every home form, and Linux refuses at least what macOS refuses.
+    RuleCase{kLinux, "RootsLibraryKeychains", "/root/Library/Keychains", "In the app", kInTheApp},
+    RuleCase{kLinux, "RootsLibraryMail", "/root/Library/Mail/V10", "In the app", kInTheApp},
+    RuleCase{kLinux, "HomeLibraryKeychains", "/home/alice/Library/Keychains", "In the app",
+             kInTheApp},
+    RuleCase{kLinux, "MacHome", "/Users/bob", "Too broad", kWholeHome},
+    RuleCase{kLinux, "MacHomeMail", "/Users/alice/Library/Mail", "In the app", kInTheApp},
+    RuleCase{kLinux, "MacHomeSsh", "/Users/alice/.ssh", "In the app", kInTheApp},
+    RuleCase{kLinux, "MacHomeMainFolder", "/Users/alice/Downloads", "Too broad", kMainOfHome},
+    RuleCase{kLinux, "MacHomeLocalShare", "/Users/alice/.local/share", "Too broad", kMainOfHome},
+    RuleCase{kLinux, "MacSharedHome", "/Users/Shared", "Too broad", kLinuxShared},
+    RuleCase{kLinux, "MacPhotos", "/home/a/Pictures/P.photoslibrary", "In Photos", kPhotos},
+    RuleCase{kLinux, "DockerImage", "/home/a/Docker.raw", "Use Docker", kDocker},
+};
 
-class MacPathRule : public testing::TestWithParam<RuleCase> {};
+class PathRule : public testing::TestWithParam<RuleCase> {};
 
-TEST_P(MacPathRule, JudgesThePath) {
+TEST_P(PathRule, JudgesThePath) {
     const RuleCase& rule = GetParam();
-    EXPECT_EQ(describe(refusalReason(QString::fromUtf8(rule.path), Platform::forMacOS())),
-              describe(rule))
+    EXPECT_EQ(describe(refusalReason(QString::fromUtf8(rule.path), *rule.platform)), describe(rule))
         << rule.path;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MacPathRule,
-    testing::Values(
-        RuleCase{"Relative", "Users/a/x", "Not here", kNotHere},
-        RuleCase{"Empty", "", "Not here", kNotHere},
-        RuleCase{"Tilde", "/Users/a/~tmp", "Not here", kNotHere},
-        RuleCase{"Asterisk", "/Users/a/Downloads/*.zip", "Not here", kNotHere},
-        RuleCase{"QuestionMark", "/Users/a/Downloads/a?", "Not here", kNotHere},
-        RuleCase{"Bracket", "/Users/a/Downloads/[1]", "Not here", kNotHere},
-        RuleCase{"TildeBeatsSystem", "/usr/~x", "Not here", kNotHere},
-        RuleCase{"DotDot", "/Users/a/../b", "Not here", kNotHere},
-        RuleCase{"Dot", "/Users/a/./b", "Not here", kNotHere},
-        RuleCase{"DotDotInsideName", "/Users/a/Downloads/..b", nullptr, nullptr},
-        RuleCase{"DotDotPrefixAtHomeLevel", "/Users/a/..b", "Too broad", kMainOfHome},
-        RuleCase{"Root", "/", "Too broad", kWholeDisk},
-        RuleCase{"OnlySlashes", "//", "Too broad", kWholeDisk},
-        RuleCase{"SystemTop", "/usr/local/bin/x", "System", kMacSystem},
-        RuleCase{"SystemTopAlone", "/etc", "System", kMacSystem},
-        RuleCase{"PrivateVar", "/private/var/folders/x", "System", kMacSystem},
-        RuleCase{"PrivateEtc", "/private/etc", "System", kMacSystem},
-        RuleCase{"PrivateTmp", "/private/tmp/x", nullptr, nullptr},
-        RuleCase{"PrivateAlone", "/private", "Too broad", kMainOfDisk},
-        RuleCase{"Homebrew", "/opt/homebrew/x", nullptr, nullptr},
-        RuleCase{"SystemBeatsPhotos", "/var/a.photoslibrary", "System", kMacSystem},
-        RuleCase{"PhotosLibraryInside", "/Users/a/Pictures/Photos Library.photoslibrary/masters",
-                 "In Photos", kPhotos},
-        RuleCase{"PhotosLibraryItself", "/Users/a/Pictures/Photos Library.photoslibrary",
-                 "In Photos", kPhotos},
-        RuleCase{"PhotosLibraryInMiddleOfName", "/Users/a/Pictures/x.photoslibrary.bak", nullptr,
-                 nullptr},
-        RuleCase{"MailInside", "/Users/a/Library/Mail/V10", "In the app", kInTheApp},
-        RuleCase{"MailItself", "/Users/a/Library/Mail", "In the app", kInTheApp},
-        RuleCase{"MobileDocuments", "/Users/a/Library/Mobile Documents/x", "In the app", kInTheApp},
-        RuleCase{"KeychainsOfSystemLibrary", "/Library/Keychains/x", nullptr, nullptr},
-        RuleCase{"UserLibrary", "/Users/a/Library", "Too broad", kMainOfHome},
-        RuleCase{"DockerImage",
-                 "/Users/a/Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw",
-                 "Use Docker", kDocker},
-        RuleCase{"DockerVmsFolder", "/Users/a/Library/Containers/com.docker.docker/Data/vms",
-                 "Use Docker", kDocker},
-        RuleCase{"DockerRawElsewhere", "/Users/a/backup/Docker.raw", "Use Docker", kDocker},
-        RuleCase{"DockerRawInName", "/Users/a/backup/Docker.raw.old", nullptr, nullptr},
-        RuleCase{"Applications", "/Applications", "Too broad", kMainOfDisk},
-        RuleCase{"Volumes", "/Volumes", "Too broad", kMainOfDisk},
-        RuleCase{"UnknownTop", "/Data", nullptr, nullptr},
-        RuleCase{"AnApp", "/Applications/Foo.app", nullptr, nullptr},
-        RuleCase{"OnAVolume", "/Volumes/Disk/x", nullptr, nullptr},
-        RuleCase{"LibraryCaches", "/Library/Caches", "Too broad", kMainOfLibrary},
-        RuleCase{"InsideLibraryCaches", "/Library/Caches/x", nullptr, nullptr},
-        RuleCase{"SharedHome", "/Users/Shared", "Too broad", kShared},
-        RuleCase{"AHome", "/Users/bob", "Too broad", kWholeHome},
-        RuleCase{"MainFolderOfHome", "/Users/bob/Downloads", "Too broad", kMainOfHome},
-        RuleCase{"InsideHome", "/Users/bob/Downloads/x.zip", nullptr, nullptr},
-        RuleCase{"RepeatedSlashes", "/Users//bob///Downloads/", "Too broad", kMainOfHome},
-        RuleCase{"LinuxHomeIsNoHomeHere", "/home/alice", nullptr, nullptr},
-        RuleCase{"CaseMatters", "/users/bob", nullptr, nullptr}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, PathRule, testing::ValuesIn(kRules), [](const auto& info) {
+    return std::string(info.param.platform == kMac ? "MacOS_" : "Linux_") + info.param.name;
+});
 
-class LinuxPathRule : public testing::TestWithParam<RuleCase> {};
-
-TEST_P(LinuxPathRule, JudgesThePath) {
-    const RuleCase& rule = GetParam();
-    EXPECT_EQ(describe(refusalReason(QString::fromUtf8(rule.path), Platform::forLinux())),
-              describe(rule))
-        << rule.path;
+// The Linux profile only adds to what is refused: every path the macOS
+// profile refuses is refused under Linux with the same title.
+TEST(PathRuleProfiles, LinuxRefusesEverythingMacOSRefuses) {
+    for (const RuleCase& rule : kRules) {
+        if (rule.platform != kMac || !rule.title)
+            continue;
+        const std::optional<Refusal> refusal = refusalReason(QString::fromUtf8(rule.path), *kLinux);
+        EXPECT_TRUE(refusal && refusal->title == QString::fromUtf8(rule.title)) << rule.path;
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LinuxPathRule,
-    testing::Values(RuleCase{"AHome", "/home/alice", "Too broad", kWholeHome},
-                    RuleCase{"RootsHome", "/root", "Too broad", kWholeHome},
-                    RuleCase{"HomesTop", "/home", "Too broad", kMainOfDisk},
-                    RuleCase{"MainFolderOfHome", "/home/alice/Documents", "Too broad", kMainOfHome},
-                    RuleCase{"MainFolderOfRootsHome", "/root/Documents", "Too broad", kMainOfHome},
-                    RuleCase{"InsideHome", "/home/alice/Documents/x.zip", nullptr, nullptr},
-                    RuleCase{"InsideRootsHome", "/root/Documents/x.zip", nullptr, nullptr},
-                    RuleCase{"Proc", "/proc/1", "System", kLinuxSystem},
-                    RuleCase{"Boot", "/boot/vmlinuz", "System", kLinuxSystem},
-                    RuleCase{"Tmp", "/tmp/x", "System", kLinuxSystem},
-                    RuleCase{"Run", "/run/user/1000", "System", kLinuxSystem},
-                    RuleCase{"LostAndFound", "/lost+found", "System", kLinuxSystem},
-                    RuleCase{"Ssh", "/home/alice/.ssh", "In the app", kInTheApp},
-                    RuleCase{"SshKey", "/home/alice/.ssh/id_ed25519", "In the app", kInTheApp},
-                    RuleCase{"RootsGnupg", "/root/.gnupg", "In the app", kInTheApp},
-                    RuleCase{"Keyrings", "/home/alice/.local/share/keyrings/login.keyring",
-                             "In the app", kInTheApp},
-                    RuleCase{"BrowserProfiles", "/home/alice/.mozilla/firefox", "In the app",
-                             kInTheApp},
-                    RuleCase{"LikeSshButNot", "/home/alice/.sshx/y", nullptr, nullptr},
-                    RuleCase{"SshDeeperDown", "/home/alice/backup/.ssh/x", nullptr, nullptr},
-                    RuleCase{"LocalShare", "/home/alice/.local/share", "Too broad", kMainOfHome},
-                    RuleCase{"RootsLocalShare", "/root/.local/share/", "Too broad", kMainOfHome},
-                    RuleCase{"InsideLocalShare", "/home/alice/.local/share/app", nullptr, nullptr},
-                    RuleCase{"LocalState", "/home/alice/.local/state", nullptr, nullptr},
-                    RuleCase{"Mnt", "/mnt", "Too broad", kMainOfDisk},
-                    RuleCase{"OnAMount", "/mnt/disk/x", nullptr, nullptr},
-                    RuleCase{"DotDot", "/home/alice/../bob", "Not here", kNotHere},
-                    RuleCase{"Root", "/", "Too broad", kWholeDisk}),
-    caseName);
 
 } // namespace
 

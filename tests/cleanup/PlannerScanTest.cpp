@@ -1,9 +1,10 @@
 // The planner on a report the real scanner wrote about a generated home.
 
+#include "DisposalText.h"
 #include "cleanup/CleanupPlanner.h"
 #include "cleanup/PathRule.h"
-#include "testkit/FakeHome.h"
 #include "support/RealHome.h"
+#include "testkit/FakeHome.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -16,20 +17,6 @@ using Disposal = CleanupItem::Disposal;
 namespace {
 
 constexpr std::int64_t MB = 1'000'000;
-
-std::string describe(const Disposal& disposal) {
-    switch (disposal.kind()) {
-    case Disposal::Kind::DeleteForGood:
-        return "deleteForGood";
-    case Disposal::Kind::MoveToTrash:
-        return "moveToTrash";
-    case Disposal::Kind::RunTool:
-        return "runTool " + disposal.asRunTool()->command.toStdString();
-    case Disposal::Kind::Manual:
-        return "manual " + disposal.asManual()->label.toStdString();
-    }
-    return "?";
-}
 
 struct Seen {
     std::string name;
@@ -54,8 +41,9 @@ std::map<std::string, Seen> seen(const QList<CleanupItem>& items, const test::Fa
     };
     std::map<std::string, Seen> out;
     for (const CleanupItem& item : items)
-        out[shorter(item.id)] = {item.name.toStdString(), shorter(item.detail),
-                                 item.group.rawValue().toStdString(), describe(item.disposal)};
+        out[shorter(item.id)] = {
+            item.name.toStdString(), shorter(item.detail), item.group.rawValue().toStdString(),
+            qm::test::describe(item.disposal, qm::test::DisposalDetail::Brief)};
     return out;
 }
 

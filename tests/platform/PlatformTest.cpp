@@ -6,28 +6,6 @@ using namespace qm;
 
 namespace {
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    QByteArray old_;
-    bool had_;
-};
-
 TEST(Platform, MacOSFoldersFollowTheHome) {
     const Platform& mac = Platform::forMacOS();
     EXPECT_EQ(mac.dataFolder("/Users/a"),
@@ -39,7 +17,7 @@ TEST(Platform, MacOSFoldersFollowTheHome) {
 
 struct XdgCase {
     const char* name;
-    const char* xdgDataHome; // nullptr: unset
+    const char* xdgDataHome; // "" also when unset
     const char* dataFolder;
     const char* trashFolder;
 };
@@ -48,8 +26,7 @@ class LinuxFolders : public testing::TestWithParam<XdgCase> {};
 
 TEST_P(LinuxFolders, FollowXdgDataHome) {
     const XdgCase& c = GetParam();
-    ScopedEnv env("XDG_DATA_HOME", c.xdgDataHome ? QByteArray(c.xdgDataHome) : QByteArray());
-    const Platform& linux_ = Platform::forLinux();
+    const Platform linux_ = Platform::forLinux().withXdgDataHome(QString::fromUtf8(c.xdgDataHome));
     EXPECT_EQ(linux_.dataFolder("/home/a").toStdString(), c.dataFolder);
     EXPECT_EQ(linux_.trashFolder("/home/a").toStdString(), c.trashFolder);
 }
@@ -57,14 +34,41 @@ TEST_P(LinuxFolders, FollowXdgDataHome) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LinuxFolders,
     testing::Values(
-        XdgCase{"Unset", nullptr, "/home/a/.local/share/Quillmoor", "/home/a/.local/share/Trash"},
-        XdgCase{"Empty", "", "/home/a/.local/share/Quillmoor", "/home/a/.local/share/Trash"},
+        XdgCase{"Unset", "", "/home/a/.local/share/Quillmoor", "/home/a/.local/share/Trash"},
         XdgCase{"Relative", "data", "/home/a/.local/share/Quillmoor", "/home/a/.local/share/Trash"},
         XdgCase{"Absolute", "/srv/data", "/srv/data/Quillmoor", "/srv/data/Trash"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Platform, CurrentIsTheRunningSystem) {
-    EXPECT_EQ(&Platform::current(), &Platform::forLinux());
+TEST(Platform, CurrentIsTheRunningSystemWithItsEnvironment) {
+    const Platform& current = Platform::current();
+    EXPECT_EQ(current.kind, Platform::Kind::Linux);
+    EXPECT_EQ(current.xdgDataHome, qEnvironmentVariable("XDG_DATA_HOME"));
+    EXPECT_EQ(current.systemTops, Platform::forLinux().systemTops);
+    // The fixed profiles never read the environment.
+    EXPECT_TRUE(Platform::forLinux().xdgDataHome.isEmpty());
+}
+
+// The Linux path-rule lists are the macOS lists plus additions, so Linux
+// refuses at least what macOS refuses.
+TEST(Platform, LinuxPathRuleListsExtendTheMacOSLists) {
+    const Platform& mac = Platform::forMacOS();
+    const Platform& linux_ = Platform::forLinux();
+    const std::pair<const QStringList*, const QStringList*> lists[] = {
+        {&mac.homesTops, &linux_.homesTops},
+        {&mac.singleHomeTops, &linux_.singleHomeTops},
+        {&mac.systemTops, &linux_.systemTops},
+        {&mac.privateSystemFolders, &linux_.privateSystemFolders},
+        {&mac.mainTops, &linux_.mainTops},
+        {&mac.libraryAppManaged, &linux_.libraryAppManaged},
+        {&mac.homeAppManaged, &linux_.homeAppManaged},
+        {&mac.homeBroadFolders, &linux_.homeBroadFolders},
+    };
+    for (const auto& [macList, linuxList] : lists)
+        EXPECT_EQ(linuxList->mid(0, macList->size()), *macList);
+    EXPECT_EQ(linux_.sharedHome, mac.sharedHome);
+    EXPECT_EQ(linux_.photosLibrarySuffix, mac.photosLibrarySuffix);
+    EXPECT_EQ(linux_.dockerDiskImage, mac.dockerDiskImage);
+    EXPECT_EQ(linux_.dockerVmFolder, mac.dockerVmFolder);
 }
 
 } // namespace

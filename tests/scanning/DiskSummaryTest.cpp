@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+const QString kFallbackHome = QStringLiteral("/Users/real");
 
 using Slices = std::vector<std::pair<QString, std::int64_t>>;
 
@@ -56,7 +57,8 @@ class DiskSummaryTest : public testing::TestWithParam<Case> {};
 
 TEST_P(DiskSummaryTest, Slices) {
     const Case& c = GetParam();
-    const DiskSummary s = DiskSummary::make(&c.report, c.platform, QStringLiteral("Data"));
+    const DiskSummary s =
+        DiskSummary::make(&c.report, c.platform, QStringLiteral("Data"), kFallbackHome);
     EXPECT_EQ(s.volumeName, "Data");
     EXPECT_EQ(s.total, c.total);
     EXPECT_EQ(s.free, c.free);
@@ -167,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DiskSummaryTest, NoReport) {
     for (const Platform* platform : {&mac, &lin}) {
-        const DiskSummary s = DiskSummary::make(nullptr, *platform, QStringLiteral("Data"));
+        const DiskSummary s =
+            DiskSummary::make(nullptr, *platform, QStringLiteral("Data"), kFallbackHome);
         EXPECT_EQ(s.volumeName, "Data");
         EXPECT_EQ(s.total, 0);
         EXPECT_EQ(s.free, 0);
@@ -179,9 +182,9 @@ TEST(DiskSummaryTest, NoReport) {
 TEST(DiskSummaryTest, VolumeNameFallsBackToTheProfile) {
     ScanReport r = report(alex, disk(10, 5));
     r.disk->volume = QStringLiteral("From the report"); // never used
-    EXPECT_EQ(DiskSummary::make(&r, mac, std::nullopt).volumeName, "Macintosh HD");
-    EXPECT_EQ(DiskSummary::make(&r, mac, QString()).volumeName, "Macintosh HD");
-    EXPECT_EQ(DiskSummary::make(&r, lin, std::nullopt).volumeName, "Linux");
+    EXPECT_EQ(DiskSummary::make(&r, mac, std::nullopt, kFallbackHome).volumeName, "Macintosh HD");
+    EXPECT_EQ(DiskSummary::make(&r, mac, QString(), kFallbackHome).volumeName, "Macintosh HD");
+    EXPECT_EQ(DiskSummary::make(&r, lin, std::nullopt, kFallbackHome).volumeName, "Linux");
     // The running system's answer: its label or the fallback, never the mount path.
     const QString name = DiskSummary::make(&r, lin).volumeName;
     EXPECT_FALSE(name.isEmpty());
@@ -192,7 +195,7 @@ TEST(DiskSummaryTest, ColoursFollowTheSlice) {
     const ScanReport r =
         report(alex, disk(100, 0, 5), {{alex + "/Documents", 10}, {alex + "/Library/x", 20}},
                {{"applications", std::nullopt, 30}});
-    const DiskSummary s = DiskSummary::make(&r, mac, std::nullopt);
+    const DiskSummary s = DiskSummary::make(&r, mac, std::nullopt, kFallbackHome);
     ASSERT_EQ(s.categories.size(), 5u);
     const DiskSummary::Color expected[] = {
         {47, 54, 64}, {78, 88, 102}, {108, 119, 133}, {169, 177, 188}, {200, 205, 211}};
@@ -203,10 +206,51 @@ TEST(DiskSummaryTest, ColoursFollowTheSlice) {
 TEST(DiskSummaryTest, WithoutHostHomeTheRealHomeCounts) {
     ScanReport r = report(alex, disk(1000, 0));
     r.host.reset();
-    r.topFolders = {{realHomePath() + "/Documents", 300}, {alex + "/Documents", 200}};
-    EXPECT_EQ(slicesOf(DiskSummary::make(&r, mac, std::nullopt)),
+    r.topFolders = {{kFallbackHome + "/Documents", 300}, {alex + "/Documents", 200}};
+    EXPECT_EQ(slicesOf(DiskSummary::make(&r, mac, std::nullopt, kFallbackHome)),
               (Slices{{"Your files", 300}, {"System Data", 700}}));
 }
+
+TEST(DiskSummaryTest, TheOuterFormFallsBackToTheRealHome) {
+    ScanReport r = report(alex, disk(1000, 0));
+    r.host.reset();
+    r.topFolders = {{realHomePath() + "/Documents", 300}};
+    EXPECT_EQ(slicesOf(DiskSummary::make(&r, mac)),
+              (Slices{{"Your files", 300}, {"System Data", 700}}));
+}
+
+struct HomeCase {
+    const char* name;
+    std::optional<QString> hostHome; // nothing: no host at all
+};
+
+class DiskSummaryHome : public testing::TestWithParam<HomeCase> {};
+
+// A report that names no usable home is read with the home it is given, the
+// same as a report that names that home.
+TEST_P(DiskSummaryHome, ReadLikeTheGivenHome) {
+    const auto withHome = [&](const std::optional<QString>& home) {
+        ScanReport r = report(alex, disk(1000, 0),
+                              {{kFallbackHome + "/Documents", 300},
+                               {kFallbackHome + "/Library/Caches", 100},
+                               {"/opt/tools", 50}});
+        if (home)
+            r.host->home = *home;
+        else
+            r.host.reset();
+        return slicesOf(DiskSummary::make(&r, mac, std::nullopt, kFallbackHome));
+    };
+    const Slices expected{{"Your files", 300}, {"App data", 100}, {"System Data", 600}};
+    EXPECT_EQ(withHome(kFallbackHome), expected);
+    EXPECT_EQ(withHome(GetParam().hostHome), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DiskSummaryHome,
+                         testing::Values(HomeCase{"EmptyHostHome", QString()},
+                                         HomeCase{"NoHostHome", std::nullopt}),
+                         [](const testing::TestParamInfo<HomeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace qm

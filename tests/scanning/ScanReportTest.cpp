@@ -3,10 +3,13 @@
 #include "support/Error.h"
 
 #include <QFile>
+#include <QTemporaryFile>
 #include <QTimeZone>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace qm {
 namespace {
@@ -323,12 +326,13 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"docker":{"volumes":[{"name":"v","links":0}]},"ollama_models":[{"model":"m"}],
                        "known":[{"catalog_id":"a","path":"/a","newer_field":{"deep":[[1.5]]}}]})",
             [](const ScanReport& r) { EXPECT_EQ(r.known->size(), 1u); }},
-        AcceptCase{"FirstOfTwoMatchingKeysCounts",
-                   R"({"known":[{"catalogId":"first","catalog_id":null,"path":"/a","path":"/b"}]})",
-                   [](const ScanReport& r) {
-                       EXPECT_EQ(r.known->at(0).catalogId, "first");
-                       EXPECT_EQ(r.known->at(0).path, "/a");
-                   }},
+        AcceptCase{
+            "LastOfTwoMatchingKeysCounts",
+            R"({"known":[{"catalogId":"first","catalog_id":"second","path":"/a","path":"/b"}]})",
+            [](const ScanReport& r) {
+                EXPECT_EQ(r.known->at(0).catalogId, "second");
+                EXPECT_EQ(r.known->at(0).path, "/b");
+            }},
         AcceptCase{"EmptyAndRelativePathsUnchanged",
                    R"({"big_dirs":[{"path":""},{"path":"rel/../x"}]})",
                    [](const ScanReport& r) {
@@ -359,6 +363,191 @@ TEST(ScanReportTest, ScanDateNeedsTheStrictWholeSecondForm) {
     }
     // The finish time never stands in for the start time.
     EXPECT_FALSE(decodeText(R"({"scanner":{"finished_at":"2025-03-01T09:30:00Z"}})").scanDate());
+}
+
+// ---- Outside input: one reading for every reader ---------------------------
+
+using namespace std::string_literals;
+
+const std::string kInvalidJson = "The scan report isn't valid JSON (";
+
+struct NulCase {
+    const char* name;
+    std::string json;
+};
+
+class ScanReportNulTest : public testing::TestWithParam<NulCase> {};
+
+// The parser would stop at the NUL and accept what came before it.
+TEST_P(ScanReportNulTest, RefusedAsInvalidJson) {
+    const std::string message = decodeFailure(GetParam().json);
+    EXPECT_EQ(message.rfind(kInvalidJson, 0), 0u) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScanReportNulTest,
+    testing::Values(NulCase{"EmptyObjectThenNulThenAnything", "{}\0anything"s},
+                    NulCase{"ReportThenNulThenSecondHalf",
+                            R"({"scanner":{"started_at":"2025-01-01T00:00:00Z"}})"s + '\0' +
+                                R"({"scanner":{"started_at":"2026-01-01T00:00:00Z"}})"},
+                    NulCase{"NulInsideText", "{\"schema\":\"a\0b\"}"s}, NulCase{"NulAlone", "\0"s}),
+    [](const testing::TestParamInfo<NulCase>& info) { return std::string(info.param.name); });
+
+struct DuplicateCase {
+    const char* name;
+    std::string json;
+    std::function<void(const ScanReport&)> check;
+};
+
+class ScanReportDuplicateKeyTest : public testing::TestWithParam<DuplicateCase> {};
+
+TEST_P(ScanReportDuplicateKeyTest, LastMemberWins) {
+    ScanReport report;
+    ASSERT_NO_THROW(report = decodeText(GetParam().json)) << decodeFailure(GetParam().json);
+    GetParam().check(report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScanReportDuplicateKeyTest,
+    testing::Values(
+        DuplicateCase{"Text", R"({"host":{"home":"/Users/a","home":"/Users/b"}})",
+                      [](const ScanReport& r) { EXPECT_EQ(r.host->home, "/Users/b"); }},
+        DuplicateCase{"SpelledTwoWays", R"({"host":{"home":"/Users/a"},"host":{"user":"b"}})",
+                      [](const ScanReport& r) {
+                          EXPECT_EQ(r.host->user, "b");
+                          EXPECT_FALSE(r.host->home); // the whole first record is dropped
+                      }},
+        DuplicateCase{"LaterNullLeavesItAbsent",
+                      R"({"unattributed_bytes":5,"unattributedBytes":null})",
+                      [](const ScanReport& r) { EXPECT_FALSE(r.unattributedBytes); }},
+        DuplicateCase{"List", R"({"notes":["a","b"],"notes":["c"]})",
+                      [](const ScanReport& r) { EXPECT_EQ(r.notes, std::vector<QString>{"c"}); }},
+        DuplicateCase{
+            "Date",
+            R"({"scanner":{"started_at":"2025-01-01T00:00:00Z",
+                                     "started_at":"2026-01-01T00:00:00Z"}})",
+            [](const ScanReport& r) { EXPECT_EQ(r.scanner->startedAt, "2026-01-01T00:00:00Z"); }}),
+    [](const testing::TestParamInfo<DuplicateCase>& info) { return std::string(info.param.name); });
+
+TEST(ScanReportDuplicateKeyTest, LaterNullRequiredFieldFails) {
+    EXPECT_EQ(decodeFailure(R"({"known":[{"catalog_id":"x","catalog_id":null,"path":"/a"}]})"),
+              "The scan report can't be read: known[0].catalog_id is missing (it is null).");
+}
+
+struct NumberCase {
+    const char* name;
+    std::string bytes;                    // written under "unattributed_bytes"
+    std::optional<std::int64_t> expected; // nothing: the report fails
+    std::string message;                  // for a failure, after the common prefix
+};
+
+class ScanReportExactNumberTest : public testing::TestWithParam<NumberCase> {};
+
+// Integrality and range come from the exact decimal text, not from the double
+// it rounds to.
+TEST_P(ScanReportExactNumberTest, DecidedFromTheText) {
+    const NumberCase& c = GetParam();
+    const std::string json = R"({"unattributed_bytes":)" + c.bytes + "}";
+    if (c.expected) {
+        ScanReport report;
+        ASSERT_NO_THROW(report = decodeText(json)) << decodeFailure(json);
+        EXPECT_EQ(report.unattributedBytes, c.expected);
+    } else {
+        EXPECT_EQ(decodeFailure(json), "The scan report can't be read: " + c.message + ".");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScanReportExactNumberTest,
+    testing::Values(
+        NumberCase{"SmallestWithFraction", "-9223372036854775808.0", INT64_MIN, ""},
+        NumberCase{"AboveDoublePrecision", "9007199254740993.0", 9007199254740993, ""},
+        NumberCase{"TinyFraction", "1.0000000000000000001", std::nullopt,
+                   "unattributed_bytes should be a whole number, not 1.0000000000000000001"},
+        NumberCase{"TinyNegativeExponent", "1e-400", std::nullopt,
+                   "unattributed_bytes should be a whole number, not 1e-400"},
+        NumberCase{"WholeWithExponent", "123.4500e2", 12345, ""},
+        NumberCase{"ZeroWithHugeExponent", "0.0e999", 0, ""},
+        NumberCase{"LargestWithExponent", "9.223372036854775807e18", INT64_MAX, ""},
+        NumberCase{"JustAboveWithFraction", "9223372036854775808.0", std::nullopt,
+                   "unattributed_bytes is outside the 64-bit integer range "
+                   "(9223372036854775808.0)"},
+        NumberCase{"TooLargeForADouble", "1e400", std::nullopt,
+                   "unattributed_bytes is outside the 64-bit integer range (1e400)"},
+        NumberCase{"TooSmallForADouble", "-12345e99999", std::nullopt,
+                   "unattributed_bytes is outside the 64-bit integer range (-12345e99999)"}),
+    [](const testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+
+TEST(ScanReportExactNumberTest, NumberTooLargeForADoubleUnderAnUnknownKeyIsIgnored) {
+    const ScanReport r = decodeText(
+        R"({"newer":{"big":1e400,"list":[-2E+999,"1E308 in text"]},"notes":["x"],"disk":{"total_bytes":7}})");
+    EXPECT_EQ(r.notes, std::vector<QString>{"x"});
+    EXPECT_EQ(r.disk->totalBytes, 7);
+}
+
+struct ByteOrderMarkCase {
+    const char* name;
+    std::string json; // one known item
+};
+
+class ScanReportByteOrderMarkTest : public testing::TestWithParam<ByteOrderMarkCase> {};
+
+// U+FEFF at the start of a text is a character like any other: dropping it
+// would name another file.
+TEST_P(ScanReportByteOrderMarkTest, KeptAtTheStartOfATextValue) {
+    const ScanReport r = decodeText(GetParam().json);
+    const QString bom(QChar(0xFEFF));
+    const ScanReport::KnownItem& item = r.known->at(0);
+    EXPECT_EQ(item.path, bom + QStringLiteral("/Users/a/x"));
+    EXPECT_EQ(item.app, bom + QStringLiteral("Notes"));
+    EXPECT_EQ(item.note, bom + QStringLiteral("Kept"));
+    EXPECT_EQ(r.notes->at(0), bom + bom + QStringLiteral("twice"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScanReportByteOrderMarkTest,
+    testing::Values(
+        ByteOrderMarkCase{"Raw",
+                          "{\"known\":[{\"catalog_id\":\"c\",\"path\":\"\xef\xbb\xbf/Users/a/x\","
+                          "\"app\":\"\xef\xbb\xbfNotes\",\"note\":\"\xef\xbb\xbfKept\"}],"
+                          "\"notes\":[\"\xef\xbb\xbf\xef\xbb\xbftwice\"]}"},
+        ByteOrderMarkCase{"Escaped", R"({"known":[{"catalog_id":"c","path":"\ufeff/Users/a/x",)"
+                                     R"("app":"\ufeffNotes","note":"\uFEFFKept"}],)"
+                                     R"("notes":["\ufeff\ufefftwice"]})"},
+        // Only a mark before the whole document is skipped: editors add one.
+        ByteOrderMarkCase{
+            "AfterADocumentMark",
+            "\xef\xbb\xbf{\"known\":[{\"catalog_id\":\"c\",\"path\":\"\\ufeff/Users/a/x\","
+            "\"app\":\"\\ufeffNotes\",\"note\":\"\\ufeffKept\"}],"
+            "\"notes\":[\"\\ufeff\\ufefftwice\"]}"}),
+    [](const testing::TestParamInfo<ByteOrderMarkCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST(ScanReportLimits, ParserMessageIsCut) {
+    // An unterminated 5 MB text: the parser's message quotes all of it.
+    const std::string json = R"({"schema":")" + std::string(5'000'000, 'x');
+    const std::string message = decodeFailure(json);
+    EXPECT_EQ(message.rfind(kInvalidJson, 0), 0u);
+    EXPECT_LT(message.size(), 1000u);
+}
+
+TEST(ScanReportLimits, ReportOver256MegabytesRefusedBeforeParsing) {
+    // A sparse file mapped read-only: refusing it must not touch its pages.
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    const qsizetype size = ScanReport::kMaxBytes + 1;
+    ASSERT_EQ(ftruncate(file.handle(), size), 0);
+    void* mapped =
+        mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, file.handle(), 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    try {
+        ScanReport::decode(QByteArrayView(static_cast<const char*>(mapped), size));
+        ADD_FAILURE() << "decoded";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), u"The scan report can't be read: the file is larger than 256 MB.");
+    }
+    munmap(mapped, static_cast<std::size_t>(size));
 }
 
 } // namespace

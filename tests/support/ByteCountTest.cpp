@@ -38,4 +38,18 @@ INSTANTIATE_TEST_SUITE_P(
                     ByteCase{"Smallest", INT64_MIN, "-9.22 EB"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Exact ties round half up in every unit, whatever their binary form.
+INSTANTIATE_TEST_SUITE_P(Ties, ByteCount,
+                         testing::Values(ByteCase{"Kilobytes", 2'500, "3 KB"},
+                                         ByteCase{"KilobytesJustBelow", 2'499, "2 KB"},
+                                         ByteCase{"Megabytes", 1'050'000, "1.1 MB"},
+                                         ByteCase{"MegabytesJustBelow", 1'049'999, "1 MB"},
+                                         ByteCase{"Gigabytes", 1'015'000'000, "1.02 GB"},
+                                         ByteCase{"GigabytesJustBelow", 1'014'999'999, "1.01 GB"},
+                                         ByteCase{"Terabytes", 1'005'000'000'000, "1.01 TB"},
+                                         ByteCase{"Petabytes", 1'115'000'000'000'000, "1.12 PB"},
+                                         ByteCase{"Exabytes", 1'005'000'000'000'000'000, "1.01 EB"},
+                                         ByteCase{"TieIntoTheNextUnit", 999'500, "1 MB"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
