@@ -371,6 +371,9 @@ PathType CleanupExecutor::pathType(const QString& path, const QString& home) {
     QByteArray relative;
     if (!relativeBeneath(QFile::encodeName(home), QFile::encodeName(path), &relative))
         return typeFromError(EINVAL, path);
+    // A final slash names a folder: anything else there counts as gone, as
+    // the system would say.
+    const bool folderOnly = relative.endsWith('/');
     while (relative.endsWith('/'))
         relative.chop(1);
     const qsizetype slash = relative.lastIndexOf('/');
@@ -386,7 +389,10 @@ PathType CleanupExecutor::pathType(const QString& path, const QString& home) {
         return typeFromError(folder.error, path);
     if (::fstatat(folder.fd.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return typeFromError(errno, path);
-    return typeFromMode(info.st_mode);
+    const PathType type = typeFromMode(info.st_mode);
+    if (folderOnly && type.kind == PathType::Kind::Other)
+        return typeFromError(ENOTDIR, path);
+    return type;
 }
 
 bool CleanupExecutor::somethingAt(const QString& path) {

@@ -181,6 +181,21 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const QString&) { return Outcome::done(); },
                  {"~/.cache/pip", "~/.cache/uv"},
                  {"~/.cache/pip/http-v2", "~/.cache/pip/.hidden"}},
+        PathCase{"AFolderWithATrailingSlash",
+                 [](const QString& h, const QString&) {
+                     return item("a", Disposal::deleteForGood(), {h + "/.cache/pip/"});
+                 },
+                 [](const QString&) { return Outcome::done(); },
+                 {"~/.cache/pip"},
+                 {"~/.cache/pip/http-v2"}},
+        PathCase{"AFileWithATrailingSlash",
+                 [](const QString& h, const QString&) {
+                     FakeHome::writeText(h + "/Downloads/setup.bin", "x");
+                     return item("a", Disposal::deleteForGood(), {h + "/Downloads/setup.bin/"});
+                 },
+                 [](const QString&) { return Outcome::alreadyGone(); },
+                 {"~/Downloads/setup.bin"},
+                 {}},
         PathCase{"ALinkInsideAFolderIsRemovedNotFollowed",
                  [](const QString& h, const QString& o) {
                      QFile::link(o, h + "/.cache/pip/out");
