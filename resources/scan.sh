@@ -134,14 +134,18 @@ check_home() {
     while [ "$home" != / ] && [ "${home%/}" != "$home" ]; do home=${home%/}; done
     has_break "$home" && fail "the home folder's name holds a tab or a line break"
     [ -d "$home" ] || fail "the home folder $home doesn't exist"
-    resolve_paths "$home"
-    home_real=${REAL[$home]}
-    [ "$home" != / ] && [ "$home_real" != / ] || fail "the home folder can't be the root folder /"
-    local -a sys=()
+    local -a sys=() known=()
     for d in /usr /bin /etc /var /boot /lib /opt /System /Library /Applications; do
         [ ! -d "$SYS$d" ] || sys+=("$SYS$d")
     done
-    resolve_paths ${sys[@]+"${sys[@]}"}
+    # The places the other phases resolve too, in the same process.
+    for d in "$SYS"/home/* "$SYS"/var/home/* "$SYS"/Users/* "$SYS/root" "$SYS/srv" "$SYS/snap" \
+        "$SYS/tmp" "$SYS/private/var" "$SYS/Users/Shared" "$SYS/var/tmp" "$SYS/mnt" "$SYS/media"; do
+        [ ! -d "$d" ] || known+=("$d")
+    done
+    resolve_paths "$home" ${sys[@]+"${sys[@]}"} ${known[@]+"${known[@]}"}
+    home_real=${REAL[$home]}
+    [ "$home" != / ] && [ "$home_real" != / ] || fail "the home folder can't be the root folder /"
     for d in ${sys[@]+"${sys[@]}"}; do
         if inside "${REAL[$d]}" "$home_real"; then
             fail "the home folder $home holds the system folder $d; give an account's own home folder"
@@ -164,7 +168,9 @@ find_homes() {
         [ "$h" != "$SYS/Users/Shared" ] && [ -d "$h" ] && [ ! -L "$h" ] && ! has_break "$h" || continue
         found+=("$h")
     done
-    resolve_paths ${found[@]+"${found[@]}"}
+    local -a missing=()
+    for h in ${found[@]+"${found[@]}"}; do [ -n "${REAL[$h]+x}" ] || missing+=("$h"); done
+    resolve_paths ${missing[@]+"${missing[@]}"}
     local -A seen=(["$home_real"]=1)
     for h in ${found[@]+"${found[@]}"}; do
         [ -z "${seen[${REAL[$h]}]+x}" ] || continue
@@ -402,7 +408,16 @@ want_size() { want+=("$@"); }
 lookup_sizes() {
     local p kb
     printf '%s\n' ${want[@]+"${want[@]}"} >"$W/want"
-    AWK_HOME=$home AWK_W=$W AWK_OTHERS=$(printf '%s\n' ${other_homes[@]+"${other_homes[@]}"} ${other_real[@]+"${other_real[@]}"}) awk -F'\t' -v max="$BIG_DIRS_MAX" '
+    local others=""
+    [ ${#other_homes[@]} -eq 0 ] || printf -v others '%s\n' "${other_homes[@]}" "${other_real[@]}"
+    AWK_HOME=$home AWK_W=$W AWK_OTHERS=$others awk -F'\t' -v max="$BIG_DIRS_MAX" '
+    function sift_last(key, val, n,   j, k, v) { # the last one into its place
+        k = key[n]; v = val[n]
+        for (j = n - 1; j > 0 && (val[j] < v || (val[j] == v && key[j] > k)); j--) {
+            key[j + 1] = key[j]; val[j + 1] = val[j]
+        }
+        key[j + 1] = k; val[j + 1] = v
+    }
     function sort_desc(key, val, n,   i, j, k, v) { # by val descending, then key
         for (i = 2; i <= n; i++) {
             k = key[i]; v = val[i]
@@ -416,10 +431,11 @@ lookup_sizes() {
         home = ENVIRON["AWK_HOME"]; W = ENVIRON["AWK_W"]
         pre = (home == "/" ? "/" : home "/"); lib = pre "Library"
         nothers = split(ENVIRON["AWK_OTHERS"], others, "\n")
+        for (i = 1; i <= nothers; i++) below[i] = others[i] "/"
     }
     function in_other_home(p,   i) {
         for (i = 1; i <= nothers; i++)
-            if (others[i] != "" && (p == others[i] || index(p, others[i] "/") == 1)) return 1
+            if (others[i] != "" && (p == others[i] || index(p, below[i]) == 1)) return 1
         return 0
     }
     FILENAME == ARGV[1] { w[$0] = 1; next }
@@ -445,18 +461,19 @@ lookup_sizes() {
         }
         # The biggest deep folders.
         # (Nothing inside the homes of other accounts is named.)
-        if (FILENAME == ARGV[3] && !(p in big) && !in_other_home(p)) {
-            big[p] = 1
-            if (nb < max) { nb++; bk[nb] = p; bv[nb] = kb }
-            else if (kb > bv[nb] || (kb == bv[nb] && p < bk[nb])) { bk[nb] = p; bv[nb] = kb }
+        if (FILENAME == ARGV[3]) {
+            if (nb < max) { if (in_other_home(p)) next; nb++; bk[nb] = p; bv[nb] = kb }
+            else if (kb > bv[nb] || (kb == bv[nb] && p < bk[nb])) { if (in_other_home(p)) next; bk[nb] = p; bv[nb] = kb }
             else next
-            sort_desc(bk, bv, nb)
+            sift_last(bk, bv, nb)
         }
     }
     END {
         sort_desc(tk, tv, nt)
         for (i = 1; i <= nt; i++) printf "%s\t%.0f\n", tk[i], tv[i] * 1024 > (W "/top.tsv")
-        for (i = 1; i <= nb; i++) printf "%s\t%.0f\n", bk[i], bv[i] * 1024 > (W "/bigdirs.tsv")
+        # A folder found twice (under two roots) is listed once.
+        for (i = 1; i <= nb; i++)
+            if (i == 1 || bk[i] != bk[i - 1]) printf "%s\t%.0f\n", bk[i], bv[i] * 1024 > (W "/bigdirs.tsv")
         # Paths in order, so a folder comes before what lies inside it.
         for (i = 2; i <= nc; i++) {
             k = ck[i]; v = cv[i]
@@ -515,7 +532,9 @@ read_disk() {
         used_bytes=$(((blocks - bfree) * frsize))
     fi
     home_dev="" boot_dev=""
-    read -r home_dev boot_dev < <(stat -c %d -- "$home" "$SYS/boot" 2>/dev/null | tr '\n' ' ')
+    local -a devs=()
+    mapfile -t devs < <(stat -c %d -- "$home" "$SYS/boot" 2>/dev/null)
+    home_dev=${devs[0]-} boot_dev=${devs[1]-}
     var=$SYS/var
     # A folder that holds a home is never measured as a whole.
     local p
@@ -568,13 +587,17 @@ find_large_files() {
         for p in "$SYS/tmp" "$SYS/var/tmp" "$SYS/srv" "$SYS/mnt" "$SYS/media"; do
             [ ! -d "$p" ] || places+=("$p")
         done
-        resolve_paths "${places[@]}"
+        local -a missing=()
+        for p in "${places[@]}"; do [ -n "${REAL[$p]+x}" ] || missing+=("$p"); done
+        resolve_paths ${missing[@]+"${missing[@]}"}
+        local others="" tools="" place_list=""
+        [ ${#other_homes[@]} -eq 0 ] || printf -v others '%s\n' "${other_homes[@]}" "${other_real[@]}"
+        [ ${#tool_folders[@]} -eq 0 ] || printf -v tools '%s\n' "${tool_folders[@]}"
+        for p in "${places[@]}"; do place_list+=$p$'\n'${REAL[$p]}$'\n'; done
         stat -c '%F	%u	%b	%B	%Y	%X	%n' -- "${big_files[@]}" 2>/dev/null |
             AWK_HOME=$home \
             AWK_SHARED=$SYS/tmp$'\n'$SYS/var/tmp$'\n'${REAL[$SYS/tmp]-}$'\n'${REAL[$SYS/var/tmp]-} \
-            AWK_PLACES=$(for p in "${places[@]}"; do printf '%s\n%s\n' "$p" "${REAL[$p]}"; done) \
-            AWK_TOOLS=$(printf '%s\n' ${tool_folders[@]+"${tool_folders[@]}"}) \
-            AWK_OTHERS=$(printf '%s\n' ${other_homes[@]+"${other_homes[@]}"} ${other_real[@]+"${other_real[@]}"}) \
+            AWK_PLACES=$place_list AWK_TOOLS=$tools AWK_OTHERS=$others \
             awk -F'\t' -v now="$now" -v uid="$EUID" -v limit="$BIG_FILE_BYTES" "$file_type_awk"'
             function under(p, list, n,   i) {
                 for (i = 1; i <= n; i++)
@@ -610,42 +633,43 @@ find_large_files() {
 
 # --- the catalogue -------------------------------------------------------------
 
-# Escapes glob characters so a path matches only itself.
+# Sets the variable named by $1 to $2 with its glob characters escaped, so
+# it matches only itself.
 glob_quote() {
-    local s=$1 r="" c i
-    for ((i = 0; i < ${#s}; i++)); do
-        c=${s:i:1}
-        case $c in '*' | '?' | '[' | ']' | '\') r+="\\$c" ;; *) r+=$c ;; esac
-    done
-    printf '%s' "$r"
+    local q=${2//\\/\\\\}
+    q=${q//\*/\\*}
+    q=${q//\?/\\?}
+    q=${q//\[/\\[}
+    q=${q//]/\\]}
+    printf -v "$1" '%s' "$q"
 }
 
 # The user's data folder, as the program finds it: $XDG_DATA_HOME when it is
 # an absolute path, else ~/.local/share.
 data_home() {
     case ${XDG_DATA_HOME-} in
-    /*) printf '%s' "$XDG_DATA_HOME" ;;
-    *) printf '%s' "$home/.local/share" ;;
+    /*) data=$XDG_DATA_HOME ;;
+    *) data=$home/.local/share ;;
     esac
 }
 
-# The places of a catalogue pattern that exist and are no links, one per line
-# into the array named by $2.
+# The places of a catalogue pattern that exist and are no links, into the
+# array named by $2. Needs the bases: home, data, SYS and their quoted forms
+# qhome, qdata, qsys.
 expand_pattern() {
     local pattern=$1 base qbase rest
     local -n result=$2
     result=()
     # shellcheck disable=SC2088 # literal "~/" of the catalogue
     case $pattern in
-    '~/'*) base=$home rest=${pattern#'~/'} ;;
-    '@data/'*) base=$(data_home) rest=${pattern#'@data/'} ;;
-    /*) base=$SYS rest=${pattern#/} ;;
+    '~/'*) base=$home qbase=$qhome rest=${pattern#'~/'} ;;
+    '@data/'*) base=$data qbase=$qdata rest=${pattern#'@data/'} ;;
+    /*) base=$SYS qbase=$qsys rest=${pattern#/} ;;
     *) return 0 ;;
     esac
     if [[ $rest == *'*'* ]]; then
         # Only a pattern with "*" is expanded: without one, bash would leave
         # the quoting backslashes of a home like "a[1]" in the word.
-        qbase=$(glob_quote "$base")
         local -a places=()
         local p IFS=
         shopt -s nullglob
@@ -660,17 +684,13 @@ expand_pattern() {
     fi
 }
 
-# Splits one catalogue line at its tabs (empty fields kept) into the array
-# named by $2.
-split_tabs() {
-    local line=$1
-    local -n fields=$2
-    fields=()
-    while [[ $line == *$'\t'* ]]; do
-        fields+=("${line%%$'\t'*}")
-        line=${line#*$'\t'}
-    done
-    fields+=("$line")
+# Sets the bases expand_pattern needs.
+data="" qhome="" qdata="" qsys=""
+pattern_bases() {
+    data_home
+    glob_quote qhome "$home"
+    glob_quote qdata "$data"
+    glob_quote qsys "$SYS"
 }
 
 # known.rows: id, group, app, kind, risk, action, inside id, path, note
@@ -683,29 +703,30 @@ add_known() { # id group app kind risk action inside-id path note
 }
 
 # Reads the catalogue: its places into known.rows, its tool folders into
-# tool_folders.
+# tool_folders. The fields are split at tabs by awk, so empty ones stay.
 read_catalogue() {
-    local line p
-    local -a f=() found=()
+    local record id group app kind risk action in pattern note extra p
+    local -a found=()
     : >"$W/known.rows"
     tool_folders=()
-    while IFS= read -r line || [ -n "$line" ]; do
-        case $line in '' | '#'*) continue ;; esac
-        split_tabs "$line" f
-        case ${f[0]} in
+    pattern_bases
+    # Into a file: bash reads a pipe a byte at a time.
+    awk -F'\t' '!/^#/ && NF { gsub(/\037/, " "); $1 = $1; print }' OFS='\037' "$CATALOGUE_FILE" >"$W/catalogue.rows"
+    while IFS=$'\037' read -r record id group app kind risk action in pattern note extra; do
+        case $record in
         place)
-            [ ${#f[@]} -eq 10 ] || continue
-            expand_pattern "${f[8]}" found
+            [ -n "$note" ] && [ -z "$extra" ] || continue
+            expand_pattern "$pattern" found
             for p in ${found[@]+"${found[@]}"}; do
-                add_known "${f[1]}" "${f[2]}" "${f[3]}" "${f[4]}" "${f[5]}" "${f[6]}" "${f[7]}" "$p" "${f[9]}"
+                add_known "$id" "$group" "$app" "$kind" "$risk" "$action" "$in" "$p" "$note"
             done
             ;;
         tool_folder)
             # shellcheck disable=SC2088 # literal "~/" of the catalogue
-            case ${f[1]-} in '~/'?*) tool_folders+=("$home/${f[1]#'~/'}") ;; esac
+            case $id in '~/'?*) tool_folders+=("$home/${id#'~/'}") ;; esac
             ;;
         esac
-    done <"$CATALOGUE_FILE"
+    done <"$W/catalogue.rows"
 }
 
 # Flatpak runtimes that no installed app uses. Only flatpak may remove them.
@@ -1132,14 +1153,25 @@ daemon_running() { # process names
     return 1
 }
 
-tool_path() { PATH=$TOOL_PATH command -v -- "$1" 2>/dev/null; }
+# Sets the variable named by $1 to the program $2 found on the caller's PATH.
+tool_path() {
+    local dir
+    local -a dirs=()
+    IFS=: read -ra dirs <<<"$TOOL_PATH"
+    for dir in ${dirs[@]+"${dirs[@]}"}; do
+        [ -n "$dir" ] && [ -f "$dir/$2" ] && [ -x "$dir/$2" ] || continue
+        printf -v "$1" '%s' "$dir/$2"
+        return 0
+    done
+    return 1
+}
 
 # docker.rows: volume name, number of containers that use it.
 # ollama.rows: model names as "ollama rm" takes them.
 ask_tools() {
     local docker volumes mounts ollama models
     has_docker="" has_ollama=""
-    if docker=$(tool_path docker) && daemon_running dockerd com.docker.backend; then
+    if tool_path docker docker && daemon_running dockerd com.docker.backend; then
         if volumes=$(timeout 5 "$docker" volume ls -q 2>/dev/null) &&
             mounts=$(timeout 5 "$docker" ps -a --no-trunc --format '{{.Mounts}}' 2>/dev/null); then
             has_docker=1
@@ -1149,7 +1181,7 @@ ask_tools() {
                 <(printf '%s\n' "$mounts") <(printf '%s\n' "$volumes") >"$W/docker.rows"
         fi
     fi
-    if ollama=$(tool_path ollama) && daemon_running ollama; then
+    if tool_path ollama ollama && daemon_running ollama; then
         if models=$(timeout 5 "$ollama" list 2>/dev/null); then
             has_ollama=1
             printf '%s\n' "$models" | awk 'NR > 1 && NF { print $1 }' >"$W/ollama.rows"
@@ -1312,6 +1344,7 @@ find_artifacts() {
                 END { for (h in m) print m[h] "\t" h }')
     fi
     artifact_count=0 artifact_bytes=0
+    [ ${#art_paths[@]} -eq 0 ] ||
     for i in "${!art_paths[@]}"; do
         p=${art_paths[i]}
         days=""
@@ -1380,7 +1413,7 @@ read_host() {
     fi
     model=""
     ! readable_file /sys/class/dmi/id/product_name ||
-        model=$(head -c 200 /sys/class/dmi/id/product_name 2>/dev/null | tr -d '\n')
+        { read -r -n 200 model </sys/class/dmi/id/product_name; } 2>/dev/null || true
     # The account name; none for an account the system has no name for.
     user=$(id -un 2>/dev/null) || user=""
 
@@ -1604,6 +1637,7 @@ main() {
     exit 0
 }
 
-if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+# "return" works only in a sourced file.
+if ! (return 0 2>/dev/null); then
     main "$@"
 fi

@@ -1,5 +1,6 @@
 #include "plan/JSONValue.h"
 
+#include "plan/Placeholders.h"
 #include "support/CanonicalText.h"
 
 namespace qm {
@@ -159,6 +160,10 @@ JSONValue JSONValue::mapStrings(const std::function<QString(const QString&)>& tr
         return mapped;
     }
     return *this;
+}
+
+JSONValue JSONValue::restoringPlaceholders(const Placeholders& placeholders) const {
+    return mapStrings([&](const QString& text) { return placeholders.restore(text); });
 }
 
 namespace {

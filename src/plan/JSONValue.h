@@ -76,6 +76,9 @@ public:
     // The same tree with `transform` applied to every text value; keys stay.
     JSONValue mapStrings(const std::function<QString(const QString&)>& transform) const;
 
+    // The same tree with every placeholder in its texts put back.
+    JSONValue restoringPlaceholders(const Placeholders& placeholders) const;
+
     // Texts by canonical equivalence, numbers by value (an Int never equals a
     // Double), objects regardless of key order.
     friend bool operator==(const JSONValue& a, const JSONValue& b);

@@ -3,6 +3,7 @@
 #include "support/Error.h"
 #include "support/IsoDate.h"
 #include "support/Json.h"
+#include "support/Utf8.h"
 
 #include <QStringList>
 #include <cmath>
@@ -381,7 +382,7 @@ std::string_view convertKey(std::string_view key, std::string& buffer) {
     } else {
         // Full Unicode case mapping, as the key's own text may need it.
         const QStringList pieces =
-            QString::fromUtf8(middle.data(), static_cast<qsizetype>(middle.size()))
+            decodeUtf8(QByteArrayView(middle.data(), static_cast<qsizetype>(middle.size())))
                 .split(QLatin1Char('_'), Qt::SkipEmptyParts);
         QString joined;
         for (qsizetype i = 0; i < pieces.size(); ++i) {
@@ -825,8 +826,8 @@ private:
             if (frame.kind == Frame::Record) {
                 if (!text.isEmpty())
                     text += QLatin1Char('.');
-                text +=
-                    QString::fromUtf8(frame.key.data(), static_cast<qsizetype>(frame.key.size()));
+                text += decodeUtf8(
+                    QByteArrayView(frame.key.data(), static_cast<qsizetype>(frame.key.size())));
             } else {
                 text += QStringLiteral("[%1]").arg(frame.index);
             }

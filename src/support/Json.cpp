@@ -63,6 +63,8 @@ bool isDigit(char c) {
 } // namespace
 
 qsizetype firstNulByte(QByteArrayView bytes) {
+    if (bytes.isEmpty())
+        return -1; // memchr takes no null pointer, even for no bytes
     const void* nul = std::memchr(bytes.data(), 0, static_cast<std::size_t>(bytes.size()));
     return nul ? static_cast<const char*>(nul) - bytes.data() : -1;
 }

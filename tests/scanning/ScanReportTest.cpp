@@ -524,6 +524,13 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+TEST(ScanReportByteOrderMarkTest, KeyWithAnInitialFeffMatchesNoField) {
+    // Dropped, it would turn "\ufeffcatalog_id" into catalogId.
+    EXPECT_EQ(decodeFailure("{\"known\":[{\"\xef\xbb\xbf"
+                            "catalog_id\":\"x\",\"path\":\"/a\"}]}"),
+              "The scan report can't be read: known[0].catalog_id is missing.");
+}
+
 TEST(ScanReportLimits, ParserMessageIsCut) {
     // An unterminated 5 MB text: the parser's message quotes all of it.
     const std::string json = R"({"schema":")" + std::string(5'000'000, 'x');

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "plan/JSONValue.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QTcpServer>
+#include <QUrl>
+#include <deque>
+
+class QTcpSocket;
+
+namespace qm::test {
+
+// A plan server on 127.0.0.1 speaking the plan protocol over plain HTTP/1.1,
+// one request per connection. In fixture mode each status request takes the
+// next scripted step and every request is recorded; in demo mode a run moves
+// through its stages and ends with a plan built from the summary it received.
+class PlanServer : public QObject {
+    Q_OBJECT
+public:
+    enum class Mode { Fixture, Demo };
+
+    struct Step {
+        enum class Kind { Answer, Sealed, Drop, Hang, Garbage };
+        Kind kind = Kind::Answer;
+        int status = 200;
+        QByteArray body; // the answer's body, or the plaintext to seal
+        bool badTag = false;
+
+        static Step answer(int status, QByteArray body);
+        static Step running(const QString& stage, int actions, bool again);
+        // The plan sealed with the run's key.
+        static Step done(const JSONValue& plan);
+        static Step sealed(QByteArray plaintext, bool badTag = false);
+        static Step drop() { return {Kind::Drop, 0, {}, false}; }
+        static Step hang() { return {Kind::Hang, 0, {}, false}; }
+        static Step garbage() { return {Kind::Garbage, 0, {}, false}; }
+    };
+
+    struct Request {
+        QByteArray method;
+        QByteArray path;
+        QList<QPair<QByteArray, QByteArray>> headers; // in the order received
+        QByteArray body;
+        // The value of the first header of that name (any case), or nothing.
+        QByteArray header(const QByteArray& name) const;
+    };
+
+    explicit PlanServer(Mode mode = Mode::Fixture, QObject* parent = nullptr);
+
+    // On 127.0.0.1; port 0 picks a free one.
+    bool listen(quint16 port = 0);
+    quint16 port() const { return server_.serverPort(); }
+    void close() { server_.close(); }
+    QUrl baseURL(const QString& path = QStringLiteral("/")) const;
+
+    void addStep(Step step) { steps_.push_back(std::move(step)); }
+    // The answers to the start and delete requests.
+    Step startAnswer = Step::answer(202, R"({"status":"running"})");
+    Step deleteAnswer = Step::answer(204, {});
+
+    const QList<Request>& requests() const { return requests_; }
+
+    // The demo's plan for a summary: one pre-selected deletion of each safe
+    // known item to delete, one command action for each allow-listed command,
+    // totals and a headline from them. Passes the plan checks without error.
+    static JSONValue demoPlan(const JSONValue& scan);
+
+private:
+    struct Run {
+        QByteArray key;
+        JSONValue scan;
+        int polls = 0;
+    };
+
+    void accept();
+    void read(QTcpSocket* socket);
+    void handle(QTcpSocket* socket, const Request& request);
+    void answerWith(QTcpSocket* socket, const Step& step, const QByteArray& runID);
+    Step demoStep(const QByteArray& runID);
+
+    Mode mode_;
+    QTcpServer server_;
+    QHash<QTcpSocket*, QByteArray> buffers_;
+    std::deque<Step> steps_;
+    QList<Request> requests_;
+    QHash<QByteArray, Run> runs_;
+};
+
+} // namespace qm::test

@@ -1,0 +1,415 @@
+#include "plan/TessaryAPI.h"
+
+#include "PlanServer.h"
+#include "QtPrinters.h"
+#include "plan/Redaction.h"
+#include "plan/SuggestionsValidator.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace qm;
+using namespace qm::test;
+using Failure = TessaryAPI::Failure;
+using RunStatus = TessaryAPI::RunStatus;
+using Step = PlanServer::Step;
+
+namespace {
+
+QCoreApplication& application() {
+    static int argc = 1;
+    static char name[] = "test_plan";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// What a request ended in: its value, or the exception it threw.
+template <typename T> struct Outcome {
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+struct Nothing {};
+
+template <typename T> QCoro::Task<> capture(QCoro::Task<T> task, Outcome<T>& out, bool& done) {
+    try {
+        out.value = co_await std::move(task);
+    } catch (...) {
+        out.error = std::current_exception();
+    }
+    done = true;
+}
+
+QCoro::Task<> capture(QCoro::Task<> task, Outcome<Nothing>& out, bool& done) {
+    try {
+        co_await std::move(task);
+        out.value = Nothing{};
+    } catch (...) {
+        out.error = std::current_exception();
+    }
+    done = true;
+}
+
+template <typename T, typename R = std::conditional_t<std::is_void_v<T>, Nothing, T>>
+Outcome<R> await(QCoro::Task<T> task) {
+    application();
+    Outcome<R> out;
+    bool done = false;
+    QCoro::Task<> waiting = capture(std::move(task), out, done);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done)
+            loop.quit();
+    });
+    poll.start(5);
+    if (!done)
+        loop.exec();
+    return out;
+}
+
+template <typename T> std::optional<Failure> failureOf(const Outcome<T>& out) {
+    if (!out.error)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(out.error);
+    } catch (const Failure& failure) {
+        return failure;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+const QString runID = "0f8fad5b-d9cb-469f-a165-70867728950e";
+const QString device = "6ec0bd7f-11c0-43da-975e-2a8ad9ebae0b";
+
+struct Fixture : testing::Test {
+    Fixture() {
+        application();
+        server.listen();
+    }
+    TessaryAPI api(TessaryAPI::Limits limits = {}) const {
+        return TessaryAPI(server.baseURL(QStringLiteral("/api")), limits);
+    }
+    Outcome<RunStatus> poll(const QByteArray& useKey) {
+        return await(api().status(runID, device, useKey));
+    }
+    Outcome<RunStatus> poll() { return poll(key); }
+
+    PlanServer server;
+    QByteArray key = TessaryAPI::newKey();
+};
+
+JSONValue smallPlan() {
+    return JSONValue::parse(QByteArray(R"({"schema": "macos-storage-suggestions/1",
+                                          "headline": "a/b", "actions": []})"));
+}
+
+// ---- requests ----
+
+TEST_F(Fixture, StartSendsTheExactBodyAndHeaders) {
+    const JSONValue scan = JSONValue::parse(QByteArray(
+        R"({"host": {"home": "/Users/\u2039you\u203a"}, "disk": {"free_bytes": 5}, "b": 1.5})"));
+    const auto started = await(api().startPlan(runID, device, key, scan));
+    ASSERT_FALSE(started.error);
+    ASSERT_EQ(server.requests().size(), 1);
+    const PlanServer::Request& request = server.requests().front();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.path, "/api/v1/plan");
+    EXPECT_EQ(request.body,
+              "{\"app_version\":\"0\",\"language\":\"en\",\"result_key\":\"" + key.toBase64() +
+                  "\",\"run_id\":\"" + runID.toUtf8() +
+                  "\",\"scan\":{\"b\":1.5,\"disk\":{\"free_bytes\":5},\"host\":{\"home\":"
+                  "\"/Users/\xe2\x80\xb9you\xe2\x80\xba\"}}}");
+    EXPECT_EQ(request.header("Accept"), "application/json");
+    EXPECT_EQ(request.header("User-Agent"), "Quillmoor/0");
+    EXPECT_EQ(request.header("X-Quillmoor-Device"), device.toUtf8());
+    EXPECT_EQ(request.header("Content-Type"), "application/json");
+    EXPECT_EQ(request.header("Cookie"), QByteArray());
+}
+
+TEST_F(Fixture, StatusAndDeleteUseTheRunsPath) {
+    server.addStep(Step::running("writing", 2, false));
+    ASSERT_FALSE(poll().error);
+    ASSERT_FALSE(await(api().deletePlan(runID, device)).error);
+    ASSERT_EQ(server.requests().size(), 2);
+    for (const PlanServer::Request& request : server.requests()) {
+        EXPECT_EQ(request.path, "/api/v1/plan/" + runID.toUtf8());
+        EXPECT_EQ(request.header("X-Quillmoor-Device"), device.toUtf8());
+        EXPECT_EQ(request.header("User-Agent"), "Quillmoor/0");
+        EXPECT_EQ(request.header("Content-Type"), QByteArray());
+        EXPECT_TRUE(request.body.isEmpty());
+    }
+    EXPECT_EQ(server.requests()[0].method, "GET");
+    EXPECT_EQ(server.requests()[1].method, "DELETE");
+}
+
+TEST_F(Fixture, AnyAnswerInTwoHundredsStarts) {
+    for (const QByteArray& body : {QByteArray(), QByteArray("<html>ok</html>")}) {
+        server.startAnswer = Step::answer(200, body);
+        EXPECT_FALSE(await(api().startPlan(runID, device, key, {})).error) << body.data();
+    }
+}
+
+TEST(TessaryURL, AppendsPathComponents) {
+    EXPECT_EQ(TessaryAPI(QUrl("http://127.0.0.1:8/api")).url("v1/plan"),
+              QUrl("http://127.0.0.1:8/api/v1/plan"));
+    EXPECT_EQ(TessaryAPI(QUrl("http://127.0.0.1:8/api/")).url("v1/plan/x"),
+              QUrl("http://127.0.0.1:8/api/v1/plan/x"));
+    EXPECT_EQ(TessaryAPI(QUrl("https://plans.example")).url("v1/plan"),
+              QUrl("https://plans.example/v1/plan"));
+}
+
+TEST(TessaryURL, PlainHttpOnlyOnThisComputer) {
+    for (const char* url : {"https://plans.example", "http://127.0.0.1:9", "http://127.1.2.3",
+                            "http://localhost:8080/x", "http://[::1]:80"})
+        EXPECT_TRUE(TessaryAPI::isAcceptableBaseURL(QUrl(url))) << url;
+    for (const char* url : {"http://plans.example", "http://10.0.0.1", "ftp://127.0.0.1",
+                            "https://", "plans.example", "http://127.0.0.1.example"})
+        EXPECT_FALSE(TessaryAPI::isAcceptableBaseURL(QUrl(url))) << url;
+    EXPECT_THROW(TessaryAPI(QUrl("http://plans.example")), Error);
+    EXPECT_TRUE(TessaryAPI::isAcceptableBaseURL(TessaryAPI::defaultBaseURL()));
+}
+
+TEST(TessaryKey, Base64OfThirtyTwoRandomBytes) {
+    const QByteArray key = TessaryAPI::newKey();
+    EXPECT_EQ(key.size(), 32);
+    EXPECT_NE(key, TessaryAPI::newKey());
+    const QString text = TessaryAPI::keyBase64(key);
+    EXPECT_EQ(text.size(), 44);
+    EXPECT_TRUE(text.endsWith(u'='));
+    EXPECT_EQ(QByteArray::fromBase64(text.toLatin1()), key);
+}
+
+// ---- every failure ----
+
+struct FailureCase {
+    const char* name;
+    Step step;
+    Failure expected;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TessaryFailure : public Fixture, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(TessaryFailure, IsMappedExactly) {
+    ASSERT_FALSE(await(api().startPlan(runID, device, key, {})).error);
+    // The network layer sends a request again when the connection drops early.
+    for (int attempt = 0; attempt < 8; ++attempt)
+        server.addStep(GetParam().step);
+    // Short limits: a hanging server is given up within the stall limit.
+    const auto outcome =
+        await(api({std::chrono::milliseconds(300), std::chrono::milliseconds(20'000)})
+                  .status(runID, device, key));
+    const std::optional<Failure> failure = failureOf(outcome);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->code, GetParam().expected.code) << failure->code.toStdString();
+    EXPECT_EQ(failure->message(), GetParam().expected.message());
+    EXPECT_EQ(failure->retryable, GetParam().expected.retryable);
+}
+
+Failure serverProblem(int status) {
+    return Failure(
+        "server",
+        QStringLiteral("Quillmoor's server had a problem (%1). Try again in a minute.").arg(status),
+        true);
+}
+
+QByteArray errorBody(const char* code, const char* message) {
+    return QByteArray(R"({"error":{"code":")") + code + R"(","message":")" + message + "\"}}";
+}
+
+QByteArray doneBody(const QByteArray& combined, qsizetype ivLength = 12) {
+    return R"({"status":"done","result":{"iv":")" + combined.left(ivLength).toBase64() +
+           R"(","data":")" + combined.mid(ivLength).toBase64() + "\"}}";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TessaryFailure,
+    testing::Values(
+        FailureCase{"PlanNotFound",
+                    Step::answer(404, errorBody("plan_not_found", "That plan is gone.")),
+                    Failure("plan_not_found", "That plan is gone.", false)},
+        FailureCase{"BadRequestWithBody", Step::answer(400, errorBody("bad_request", "No key.")),
+                    Failure("bad_request", "No key.", false)},
+        FailureCase{"BusyWithBody", Step::answer(429, errorBody("busy", "Try later.")),
+                    Failure("busy", "Try later.", true)},
+        FailureCase{"ServerErrorWithBody", Step::answer(500, errorBody("oops", "Broken.")),
+                    Failure("oops", "Broken.", true)},
+        FailureCase{"HtmlPage", Step::answer(503, "<html>Unavailable</html>"), serverProblem(503)},
+        FailureCase{"ErrorWithoutMessage", Step::answer(502, R"({"error":{"code":"x"}})"),
+                    serverProblem(502)},
+        FailureCase{"ErrorCodeNotText", Step::answer(404, R"({"error":{"code":5,"message":"m"}})"),
+                    serverProblem(404)},
+        FailureCase{"RedirectWithoutTarget", Step::answer(302, {}), serverProblem(302)},
+        FailureCase{"DroppedConnection", Step::drop(), Failure::offline()},
+        FailureCase{"NotHttp", Step::garbage(), Failure::offline()},
+        FailureCase{"Hang", Step::hang(), Failure::offline()},
+        FailureCase{"NotJson", Step::answer(200, "<html>"), Failure::unreadable()},
+        FailureCase{"StatusQueued", Step::answer(200, R"({"status":"queued"})"),
+                    Failure::unreadable()},
+        FailureCase{"NoStatus", Step::answer(200, R"({"stage":"writing"})"), Failure::unreadable()},
+        FailureCase{"NotAnObject", Step::answer(200, R"(["running"])"), Failure::unreadable()},
+        FailureCase{"DoneWithoutResult", Step::answer(200, R"({"status":"done"})"),
+                    Failure::unreadable()},
+        FailureCase{"BadBase64",
+                    Step::answer(200, R"({"status":"done","result":{"iv":"@@@@","data":"AAAA"}})"),
+                    Failure::unreadable()},
+        FailureCase{"UnpaddedBase64",
+                    Step::answer(200, R"({"status":"done","result":{"iv":"AAA","data":"AAAA"}})"),
+                    Failure::unreadable()},
+        FailureCase{"BoxOfTwentySevenBytes", Step::answer(200, doneBody(QByteArray(27, 'x'))),
+                    Failure::unreadable()},
+        FailureCase{"BadTag", Step::sealed(R"({"schema":"x"})", true), Failure::unreadable()},
+        FailureCase{"PlaintextAList", Step::sealed("[1, 2]"), Failure::unreadable()},
+        FailureCase{"PlaintextNotJson", Step::sealed("plan"), Failure::unreadable()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TessaryFailure, StatusZeroAndOddBodies) {
+    EXPECT_EQ(TessaryAPI::failure(0, {}), serverProblem(0));
+    EXPECT_EQ(TessaryAPI::failure(500, "null"), serverProblem(500));
+    EXPECT_EQ(TessaryAPI::failure(418, errorBody("tea", "No coffee.")),
+              Failure("tea", "No coffee.", false));
+}
+
+TEST_F(Fixture, WholeTransferLimitCountsAsOffline) {
+    server.addStep(Step::hang());
+    const auto outcome =
+        await(api({std::chrono::milliseconds(60'000), std::chrono::milliseconds(300)})
+                  .status(runID, device, key));
+    EXPECT_EQ(failureOf(outcome), Failure::offline());
+}
+
+TEST_F(Fixture, NoServerCountsAsOffline) {
+    const QUrl address = server.baseURL();
+    server.close();
+    const auto outcome = await(TessaryAPI(address).status(runID, device, key));
+    EXPECT_EQ(failureOf(outcome), Failure::offline());
+}
+
+TEST_F(Fixture, AStopIsACancellationNotAFailure) {
+    server.addStep(Step::hang());
+    CancelFlag stop;
+    QTimer::singleShot(100, [&] { stop.cancel(); });
+    const auto outcome = await(api().status(runID, device, key, &stop));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_THROW(std::rethrow_exception(outcome.error), TessaryAPI::Cancelled);
+    // Already stopped: nothing is sent.
+    const auto again = await(api().deletePlan(runID, device, &stop));
+    EXPECT_THROW(std::rethrow_exception(again.error), TessaryAPI::Cancelled);
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+// ---- status answers ----
+
+TEST_F(Fixture, RunningFieldsAndTheirDefaults) {
+    server.addStep(Step::answer(200, R"({"status":"running"})"));
+    server.addStep(Step::running("retrying", 7, true));
+    server.addStep(Step::answer(200, R"({"status":"running","stage":5,"actions":3.5,"again":1})"));
+    server.addStep(Step::answer(200, R"({"status":"running","actions":"3"})"));
+    const RunStatus::Running expected[] = {
+        {"reading", 0, false}, {"retrying", 7, true}, {"reading", 0, false}, {"reading", 0, false}};
+    for (const RunStatus::Running& running : expected) {
+        const auto outcome = poll();
+        ASSERT_TRUE(outcome.value.has_value());
+        EXPECT_EQ(*outcome.value, RunStatus{running});
+    }
+}
+
+TEST_F(Fixture, FailedRunsAreGivenBackNotThrown) {
+    server.addStep(Step::answer(200, R"({"status":"failed","error":{}})"));
+    server.addStep(Step::answer(
+        200, R"({"status":"failed","error":{"code":"busy","message":"Later.","retryable":true}})"));
+    server.addStep(Step::answer(200, R"({"status":"failed"})"));
+    const Failure defaults("server", "Something went wrong while writing your plan. Try again.",
+                           false);
+    const Failure expected[] = {defaults, Failure("busy", "Later.", true), defaults};
+    for (const Failure& failure : expected) {
+        const auto outcome = poll();
+        ASSERT_TRUE(outcome.value.has_value());
+        EXPECT_EQ(*outcome.value, RunStatus{RunStatus::Failed{failure}});
+    }
+}
+
+TEST_F(Fixture, DonePlanIsOpenedWithTheRunsKey) {
+    ASSERT_FALSE(await(api().startPlan(runID, device, key, {})).error);
+    server.addStep(Step::done(smallPlan()));
+    const auto outcome = poll();
+    ASSERT_TRUE(outcome.value.has_value());
+    EXPECT_EQ(*outcome.value, RunStatus{RunStatus::Done{smallPlan()}});
+}
+
+TEST_F(Fixture, AnotherKeyCannotOpenThePlan) {
+    ASSERT_FALSE(await(api().startPlan(runID, device, key, {})).error);
+    server.addStep(Step::done(smallPlan()));
+    EXPECT_EQ(failureOf(poll(TessaryAPI::newKey())), Failure::unreadable());
+}
+
+TEST(TessarySealedBox, SplitsTheCombinedBytes) {
+    EXPECT_THROW(TessaryAPI::SealedBox::combined(QByteArray(27, 'x')), Error);
+    const auto box =
+        TessaryAPI::SealedBox::combined(QByteArray(12, 'n') + "cipher" + QByteArray(16, 't'));
+    EXPECT_EQ(box.nonce, QByteArray(12, 'n'));
+    EXPECT_EQ(box.ciphertext, "cipher");
+    EXPECT_EQ(box.tag, QByteArray(16, 't'));
+    EXPECT_THROW(box.open(QByteArray(32, 'k')), Error);
+    EXPECT_THROW(box.open(QByteArray(16, 'k')), Error);
+}
+
+// ---- the demo server ----
+
+JSONValue fixture(const char* name) {
+    QFile file(QStringLiteral(QM_FIXTURE_DIR "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return JSONValue::parse(file.readAll());
+}
+
+TEST(DemoPlan, FromARedactedSummaryPassesThePlanChecks) {
+    const Redaction redaction(fixture("scan-mac.json"), true);
+    const JSONValue plan = PlanServer::demoPlan(redaction.scan);
+    QStringList errors;
+    for (const auto& issue : SuggestionsValidator::validate(plan, &redaction.scan)) {
+        if (issue.level == SuggestionsValidator::Issue::Level::Error)
+            errors << issue.text();
+    }
+    EXPECT_EQ(errors, QStringList());
+    const JSONValue::Array& actions = *plan.find(u"actions")->arrayValue();
+    ASSERT_EQ(actions.size(), 2u); // the Xcode build data and the npm cache
+    EXPECT_EQ(*actions[0].find(u"operation")->find(u"op"), JSONValue("delete"));
+    EXPECT_EQ(*actions[1].find(u"operation")->find(u"command_id"), JSONValue("npm.cache_clean"));
+    EXPECT_EQ(*plan.find(u"totals")->find(u"selected_bytes"), JSONValue(6200000000));
+}
+
+TEST(DemoPlan, RunsThroughItsStagesToAPlan) {
+    application();
+    PlanServer server(PlanServer::Mode::Demo);
+    ASSERT_TRUE(server.listen());
+    const TessaryAPI api(server.baseURL());
+    const QByteArray key = TessaryAPI::newKey();
+    const Redaction redaction(fixture("scan-mac.json"), true);
+    ASSERT_FALSE(await(api.startPlan(runID, device, key, redaction.scan)).error);
+    QStringList stages;
+    std::optional<JSONValue> plan;
+    for (int poll = 0; poll < 6 && !plan; ++poll) {
+        const auto outcome = await(api.status(runID, device, key));
+        ASSERT_TRUE(outcome.value.has_value());
+        if (const auto* running = std::get_if<RunStatus::Running>(&outcome.value->value))
+            stages << running->stage;
+        else if (const auto* done = std::get_if<RunStatus::Done>(&outcome.value->value))
+            plan = done->suggestions;
+    }
+    EXPECT_EQ(stages, (QStringList{"waiting", "reading", "writing"}));
+    ASSERT_TRUE(plan.has_value());
+    EXPECT_EQ(*plan, PlanServer::demoPlan(redaction.scan));
+    ASSERT_FALSE(await(api.deletePlan(runID, device)).error);
+    EXPECT_EQ(failureOf(await(api.status(runID, device, key)))->code, "plan_not_found");
+}
+
+} // namespace
