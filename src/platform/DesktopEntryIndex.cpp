@@ -84,7 +84,7 @@ Entry readEntry(const QString& path) {
         else if (key == u"Name")
             entry.name = unescapeValue(value);
         else if (key == u"Exec")
-            entry.exec = unescapeValue(value);
+            entry.exec = value.toString();
     }
     return entry;
 }
@@ -102,9 +102,10 @@ QString findProgram(const QString& program, const QStringList& programFolders) {
 
 } // namespace
 
-QString DesktopEntryIndex::execProgram(const QString& exec) {
+QString DesktopEntryIndex::execProgram(const QString& value) {
     // Words are split at spaces outside double quotes; inside them a
     // backslash escapes ", `, $ and itself.
+    const QString exec = unescapeValue(value);
     QString word;
     bool quoted = false;
     bool started = false;

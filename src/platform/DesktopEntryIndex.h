@@ -23,10 +23,10 @@ public:
     // compared with their links resolved); nothing when no entry starts it.
     std::optional<QString> nameFor(const QString& path) const;
 
-    // The program of an Exec= value as read from the file: its first word,
-    // with the entry's escapes and quoting undone. Empty when there is none
-    // or the quoting is broken.
-    static QString execProgram(const QString& exec);
+    // The program of an Exec= value as written in the file: its first word,
+    // with the value's escapes and then the quoting undone. Empty when there
+    // is none or the quoting is broken.
+    static QString execProgram(const QString& value);
 
 private:
     QHash<QString, QString> names_; // program path with links resolved -> name
