@@ -129,6 +129,7 @@ QStringList absoluteFolders(const QString& list) {
 LinuxRunningApps::Options LinuxRunningApps::optionsFromEnvironment() {
     Options options;
     options.display = qEnvironmentVariable("DISPLAY");
+    options.wayland = !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty();
 
     QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
     if (!dataHome.startsWith(u'/'))
@@ -146,7 +147,8 @@ LinuxRunningApps::Options LinuxRunningApps::optionsFromEnvironment() {
 
 std::vector<RunningApps::App> LinuxRunningApps::list() {
     std::vector<pid_t> pids;
-    if (const auto session = X11Session::open(options_.display)) {
+    const auto session = options_.wayland ? nullptr : X11Session::open(options_.display);
+    if (session) {
         for (const X11Session::Window& window : session->windows())
             pids.push_back(window.pid);
         std::sort(pids.begin(), pids.end());

@@ -33,7 +33,7 @@ protected:
                    kWindowProgram.toUtf8() + "\n");
         file.close();
         apps_ = std::make_unique<LinuxRunningApps>(
-            LinuxRunningApps::Options{display_.name(), {folder}, {}});
+            LinuxRunningApps::Options{display_.name(), false, {folder}, {}});
     }
 
     std::unique_ptr<TestWindow> window(TestWindow::Mode mode) {

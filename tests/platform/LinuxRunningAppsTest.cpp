@@ -65,7 +65,7 @@ protected:
             ASSERT_TRUE(probe_) << "the window manager did not start";
         }
         apps_ = std::make_unique<LinuxRunningApps>(
-            LinuxRunningApps::Options{display_->name(), {entries_.path()}, {}});
+            LinuxRunningApps::Options{display_->name(), false, {entries_.path()}, {}});
     }
 
     std::unique_ptr<TestWindow> window(TestWindow::Mode mode) {
@@ -183,7 +183,7 @@ TEST(RunningAppsWithoutX, AnAppIsAProcessWhoseParentRunsSomethingElse) {
     const auto pids = readPids(outer, 2);
     ASSERT_EQ(pids.size(), 2u);
 
-    LinuxRunningApps apps({QString(), {}, {}});
+    LinuxRunningApps apps({QString(), false, {}, {}});
     EXPECT_TRUE(waitUntil([&] { return findApp(apps, pids.at("sleep")).has_value(); }));
     const std::optional<App> outerApp = findApp(apps, outer.pid());
     ASSERT_TRUE(outerApp.has_value());
@@ -209,7 +209,7 @@ TEST(RunningAppsWithoutX, AnAppImageIsNamedAfterTheEntryThatStartsIt) {
     Subprocess child(bash(QStringLiteral("echo ready 1; /bin/sleep 600; :"),
                           {QStringLiteral("APPIMAGE=") + appImage}));
     ASSERT_EQ(readPids(child, 1).size(), 1u);
-    LinuxRunningApps apps({QString(), {entries.path()}, {}});
+    LinuxRunningApps apps({QString(), false, {entries.path()}, {}});
     const std::optional<App> app = findApp(apps, child.pid());
     ASSERT_TRUE(app.has_value());
     EXPECT_EQ(app->bundlePath, std::optional(appImage));
@@ -227,7 +227,7 @@ TEST(RunningAppsWithoutX, AnAppEndsWithItsProcess) {
     Subprocess child(options);
     ::close(pipe[0]);
 
-    LinuxRunningApps apps({QString(), {}, {}});
+    LinuxRunningApps apps({QString(), false, {}, {}});
     std::optional<App> app;
     ASSERT_TRUE(waitUntil([&] { return (app = findApp(apps, child.pid())).has_value(); }));
     EXPECT_FALSE(apps.isTerminated(*app));
@@ -243,6 +243,35 @@ TEST(RunningAppsWithoutX, AnAppEndsWithItsProcess) {
     EXPECT_TRUE(apps.isTerminated(*app));
     ASSERT_TRUE(child.waitUntil().has_value());
     EXPECT_TRUE(apps.isTerminated(*app));
+}
+
+// Apps of a Wayland session have no X11 windows, so they are found as
+// program starts; one that has an X11 window can still be asked to quit.
+TEST(RunningAppsOnWayland, FindsAppsWithoutWindowsAndAsksThoseWithOne) {
+    VirtualDisplay display(Manager::None);
+    ASSERT_TRUE(display.started()) << display.error().toStdString();
+    EntriesFolder entries;
+    TestWindow closes(kWindowProgram, display, TestWindow::Mode::Closes);
+    ASSERT_TRUE(closes.ready());
+    Subprocess::Options options;
+    options.executable = QStringLiteral("/bin/sleep");
+    options.arguments = {QStringLiteral("600")};
+    Subprocess windowless(options);
+
+    LinuxRunningApps apps({display.name(), true, {entries.path()}, {}});
+    std::optional<App> windowApp;
+    std::optional<App> windowlessApp;
+    ASSERT_TRUE(waitUntil([&] {
+        windowApp = findApp(apps, closes.pid());
+        windowlessApp = findApp(apps, windowless.pid());
+        return windowApp && windowlessApp;
+    }));
+    EXPECT_EQ(windowApp->localizedName, std::optional<QString>(u"Test Window"_qs));
+
+    EXPECT_FALSE(apps.requestQuit(*windowlessApp));
+    EXPECT_TRUE(apps.requestQuit(*windowApp));
+    EXPECT_EQ(closes.waitForExit(), std::optional(Subprocess::Exit{false, 0}));
+    EXPECT_FALSE(apps.isTerminated(*windowlessApp));
 }
 
 } // namespace
