@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace qm {
@@ -175,8 +176,9 @@ std::vector<RunningApps::App> LinuxRunningApps::list() {
         app.localizedName = entries->nameFor(*app.bundlePath);
         apps.push_back(std::move(app));
     }
-    std::stable_sort(apps.begin(), apps.end(),
-                     [](const App& a, const App& b) { return a.startTime < b.startTime; });
+    std::sort(apps.begin(), apps.end(), [](const App& a, const App& b) {
+        return std::tie(a.startTime, a.pid) < std::tie(b.startTime, b.pid);
+    });
     return apps;
 }
 
