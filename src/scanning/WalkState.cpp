@@ -11,6 +11,10 @@ namespace qm {
 namespace {
 
 constexpr std::size_t kReservedRecords = 65536;
+// A worker takes up to kMaxBatch folders at once, one for every kBatchShare
+// waiting.
+constexpr std::size_t kMaxBatch = 8;
+constexpr std::size_t kBatchShare = 16;
 
 std::string errorLine(std::string_view path, int error) {
     std::string line = "du: ";
@@ -299,7 +303,12 @@ std::size_t WalkState::merge(const Work& work, Listing& listing) {
 }
 
 void WalkState::workerLoop(DirectoryLister& lister) {
-    Listing listing;
+    // Several folders per turn when plenty wait, the lock taken once for all
+    // of them: a worker preempted while holding it stalls every other, so
+    // taking it less often matters more than holding it briefly.
+    std::vector<Work> batch;
+    std::vector<Listing> listings(kMaxBatch);
+    std::vector<Work> done;
     std::unique_lock lock(mutex_);
     try {
         for (;;) {
@@ -310,19 +319,29 @@ void WalkState::workerLoop(DirectoryLister& lister) {
             }
             if (stack_.empty() || stopped_.isCancelled())
                 break;
-            Work work = std::move(stack_.back());
-            stack_.pop_back();
+            const std::size_t take =
+                std::clamp<std::size_t>(stack_.size() / kBatchShare, 1, kMaxBatch);
+            for (std::size_t i = 0; i < take; ++i) {
+                batch.push_back(std::move(stack_.back()));
+                stack_.pop_back();
+            }
             busy_ += 1;
             lock.unlock();
 
-            listing.reset();
-            listFolder(lister, work, listing);
-            prepareChildren(work, listing);
-            const Work done{work.record, work.root, work.depth, work.device, nullptr, 0, {}};
-            work = Work{}; // lets go of the anchor and the path outside the lock
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                Work& work = batch[i];
+                listings[i].reset();
+                listFolder(lister, work, listings[i]);
+                prepareChildren(work, listings[i]);
+                done.push_back({work.record, work.root, work.depth, work.device, nullptr, 0, {}});
+            }
+            batch.clear(); // lets go of the anchors and the paths outside the lock
 
             lock.lock();
-            const std::size_t queued = merge(done, listing);
+            std::size_t queued = 0;
+            for (std::size_t i = 0; i < done.size(); ++i)
+                queued += merge(done[i], listings[i]);
+            done.clear();
             busy_ -= 1;
             if (busy_ == 0 && stack_.empty()) {
                 condition_.notify_all(); // everyone leaves
