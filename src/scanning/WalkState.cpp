@@ -25,11 +25,12 @@ std::string errorLine(std::string_view path, int error) {
     return line;
 }
 
-std::string pathPrefix(std::string_view path) {
-    std::string prefix(path);
+// Sets `prefix` to the path of the entries in the folder at `path`, keeping
+// its capacity.
+void setPathPrefix(std::string& prefix, std::string_view path) {
+    prefix.assign(path);
     if (prefix.empty() || prefix.back() != '/')
         prefix += '/';
-    return prefix;
 }
 
 } // namespace
@@ -76,6 +77,7 @@ struct WalkState::Listing {
     std::int64_t blocks = 0; // single-link non-folder entries
     std::int64_t files = 0;
     std::uint64_t device = 0; // the device the listed folder is on
+    std::string prefix;       // the listed folder's path and a "/"
     std::vector<Child> children;
     std::string names;
     std::vector<Linked> linked;
@@ -154,20 +156,17 @@ void WalkState::listFolder(DirectoryLister& lister, Work& work, Listing& listing
                                          std::string_view(work.path).substr(work.relative))
                     : lister.openRoot(work.path);
     if (!opened.folder) {
-        // A folder that turned into a mount point since it was listed: not
-        // entered, as if it had been one then.
-        if (opened.error == EXDEV)
-            return;
         listing.unreadable = true;
         if (!opened.dataless)
             listing.errors.push_back(errorLine(work.path, opened.error));
         return;
     }
-    // A root stays on the device it is on when opened; anything else was
-    // checked on the way.
+    // A root stays on the device it is on when opened (a link there is
+    // followed); a folder below on the device it was listed on.
     listing.device = work.anchor ? work.device : opened.folder->device;
 
-    const std::string prefix = pathPrefix(work.path);
+    setPathPrefix(listing.prefix, work.path);
+    const std::string& prefix = listing.prefix;
     std::int32_t ordinal = 0;
     const auto sink = [&](const DirectoryLister::Entry& entry) {
         ++ordinal;
@@ -229,7 +228,7 @@ void WalkState::prepareChildren(const Work& work, Listing& listing) {
         return;
     }
     std::shared_ptr<const Anchor> anchor = work.anchor;
-    const std::string prefix = pathPrefix(work.path);
+    const std::string& prefix = listing.prefix;
     std::size_t relative = work.relative;
     const bool isRoot = !work.anchor;
     if (isRoot || held_.fetch_add(1, std::memory_order_relaxed) < descriptorBudget_) {
