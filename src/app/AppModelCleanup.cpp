@@ -22,11 +22,6 @@ bool isSafeGroup(RiskGroup group) {
 
 } // namespace
 
-bool AppModel::isPickable(const QString& id) const {
-    const std::optional<CleanupItem> item = plan_.item(id);
-    return item && !item->disposal.isManual();
-}
-
 void AppModel::setPicked(const CleanupItem& item, bool picked) {
     assertMainThread();
     if (item.disposal.isManual())
@@ -93,20 +88,6 @@ void AppModel::unignore(const QString& path) {
     emit ignoredChanged();
     environment_.files.saveIgnored(ignored_);
     rebuildPlan();
-}
-
-void AppModel::rebuildPlan() {
-    assertMainThread();
-    if (!report_) {
-        setPlan(emptyPlan());
-        return;
-    }
-    setPlan(CleanupPlanner(*report_, ignored_, *environment_.platform, environment_.home).plan());
-    QSet<QString> kept;
-    for (const QString& id : std::as_const(picks_))
-        if (isPickable(id))
-            kept.insert(id);
-    setPicks(std::move(kept));
 }
 
 void AppModel::clean(QList<CleanupItem> items, QList<CleanupRecord::Entry> extraEntries,
