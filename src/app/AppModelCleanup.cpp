@@ -120,13 +120,16 @@ QCoro::Task<> AppModel::runCleanup(QList<CleanupItem> items,
             },
             Qt::QueuedConnection);
     };
+    // Named, not temporaries inside the await: g++ 12 may destroy temporaries
+    // of a co_await expression twice.
+    const auto job = [executor, items, progress] { return executor.run(items, progress); };
+    QCoro::Task<CleanupRecord> running = background_.run(job);
     CleanupRecord record;
     try {
-        record = co_await background_.run(
-            [executor, items, progress] { return executor.run(items, progress); });
+        record = co_await running;
     } catch (const std::exception&) {
         // The executor reports per item and never throws; should it, the
-        // cleanup ends with what was recorded so far: nothing.
+        // cleanup ends with nothing recorded for its items.
         record = CleanupRecord::make(environment_.clock->now(), {});
     }
     if (!self)
