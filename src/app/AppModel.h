@@ -6,6 +6,8 @@
 #include "app/SidebarItem.h"
 #include "app/Updates.h"
 #include "cleanup/AppFiles.h"
+#include "cleanup/AppUninstaller.h"
+#include "cleanup/CleanupExecutor.h"
 #include "cleanup/CleanupPlan.h"
 #include "cleanup/CleanupRecord.h"
 #include "cleanup/TrashService.h"
@@ -19,6 +21,7 @@
 #include "support/Clock.h"
 #include "support/Sleeper.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -28,6 +31,9 @@
 #include <optional>
 
 namespace qm {
+
+class ScanChannel;
+class ScanWake;
 
 // The program's state while it runs: one object, made by the application
 // entry, read by every screen, changed only on the main thread. Each tracked
@@ -57,8 +63,17 @@ public:
         std::function<bool()> probeAccess = [] { return true; };
         std::shared_ptr<DesktopService> desktop;
         std::unique_ptr<UpdaterBackend> updater;
+        // How cleanups act: the Trash folder, tool runner and administrator
+        // runner the executor uses (empty: the program's own).
+        CleanupExecutor::Options executor;
         std::shared_ptr<Clock> clock = std::make_shared<Clock>();
         std::shared_ptr<Sleeper> sleeper = std::make_shared<Sleeper>();
+
+        // Scan and Trash flows. The user's Trash, measured and emptied on a
+        // background thread; left empty, the profile's Trash folder of `home`
+        // through TrashService. Nothing means the Trash can't be read.
+        std::function<std::optional<TrashService::Contents>()> measureTrash;
+        std::function<std::optional<TrashService::EmptyResult>()> emptyTrashFolder;
 
         // The running program's environment.
         static Environment live();
@@ -96,12 +111,74 @@ public:
     // counts only under a profile that has the permission.
     ScanFreshness freshness(const QDateTime& now) const;
 
+    // ---- picks, exclusions and cleanups ----
+
+    // Picks or unpicks an item; an item left to the user can't be picked.
+    void setPicked(const CleanupItem& item, bool picked);
+    void unpick(const QString& id);
+    // The picked items the plan still holds, largest first (equal sizes in id order).
+    QList<CleanupItem> pickedItems() const;
+    qint64 pickedBytes() const;
+    qint64 pickedBytesInGroup(RiskGroup group) const;
+    // Picks that could delete the user's own files.
+    int riskyPickCount() const;
+
+    // Never suggests the item's one path again (items with several paths are
+    // left alone); unignore takes a path back.
+    void ignore(const CleanupItem& item);
+    void unignore(const QString& path);
+
+    using CleanupDone = std::function<void(const CleanupRecord& record)>;
+    // Runs a cleanup in the background and records it; `completion` runs on
+    // the main thread with the record. Refused while a cleanup runs and when
+    // there is nothing to do.
+    void clean(QList<CleanupItem> items, QList<CleanupRecord::Entry> extraEntries,
+               CleanupDone completion);
+    // Cleans the picks (with `safeOnly`, only those of the two safe groups),
+    // unpicks them and shows the history.
+    void cleanPicks(bool safeOnly);
+    // Items whose first path is one of `paths` leave the plan.
+    void removeFromPlan(const QSet<QString>& paths);
+    // The report's apps not uninstalled since, largest first.
+    QList<ScanReport::AppEntry> visibleApps() const;
+    // The completion of an app's uninstall.
+    void didUninstall(const CleanupRecord& record, const ScanReport::AppEntry& app,
+                      const QList<AppUninstaller::Leftover>& leftovers);
+
     // What the screens may change themselves.
     void setSelection(std::optional<SidebarItem> selection);
     void setSearchText(const QString& text);
     // Only clearing: the first-results card was looked at.
     void setFirstResultsNew(bool value);
     void clearTrashError();
+
+    // Scan flow.
+    // The scan command: refused while a scan or a cleanup runs; the very
+    // first scan, from the welcome, is watched full-window.
+    void scanNow();
+    // Starts a scan unless one runs; its events arrive on the main thread.
+    void startScan();
+    // Shows `report`: plan rebuilt, uninstalled apps forgotten, Trash measured.
+    void applyReport(ScanReport report);
+    // The plan from the report and the exclusions; picks that left it or
+    // became manual are dropped.
+    void rebuildPlan();
+    bool isPickable(const QString& id) const;
+    // The welcome's "look around first": welcome done (marker written once), Home.
+    void finishWelcome();
+    void stopWatchingScan();
+    void closeFailedScan();
+    void dismissScanError();
+    // The program became active: access probed again, launcher badge cleared.
+    void refreshAccess();
+    bool isScanRunning() const { return scanRunning_; }
+
+    // Trash flow.
+    // Measures the Trash in the background; the last measurement to arrive wins.
+    QCoro::Task<> refreshTrash();
+    // Empties the Trash in the background and records it in the history;
+    // refused while an emptying runs.
+    void emptyTrash();
 
     // Untracked.
     Updates& updates() { return *updates_; }
@@ -161,6 +238,27 @@ private:
     void setUninstalledApps(QSet<QString> apps);
 
     void assertMainThread() const;
+    QCoro::Task<> runCleanup(QList<CleanupItem> items, QList<CleanupRecord::Entry> extraEntries,
+                             CleanupDone completion);
+    void recordCleanup(CleanupRecord record, const QList<CleanupRecord::Entry>& extraEntries,
+                       const CleanupDone& completion);
+    void removePlanItems(const QSet<QString>& ids);
+
+    // Scan flow.
+    QCoro::Task<> consumeScanEvents(std::shared_ptr<ScanChannel> channel);
+    void finishScan(const QString& reportFile, ScanReport report);
+    void notifyScanFinished();
+    void loadLastScan();
+    // Drops the running scan at shutdown: the scanner is cancelled and a task
+    // waiting for its events is ended.
+    void abandonScan();
+
+    // Trash flow.
+    QCoro::Task<> runEmptyTrash();
+    void recordEmptiedTrash(const TrashService::EmptyResult& result);
+    std::function<std::optional<TrashService::Contents>()> trashMeasurer() const;
+    std::function<std::optional<TrashService::EmptyResult>()> trashEmptier() const;
+    QString trashUnreadableMessage() const;
 
     Environment environment_;
     Background background_;
@@ -189,6 +287,11 @@ private:
     bool started_ = false;
     CancelFlag stopping_; // set when the model goes; every flow polls it
     std::optional<SidebarItem> scanStartedOn_;
+
+    // Scan flow.
+    bool scanRunning_ = false;
+    std::shared_ptr<ScanChannel> scanChannel_;
+    std::shared_ptr<ScanWake> scanWake_;
 };
 
 } // namespace qm
