@@ -11,12 +11,18 @@
 #       otherwise the same folders are measured here with du and find.
 #       Progress goes to standard error as "@progress N message" lines.
 #
-# The script only reads the disk. Its one write is the report: it works in a
-# private scratch folder beside F, renames the finished report into place and
-# removes the folder on exit.
+# The script only reads the disk, and only regular files: a named pipe or a
+# device where a file is expected is skipped, never read. Its one write is
+# the report: it works in a private scratch folder beside F, renames the
+# finished report into place and removes the folder on exit.
+#
+# The places it knows come from catalogue.tsv beside it.
 #
 # Exit status: 0 on success, 2 for bad arguments, 1 when the report cannot be
-# written.
+# written or the catalogue is missing.
+#
+# Sourced (not run), it only defines its functions, so each phase can be
+# tried on its own.
 
 set -u
 set -o pipefail
@@ -37,6 +43,8 @@ BIG_DIRS_MAX=50
 # tree; it is empty for the real one.
 SYS=${QUILLMOOR_SCAN_SYSROOT:-}
 SYS=${SYS%/}
+CATALOGUE_FILE=${BASH_SOURCE[0]%/*}/catalogue.tsv
+[ "$CATALOGUE_FILE" != "${BASH_SOURCE[0]}/catalogue.tsv" ] || CATALOGUE_FILE=./catalogue.tsv
 
 fail() {
     printf 'scan.sh: %s\n' "$1" >&2
@@ -45,44 +53,42 @@ fail() {
 
 # --- arguments ---------------------------------------------------------------
 
-run=""
-out=""
-home=""
-walked=""
-while [ $# -gt 0 ]; do
-    case $1 in
-    --walk-spec)
-        [ "$run" != report ] || fail "--walk-spec and --out can't be used together"
-        run=spec
-        shift
-        ;;
-    --out | --home | --walked)
-        [ $# -ge 2 ] && [ -n "$2" ] || fail "$1 needs a value"
+# Sets run (spec or report), out, home and walked.
+parse_args() {
+    run="" out="" home="" walked=""
+    while [ $# -gt 0 ]; do
         case $1 in
-        --out)
-            [ "$run" != spec ] || fail "--walk-spec and --out can't be used together"
-            run=report
-            out=$2
+        --walk-spec)
+            [ "$run" != report ] || fail "--walk-spec and --out can't be used together"
+            run=spec
+            shift
             ;;
-        --home) home=$2 ;;
-        --walked) walked=$2 ;;
+        --out | --home | --walked)
+            [ $# -ge 2 ] && [ -n "$2" ] || fail "$1 needs a value"
+            case $1 in
+            --out)
+                [ "$run" != spec ] || fail "--walk-spec and --out can't be used together"
+                run=report
+                out=$2
+                ;;
+            --home) home=$2 ;;
+            --walked) walked=$2 ;;
+            esac
+            shift 2
+            ;;
+        *) fail "unknown argument: $1" ;;
         esac
-        shift 2
-        ;;
-    *) fail "unknown argument: $1" ;;
-    esac
-done
-[ -n "$run" ] || fail "usage: scan.sh --walk-spec --home H | --out F --home H [--walked D]"
-[ -n "$home" ] || fail "--home is required"
-case $home in /*) ;; *) fail "--home must be an absolute path" ;; esac
-while [ "$home" != / ] && [ "${home%/}" != "$home" ]; do home=${home%/}; done
-[ -d "$home" ] || fail "the home folder $home doesn't exist"
+    done
+    [ -n "$run" ] || fail "usage: scan.sh --walk-spec --home H | --out F --home H [--walked D]"
+    [ -n "$home" ] || fail "--home is required"
+    return 0
+}
 
 # --- helpers -----------------------------------------------------------------
 
 # True when $1 is $2 or lies inside it.
 inside() {
-    [ "$1" = "$2" ] || [ "${1#"$2"/}" != "$1" ]
+    [ "$1" = "$2" ] || [ "$2" = / ] || [ "${1#"$2"/}" != "$1" ]
 }
 
 has_break() {
@@ -90,47 +96,165 @@ has_break() {
     return 1
 }
 
+# A file the script may read: a regular file once links are followed, and
+# readable. A named pipe or a device would block or never end.
+readable_file() {
+    [ -f "$1" ] && [ -r "$1" ]
+}
+
+# REAL[path]: the path with every link resolved, for each argument, in one
+# process. A path that can't be resolved keeps its own text.
+declare -A REAL=()
+resolve_paths() {
+    local -a got=()
+    local p i=0
+    [ $# -gt 0 ] || return 0
+    mapfile -d '' got < <(realpath -zm -- "$@" 2>/dev/null)
+    if [ ${#got[@]} -ne $# ]; then
+        # One failed: resolve them one by one so none takes another's place.
+        for p in "$@"; do
+            got=()
+            mapfile -d '' got < <(realpath -zm -- "$p" 2>/dev/null)
+            REAL[$p]=${got[0]-$p}
+        done
+        return 0
+    fi
+    for p in "$@"; do
+        REAL[$p]=${got[i]}
+        i=$((i + 1))
+    done
+}
+
+# Checks --home and sets home (no trailing "/") and home_real (resolved).
+# A home that is the root or holds a system folder would count the whole
+# disk as the user's own.
+check_home() {
+    local d
+    case $home in /*) ;; *) fail "--home must be an absolute path" ;; esac
+    while [ "$home" != / ] && [ "${home%/}" != "$home" ]; do home=${home%/}; done
+    has_break "$home" && fail "the home folder's name holds a tab or a line break"
+    [ -d "$home" ] || fail "the home folder $home doesn't exist"
+    local -a sys=() known=()
+    for d in /usr /bin /etc /var /boot /lib /opt /System /Library /Applications; do
+        [ ! -d "$SYS$d" ] || sys+=("$SYS$d")
+    done
+    # The places the other phases resolve too, in the same process.
+    for d in "$SYS"/home/* "$SYS"/var/home/* "$SYS"/Users/* "$SYS/root" "$SYS/srv" "$SYS/snap" \
+        "$SYS/tmp" "$SYS/private/var" "$SYS/Users/Shared" "$SYS/var/tmp" "$SYS/mnt" "$SYS/media"; do
+        [ ! -d "$d" ] || known+=("$d")
+    done
+    resolve_paths "$home" ${sys[@]+"${sys[@]}"} ${known[@]+"${known[@]}"}
+    home_real=${REAL[$home]}
+    [ "$home" != / ] && [ "$home_real" != / ] || fail "the home folder can't be the root folder /"
+    for d in ${sys[@]+"${sys[@]}"}; do
+        if inside "${REAL[$d]}" "$home_real"; then
+            fail "the home folder $home holds the system folder $d; give an account's own home folder"
+        fi
+    done
+}
+
+# --- what to measure -----------------------------------------------------------
+
+# Sets other_homes (other accounts' home folders, each once, never the
+# user's own however it is reached), other_real (their resolved paths) and
+# HOLDER (system folders left out as a whole because they hold a home: their
+# other contents are measured folder by folder).
+declare -A HOLDER=()
+find_homes() {
+    local h
+    local -a found=()
+    other_homes=() other_real=()
+    for h in "$SYS"/home/* "$SYS"/var/home/* "$SYS"/Users/* "$SYS/root"; do
+        [ "$h" != "$SYS/Users/Shared" ] && [ -d "$h" ] && [ ! -L "$h" ] && ! has_break "$h" || continue
+        found+=("$h")
+    done
+    local -a missing=()
+    for h in ${found[@]+"${found[@]}"}; do [ -n "${REAL[$h]+x}" ] || missing+=("$h"); done
+    resolve_paths ${missing[@]+"${missing[@]}"}
+    local -A seen=(["$home_real"]=1)
+    for h in ${found[@]+"${found[@]}"}; do
+        [ -z "${seen[${REAL[$h]}]+x}" ] || continue
+        seen[${REAL[$h]}]=1
+        other_homes+=("$h")
+        other_real+=("${REAL[$h]}")
+    done
+}
+
+# True when the resolved path $1 is or holds the home or another account's.
+holds_a_home() {
+    local r
+    for r in "$home_real" ${other_real[@]+"${other_real[@]}"}; do
+        inside "$r" "$1" && return 0
+    done
+    return 1
+}
+
+# True when the resolved path $1 is one of the homes.
+is_a_home() {
+    local r
+    for r in "$home_real" ${other_real[@]+"${other_real[@]}"}; do
+        [ "$r" = "$1" ] && return 0
+    done
+    return 1
+}
+
 # The folders to measure, "depth<TAB>path", in a fixed order. Both runs use
-# this list, so the report run finds each root in the walker's index.
+# this list, so the report run finds each root in the walker's index. A
+# folder that holds a home is measured through its other folders, so no home
+# is measured twice or counted in a system area.
+declare -A root_seen=()
 add_root() {
     local depth=$1 path=$2
     # The home itself may be a link (/home on another disk): the walker follows
     # a root it is given.
     [ -d "$path" ] && { [ ! -L "$path" ] || [ "$path" = "$home" ]; } || return 0
     has_break "$path" && return 0
-    # Never measure the home folder twice through a folder that holds it.
-    if [ "$path" != "$home" ] && { inside "$home" "$path" || inside "$path" "$home"; }; then
+    [ -n "${REAL[$path]+x}" ] || resolve_paths "$path"
+    [ -z "${root_seen[${REAL[$path]}]+x}" ] || return 0
+    root_seen[${REAL[$path]}]=1
+    printf '%s\t%s\n' "$depth" "$path"
+}
+add_root_around() {
+    local depth=$1 path=$2 c
+    local -a children=()
+    [ -d "$path" ] && [ ! -L "$path" ] || return 0
+    has_break "$path" && return 0
+    [ -n "${REAL[$path]+x}" ] || resolve_paths "$path"
+    if ! holds_a_home "${REAL[$path]}"; then
+        add_root "$depth" "$path"
         return 0
     fi
-    printf '%s\t%s\n' "$depth" "$path"
+    is_a_home "${REAL[$path]}" && return 0
+    HOLDER[$path]=1
+    [ "$depth" -gt 0 ] || depth=1
+    for c in "$path"/* "$path"/.[!.]* "$path"/..?*; do
+        [ -d "$c" ] && [ ! -L "$c" ] && children+=("$c")
+    done
+    resolve_paths ${children[@]+"${children[@]}"}
+    for c in ${children[@]+"${children[@]}"}; do
+        add_root_around $((depth - 1)) "$c"
+    done
 }
 
 list_roots() {
     local d h
     add_root "$HOME_DEPTH" "$home"
-    for d in /usr /boot /opt /srv /snap /tmp; do add_root 1 "$SYS$d"; done
-    add_root 2 "$SYS/var"
+    root_seen[$home_real]=1
+    for d in /usr /boot /opt /srv /snap /tmp; do add_root_around 1 "$SYS$d"; done
+    add_root_around 2 "$SYS/var"
     # The places of a macOS-style system.
-    for d in /Applications /Library /System /Users/Shared; do add_root 1 "$SYS$d"; done
-    add_root 2 "$SYS/private/var"
+    for d in /Applications /Library /System /Users/Shared; do add_root_around 1 "$SYS$d"; done
+    add_root_around 2 "$SYS/private/var"
     # Other accounts' home folders: only their size is reported.
-    for h in "$SYS"/home/* "$SYS"/Users/* "$SYS/root"; do
-        [ "$h" = "$SYS/Users/Shared" ] || [ "$h" = "$home" ] && continue
-        add_root 0 "$h"
-    done
+    for h in ${other_homes[@]+"${other_homes[@]}"}; do add_root 0 "$h"; done
 }
 
-if [ "$run" = spec ]; then
+spec_run() {
     printf '#apparent 0\n#big-files %s\n#deep-min-kb %s\n' "$BIG_FILE_BYTES" "$DEEP_MIN_KB"
     list_roots
-    exit 0
-fi
+}
 
 # --- report run ----------------------------------------------------------------
-
-case $out in */*) outdir=${out%/*} ;; *) outdir=. ;; esac
-[ -n "$outdir" ] || outdir=/
-[ -d "$outdir" ] || fail "the folder for $out doesn't exist" 1
 
 last_percent=0
 progress() {
@@ -142,98 +266,136 @@ progress() {
 
 # Whole-second UTC times, without a process per date.
 iso_time() { TZ=UTC printf -v "$1" '%(%Y-%m-%dT%H:%M:%SZ)T' "$2"; }
-now=$EPOCHSECONDS
-started_at="" finished_at=""
-iso_time started_at "$now"
-progress 0 "Starting"
 
-W=$(mktemp -d "$outdir/.quillmoor-scan-work.XXXXXXXX") || fail "can't write next to $out" 1
-cleanup() {
-    rm -rf -- "$W"
+# Makes the scratch folder W beside the report file.
+start_report() {
+    local outdir
+    case $out in */*) outdir=${out%/*} ;; *) outdir=. ;; esac
+    [ -n "$outdir" ] || outdir=/
+    [ -d "$outdir" ] || fail "the folder for $out doesn't exist" 1
+    readable_file "$CATALOGUE_FILE" || fail "the catalogue $CATALOGUE_FILE is missing" 1
+    now=$EPOCHSECONDS
+    started_at=""
+    iso_time started_at "$now"
+    progress 0 "Starting"
+    W=$(mktemp -d "$outdir/.quillmoor-scan-work.XXXXXXXX") || fail "can't write next to $out" 1
+    trap 'rm -rf -- "$W"' EXIT
+    trap 'exit 130' INT TERM HUP
+    notes=()
 }
-trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
 
 # "KB<TAB>/path" lines whose path is usable: valid UTF-8 (other bytes name
 # another file once decoded), no tab or carriage return.
 size_lines() { LC_ALL=C.UTF-8 grep -haP '^\d+\t/[^\t\r]*$' "$@"; }
-
-list_roots >"$W/roots.tsv"
-notes=()
 
 # --- sizes: from the walker's results or measured here -------------------------
 #   sizes.tsv  KB<TAB>path of every root and each folder down to its depth
 #   deep.tsv   KB<TAB>path of deeper folders of DEEP_MIN_KB and more
 #   big.txt    files over BIG_FILE_BYTES
 
-: >"$W/sizes.tsv"
-: >"$W/deep.tsv"
-: >"$W/big.txt"
-permission_errors=0
-scan_mode=fallback
 declare -A walked_root=()
-if [ -n "$walked" ] && [ -f "$walked/done" ] && [ -f "$walked/index.tsv" ]; then
-    scan_mode=walked
-    progress 5 "Reading the measurements"
-    # Root path -> its number in the walker's index.
-    while IFS= read -r line; do
-        n=${line%%$'\t'*}
-        line=${line#*$'\t'}
-        walked_root[${line#*$'\t'}]=$n
-    done <"$walked/index.tsv"
-    size_lines "$walked/deep.tsv" >"$W/deep.tsv" 2>/dev/null
-    LC_ALL=C.UTF-8 grep -aP '^/[^\t\r]*$' "$walked/big.txt" >"$W/big.txt" 2>/dev/null
-    if [ -f "$walked/errors.txt" ]; then
+read_walk() {
+    local line n f
+    : >"$W/sizes.tsv"
+    : >"$W/deep.tsv"
+    : >"$W/big.txt"
+    permission_errors=0
+    scan_mode=fallback
+    if [ -n "$walked" ] && readable_file "$walked/done" && readable_file "$walked/index.tsv"; then
+        scan_mode=walked
+        progress 5 "Reading the measurements"
+        # Root path -> its number in the walker's index.
+        while IFS= read -r line; do
+            n=${line%%$'\t'*}
+            line=${line#*$'\t'}
+            walked_root[${line#*$'\t'}]=$n
+        done <"$walked/index.tsv"
+        for f in deep.tsv big.txt errors.txt; do
+            readable_file "$walked/$f" || return 0
+        done
+        size_lines "$walked/deep.tsv" >"$W/deep.tsv" 2>/dev/null
+        LC_ALL=C.UTF-8 grep -aP '^/[^\t\r]*$' "$walked/big.txt" >"$W/big.txt" 2>/dev/null
         permission_errors=$(grep -c '^du: ' "$walked/errors.txt")
+    else
+        [ -z "$walked" ] || notes+=("The disk walker's measurements were incomplete, so the scanner measured everything itself.")
     fi
-else
-    [ -z "$walked" ] || notes+=("The disk walker's measurements were incomplete, so the scanner measured everything itself.")
-fi
+    return 0
+}
 
-# Measures one root with du and find, into the same three lists.
+# Measures one root with du and find, into the same three lists. A folder du
+# can't read is left out with what du counted for it, as the walker leaves it
+# out. Other accounts' homes are measured as a whole, nothing inside listed.
 measure_root() {
     local depth=$1 root=$2 errs
-    du -0 -xk -- "$root" 2>"$W/du-errors" |
-        LC_ALL=C.UTF-8 grep -zaP '^\d+\t/[^\t\n\r]*$' | tr '\0' '\n' |
+    du -0 -xk -- "$root" 2>"$W/du-errors" >"$W/du.out"
+    LC_ALL=C.UTF-8 grep -zaP '^\d+\t/[^\t\n\r]*$' "$W/du.out" | tr '\0' '\n' |
         # Paths reach awk through the environment: -v reads backslashes as escapes.
-        AWK_ROOT=$root AWK_DEEP=$W/deep.tsv awk -F'\t' -v depth="$depth" -v min="$DEEP_MIN_KB" '
-        BEGIN { root = ENVIRON["AWK_ROOT"]; deep = ENVIRON["AWK_DEEP"] }
+        AWK_ROOT=$root AWK_DEEP=$W/deep.tsv AWK_ERRORS=$W/du-errors awk -F'\t' -v depth="$depth" -v min="$DEEP_MIN_KB" '
+        # The folder named in a "cannot read directory" message, as du quotes
+        # it: pieces in single quotes, with a backslashed quote between them.
+        function unquoted(s,   r, q, i) {
+            r = ""
+            while (s != "") {
+                if (substr(s, 1, 2) == "\\\047") { r = r "\047"; s = substr(s, 3); continue }
+                if (substr(s, 1, 1) != "\047") return ""
+                s = substr(s, 2); i = index(s, "\047")
+                if (!i) return ""
+                r = r substr(s, 1, i - 1); s = substr(s, i + 1)
+            }
+            return r
+        }
+        function parent(p) { sub(/\/[^\/]*$/, "", p); return p == "" ? "/" : p }
+        BEGIN {
+            root = ENVIRON["AWK_ROOT"]; deep = ENVIRON["AWK_DEEP"]; errors = ENVIRON["AWK_ERRORS"]
+            while ((getline line < errors) > 0) {
+                if (sub(/^du: cannot read directory /, "", line) && sub(/: [^:]*$/, "", line)) {
+                    p = unquoted(line)
+                    if (p != "") unread[p] = 1
+                }
+            }
+            close(errors)
+        }
         {
-            path = substr($0, length($1) + 2)
+            path = substr($0, length($1) + 2); kb = $1 - minus[path]
+            if (path in unread) { minus[parent(path)] += $1; next }
+            if (path != root) minus[parent(path)] += minus[path]
             if (path == root) { d = 0 }
             else { rel = substr(path, length(root) + 2); d = gsub("/", "/", rel) + 1 }
-            if (d <= depth) print
-            else if ($1 + 0 >= min) print >> deep
+            if (d <= depth) print kb "\t" path
+            else if (kb >= min) print kb "\t" path >> deep
         }' >>"$W/sizes.tsv"
     errs=$(grep -c '^du: ' "$W/du-errors")
     permission_errors=$((permission_errors + errs))
+    [ "$depth" -gt 0 ] || [ "$root" = "$home" ] || return 0
     find "$root" -xdev -type f -size "+${BIG_FILE_BYTES}c" -print0 2>/dev/null |
         LC_ALL=C.UTF-8 grep -zaP '^/[^\t\n\r]*$' | tr '\0' '\n' >>"$W/big.txt"
 }
 
-mapfile -t root_lines <"$W/roots.tsv"
-nroots=${#root_lines[@]}
-i=0
-walked_files=()
-for line in "${root_lines[@]}"; do
-    depth=${line%%$'\t'*}
-    root=${line#*$'\t'}
-    i=$((i + 1))
-    n=${walked_root[$root]-}
-    # A root the walker couldn't examine has an empty file: du can't do better.
-    if [ -n "$n" ] && [ -f "$walked/$n.tsv" ]; then
-        walked_files+=("$walked/$n.tsv")
-    else
-        if [ "$scan_mode" = walked ]; then
-            progress $((5 + 50 * i / nroots)) "Measuring $root"
+measure_roots() {
+    local line depth root n i=0 nroots
+    local -a root_lines=() walked_files=()
+    mapfile -t root_lines <"$W/roots.tsv"
+    nroots=${#root_lines[@]}
+    for line in ${root_lines[@]+"${root_lines[@]}"}; do
+        depth=${line%%$'\t'*}
+        root=${line#*$'\t'}
+        i=$((i + 1))
+        n=${walked_root[$root]-}
+        # A root the walker couldn't examine has an empty file: du can't do better.
+        if [ "$scan_mode" = walked ] && [ -n "$n" ] && readable_file "$walked/$n.tsv"; then
+            walked_files+=("$walked/$n.tsv")
         else
-            progress $((2 + 60 * i / nroots)) "Measuring $root"
+            if [ "$scan_mode" = walked ]; then
+                progress $((5 + 50 * i / nroots)) "Measuring $root"
+            else
+                progress $((2 + 60 * i / nroots)) "Measuring $root"
+            fi
+            measure_root "$depth" "$root"
         fi
-        measure_root "$depth" "$root"
-    fi
-done
-[ ${#walked_files[@]} -eq 0 ] || size_lines "${walked_files[@]}" >>"$W/sizes.tsv"
-progress 62 "Adding up"
+    done
+    [ ${#walked_files[@]} -eq 0 ] || size_lines "${walked_files[@]}" >>"$W/sizes.tsv"
+    progress 62 "Adding up"
+}
 
 # Sizes of single paths, in KB: filled by lookup_sizes from the lists above,
 # else measured on the spot (only small or unlisted places miss the lists).
@@ -246,7 +408,16 @@ want_size() { want+=("$@"); }
 lookup_sizes() {
     local p kb
     printf '%s\n' ${want[@]+"${want[@]}"} >"$W/want"
-    AWK_HOME=$home AWK_W=$W awk -F'\t' -v max="$BIG_DIRS_MAX" '
+    local others=""
+    [ ${#other_homes[@]} -eq 0 ] || printf -v others '%s\n' "${other_homes[@]}" "${other_real[@]}"
+    AWK_HOME=$home AWK_W=$W AWK_OTHERS=$others awk -F'\t' -v max="$BIG_DIRS_MAX" '
+    function sift_last(key, val, n,   j, k, v) { # the last one into its place
+        k = key[n]; v = val[n]
+        for (j = n - 1; j > 0 && (val[j] < v || (val[j] == v && key[j] > k)); j--) {
+            key[j + 1] = key[j]; val[j + 1] = val[j]
+        }
+        key[j + 1] = k; val[j + 1] = v
+    }
     function sort_desc(key, val, n,   i, j, k, v) { # by val descending, then key
         for (i = 2; i <= n; i++) {
             k = key[i]; v = val[i]
@@ -259,6 +430,13 @@ lookup_sizes() {
     BEGIN {
         home = ENVIRON["AWK_HOME"]; W = ENVIRON["AWK_W"]
         pre = (home == "/" ? "/" : home "/"); lib = pre "Library"
+        nothers = split(ENVIRON["AWK_OTHERS"], others, "\n")
+        for (i = 1; i <= nothers; i++) below[i] = others[i] "/"
+    }
+    function in_other_home(p,   i) {
+        for (i = 1; i <= nothers; i++)
+            if (others[i] != "" && (p == others[i] || index(p, below[i]) == 1)) return 1
+        return 0
     }
     FILENAME == ARGV[1] { w[$0] = 1; next }
     {
@@ -282,18 +460,20 @@ lookup_sizes() {
             }
         }
         # The biggest deep folders.
-        if (FILENAME == ARGV[3] && !(p in big)) {
-            big[p] = 1
-            if (nb < max) { nb++; bk[nb] = p; bv[nb] = kb }
-            else if (kb > bv[nb] || (kb == bv[nb] && p < bk[nb])) { bk[nb] = p; bv[nb] = kb }
+        # (Nothing inside the homes of other accounts is named.)
+        if (FILENAME == ARGV[3]) {
+            if (nb < max) { if (in_other_home(p)) next; nb++; bk[nb] = p; bv[nb] = kb }
+            else if (kb > bv[nb] || (kb == bv[nb] && p < bk[nb])) { if (in_other_home(p)) next; bk[nb] = p; bv[nb] = kb }
             else next
-            sort_desc(bk, bv, nb)
+            sift_last(bk, bv, nb)
         }
     }
     END {
         sort_desc(tk, tv, nt)
         for (i = 1; i <= nt; i++) printf "%s\t%.0f\n", tk[i], tv[i] * 1024 > (W "/top.tsv")
-        for (i = 1; i <= nb; i++) printf "%s\t%.0f\n", bk[i], bv[i] * 1024 > (W "/bigdirs.tsv")
+        # A folder found twice (under two roots) is listed once.
+        for (i = 1; i <= nb; i++)
+            if (i == 1 || bk[i] != bk[i - 1]) printf "%s\t%.0f\n", bk[i], bv[i] * 1024 > (W "/bigdirs.tsv")
         # Paths in order, so a folder comes before what lies inside it.
         for (i = 2; i <= nc; i++) {
             k = ck[i]; v = cv[i]
@@ -311,7 +491,9 @@ lookup_sizes() {
     done <"$W/found"
     for p in ${want[@]+"${want[@]}"}; do
         [ -z "${KB[$p]+x}" ] || continue
-        if [ -d "$p" ] && [ ! -L "$p" ]; then
+        if [ -n "${HOLDER[$p]+x}" ]; then
+            kb=""
+        elif [ -d "$p" ] && [ ! -L "$p" ]; then
             kb=$(du -sxk -- "$p" 2>/dev/null)
             kb=${kb%%$'\t'*}
         elif [ -e "$p" ] || [ -L "$p" ]; then
@@ -323,11 +505,6 @@ lookup_sizes() {
         KB[$p]=$kb
     done
     want=()
-}
-# Bytes of a path, or nothing when it couldn't be measured.
-bytes_of() {
-    local kb=${KB[$1]-}
-    [ -z "$kb" ] || printf '%s' $((kb * 1024))
 }
 # The same into $bytes, without a subshell.
 bytes_into() {
@@ -345,39 +522,30 @@ json_str() {
 
 # --- disk --------------------------------------------------------------------
 
-read -r frsize blocks bfree bavail < <(stat -f -c '%S %b %f %a' -- "$home" 2>/dev/null) || true
-total_bytes="" free_bytes="" used_bytes=""
-if [ -n "${frsize-}" ] && [ -n "${blocks-}" ]; then
-    total_bytes=$((blocks * frsize))
-    free_bytes=$((bavail * frsize))
-    used_bytes=$(((blocks - bfree) * frsize))
-fi
-read -r home_dev boot_dev < <(stat -c %d -- "$home" "$SYS/boot" 2>/dev/null | tr '\n' ' ')
-
-# --- areas -------------------------------------------------------------------
-
-: >"$W/areas.tsv"
-area_paths=()
-# area id, path, bytes (any may be computed later)
-add_area() {
-    printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$W/areas.tsv"
-    [ -z "$2" ] || area_paths+=("$2")
+read_disk() {
+    local frsize="" blocks="" bfree="" bavail=""
+    read -r frsize blocks bfree bavail < <(stat -f -c '%S %b %f %a' -- "$home" 2>/dev/null) || true
+    total_bytes="" free_bytes="" used_bytes=""
+    if [ -n "$frsize" ] && [ -n "$blocks" ]; then
+        total_bytes=$((blocks * frsize))
+        free_bytes=$((bavail * frsize))
+        used_bytes=$(((blocks - bfree) * frsize))
+    fi
+    home_dev="" boot_dev=""
+    local -a devs=()
+    mapfile -t devs < <(stat -c %d -- "$home" "$SYS/boot" 2>/dev/null)
+    home_dev=${devs[0]-} boot_dev=${devs[1]-}
+    var=$SYS/var
+    # A folder that holds a home is never measured as a whole.
+    local p
+    for p in "$SYS/usr" "$SYS/usr/local" "$SYS/boot" "$SYS/opt" "$SYS/srv" "$SYS/tmp" \
+        "$var/tmp" "$var/log" "$var/cache" "$var/lib" "$var/lib/docker" "$var/lib/snapd" \
+        "$var/lib/flatpak" "$SYS/snap" "$SYS/Applications" "$SYS/Library" "$SYS/System" \
+        "$SYS/Users/Shared" "$SYS/private/var"; do
+        [ -n "${HOLDER[$p]+x}" ] || want_size "$p"
+    done
+    want_size "$home" ${other_homes[@]+"${other_homes[@]}"}
 }
-
-other_homes=()
-while IFS=$'\t' read -r depth root; do
-    case $root in
-    "$home") ;;
-    "$SYS"/home/* | "$SYS"/Users/* | "$SYS/root") other_homes+=("$root") ;;
-    esac
-done <"$W/roots.tsv"
-
-var=$SYS/var
-want_size "$home" "$SYS/usr" "$SYS/usr/local" "$SYS/boot" "$SYS/opt" "$SYS/srv" "$SYS/tmp" \
-    "$var/tmp" "$var/log" "$var/cache" "$var/lib" "$var/lib/docker" "$var/lib/snapd" \
-    "$var/lib/flatpak" "$SYS/snap" "$SYS/Applications" "$SYS/Library" "$SYS/System" \
-    "$SYS/Users/Shared" "$SYS/private/var" ${other_homes[@]+"${other_homes[@]}"}
-
 
 # --- large files ---------------------------------------------------------------
 
@@ -401,161 +569,131 @@ function ftype(p,   name, ext, n, a) {
     return ext " file"
 }'
 
-: >"$W/large.tsv"
-mapfile -t big_files <"$W/big.txt"
-if [ ${#big_files[@]} -gt 0 ]; then
-    stat -c '%s	%Y	%X	%n' -- "${big_files[@]}" 2>/dev/null |
-        awk -F'\t' -v now="$now" "$file_type_awk"'
-        {
-            p = substr($0, length($1 $2 $3) + 4)
-            m = int((now - $2) / 86400); if (m < 0) m = 0
-            a = int((now - $3) / 86400); if (a < 0) a = 0
-            printf "%s\t%s\t%s\t%d\t%d\n", p, $1, ftype(p), m, a
-        }' | sort -t$'\t' -k2,2nr -k1,1 >"$W/large.tsv"
-fi
-large_count=0 large_bytes=0
-while IFS=$'\t' read -r _ b _; do
-    large_count=$((large_count + 1)) large_bytes=$((large_bytes + b))
-done <"$W/large.tsv"
-progress 75 "Looking for cleanable things"
+# The tool folders of the catalogue, as paths of this home.
+tool_folders=()
+
+# large.tsv: path, bytes, type, modified days ago, accessed days ago. Files of
+# the home and of the places where users keep their own files (in the shared
+# temporary folders only the user's own), never inside a tool's installation
+# folder or another account's home. Bytes are the space a file takes: a
+# sparse file that takes less than the limit is left out.
+find_large_files() {
+    local -a big_files=() places=()
+    local p b
+    : >"$W/large.tsv"
+    mapfile -t big_files <"$W/big.txt"
+    if [ ${#big_files[@]} -gt 0 ]; then
+        places=("$home")
+        for p in "$SYS/tmp" "$SYS/var/tmp" "$SYS/srv" "$SYS/mnt" "$SYS/media"; do
+            [ ! -d "$p" ] || places+=("$p")
+        done
+        local -a missing=()
+        for p in "${places[@]}"; do [ -n "${REAL[$p]+x}" ] || missing+=("$p"); done
+        resolve_paths ${missing[@]+"${missing[@]}"}
+        local others="" tools="" place_list=""
+        [ ${#other_homes[@]} -eq 0 ] || printf -v others '%s\n' "${other_homes[@]}" "${other_real[@]}"
+        [ ${#tool_folders[@]} -eq 0 ] || printf -v tools '%s\n' "${tool_folders[@]}"
+        for p in "${places[@]}"; do place_list+=$p$'\n'${REAL[$p]}$'\n'; done
+        stat -c '%F	%u	%b	%B	%Y	%X	%n' -- "${big_files[@]}" 2>/dev/null |
+            AWK_HOME=$home \
+            AWK_SHARED=$SYS/tmp$'\n'$SYS/var/tmp$'\n'${REAL[$SYS/tmp]-}$'\n'${REAL[$SYS/var/tmp]-} \
+            AWK_PLACES=$place_list AWK_TOOLS=$tools AWK_OTHERS=$others \
+            awk -F'\t' -v now="$now" -v uid="$EUID" -v limit="$BIG_FILE_BYTES" "$file_type_awk"'
+            function under(p, list, n,   i) {
+                for (i = 1; i <= n; i++)
+                    if (list[i] != "" && (p == list[i] || index(p, list[i] "/") == 1)) return 1
+                return 0
+            }
+            BEGIN {
+                home = ENVIRON["AWK_HOME"]
+                np = split(ENVIRON["AWK_PLACES"], places, "\n")
+                ns = split(ENVIRON["AWK_SHARED"], shared, "\n")
+                nt = split(ENVIRON["AWK_TOOLS"], tools, "\n")
+                no = split(ENVIRON["AWK_OTHERS"], others, "\n")
+            }
+            {
+                p = substr($0, length($1 $2 $3 $4 $5 $6) + 7)
+                # Only regular files, once more: the walk may be a while ago.
+                if ($1 != "regular file") next
+                if (!under(p, places, np) || under(p, tools, nt) || under(p, others, no)) next
+                if (under(p, shared, ns) && index(p, home "/") != 1 && $2 != uid) next
+                bytes = $3 * $4
+                if (bytes <= limit) next
+                m = int((now - $5) / 86400); if (m < 0) m = 0
+                a = int((now - $6) / 86400); if (a < 0) a = 0
+                printf "%s\t%.0f\t%s\t%d\t%d\n", p, bytes, ftype(p), m, a
+            }' | sort -t$'\t' -k2,2nr -k1,1 >"$W/large.tsv"
+    fi
+    large_count=0 large_bytes=0
+    while IFS=$'\t' read -r _ b _; do
+        large_count=$((large_count + 1)) large_bytes=$((large_bytes + b))
+    done <"$W/large.tsv"
+    progress 75 "Looking for cleanable things"
+}
 
 # --- the catalogue -------------------------------------------------------------
-# Each row: id|group|app|kind|risk|action|inside|pattern|note
-#   inside   the id of a listed folder that holds this place (its parts are
-#            offered separately)
-#   pattern  "~/..." under the home folder, "/..." under the system root; "*"
-#            matches one name
-# Risk: safe (comes back by itself), low (downloaded again), medium (your
-# data or settings), high (personal); no risk: only shown. Action: delete,
-# trash, review, open, command:<tool command>; none: leave alone.
-# (A plain string: reading a here-document from a pipe goes a byte at a time.)
-CATALOGUE="
-system.trash|system|Trash|trash|medium|command:finder.empty_trash||~/.local/share/Trash|Files you moved to the Trash; emptying it deletes them for good.
-system.trash|system|Trash|trash|medium|command:finder.empty_trash||~/.Trash|Files you moved to the Trash; emptying it deletes them for good.
-system.user_logs|system||log|safe|delete||~/Library/Logs|Logs that apps write for troubleshooting; apps start new ones when they need them.
-system.diag_reports|system||log|safe|delete||/var/crash|Reports about programs that crashed; nothing uses them after they were looked at.
-system.diag_reports|system||log|safe|delete||/var/lib/systemd/coredump|Memory dumps of programs that crashed; nothing uses them after they were looked at.
-system.diag_reports|system||log|safe|delete||/Library/Logs/DiagnosticReports|Reports about apps that crashed; nothing uses them after they were looked at.
-system.var_log|system||log|safe|delete||/var/log|The system's logs; old ones are only needed to trace past problems, and the system writes new ones.
-system.var_log|system||log|safe|delete||/private/var/log|The system's logs; old ones are only needed to trace past problems, and the system writes new ones.
-system.ios_updates|system||installer|safe|delete||~/Library/iTunes/iPhone Software Updates|Downloaded iPhone updates; they are downloaded again when a phone needs one.
-system.ipados_updates|system||installer|safe|delete||~/Library/iTunes/iPad Software Updates|Downloaded iPad updates; they are downloaded again when a tablet needs one.
-system.mail_downloads|system|Mail|cache|safe|delete||~/Library/Containers/com.apple.mail/Data/Library/Mail Downloads|Copies of attachments you opened from Mail; the messages keep the originals.
-system.mail_store|system|Mail|user_data|high|open||~/Library/Mail|Your mail and its attachments; delete messages in the mail app, or they are gone for good.
-system.messages|system|Messages|user_data|high|open||~/Library/Messages|Your message history and attachments; remove conversations in the app, or they are gone for good.
-system.photos_library|system|Photos|user_data|high|open||~/Pictures/Photos Library.photoslibrary|Your photo library; remove photos in the app, or they are gone for good.
-system.music_media|system|Music|user_data|high|open||~/Music/Music/Media|Your music files; remove downloads in the app, and bought songs can be downloaded again.
-system.music_legacy|system|Music|user_data|high|review||~/Music/iTunes|An old music library folder; check that nothing in it is missing from your current library first.
-system.tv_media|system|TV|user_data|high|open||~/Movies/TV/Media|Downloaded films and shows; remove them in the app, and bought ones can be downloaded again.
-system.podcasts|system|Podcasts|media_cache|low|open||~/Library/Group Containers/243LU875E5.groups.com.apple.podcasts|Downloaded podcast episodes; the app can download them again.
-system.icloud_drive|system|iCloud Drive|sync||||~/Library/Mobile Documents|Files kept in sync with your cloud drive; removing them here removes them everywhere.
-system.core_spotlight|system||system||||~/Library/Metadata/CoreSpotlight|The search index of your files; the system keeps it up to date.
-system.biome|system||system||||~/Library/Biome|Data the system learns from how you use it; the system manages it.
-system.updates|system||installer||||/Library/Updates|System updates waiting to be installed; the system removes them after installing.
-system.shared|system||user_data|high|||/Users/Shared|Files every account on this computer can see; they may belong to other people.
-system.assets|system||system||||/System/Library/AssetsV2|Fonts, voices and other parts the system downloaded; the system manages them.
-system.printers|system||system||||/Library/Printers|Printer drivers; printers stop working without them.
-system.swap|system||system||||/private/var/vm|Space the system uses as memory when the memory is full, and the copy of memory kept for sleep; the system manages it.
-xcode.derived_data|developer|Xcode|build|safe|delete||~/Library/Developer/Xcode/DerivedData|Build output and indexes; the next build makes them again, more slowly the first time.
-xcode.archives|developer|Xcode|archive|medium|review||~/Library/Developer/Xcode/Archives/*|A built app kept for sending to the store; it can only be made again from the same source.
-xcode.ios_device_support|developer|Xcode|device_support|low|delete||~/Library/Developer/Xcode/iOS DeviceSupport|Debug symbols copied from connected devices; they are copied again when a device connects.
-xcode.watchos_device_support|developer|Xcode|device_support|low|delete||~/Library/Developer/Xcode/watchOS DeviceSupport|Debug symbols copied from connected watches; they are copied again when a watch connects.
-xcode.tvos_device_support|developer|Xcode|device_support|low|delete||~/Library/Developer/Xcode/tvOS DeviceSupport|Debug symbols copied from connected TVs; they are copied again when one connects.
-xcode.visionos_device_support|developer|Xcode|device_support|low|delete||~/Library/Developer/Xcode/visionOS DeviceSupport|Debug symbols copied from connected headsets; they are copied again when one connects.
-xcode.previews|developer|Xcode|cache|safe|delete||~/Library/Developer/Xcode/UserData/Previews|Data for live previews; it is made again when a preview runs.
-xcode.ib_support|developer|Xcode|cache|safe|delete||~/Library/Developer/Xcode/UserData/IB Support|A cache of the interface designer; it is made again when needed.
-xcode.doc_cache|developer|Xcode|cache|safe|delete||~/Library/Developer/Xcode/DocumentationCache|Downloaded documentation; it is downloaded again when you open it.
-xcode.products|developer|Xcode|build|medium|review||~/Library/Developer/Xcode/Products|Apps you exported; only a new build makes them again.
-xcode.cache|developer|Xcode|cache|safe|delete||~/Library/Caches/com.apple.dt.Xcode|The IDE's cache; it is made again when the IDE runs.
-xcode.sim_devices|developer|Xcode|simulator|medium|command:simctl.delete_unavailable||~/Library/Developer/CoreSimulator/Devices|Simulated devices with the apps and data installed on them; removed devices can be created again, empty.
-xcode.sim_caches|developer|Xcode|cache|safe|delete||~/Library/Developer/CoreSimulator/Caches|Simulator caches; they are made again when a simulator starts.
-xcode.xctest_devices|developer|Xcode|simulator|safe|delete||~/Library/Developer/XCTestDevices|Copies of simulators made for test runs; tests make them again.
-xcode.playground_devices|developer|Xcode|simulator|safe|delete||~/Library/Developer/XCPGDevices|Simulators made for playgrounds; they are made again when a playground runs.
-xcode.sim_images|developer|Xcode|sdk_runtime|low|open||/Library/Developer/CoreSimulator/Images|Simulator system images; the IDE downloads them again when needed.
-xcode.sim_cryptex|developer|Xcode|sdk_runtime|low|open||/Library/Developer/CoreSimulator/Cryptex|Simulator system images; the IDE downloads them again when needed.
-xcode.sim_legacy_runtimes|developer|Xcode|sdk_runtime|low|open||/Library/Developer/CoreSimulator/Profiles/Runtimes/*|An older simulator system; the IDE downloads it again when needed.
-xcode.clt|developer|Xcode|sdk_runtime||||/Library/Developer/CommandLineTools|The command line developer tools; compilers and many tools need them.
-android.sdk|developer|Android|sdk_runtime|low|delete||~/Android/Sdk|The Android development kit; the IDE's SDK manager downloads it again.
-android.sdk|developer|Android|sdk_runtime|low|delete||~/Library/Android/sdk|The Android development kit; the IDE's SDK manager downloads it again.
-android.system_images|developer|Android|sdk_runtime|low|delete|android.sdk|~/Android/Sdk/system-images|System images for the emulator; the SDK manager downloads them again.
-android.system_images|developer|Android|sdk_runtime|low|delete|android.sdk|~/Library/Android/sdk/system-images|System images for the emulator; the SDK manager downloads them again.
-android.ndk|developer|Android|sdk_runtime|low|delete|android.sdk|~/Android/Sdk/ndk|Native development kits; the SDK manager downloads them again.
-android.ndk|developer|Android|sdk_runtime|low|delete|android.sdk|~/Library/Android/sdk/ndk|Native development kits; the SDK manager downloads them again.
-android.avd|developer|Android|simulator|medium|delete||~/.android/avd/*.avd|An emulated phone with the apps and data on it; a new one starts empty.
-android.studio_caches|developer|Android Studio|cache|safe|delete||~/.cache/Google/AndroidStudio*|The IDE's caches and indexes; it makes them again, more slowly the first time.
-android.studio_caches|developer|Android Studio|cache|safe|delete||~/Library/Caches/Google/AndroidStudio*|The IDE's caches and indexes; it makes them again, more slowly the first time.
-android.studio_support|developer|Android Studio|app_data|medium|review||~/.config/Google/AndroidStudio*|The IDE's settings and plugins; they are lost unless this version is no longer used.
-android.studio_support|developer|Android Studio|app_data|medium|review||~/.local/share/Google/AndroidStudio*|The IDE's plugins and data; they are lost unless this version is no longer used.
-android.studio_support|developer|Android Studio|app_data|medium|review||~/Library/Application Support/Google/AndroidStudio*|The IDE's settings and plugins; they are lost unless this version is no longer used.
-android.studio_logs|developer|Android Studio|log|safe|delete||~/Library/Logs/Google/AndroidStudio*|The IDE's logs; it writes new ones.
-gradle.caches|developer|Gradle|package_cache|low|delete||~/.gradle/caches|Downloaded libraries and build caches; the next build downloads what it needs again.
-gradle.wrapper|developer|Gradle|sdk_runtime|low|delete||~/.gradle/wrapper/dists|Downloaded build tool versions; a project downloads its version again when it builds.
-gradle.daemon|developer|Gradle|log|safe|delete||~/.gradle/daemon|Logs of the build daemon; it writes new ones.
-homebrew.cache|developer|Homebrew|package_cache|safe|command:brew.cleanup_prune_all||~/.cache/Homebrew|Downloaded packages; the package manager downloads them again when needed.
-homebrew.cache|developer|Homebrew|package_cache|safe|command:brew.cleanup_prune_all||~/Library/Caches/Homebrew|Downloaded packages; the package manager downloads them again when needed.
-homebrew.cellar|developer|Homebrew|library|low|command:brew.cleanup||/home/linuxbrew/.linuxbrew/Cellar|Installed command line tools; the cleanup removes only their old versions.
-homebrew.cellar|developer|Homebrew|library|low|command:brew.cleanup||/opt/homebrew/Cellar|Installed command line tools; the cleanup removes only their old versions.
-homebrew.cellar_intel|developer|Homebrew|library|low|command:brew.cleanup||/usr/local/Cellar|Installed command line tools; the cleanup removes only their old versions.
-homebrew.caskroom|developer|Homebrew|installer|low|command:brew.cleanup||/opt/homebrew/Caskroom|Installers of apps the package manager installed; the cleanup removes only old ones.
-npm.cache|developer|npm|package_cache|safe|command:npm.cache_clean||~/.npm/_cacache|Downloaded packages; npm downloads them again when a project installs them.
-npm.npx|developer|npm|package_cache|safe|delete||~/.npm/_npx|Packages fetched to run one command; they are fetched again the next time.
-pip.cache_xdg|developer|pip|package_cache|safe|command:pip.cache_purge||~/.cache/pip|Downloaded Python packages; pip downloads them again when needed.
-pip.cache|developer|pip|package_cache|safe|command:pip.cache_purge||~/Library/Caches/pip|Downloaded Python packages; pip downloads them again when needed.
-yarn.cache|developer|Yarn|package_cache|safe|command:yarn.cache_clean||~/.cache/yarn|Downloaded packages; Yarn downloads them again when a project installs them.
-yarn.cache|developer|Yarn|package_cache|safe|command:yarn.cache_clean||~/Library/Caches/Yarn|Downloaded packages; Yarn downloads them again when a project installs them.
-pnpm.store|developer|pnpm|package_cache|low|command:pnpm.store_prune||~/.local/share/pnpm/store|Packages shared by your projects; the prune removes only those no project uses.
-pnpm.store|developer|pnpm|package_cache|low|command:pnpm.store_prune||~/Library/pnpm/store|Packages shared by your projects; the prune removes only those no project uses.
-uv.cache|developer|uv|package_cache|safe|command:uv.cache_clean||~/.cache/uv|Downloaded Python packages; uv downloads them again when needed.
-uv.cache|developer|uv|package_cache|safe|command:uv.cache_clean||~/Library/Caches/uv|Downloaded Python packages; uv downloads them again when needed.
-go.build_cache|developer|Go|build|safe|delete||~/.cache/go-build|Compiled packages; the next build compiles them again.
-go.build_cache|developer|Go|build|safe|delete||~/Library/Caches/go-build|Compiled packages; the next build compiles them again.
-go.mod_cache|developer|Go|package_cache|low|command:go.clean_modcache||~/go/pkg/mod|Downloaded modules; builds download them again. Go keeps them read-only, so only its own cleanup removes them.
-cargo.registry|developer|Cargo|package_cache|low|delete||~/.cargo/registry|Downloaded crates; the next build downloads them again.
-nvm.versions|developer|nvm|sdk_runtime|low|delete||~/.nvm/versions/node/*|An installed Node.js version; nvm installs it again on request.
-conda.envs|developer|Conda|sdk_runtime|medium|review||~/miniconda3/envs/*|A Python environment with the packages installed in it; it can be made again from its package list.
-conda.envs|developer|Conda|sdk_runtime|medium|review||~/anaconda3/envs/*|A Python environment with the packages installed in it; it can be made again from its package list.
-conda.envs|developer|Conda|sdk_runtime|medium|review||~/miniforge3/envs/*|A Python environment with the packages installed in it; it can be made again from its package list.
-conda.envs|developer|Conda|sdk_runtime|medium|review||~/.conda/envs/*|A Python environment with the packages installed in it; it can be made again from its package list.
-docker.buildx|developer|Docker|build|safe|command:docker.builder_prune||~/.docker/buildx|The image build cache; builds make it again, more slowly the first time.
-docker.desktop_disk|developer|Docker|vm_disk|high|open||~/.docker/desktop|The virtual disk with all your images, containers and volumes; free space in Docker itself.
-docker.desktop_disk|developer|Docker|vm_disk|high|open||~/Library/Containers/com.docker.docker/Data/vms|The virtual disk with all your images, containers and volumes; free space in Docker itself.
-ollama.models|ai|Ollama|model|low|open||~/.ollama/models|Downloaded AI models; remove the ones you don't use in Ollama and pull them again later.
-huggingface.hub|ai|Hugging Face|model|low|delete||~/.cache/huggingface/hub/models--*|A downloaded AI model; it is downloaded again when a program asks for it.
-chrome.cache|apps|Chrome|cache|safe|delete||~/.cache/google-chrome|The browser's cache; pages load a little slower until it fills again.
-chrome.cache|apps|Chrome|cache|safe|delete||~/Library/Caches/Google/Chrome|The browser's cache; pages load a little slower until it fills again.
-chrome.sw_cache|apps|Chrome|cache|safe|delete||~/.config/google-chrome/Default/Service Worker/CacheStorage|Offline copies that websites keep; sites fetch them again.
-chrome.sw_cache|apps|Chrome|cache|safe|delete||~/Library/Application Support/Google/Chrome/Default/Service Worker/CacheStorage|Offline copies that websites keep; sites fetch them again.
-safari.cache|apps|Safari|cache|safe|delete||~/Library/Caches/com.apple.Safari|The browser's cache; pages load a little slower until it fills again.
-safari.container_cache|apps|Safari|cache|safe|delete||~/Library/Containers/com.apple.Safari/Data/Library/Caches|The browser's cache; pages load a little slower until it fills again.
-spotify.storage|apps|Spotify|media_cache|low|open||~/.cache/spotify/Storage|Songs kept for offline listening; they are downloaded again when you play them.
-spotify.storage|apps|Spotify|media_cache|low|open||~/Library/Application Support/Spotify/PersistentCache/Storage|Songs kept for offline listening; they are downloaded again when you play them.
-zoom.recordings|apps|Zoom|user_data|high|review||~/Documents/Zoom|Meetings you recorded; they exist nowhere else.
-zalo.data|apps|Zalo|app_data|medium|open||~/Library/Application Support/ZaloData|Chats and files of the messenger; remove them in the app so it stays consistent.
-telegram.desktop|apps|Telegram|app_data|medium|open||~/.local/share/TelegramDesktop|Chats and downloaded media; the app downloads media again from the cloud.
-telegram.desktop|apps|Telegram|app_data|medium|open||~/Library/Application Support/Telegram Desktop|Chats and downloaded media; the app downloads media again from the cloud.
-telegram.data|apps|Telegram|app_data|medium|open||~/Library/Group Containers/6N38VWS5BX.ru.keepcoder.Telegram|Chats and downloaded media; the app downloads media again from the cloud.
-whatsapp.data|apps|WhatsApp|app_data|medium|open||~/Library/Group Containers/group.net.whatsapp.WhatsApp.shared|Chats and media; remove them in the app so it stays consistent.
-whatsapp.container|apps|WhatsApp|app_data|medium|open||~/Library/Containers/net.whatsapp.WhatsApp|Chats and media; remove them in the app so it stays consistent.
-wechat.data|apps|WeChat|app_data|medium|open||~/Library/Containers/com.tencent.xinWeChat|Chats and media; remove them in the app so it stays consistent.
-steam.games|apps|Steam|app_data|low|open||~/.local/share/Steam/steamapps/common/*|An installed game; uninstall it in Steam and install it again later.
-steam.games|apps|Steam|app_data|low|open||~/Library/Application Support/Steam/steamapps/common/*|An installed game; uninstall it in Steam and install it again later.
-office.group|apps|Microsoft Office|app_data|medium|open||~/Library/Group Containers/UBF8T346G9.Office|Data the office apps share; remove things in the apps so they stay consistent.
-outlook.data|apps|Outlook|user_data|high|open|office.group|~/Library/Group Containers/UBF8T346G9.Office/Outlook|Your mailbox; remove mail in the app, or it is gone for good.
-thumbnails.cache|system|Thumbnail|cache|safe|delete||~/.cache/thumbnails|Small pictures of your files; file managers make them again.
-"
 
-# Escapes glob characters so a path matches only itself.
+# Sets the variable named by $1 to $2 with its glob characters escaped, so
+# it matches only itself.
 glob_quote() {
-    local s=$1 r="" c i
-    for ((i = 0; i < ${#s}; i++)); do
-        c=${s:i:1}
-        case $c in '*' | '?' | '[' | ']' | '\') r+="\\$c" ;; *) r+=$c ;; esac
-    done
-    printf '%s' "$r"
+    local q=${2//\\/\\\\}
+    q=${q//\*/\\*}
+    q=${q//\?/\\?}
+    q=${q//\[/\\[}
+    q=${q//]/\\]}
+    printf -v "$1" '%s' "$q"
+}
+
+# The user's data folder, as the program finds it: $XDG_DATA_HOME when it is
+# an absolute path, else ~/.local/share.
+data_home() {
+    case ${XDG_DATA_HOME-} in
+    /*) data=$XDG_DATA_HOME ;;
+    *) data=$home/.local/share ;;
+    esac
+}
+
+# The places of a catalogue pattern that exist and are no links, into the
+# array named by $2. Needs the bases: home, data, SYS and their quoted forms
+# qhome, qdata, qsys.
+expand_pattern() {
+    local pattern=$1 base qbase rest
+    local -n result=$2
+    result=()
+    # shellcheck disable=SC2088 # literal "~/" of the catalogue
+    case $pattern in
+    '~/'*) base=$home qbase=$qhome rest=${pattern#'~/'} ;;
+    '@data/'*) base=$data qbase=$qdata rest=${pattern#'@data/'} ;;
+    /*) base=$SYS qbase=$qsys rest=${pattern#/} ;;
+    *) return 0 ;;
+    esac
+    if [[ $rest == *'*'* ]]; then
+        # Only a pattern with "*" is expanded: without one, bash would leave
+        # the quoting backslashes of a home like "a[1]" in the word.
+        local -a places=()
+        local p IFS=
+        shopt -s nullglob
+        # shellcheck disable=SC2206 # the pattern is meant to expand
+        places=($qbase/$rest)
+        shopt -u nullglob
+        for p in ${places[@]+"${places[@]}"}; do
+            [ -e "$p" ] && [ ! -L "$p" ] && result+=("$p")
+        done
+    elif [ -e "$base/$rest" ] && [ ! -L "$base/$rest" ]; then
+        result=("$base/$rest")
+    fi
+}
+
+# Sets the bases expand_pattern needs.
+data="" qhome="" qdata="" qsys=""
+pattern_bases() {
+    data_home
+    glob_quote qhome "$home"
+    glob_quote qdata "$data"
+    glob_quote qsys "$SYS"
 }
 
 # known.rows: id, group, app, kind, risk, action, inside id, path, note
-: >"$W/known.rows"
 known_paths=()
 add_known() { # id group app kind risk action inside-id path note
     has_break "$8" && return 0
@@ -564,66 +702,51 @@ add_known() { # id group app kind risk action inside-id path note
     known_paths+=("$8")
 }
 
-find_catalogue_places() {
-    local pattern base qbase rest p qhome qsys places
-    qhome=$(glob_quote "$home")
-    qsys=$(glob_quote "$SYS")
-    local rows row f
-    # Split without globbing: the patterns hold "*".
-    set -f
-    IFS=$'\n'
-    # shellcheck disable=SC2206
-    rows=($CATALOGUE)
-    for row in "${rows[@]}"; do
-        IFS='|'
-        # shellcheck disable=SC2206
-        f=($row)
-        # id group app kind risk action inside pattern note
-        [ ${#f[@]} -ge 9 ] || continue
-        pattern=${f[7]}
-        # shellcheck disable=SC2088 # a literal "~/" in the table
-        case $pattern in
-        '~/'*) base=$home qbase=$qhome rest=${pattern#'~/'} ;;
-        /*) base=$SYS qbase=$qsys rest=${pattern#/} ;;
-        *) continue ;;
+# Reads the catalogue: its places into known.rows, its tool folders into
+# tool_folders. The fields are split at tabs by awk, so empty ones stay.
+read_catalogue() {
+    local record id group app kind risk action in pattern note extra p
+    local -a found=()
+    : >"$W/known.rows"
+    tool_folders=()
+    pattern_bases
+    # Into a file: bash reads a pipe a byte at a time.
+    awk -F'\t' '!/^#/ && NF { gsub(/\037/, " "); $1 = $1; print }' OFS='\037' "$CATALOGUE_FILE" >"$W/catalogue.rows"
+    while IFS=$'\037' read -r record id group app kind risk action in pattern note extra; do
+        case $record in
+        place)
+            [ -n "$note" ] && [ -z "$extra" ] || continue
+            expand_pattern "$pattern" found
+            for p in ${found[@]+"${found[@]}"}; do
+                add_known "$id" "$group" "$app" "$kind" "$risk" "$action" "$in" "$p" "$note"
+            done
+            ;;
+        tool_folder)
+            # shellcheck disable=SC2088 # literal "~/" of the catalogue
+            case $id in '~/'?*) tool_folders+=("$home/${id#'~/'}") ;; esac
+            ;;
         esac
-        # Only a pattern with "*" is expanded: without one, bash leaves the
-        # quoting backslashes of a home like "a[1]" in the word.
-        if [[ $rest == *'*'* ]]; then
-            set +f
-            IFS=
-            # shellcheck disable=SC2206
-            places=($qbase/$rest)
-            set -f
-        else
-            places=("$base/$rest")
-        fi
-        for p in ${places[@]+"${places[@]}"}; do
-            [ -e "$p" ] && [ ! -L "$p" ] || continue
-            add_known "${f[0]}" "${f[1]}" "${f[2]}" "${f[3]}" "${f[4]}" "${f[5]}" "${f[6]}" "$p" "${f[8]}"
-        done
-    done
-    set +f
-    unset IFS
+    done <"$W/catalogue.rows"
 }
-shopt -s nullglob
-find_catalogue_places
-shopt -u nullglob
 
 # Flatpak runtimes that no installed app uses. Only flatpak may remove them.
 flatpak_unused() {
-    local inst rt ref id point meta=() points=()
+    local inst rt ref id point f
+    local -a meta=() points=()
     : >"$W/flatpak.used"
     # The runtimes and SDKs the installed apps name.
+    shopt -s nullglob
     for inst in "$SYS/var/lib/flatpak" "$home/.local/share/flatpak"; do
-        meta+=("$inst"/app/*/*/*/active/metadata)
+        for f in "$inst"/app/*/*/*/active/metadata; do
+            readable_file "$f" && meta+=("$f")
+        done
     done
     [ ${#meta[@]} -eq 0 ] || sed -n 's/^\(runtime\|sdk\)=//p' -- "${meta[@]}" >"$W/flatpak.used" 2>/dev/null
     # Runtimes that fill an extension point of an app or of a runtime in use
     # (codecs, themes, drivers) are in use too.
     while IFS= read -r ref; do
         for inst in "$SYS/var/lib/flatpak" "$home/.local/share/flatpak"; do
-            [ ! -f "$inst/runtime/$ref/active/metadata" ] || meta+=("$inst/runtime/$ref/active/metadata")
+            ! readable_file "$inst/runtime/$ref/active/metadata" || meta+=("$inst/runtime/$ref/active/metadata")
         done
     done <"$W/flatpak.used"
     [ ${#meta[@]} -eq 0 ] || mapfile -t points < <(sed -n 's/^\[Extension \(.*\)\]$/\1/p' -- "${meta[@]}" 2>/dev/null)
@@ -642,38 +765,45 @@ flatpak_unused() {
                 "A shared runtime that no installed app uses any more; flatpak uninstall --unused removes it."
         done
     done
+    shopt -u nullglob
 }
-shopt -s nullglob
-flatpak_unused
 
 # Snap revisions kept beside the current one, for rolling back.
-for snapfile in "$SYS"/var/lib/snapd/snaps/*_*.snap; do
-    base=${snapfile##*/}
-    base=${base%.snap}
-    name=${base%_*}
-    rev=${base##*_}
-    current=$(readlink -- "$SYS/snap/$name/current" 2>/dev/null) || continue
-    [ -n "$current" ] && [ "$rev" != "$current" ] || continue
-    add_known snap.old_revision system "$name" backup low open "" "$snapfile" \
-        "An older version of this snap, kept for rolling back; snap remove --revision removes it."
-done
+snap_revisions() {
+    local snapfile base name rev current
+    shopt -s nullglob
+    for snapfile in "$SYS"/var/lib/snapd/snaps/*_*.snap; do
+        base=${snapfile##*/}
+        base=${base%.snap}
+        name=${base%_*}
+        rev=${base##*_}
+        current=$(readlink -- "$SYS/snap/$name/current" 2>/dev/null) || continue
+        [ -n "$current" ] && [ "$rev" != "$current" ] || continue
+        add_known snap.old_revision system "$name" backup low open "" "$snapfile" \
+            "An older version of this snap, kept for rolling back; snap remove --revision removes it."
+    done
+    shopt -u nullglob
+}
 
 # Swap files: the system needs them, listed so the space is explained.
-swaps=/proc/swaps
-[ -z "$SYS" ] || swaps=$SYS/proc/swaps
-swap_lines=()
-[ ! -r "$swaps" ] || mapfile -t -s 1 swap_lines <"$swaps"
-for line in ${swap_lines[@]+"${swap_lines[@]}"}; do
-    read -r p type _ <<<"$line"
-    [ "$type" = file ] && [ -f "$SYS$p" ] && [ ! -L "$SYS$p" ] || continue
-    add_known system.swap system "" system "" "" "" "$SYS$p" \
-        "Space the system uses as memory when the memory is full; it is needed while swap is on."
-done
+swap_files() {
+    local swaps=/proc/swaps line p type
+    [ -z "$SYS" ] || swaps=$SYS/proc/swaps
+    swap_lines=()
+    ! readable_file "$swaps" || mapfile -t -s 1 swap_lines <"$swaps"
+    for line in ${swap_lines[@]+"${swap_lines[@]}"}; do
+        read -r p type _ <<<"$line"
+        [ "$type" = file ] && [ -f "$SYS$p" ] && [ ! -L "$SYS$p" ] || continue
+        add_known system.swap system "" system "" "" "" "$SYS$p" \
+            "Space the system uses as memory when the memory is full; it is needed while swap is on."
+    done
+}
 
 # iPhone and iPad backups, with what their Info.plist says.
 # Values of property-list keys: for each file, one line "file<TAB>v1<US>v2..."
 # (US the unit separator) with the text of the <string> or <date> right after
-# each <key>; $1 is the keys, comma separated.
+# each <key>; $1 is the keys, comma separated. The caller passes only regular
+# files.
 plist_read() {
     local keys=$1
     shift
@@ -702,29 +832,33 @@ plist_read() {
         { s = s $0 "\n" }
         END { flush() }' "$@" 2>/dev/null
 }
-: >"$W/ios.rows"
-for b in "$home/Library/Application Support/MobileSync/Backup"/*; do
-    [ -d "$b" ] && [ ! -L "$b" ] || continue
-    has_break "$b" && continue
-    info=$b/Info.plist
-    device="" product="" osv="" last="" lastdays=""
-    if [ -f "$info" ]; then
-        IFS=$'\t' read -r _ values < <(plist_read "Device Name,Product Type,Product Version,Last Backup Date" "$info")
-        IFS=$'\037' read -r device product osv last <<<"${values-}"
-        if [ -n "$last" ] && t=$(date -u -d "$last" +%s 2>/dev/null); then
-            iso_time last "$t"
-            lastdays=$(((now - t) / 86400))
-            [ "$lastdays" -ge 0 ] || lastdays=0
-        else
-            last=""
+ios_backups() {
+    local b info device product osv last lastdays t values
+    : >"$W/ios.rows"
+    shopt -s nullglob
+    for b in "$home/Library/Application Support/MobileSync/Backup"/*; do
+        [ -d "$b" ] && [ ! -L "$b" ] || continue
+        has_break "$b" && continue
+        info=$b/Info.plist
+        device="" product="" osv="" last="" lastdays="" values=""
+        if readable_file "$info"; then
+            IFS=$'\t' read -r _ values < <(plist_read "Device Name,Product Type,Product Version,Last Backup Date" "$info")
+            IFS=$'\037' read -r device product osv last <<<"${values-}"
+            if [ -n "$last" ] && t=$(date -u -d "$last" +%s 2>/dev/null); then
+                iso_time last "$t"
+                lastdays=$(((now - t) / 86400))
+                [ "$lastdays" -ge 0 ] || lastdays=0
+            else
+                last=""
+            fi
         fi
-    fi
-    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$b" "$device" "$product" "$osv" "$last" "$lastdays" >>"$W/ios.rows"
-    add_known system.ios_backups system "" backup high review "" "$b" \
-        "A backup of a phone or tablet; without it, that device's data can't be restored from this computer."
-done
-shopt -u nullglob
-progress 80 "Looking at app data"
+        printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$b" "$device" "$product" "$osv" "$last" "$lastdays" >>"$W/ios.rows"
+        add_known system.ios_backups system "" backup high review "" "$b" \
+            "A backup of a phone or tablet; without it, that device's data can't be restored from this computer."
+    done
+    shopt -u nullglob
+    progress 80 "Looking at app data"
+}
 
 # --- apps ------------------------------------------------------------------------
 # apps.rows: name, path, bundle id, version, last used, days, app store
@@ -736,73 +870,89 @@ iso_days() { # variable, epoch seconds: sets it to "ISO<TAB>days ago"
     printf -v "$1" '%s\t%s' "$t" "$d"
 }
 
-: >"$W/apps.rows"
 declare -A app_by_id=()
-shopt -s nullglob nocaseglob
 # macOS-style app bundles, with what their Info.plist says.
-bundles=()
-for app in "$SYS"/Applications/*.app "$SYS"/Applications/*/*.app "$home"/Applications/*.app; do
-    [ -d "$app" ] && [ ! -L "$app" ] && ! has_break "$app" && bundles+=("$app")
-done
-declare -A plist_of=()
-plists=()
-# awk stops at the first file it can't read, so only readable ones go in.
-for app in ${bundles[@]+"${bundles[@]}"}; do
-    [ ! -f "$app/Contents/Info.plist" ] || [ ! -r "$app/Contents/Info.plist" ] ||
-        plists+=("$app/Contents/Info.plist")
-done
-if [ ${#plists[@]} -gt 0 ]; then
-    while IFS=$'\t' read -r f values; do
-        plist_of[${f%/Contents/Info.plist}]=$values
-    done < <(plist_read CFBundleIdentifier,CFBundleShortVersionString,CFBundleVersion,CFBundleExecutable "${plists[@]}")
-fi
-# Last use: the executable's access time (listing the bundle, as the walk
-# does, touches the folder's own).
-declare -A exe_of=() atime_of=()
-exes=()
-for app in ${bundles[@]+"${bundles[@]}"}; do
-    IFS=$'\037' read -r _ _ _ exe <<<"${plist_of[$app]-}"
-    if [ -z "$exe" ] || [ ! -f "$app/Contents/MacOS/$exe" ]; then
-        exe=""
-        for f in "$app"/Contents/MacOS/*; do [ -f "$f" ] && exe=${f##*/} && break; done
+app_bundles() {
+    local app f values exe id version bundle_version name store used t
+    local -a bundles=() plists=() exes=()
+    local -A plist_of=() exe_of=() atime_of=()
+    shopt -s nullglob nocaseglob
+    for app in "$SYS"/Applications/*.app "$SYS"/Applications/*/*.app "$home"/Applications/*.app; do
+        [ -d "$app" ] && [ ! -L "$app" ] && ! has_break "$app" && bundles+=("$app")
+    done
+    # awk stops at the first file it can't read, so only readable ones go in.
+    for app in ${bundles[@]+"${bundles[@]}"}; do
+        ! readable_file "$app/Contents/Info.plist" || plists+=("$app/Contents/Info.plist")
+    done
+    if [ ${#plists[@]} -gt 0 ]; then
+        while IFS=$'\t' read -r f values; do
+            plist_of[${f%/Contents/Info.plist}]=$values
+        done < <(plist_read CFBundleIdentifier,CFBundleShortVersionString,CFBundleVersion,CFBundleExecutable "${plists[@]}")
     fi
-    [ -z "$exe" ] || { exe_of[$app]=$app/Contents/MacOS/$exe; exes+=("$app/Contents/MacOS/$exe"); }
-done
-if [ ${#exes[@]} -gt 0 ]; then
-    while IFS=$'\t' read -r t f; do atime_of[$f]=$t; done < <(stat -c '%X	%n' -- "${exes[@]}" 2>/dev/null)
-fi
-for app in ${bundles[@]+"${bundles[@]}"}; do
-    name=${app##*/}
-    name=${name%.*}
-    IFS=$'\037' read -r id version bundle_version _ <<<"${plist_of[$app]-}"
-    [ -n "$version" ] || version=$bundle_version
-    store=false
-    [ ! -e "$app/Contents/_MASReceipt" ] || store=true
-    used=$'\t' t=""
-    [ -z "${exe_of[$app]-}" ] || t=${atime_of[${exe_of[$app]}]-}
-    [ -z "$t" ] || iso_days used "$t"
-    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$app" "$id" "$version" "$used" "$store" >>"$W/apps.rows"
-    [ -z "$id" ] || app_by_id[$id]=$name
-    want_size "$app"
-done
-# AppImages, named by the user's own desktop entry that starts them.
-appimages=()
-for app in "$home"/Applications/*.appimage "$home"/Applications/*/*.appimage; do
-    [ -f "$app" ] && [ ! -L "$app" ] && ! has_break "$app" && appimages+=("$app")
-done
-# The user's desktop entries: program (the first word of Exec=, quoted or
-# not), file id, Name= and X-AppImage-Version= of the main group.
-declare -A entry_of=()
-entries=()
-for f in "$home"/.local/share/applications/*.desktop; do
-    [ -r "$f" ] && [ ! -d "$f" ] && entries+=("$f")
-done
-if [ ${#appimages[@]} -gt 0 ] && [ ${#entries[@]} -gt 0 ]; then
-    while IFS=$'\t' read -r program entry; do
-        [ -n "${entry_of[$program]+x}" ] || entry_of[$program]=$entry
-    done < <(awk '
-        FNR == 1 { if (prog != "") print prog "\t" id "\037" name "\037" version
-                   prog = name = version = ""; id = FILENAME; sub(/.*\//, "", id); sub(/\.desktop$/, "", id)
+    # Last use: the executable's access time (listing the bundle, as the walk
+    # does, touches the folder's own).
+    for app in ${bundles[@]+"${bundles[@]}"}; do
+        IFS=$'\037' read -r _ _ _ exe <<<"${plist_of[$app]-}"
+        if [ -z "$exe" ] || [ ! -f "$app/Contents/MacOS/$exe" ]; then
+            exe=""
+            for f in "$app"/Contents/MacOS/*; do [ -f "$f" ] && exe=${f##*/} && break; done
+        fi
+        [ -z "$exe" ] || { exe_of[$app]=$app/Contents/MacOS/$exe; exes+=("$app/Contents/MacOS/$exe"); }
+    done
+    shopt -u nullglob nocaseglob
+    if [ ${#exes[@]} -gt 0 ]; then
+        while IFS=$'\t' read -r t f; do atime_of[$f]=$t; done < <(stat -c '%X	%n' -- "${exes[@]}" 2>/dev/null)
+    fi
+    for app in ${bundles[@]+"${bundles[@]}"}; do
+        name=${app##*/}
+        name=${name%.*}
+        id="" version="" bundle_version=""
+        IFS=$'\037' read -r id version bundle_version _ <<<"${plist_of[$app]-}"
+        [ -n "$version" ] || version=$bundle_version
+        store=false
+        [ ! -e "$app/Contents/_MASReceipt" ] || store=true
+        used=$'\t' t=""
+        [ -z "${exe_of[$app]-}" ] || t=${atime_of[${exe_of[$app]}]-}
+        [ -z "$t" ] || iso_days used "$t"
+        printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$app" "$id" "$version" "$used" "$store" >>"$W/apps.rows"
+        [ -z "$id" ] || app_by_id[$id]=$name
+        want_size "$app"
+    done
+}
+
+# The installed apps' desktop entries: the user's own, the system's, and
+# those flatpak and snap export. One line per entry into desktop.rows, fields
+# split by the unit separator: where (local or system), file id, program (the
+# first word of Exec=, quoted or not), Name=, X-AppImage-Version= and
+# StartupWMClass= of the main group. A text that is not UTF-8 is left empty.
+read_desktop_entries() {
+    local f
+    local -a local_entries=() system_entries=()
+    shopt -s nullglob
+    for f in "$home"/.local/share/applications/*.desktop; do
+        readable_file "$f" && local_entries+=("$f")
+    done
+    for f in "$SYS"/usr/share/applications/*.desktop "$SYS"/usr/local/share/applications/*.desktop \
+        "$SYS"/var/lib/flatpak/exports/share/applications/*.desktop \
+        "$home"/.local/share/flatpak/exports/share/applications/*.desktop \
+        "$SYS"/var/lib/snapd/desktop/applications/*.desktop; do
+        readable_file "$f" && system_entries+=("$f")
+    done
+    shopt -u nullglob
+    : >"$W/desktop.rows"
+    [ ${#local_entries[@]} -gt 0 ] || [ ${#system_entries[@]} -gt 0 ] || return 0
+    awk -v nlocal=${#local_entries[@]} '
+        function valid(s) { return s ~ UTF8 ? s : "" }
+        function flush() {
+            if (id != "") print (nfile <= nlocal ? "local" : "system") "\037" valid(id) "\037" prog "\037" valid(name) "\037" valid(version) "\037" valid(wm)
+        }
+        BEGIN {
+            c = "[\200-\277]"
+            UTF8 = "^([\001-\177]|[\302-\337]" c "|\340[\240-\277]" c "|[\341-\354\356\357]" c c \
+                "|\355[\200-\237]" c "|\360[\220-\277]" c c "|[\361-\363]" c c c "|\364[\200-\217]" c c ")*$"
+        }
+        FNR == 1 { flush(); nfile++
+                   prog = name = version = wm = ""; id = FILENAME; sub(/.*\//, "", id); sub(/\.desktop$/, "", id)
                    gsub(/[\t\r\n\037]/, " ", id) }
         /^\[/ { main = ($0 == "[Desktop Entry]"); next }
         !main { next }
@@ -813,22 +963,46 @@ if [ ${#appimages[@]} -gt 0 ] && [ ${#entries[@]} -gt 0 ]; then
             prog = e }
         /^Name=/ && name == "" { name = substr($0, 6) }
         /^X-AppImage-Version=/ && version == "" { version = substr($0, 20) }
-        END { if (prog != "") print prog "\t" id "\037" name "\037" version }' "${entries[@]}" 2>/dev/null)
-fi
-for app in ${appimages[@]+"${appimages[@]}"}; do
-    name=${app##*/}
-    name=${name%.*}
-    id="" version=""
-    if [ -n "${entry_of[$app]+x}" ]; then
-        IFS=$'\037' read -r id n version <<<"${entry_of[$app]}"
-        [ -z "$n" ] || name=$n
-    fi
-    t=$(stat -c %X -- "$app" 2>/dev/null) && [ -n "$t" ] || continue # gone since it was listed
-    iso_days used "$t"
-    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$app" "$id" "$version" "$used" false >>"$W/apps.rows"
-    want_size "$app"
-done
-shopt -u nocaseglob
+        /^StartupWMClass=/ && wm == "" { wm = substr($0, 16) }
+        END { flush() }' ${local_entries[@]+"${local_entries[@]}"} ${system_entries[@]+"${system_entries[@]}"} \
+        >"$W/desktop.rows" 2>/dev/null
+}
+
+# AppImages, named by the user's own desktop entry that starts them.
+appimages() {
+    local app name id n version t used where prog wm
+    local -a found=()
+    local -A entry_of=()
+    shopt -s nullglob nocaseglob
+    for app in "$home"/Applications/*.appimage "$home"/Applications/*/*.appimage; do
+        [ -f "$app" ] && [ ! -L "$app" ] && ! has_break "$app" && found+=("$app")
+    done
+    shopt -u nullglob nocaseglob
+    while IFS=$'\037' read -r where id prog n version wm; do
+        [ "$where" = local ] && [ -n "$prog" ] && [ -z "${entry_of[$prog]+x}" ] || continue
+        entry_of[$prog]=$id$'\037'$n$'\037'$version
+    done <"$W/desktop.rows"
+    for app in ${found[@]+"${found[@]}"}; do
+        name=${app##*/}
+        name=${name%.*}
+        id="" version=""
+        if [ -n "${entry_of[$app]+x}" ]; then
+            IFS=$'\037' read -r id n version <<<"${entry_of[$app]}"
+            [ -z "$n" ] || name=$n
+        fi
+        t=$(stat -c %X -- "$app" 2>/dev/null) && [ -n "$t" ] || continue # gone since it was listed
+        iso_days used "$t"
+        printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$app" "$id" "$version" "$used" false >>"$W/apps.rows"
+        want_size "$app"
+    done
+}
+
+find_apps() {
+    : >"$W/apps.rows"
+    app_bundles
+    read_desktop_entries
+    appimages
+}
 
 # --- Library folders -----------------------------------------------------------------
 # lib.rows: list, path, name, apple, matched app, orphan guess
@@ -837,9 +1011,29 @@ shopt -u nocaseglob
 linux_system_names='^(keyrings|dconf|gnome.*|kde.*|plasma.*|kwin.*|kded.*|akonadi.*|baloo.*|gvfs.*|tracker.*|fontconfig|flatpak|Trash|Quillmoor|pulse|pipewire|wireplumber|systemd|mime|applications|icons|fonts|themes|sounds|backgrounds|desktop-directories|menus|autostart|ibus.*|xdg-desktop-portal.*|evolution|goa-1.0|nautilus|nemo|recently-used.xbel|session|sessions|gtk-.*|dbus-1|at-spi.*|user-dirs.*|mimeapps.list|xfce4|lxsession|cinnamon|mate|doc|speech-dispatcher|gstreamer-.*|mesa_shader_cache|event-sound-cache.*|org.gnome.*|org.kde.*|org.freedesktop.*)$'
 mac_system_names='^(com\.apple\..*|group\.com\.apple\..*|Apple|AddressBook|CallHistoryDB|CallHistoryTransactions|CloudDocs|CrashReporter|DiskImages|Dock|FileProvider|Knowledge|MobileSync|SyncServices|iCloud|icdd|identityservicesd|networkserviceproxy|AppStore|Accounts|ContextStoreAgent|homeenergyd|Quillmoor|.*\.com\.apple\..*)$'
 
+
 flatpak_installed() { [ -d "$SYS/var/lib/flatpak/app/$1" ] || [ -d "$home/.local/share/flatpak/app/$1" ]; }
 
-: >"$W/lib.rows"
+# Names an installed app's data folder may have, in lower case, each with
+# the app's name: the entry's file id, its last dotted part, StartupWMClass,
+# the program's file name and Name=.
+declare -A app_key=()
+read_app_keys() {
+    local where id prog n version wm label k
+    while IFS=$'\037' read -r where id prog n version wm; do
+        label=${n:-$id}
+        [ -n "$label" ] || continue
+        prog=${prog##*/}
+        # Launchers that start other programs name no app.
+        case $prog in env | flatpak | snap | sh | bash) prog="" ;; esac
+        for k in "$id" "${id##*.}" "$wm" "$prog" "$n"; do
+            [ -n "$k" ] || continue
+            k=${k,,}
+            [ -n "${app_key[$k]+x}" ] || app_key[$k]=$label
+        done
+    done <"$W/desktop.rows"
+}
+
 lib_entry() { # list path [matched] [orphan]
     local name=${2##*/} apple=false
     has_break "$2" && return 0
@@ -852,309 +1046,385 @@ lib_entry() { # list path [matched] [orphan]
     printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$name" "$apple" "${3-}" "${4-}" >>"$W/lib.rows"
     want_size "$2"
 }
-layout=linux
-[ -d "$home/Library" ] && layout=mac
-for d in "$home"/.local/share/* "$home"/.config/*; do
-    [ -d "$d" ] && [ ! -L "$d" ] && lib_entry application_support "$d"
-done
-for d in "$home"/.var/app/*; do
-    [ -d "$d" ] && [ ! -L "$d" ] || continue
-    id=${d##*/}
-    if flatpak_installed "$id"; then
-        lib_entry application_support "$d" "$id" false
+
+# An app's folder under ~/.config or ~/.local/share: that app's data when an
+# installed app's desktop entry names it.
+app_folder_entry() {
+    local name=${1##*/}
+    local k=${name,,}
+    if [ -n "${app_key[$k]+x}" ] && ! [[ $name =~ $linux_system_names ]]; then
+        lib_entry application_support "$1" "${app_key[$k]}" false
     else
-        lib_entry application_support "$d" "" true
+        lib_entry application_support "$1"
     fi
-done
-for d in "$home"/.cache/*; do
-    [ -d "$d" ] && [ ! -L "$d" ] && lib_entry caches "$d"
-done
-if [ "$layout" = mac ]; then
-    for d in "$home/Library/Application Support"/*; do
-        [ -d "$d" ] && [ ! -L "$d" ] && lib_entry application_support "$d"
+}
+
+library_folders() {
+    local d id list
+    : >"$W/lib.rows"
+    layout=linux
+    [ -d "$home/Library" ] && layout=mac
+    read_app_keys
+    shopt -s nullglob
+    for d in "$home"/.local/share/* "$home"/.config/*; do
+        [ -d "$d" ] && [ ! -L "$d" ] && app_folder_entry "$d"
     done
-    for d in "$home/Library/Containers"/* "$home/Library/Group Containers"/*; do
+    for d in "$home"/.var/app/*; do
         [ -d "$d" ] && [ ! -L "$d" ] || continue
-        list=containers
-        case $d in "$home/Library/Group Containers"/*) list=group_containers ;; esac
         id=${d##*/}
-        # A container named after an installed app belongs to it: not left behind.
-        if [ -n "${app_by_id[$id]+x}" ]; then
-            lib_entry "$list" "$d" "$id" false
+        if flatpak_installed "$id"; then
+            lib_entry application_support "$d" "$id" false
         else
-            lib_entry "$list" "$d"
+            lib_entry application_support "$d" "" true
         fi
     done
-    for d in "$home/Library/Caches"/*; do
+    for d in "$home"/.cache/*; do
         [ -d "$d" ] && [ ! -L "$d" ] && lib_entry caches "$d"
     done
-fi
+    if [ "$layout" = mac ]; then
+        for d in "$home/Library/Application Support"/*; do
+            [ -d "$d" ] && [ ! -L "$d" ] && lib_entry application_support "$d"
+        done
+        for d in "$home/Library/Containers"/* "$home/Library/Group Containers"/*; do
+            [ -d "$d" ] && [ ! -L "$d" ] || continue
+            list=containers
+            case $d in "$home/Library/Group Containers"/*) list=group_containers ;; esac
+            id=${d##*/}
+            # A container named after an installed app belongs to it: not left behind.
+            if [ -n "${app_by_id[$id]+x}" ]; then
+                lib_entry "$list" "$d" "$id" false
+            else
+                lib_entry "$list" "$d"
+            fi
+        done
+        for d in "$home/Library/Caches"/*; do
+            [ -d "$d" ] && [ ! -L "$d" ] && lib_entry caches "$d"
+        done
+    fi
+    shopt -u nullglob
+}
 
 # --- caches apps keep outside the caches folder -------------------------------------
 # appcache.rows: path, name, owner, area
-: >"$W/appcache.rows"
-for d in "$home"/.var/app/*/cache; do
-    [ -d "$d" ] && [ ! -L "$d" ] || continue
-    has_break "$d" && continue
-    id=${d%/cache}
-    id=${id##*/}
-    printf '%s\t%s\t%s\t%s\n' "$d" "$id" "$id" flatpak >>"$W/appcache.rows"
-    want_size "$d"
-done
-for d in "$home/Library/Containers"/*/Data/Library/Caches; do
-    [ -d "$d" ] && [ ! -L "$d" ] || continue
-    has_break "$d" && continue
-    id=${d%/Data/Library/Caches}
-    id=${id##*/}
-    [[ $id =~ $mac_system_names ]] && continue
-    owner=${app_by_id[$id]-}
-    printf '%s\t%s\t%s\t%s\n' "$d" "$id" "${owner:-$id}" container >>"$W/appcache.rows"
-    want_size "$d"
-done
-shopt -u nullglob
-progress 85 "Looking for project files"
+app_caches() {
+    local d id owner
+    : >"$W/appcache.rows"
+    shopt -s nullglob
+    for d in "$home"/.var/app/*/cache; do
+        [ -d "$d" ] && [ ! -L "$d" ] || continue
+        has_break "$d" && continue
+        id=${d%/cache}
+        id=${id##*/}
+        printf '%s\t%s\t%s\t%s\n' "$d" "$id" "$id" flatpak >>"$W/appcache.rows"
+        want_size "$d"
+    done
+    for d in "$home/Library/Containers"/*/Data/Library/Caches; do
+        [ -d "$d" ] && [ ! -L "$d" ] || continue
+        has_break "$d" && continue
+        id=${d%/Data/Library/Caches}
+        id=${id##*/}
+        [[ $id =~ $mac_system_names ]] && continue
+        owner=${app_by_id[$id]-}
+        printf '%s\t%s\t%s\t%s\n' "$d" "$id" "${owner:-$id}" container >>"$W/appcache.rows"
+        want_size "$d"
+    done
+    shopt -u nullglob
+    progress 85 "Looking for project files"
+}
 
 # --- tools that answer for themselves ----------------------------------------------------
 # Asked only when their own service already runs, never started here, and
 # given 5 seconds.
 
+declare -A running=()
+running_read=""
 daemon_running() { # process names
-    local f c
-    for f in "$SYS"/proc/[0-9]*/comm; do
-        { read -r c <"$f"; } 2>/dev/null || continue
-        # The kernel keeps the first 15 bytes of a process's name.
-        for n in "$@"; do [ "$c" = "${n:0:15}" ] && return 0; done
+    local f c n
+    if [ -z "$running_read" ]; then
+        running_read=1
+        for f in "$SYS"/proc/[0-9]*/comm; do
+            [ -f "$f" ] || continue
+            { read -r c <"$f"; } 2>/dev/null || continue
+            running[$c]=1
+        done
+    fi
+    # The kernel keeps the first 15 bytes of a process's name.
+    for n in "$@"; do [ -z "${running[${n:0:15}]+x}" ] || return 0; done
+    return 1
+}
+
+# Sets the variable named by $1 to the program $2 found on the caller's PATH.
+tool_path() {
+    local dir
+    local -a dirs=()
+    IFS=: read -ra dirs <<<"$TOOL_PATH"
+    for dir in ${dirs[@]+"${dirs[@]}"}; do
+        [ -n "$dir" ] && [ -f "$dir/$2" ] && [ -x "$dir/$2" ] || continue
+        printf -v "$1" '%s' "$dir/$2"
+        return 0
     done
     return 1
 }
 
-tool_path() { PATH=$TOOL_PATH command -v -- "$1" 2>/dev/null; }
-
 # docker.rows: volume name, number of containers that use it.
-has_docker=""
-if docker=$(tool_path docker) && daemon_running dockerd com.docker.backend; then
-    if volumes=$(timeout 5 "$docker" volume ls -q 2>/dev/null) &&
-        mounts=$(timeout 5 "$docker" ps -a --no-trunc --format '{{.Mounts}}' 2>/dev/null); then
-        has_docker=1
-        # One line per container with the names it mounts, comma separated.
-        awk 'FILENAME == ARGV[1] { gsub(/ /, ""); n = split($0, a, ","); for (i = 1; i <= n; i++) if (a[i] != "") links[a[i]]++; next }
-            NF && !seen[$1]++ { printf "%s\t%d\n", $1, links[$1] }' \
-            <(printf '%s\n' "$mounts") <(printf '%s\n' "$volumes") >"$W/docker.rows"
-    fi
-fi
-
 # ollama.rows: model names as "ollama rm" takes them.
-has_ollama=""
-if ollama=$(tool_path ollama) && daemon_running ollama; then
-    if models=$(timeout 5 "$ollama" list 2>/dev/null); then
-        has_ollama=1
-        printf '%s\n' "$models" | awk 'NR > 1 && NF { print $1 }' >"$W/ollama.rows"
+ask_tools() {
+    local docker volumes mounts ollama models
+    has_docker="" has_ollama=""
+    if tool_path docker docker && daemon_running dockerd com.docker.backend; then
+        if volumes=$(timeout 5 "$docker" volume ls -q 2>/dev/null) &&
+            mounts=$(timeout 5 "$docker" ps -a --no-trunc --format '{{.Mounts}}' 2>/dev/null); then
+            has_docker=1
+            # One line per container with the names it mounts, comma separated.
+            awk 'FILENAME == ARGV[1] { gsub(/ /, ""); n = split($0, a, ","); for (i = 1; i <= n; i++) if (a[i] != "") links[a[i]]++; next }
+                NF && !seen[$1]++ { printf "%s\t%d\n", $1, links[$1] }' \
+                <(printf '%s\n' "$mounts") <(printf '%s\n' "$volumes") >"$W/docker.rows"
+        fi
     fi
-fi
-
-# --- sizes and ages of everything found -------------------------------------------------------
-progress 90 "Adding up what was found"
-lookup_sizes
+    if tool_path ollama ollama && daemon_running ollama; then
+        if models=$(timeout 5 "$ollama" list 2>/dev/null); then
+            has_ollama=1
+            printf '%s\n' "$models" | awk 'NR > 1 && NF { print $1 }' >"$W/ollama.rows"
+        fi
+    fi
+    progress 90 "Adding up what was found"
+}
 
 # --- areas -----------------------------------------------------------------------------
 
-area_if() { # id path: an area for a folder that exists and was measured
-    local b
-    [ -d "$2" ] || return 0
+# area id, path, bytes (any may be computed later)
+area_paths=()
+add_area() {
+    printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$W/areas.tsv"
+    [ -z "$2" ] || area_paths+=("$2")
+}
+
+# An area for a folder that exists and was measured. A folder that holds a
+# home has no area: an area never includes a home.
+area_if() { # id path
+    [ -d "$2" ] && [ -z "${HOLDER[$2]+x}" ] || return 0
     bytes_into "$2"
     add_area "$1" "$2" "$bytes"
 }
 
-area_if home "$home"
-for h in "${other_homes[@]}"; do area_if other_user "$h"; done
-area_if opt "$SYS/opt"
-area_if usr_local "$SYS/usr/local"
-area_if srv "$SYS/srv"
-area_if tmp "$SYS/tmp"
-area_if var_tmp "$var/tmp"
-area_if system_logs "$var/log"
-area_if var_cache "$var/cache"
-area_if docker "$var/lib/docker"
-# App stores outside the home folder count as Applications.
-apps_kb=0 apps_n=0 apps_path=""
-for p in "$SYS/snap" "$var/lib/snapd" "$var/lib/flatpak" "$SYS/Applications"; do
-    [ -d "$p" ] && [ -n "${KB[$p]-}" ] || continue
-    apps_kb=$((apps_kb + KB[$p])) apps_n=$((apps_n + 1)) apps_path=$p
-done
-if [ "$apps_n" -gt 0 ]; then
-    [ "$apps_n" -eq 1 ] || apps_path=""
-    add_area applications "$apps_path" $((apps_kb * 1024))
-fi
-# The rest of /var/lib, without the parts listed above.
-if [ -d "$var/lib" ] && [ -n "${KB[$var/lib]-}" ]; then
-    rest=${KB[$var/lib]}
-    for p in "$var/lib/docker" "$var/lib/snapd" "$var/lib/flatpak"; do
-        rest=$((rest - ${KB[$p]:-0}))
+list_areas() {
+    local h p rest apps_kb apps_n apps_path swap_kb swap_n swap_path swaps kb a type sys_kb id b line
+    : >"$W/areas.tsv"
+    area_if home "$home"
+    for h in ${other_homes[@]+"${other_homes[@]}"}; do area_if other_user "$h"; done
+    area_if opt "$SYS/opt"
+    area_if usr_local "$SYS/usr/local"
+    area_if srv "$SYS/srv"
+    area_if tmp "$SYS/tmp"
+    area_if var_tmp "$var/tmp"
+    area_if system_logs "$var/log"
+    area_if var_cache "$var/cache"
+    area_if docker "$var/lib/docker"
+    # App stores outside the home folder count as Applications.
+    apps_kb=0 apps_n=0 apps_path=""
+    for p in "$SYS/snap" "$var/lib/snapd" "$var/lib/flatpak" "$SYS/Applications"; do
+        [ -d "$p" ] && [ -n "${KB[$p]-}" ] || continue
+        apps_kb=$((apps_kb + KB[$p])) apps_n=$((apps_n + 1)) apps_path=$p
     done
-    [ "$rest" -ge 0 ] || rest=0
-    add_area var_lib "$var/lib" $((rest * 1024))
-fi
-area_if system_library "$SYS/Library"
-area_if users_shared "$SYS/Users/Shared"
-
-# Swap files on the home's volume that no area above holds already.
-swap_kb=0 swap_n=0 swap_path=""
-if [ -r "$SYS/proc/swaps" ] || [ -r /proc/swaps ]; then
-    swaps=/proc/swaps
-    [ -z "$SYS" ] || swaps=$SYS/proc/swaps
-    while read -r p type _; do
-        [ "$type" = file ] || continue
-        p=$SYS$p
-        [ -f "$p" ] || continue
-        [ "$(stat -c %d -- "$p")" = "$home_dev" ] || continue
-        for a in "${area_paths[@]}"; do inside "$p" "$a" && continue 2; done
-        kb=${KB[$p]:-0}
-        swap_kb=$((swap_kb + kb)) swap_n=$((swap_n + 1)) swap_path=$p
-    done < <(printf '%s\n' ${swap_lines[@]+"${swap_lines[@]}"})
-fi
-if [ "$swap_n" -gt 0 ]; then
-    [ "$swap_n" -eq 1 ] || swap_path=""
-    add_area swap_and_sleepimage "$swap_path" $((swap_kb * 1024))
-fi
-
-# The system itself: /usr without /usr/local (listed as its own area), and
-# /boot when it lies on the home's volume.
-system_bytes=""
-if [ -n "${KB[$SYS/usr]-}" ]; then
-    sys_kb=$((KB[$SYS/usr] - ${KB[$SYS/usr/local]:-0}))
-    if [ -n "${KB[$SYS/boot]-}" ] && [ "${boot_dev-}" = "$home_dev" ]; then
-        sys_kb=$((sys_kb + KB[$SYS/boot]))
+    if [ "$apps_n" -gt 0 ]; then
+        [ "$apps_n" -eq 1 ] || apps_path=""
+        add_area applications "$apps_path" $((apps_kb * 1024))
     fi
-    system_bytes=$((sys_kb * 1024))
-fi
+    # The rest of /var/lib, without the parts listed above.
+    if [ -d "$var/lib" ] && [ -n "${KB[$var/lib]-}" ]; then
+        rest=${KB[$var/lib]}
+        for p in "$var/lib/docker" "$var/lib/snapd" "$var/lib/flatpak"; do
+            rest=$((rest - ${KB[$p]:-0}))
+        done
+        [ "$rest" -ge 0 ] || rest=0
+        add_area var_lib "$var/lib" $((rest * 1024))
+    fi
+    area_if system_library "$SYS/Library"
+    area_if users_shared "$SYS/Users/Shared"
 
-unattributed=""
-if [ -n "$used_bytes" ]; then
-    unattributed=$used_bytes
-    while IFS= read -r line; do
-        b=${line##*$'\t'}
-        [ -z "$b" ] || unattributed=$((unattributed - b))
-    done <"$W/areas.tsv"
-    [ -z "$system_bytes" ] || unattributed=$((unattributed - system_bytes))
-    [ "$unattributed" -ge 0 ] || unattributed=0
-fi
-# The system areas close the top folders.
-while IFS=$'\t' read -r id p b; do
-    case $id in home | other_user) continue ;; esac
-    [ -z "$p" ] || printf '%s\t%s\n' "$p" "$b"
-done <"$W/areas.tsv" >>"$W/top.tsv"
+    # Swap files on the home's volume that no area above holds already.
+    swap_kb=0 swap_n=0 swap_path=""
+    if [ -r "$SYS/proc/swaps" ] || [ -r /proc/swaps ]; then
+        swaps=/proc/swaps
+        [ -z "$SYS" ] || swaps=$SYS/proc/swaps
+        while read -r p type _; do
+            [ "$type" = file ] || continue
+            p=$SYS$p
+            [ -f "$p" ] || continue
+            [ "$(stat -c %d -- "$p")" = "$home_dev" ] || continue
+            for a in "${area_paths[@]}"; do inside "$p" "$a" && continue 2; done
+            kb=${KB[$p]:-0}
+            swap_kb=$((swap_kb + kb)) swap_n=$((swap_n + 1)) swap_path=$p
+        done < <(printf '%s\n' ${swap_lines[@]+"${swap_lines[@]}"})
+    fi
+    if [ "$swap_n" -gt 0 ]; then
+        [ "$swap_n" -eq 1 ] || swap_path=""
+        add_area swap_and_sleepimage "$swap_path" $((swap_kb * 1024))
+    fi
+
+    # The system itself: /usr without /usr/local (listed as its own area), and
+    # /boot when it lies on the home's volume.
+    system_bytes=""
+    if [ -n "${KB[$SYS/usr]-}" ]; then
+        sys_kb=$((KB[$SYS/usr] - ${KB[$SYS/usr/local]:-0}))
+        if [ -n "${KB[$SYS/boot]-}" ] && [ "${boot_dev-}" = "$home_dev" ]; then
+            sys_kb=$((sys_kb + KB[$SYS/boot]))
+        fi
+        system_bytes=$((sys_kb * 1024))
+    fi
+
+    unattributed=""
+    if [ -n "$used_bytes" ]; then
+        unattributed=$used_bytes
+        while IFS= read -r line; do
+            b=${line##*$'\t'}
+            [ -z "$b" ] || unattributed=$((unattributed - b))
+        done <"$W/areas.tsv"
+        [ -z "$system_bytes" ] || unattributed=$((unattributed - system_bytes))
+        [ "$unattributed" -ge 0 ] || unattributed=0
+    fi
+    # The system areas close the top folders.
+    while IFS=$'\t' read -r id p b; do
+        case $id in home | other_user) continue ;; esac
+        [ -z "$p" ] || printf '%s\t%s\n' "$p" "$b"
+    done <"$W/areas.tsv" >>"$W/top.tsv"
+
+}
 
 # --- project artifacts -----------------------------------------------------------------
 # From the folders already measured: anything deeper and smaller than the
 # walk lists is too small to matter. Tools' own folders (the home's
 # dot-folders, a Library) are not projects.
+find_artifacts() {
+    local p name kb o proj type f t i days
+    local -a art_paths=() art_types=() art_kb=() projects=()
+    local -A project_newest=() seen_project=()
+    : >"$W/artifacts.rows"
+    art_paths=() art_types=() art_kb=()
+    while IFS=$'\t' read -r p name kb; do
+        # Only the outermost: node_modules inside node_modules belongs to it.
+        for o in ${art_paths[@]+"${art_paths[@]}"}; do inside "$p" "$o" && continue 2; done
+        [ -d "$p" ] && [ ! -L "$p" ] || continue # gone since the walk
+        proj=${p%/*}
+        type=""
+        case $name in
+        node_modules) [ -f "$proj/package.json" ] && type=node_modules ;;
+        .venv | venv | env) [ -f "$p/pyvenv.cfg" ] && type=python_venv ;;
+        target) [ -f "$proj/Cargo.toml" ] && type=rust_target ;;
+        .gradle)
+            for f in build.gradle build.gradle.kts settings.gradle settings.gradle.kts; do
+                [ -f "$proj/$f" ] && type=gradle_project_cache && break
+            done
+            ;;
+        build)
+            for f in build.gradle build.gradle.kts CMakeLists.txt package.json meson.build pyproject.toml setup.py Makefile; do
+                [ -f "$proj/$f" ] && type=build_output && break
+            done
+            ;;
+        esac
+        [ -n "$type" ] || continue
+        art_paths+=("$p") art_types+=("$type") art_kb+=("$kb")
+    done <"$W/artifact.candidates"
 
-: >"$W/artifacts.rows"
-art_paths=() art_types=() art_kb=()
-while IFS=$'\t' read -r p name kb; do
-    # Only the outermost: node_modules inside node_modules belongs to it.
-    for o in ${art_paths[@]+"${art_paths[@]}"}; do inside "$p" "$o" && continue 2; done
-    [ -d "$p" ] && [ ! -L "$p" ] || continue # gone since the walk
-    proj=${p%/*}
-    type=""
-    case $name in
-    node_modules) [ -f "$proj/package.json" ] && type=node_modules ;;
-    .venv | venv | env) [ -f "$p/pyvenv.cfg" ] && type=python_venv ;;
-    target) [ -f "$proj/Cargo.toml" ] && type=rust_target ;;
-    .gradle)
-        for f in build.gradle build.gradle.kts settings.gradle settings.gradle.kts; do
-            [ -f "$proj/$f" ] && type=gradle_project_cache && break
+    # Each project's own newest change, its rebuildable folders left out: one
+    # listing of all the project folders.
+    if [ ${#art_paths[@]} -gt 0 ]; then
+        projects=()
+        for p in "${art_paths[@]}"; do
+            [ -n "${seen_project[${p%/*}]+x}" ] && continue
+            seen_project[${p%/*}]=1
+            projects+=("${p%/*}")
         done
-        ;;
-    build)
-        for f in build.gradle build.gradle.kts CMakeLists.txt package.json meson.build pyproject.toml setup.py Makefile; do
-            [ -f "$proj/$f" ] && type=build_output && break
-        done
-        ;;
-    esac
-    [ -n "$type" ] || continue
-    art_paths+=("$p") art_types+=("$type") art_kb+=("$kb")
-done <"$W/artifact.candidates"
-
-# Each project's own newest change, its rebuildable folders left out: one
-# listing of all the project folders.
-declare -A project_newest=()
-if [ ${#art_paths[@]} -gt 0 ]; then
-    declare -A seen_project=()
-    projects=()
-    for p in "${art_paths[@]}"; do
-        [ -n "${seen_project[${p%/*}]+x}" ] && continue
-        seen_project[${p%/*}]=1
-        projects+=("${p%/*}")
-    done
-    while IFS=$'\t' read -r t proj; do
-        project_newest[$proj]=$t
-    done < <(find "${projects[@]}" -mindepth 1 -maxdepth 1 ! -name node_modules ! -name .venv \
-        ! -name venv ! -name env ! -name target ! -name .gradle ! -name build \
-        -printf '%T@\t%h\n' 2>/dev/null |
-        awk -F'\t' '{ t = int($1); h = substr($0, length($1) + 2); if (!(h in m) || t > m[h]) m[h] = t }
-            END { for (h in m) print m[h] "\t" h }')
-fi
-artifact_count=0 artifact_bytes=0
-for i in "${!art_paths[@]}"; do
-    p=${art_paths[i]}
-    days=""
-    t=${project_newest[${p%/*}]-}
-    if [ -n "$t" ]; then
-        days=$(((now - t) / 86400))
-        [ "$days" -ge 0 ] || days=0
+        while IFS=$'\t' read -r t proj; do
+            project_newest[$proj]=$t
+        done < <(find "${projects[@]}" -mindepth 1 -maxdepth 1 ! -name node_modules ! -name .venv \
+            ! -name venv ! -name env ! -name target ! -name .gradle ! -name build \
+            -printf '%T@\t%h\n' 2>/dev/null |
+            awk -F'\t' '{ t = int($1); h = substr($0, length($1) + 2); if (!(h in m) || t > m[h]) m[h] = t }
+                END { for (h in m) print m[h] "\t" h }')
     fi
-    printf '%s\t%s\t%s\t%s\n' "${art_types[i]}" "$p" $((art_kb[i] * 1024)) "$days"
-done | sort -t$'\t' -k3,3nr -k2,2 >"$W/artifacts.rows"
-for kb in ${art_kb[@]+"${art_kb[@]}"}; do
-    artifact_count=$((artifact_count + 1)) artifact_bytes=$((artifact_bytes + kb * 1024))
-done
+    artifact_count=0 artifact_bytes=0
+    [ ${#art_paths[@]} -eq 0 ] ||
+    for i in "${!art_paths[@]}"; do
+        p=${art_paths[i]}
+        days=""
+        t=${project_newest[${p%/*}]-}
+        if [ -n "$t" ]; then
+            days=$(((now - t) / 86400))
+            [ "$days" -ge 0 ] || days=0
+        fi
+        printf '%s\t%s\t%s\t%s\n' "${art_types[i]}" "$p" $((art_kb[i] * 1024)) "$days"
+    done | sort -t$'\t' -k3,3nr -k2,2 >"$W/artifacts.rows"
+    for kb in ${art_kb[@]+"${art_kb[@]}"}; do
+        artifact_count=$((artifact_count + 1)) artifact_bytes=$((artifact_bytes + kb * 1024))
+    done
 
 
-# kb.tsv: path, KB of every place looked up.
-for p in "${!KB[@]}"; do printf '%s\t%s\n' "$p" "${KB[$p]}"; done >"$W/kb.tsv"
+}
 
-# Modification times of the known places; a place without one vanished.
-: >"$W/known.mtime"
-[ ${#known_paths[@]} -eq 0 ] || stat -c '%Y	%n' -- "${known_paths[@]}" >"$W/known.mtime" 2>/dev/null
 # known.tsv: catalog_id group app kind risk action path bytes modified_days_ago inside note
-awk -F'\t' -v now="$now" '
-    FILENAME == ARGV[1] { kb[substr($0, 1, length($0) - length($NF) - 1)] = $NF; next }
-    FILENAME == ARGV[2] { t[substr($0, length($1) + 2)] = $1; next }
-    FILENAME == ARGV[3] { k = kb[$8]; rows[++n] = $0 "\t" (k == "" ? "" : sprintf("%.0f", k * 1024)); id[n] = $1; path[n] = $8; next }
-    END {
-        for (i = 1; i <= n; i++) {
-            if (!(path[i] in t)) continue
-            split(rows[i], f, "\t")
-            # The folder of the named id that holds this place.
-            in_ = ""
-            if (f[7] != "")
-                for (j = 1; j <= n; j++)
-                    if (id[j] == f[7] && index(path[i], path[j] "/") == 1) { in_ = path[j]; break }
-            d = int((now - t[path[i]]) / 86400); if (d < 0) d = 0
-            printf "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%d\t%s\t%s\n", f[1], f[2], f[3], f[4], f[5], f[6], f[8], f[10], d, in_, f[9]
-        }
-    }' "$W/kb.tsv" "$W/known.mtime" "$W/known.rows" >"$W/known.tsv"
+list_known() {
+    local p
+    # kb.tsv: path, KB of every place looked up.
+    for p in "${!KB[@]}"; do printf '%s\t%s\n' "$p" "${KB[$p]}"; done >"$W/kb.tsv"
+
+    # Modification times of the known places; a place without one vanished.
+    : >"$W/known.mtime"
+    [ ${#known_paths[@]} -eq 0 ] || stat -c '%Y	%n' -- "${known_paths[@]}" >"$W/known.mtime" 2>/dev/null
+    # known.tsv: catalog_id group app kind risk action path bytes modified_days_ago inside note
+    awk -F'\t' -v now="$now" '
+        FILENAME == ARGV[1] { kb[substr($0, 1, length($0) - length($NF) - 1)] = $NF; next }
+        FILENAME == ARGV[2] { t[substr($0, length($1) + 2)] = $1; next }
+        FILENAME == ARGV[3] { k = kb[$8]; rows[++n] = $0 "\t" (k == "" ? "" : sprintf("%.0f", k * 1024)); id[n] = $1; path[n] = $8; next }
+        END {
+            for (i = 1; i <= n; i++) {
+                if (!(path[i] in t)) continue
+                split(rows[i], f, "\t")
+                # The folder of the named id that holds this place.
+                in_ = ""
+                if (f[7] != "")
+                    for (j = 1; j <= n; j++)
+                        if (id[j] == f[7] && index(path[i], path[j] "/") == 1) { in_ = path[j]; break }
+                d = int((now - t[path[i]]) / 86400); if (d < 0) d = 0
+                printf "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%d\t%s\t%s\n", f[1], f[2], f[3], f[4], f[5], f[6], f[8], f[10], d, in_, f[9]
+            }
+        }' "$W/kb.tsv" "$W/known.mtime" "$W/known.rows" >"$W/known.tsv"
 
 
+
+
+}
 
 # --- host ----------------------------------------------------------------------
 
-os_version=""
-if [ -r /etc/os-release ]; then
-    os_version=$(. /etc/os-release 2>/dev/null && printf '%s' "${PRETTY_NAME:-${NAME:-}}")
-fi
-model=""
-[ ! -r /sys/class/dmi/id/product_name ] || model=$(head -c 200 /sys/class/dmi/id/product_name 2>/dev/null | tr -d '\n')
-# The account name; none for an account the system has no name for.
-user=$(id -un 2>/dev/null) || user=""
+read_host() {
+    local line key value name=""
+    os_version=""
+    if readable_file /etc/os-release; then
+        # Read, never run: the values of PRETTY_NAME or NAME.
+        while IFS= read -r line || [ -n "$line" ]; do
+            key=${line%%=*}
+            value=${line#*=}
+            value=${value#[\"\']}
+            value=${value%[\"\']}
+            case $key in PRETTY_NAME) os_version=$value ;; NAME) name=$value ;; esac
+        done </etc/os-release
+        [ -n "$os_version" ] || os_version=$name
+    fi
+    model=""
+    ! readable_file /sys/class/dmi/id/product_name ||
+        { read -r -n 200 model </sys/class/dmi/id/product_name; } 2>/dev/null || true
+    # The account name; none for an account the system has no name for.
+    user=$(id -un 2>/dev/null) || user=""
 
-[ "$scan_mode" = walked ] || notes+=("Sizes were measured by the scanner itself.")
-[ "$permission_errors" -eq 0 ] || notes+=("$permission_errors places couldn't be read; their sizes are missing.")
+    [ "$scan_mode" = walked ] || notes+=("Sizes were measured by the scanner itself.")
+    [ "$permission_errors" -eq 0 ] || notes+=("$permission_errors places couldn't be read; their sizes are missing.")
 
-finished=$EPOCHSECONDS
-iso_time finished_at "$finished"
-progress 95 "Writing the report"
+    finished=$EPOCHSECONDS
+    finished_at=""
+    iso_time finished_at "$finished"
+    progress 95 "Writing the report"
+}
 
 # --- the report ----------------------------------------------------------------
 
@@ -1323,8 +1593,51 @@ write_report() {
     plan_raw ']}'
 }
 
+
 # Written in the scratch folder beside F, then renamed into place.
-{ write_report | render_plan && echo; } >"$W/report.json" || fail "can't write $out" 1
-mv -fT -- "$W/report.json" "$out" || fail "can't write $out" 1
-progress 100 "Done"
-exit 0
+finish_report() {
+    { write_report | render_plan && echo; } >"$W/report.json" || fail "can't write $out" 1
+    mv -fT -- "$W/report.json" "$out" || fail "can't write $out" 1
+    progress 100 "Done"
+}
+
+report_run() {
+    start_report
+    list_roots >"$W/roots.tsv"
+    read_walk
+    measure_roots
+    read_disk
+    read_catalogue
+    find_large_files
+    flatpak_unused
+    snap_revisions
+    swap_files
+    ios_backups
+    find_apps
+    library_folders
+    app_caches
+    ask_tools
+    lookup_sizes
+    list_areas
+    find_artifacts
+    list_known
+    read_host
+    finish_report
+}
+
+main() {
+    parse_args "$@"
+    check_home
+    find_homes
+    if [ "$run" = spec ]; then
+        spec_run
+    else
+        report_run
+    fi
+    exit 0
+}
+
+# "return" works only in a sourced file.
+if ! (return 0 2>/dev/null); then
+    main "$@"
+fi

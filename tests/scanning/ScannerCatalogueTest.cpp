@@ -12,14 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <cerrno>
-#include <chrono>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace qm {
@@ -574,38 +570,6 @@ TEST(ScannerTools, PlacesThatVanishAfterTheWalkAreLeftOut) {
     EXPECT_TRUE(j.at("large_files").at("items").empty());
     EXPECT_FALSE(findByPath(j.at("project_artifacts").at("items"), home + "/Projects/rs/target"));
     EXPECT_FALSE(findByPath(j.at("app_caches"), home + "/.var/app/org.example.Viewer/cache"));
-}
-
-// An AppImage removed while the scan looks at the desktop entries is left
-// out, and the ones after it are still listed. A named pipe among the entries
-// holds the scan there until the test has removed the file.
-TEST(ScannerTools, AppImageThatVanishesDuringTheScanIsLeftOut) {
-    FakeHome fh(Layout::Linux);
-    const QString app = fh.home() + "/Applications/Tool-2.4.1-x86_64.AppImage";
-    const QString later = fh.home() + "/Applications/Zed.AppImage";
-    FakeHome::writeFile(later, 8 * 1024);
-    const QByteArray pipe = QFile::encodeName(fh.home() + "/.local/share/applications/zz.desktop");
-    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
-
-    Report r;
-    std::thread scanner([&] { r = scan(fh, false); });
-    int fd = -1;
-    // No writer can open the pipe before the scan opens it for reading.
-    for (int i = 0; i < 6000 && fd < 0; ++i) {
-        fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            ASSERT_EQ(errno, ENXIO);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    EXPECT_GE(fd, 0) << "the scan never read the desktop entries";
-    EXPECT_TRUE(QFile::remove(app));
-    if (fd >= 0)
-        ::close(fd);
-    scanner.join();
-
-    EXPECT_FALSE(findByPath(r.json.at("apps"), s(app))) << r.json.at("apps").dump(1);
-    EXPECT_TRUE(findByPath(r.json.at("apps"), s(later))) << r.json.at("apps").dump(1);
 }
 
 // A place that can't be read is left out or listed without a size; the scan

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -193,10 +194,12 @@ TEST_P(ScannerReport, DescribesTheDiskWithRealSizes) {
     const std::int64_t fr = static_cast<std::int64_t>(vfs.f_frsize);
     EXPECT_EQ(run.report.disk->totalBytes, static_cast<std::int64_t>(vfs.f_blocks) * fr);
     ASSERT_TRUE(run.report.disk->usedBytes && run.report.disk->freeBytes);
-    // Others share this disk: free and used may move a little between runs.
-    EXPECT_NEAR(double(*run.report.disk->freeBytes), double(vfs.f_bavail) * double(fr), 5e8);
+    // Others share this disk (tests beside this one reserve large files): free
+    // and used move between the two readings. The reserved blocks a wrong
+    // formula would count are far more.
+    EXPECT_NEAR(double(*run.report.disk->freeBytes), double(vfs.f_bavail) * double(fr), 3e9);
     EXPECT_NEAR(double(*run.report.disk->usedBytes),
-                double(vfs.f_blocks - vfs.f_bfree) * double(fr), 5e8);
+                double(vfs.f_blocks - vfs.f_bfree) * double(fr), 3e9);
     ASSERT_TRUE(run.report.unattributedBytes);
     EXPECT_GE(*run.report.unattributedBytes, 0);
 
@@ -243,17 +246,19 @@ TEST_P(ScannerReport, DescribesTheDiskWithRealSizes) {
     for (size_t i = 1; i < bigDirs.size(); ++i)
         EXPECT_GE(bigDirs[i - 1].at("bytes"), bigDirs[i].at("bytes"));
 
-    // The large file, with its logical size and age.
+    // The large file, with the space it takes and its age.
     ASSERT_TRUE(run.report.largeFiles && run.report.largeFiles->items);
     ASSERT_EQ(run.report.largeFiles->items->size(), 1u);
     const auto& large = run.report.largeFiles->items->front();
+    const std::int64_t largeBytes = test::allocatedBytes(fh.home() + "/Movies/holiday.mkv");
+    ASSERT_GE(largeBytes, 150'000'000);
     EXPECT_EQ(large.path, fh.home() + "/Movies/holiday.mkv");
-    EXPECT_EQ(large.bytes, 150'000'000);
+    EXPECT_EQ(large.bytes, largeBytes);
     EXPECT_EQ(large.type, QStringLiteral("video"));
     EXPECT_EQ(large.modifiedDaysAgo, 10);
     EXPECT_EQ(large.accessedDaysAgo, 10);
     EXPECT_EQ(run.report.largeFiles->count, 1);
-    EXPECT_EQ(run.report.largeFiles->bytes, 150'000'000);
+    EXPECT_EQ(run.report.largeFiles->bytes, largeBytes);
 
     // Progress: well-formed lines from 0 to 100, never going back.
     int last = -1;
@@ -345,12 +350,12 @@ TEST(ScannerScript, AwkwardNamesGiveValidJsonOrAreLeftOut) {
         const std::string dir = home + "/" + c.folder;
         std::filesystem::create_directories(dir);
         FakeHome::writeFile(QString::fromUtf8(QByteArray::fromStdString(dir + "/f")), 8 * 1024);
-        // A big sparse file under the same name.
+        // A large file under the same name (raw bytes: the name may not be UTF-8).
         const std::string big = dir + "/big " + c.folder + ".iso";
-        FILE* f = std::fopen(big.c_str(), "w");
-        ASSERT_TRUE(f) << c.name;
-        std::fclose(f);
-        ASSERT_EQ(::truncate(big.c_str(), 120'000'000), 0);
+        const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << c.name;
+        EXPECT_EQ(::posix_fallocate(fd, 0, 120'000'000), 0) << c.name;
+        ::close(fd);
     }
     const QString walk = walkInto(fh);
     for (const QStringList& extra : {QStringList{}, QStringList{"--walked", walk}}) {

@@ -47,6 +47,24 @@ void FakeHome::writeFile(const QString& path, std::int64_t bytes) {
     ::close(fd);
 }
 
+void FakeHome::writeReserved(const QString& path, std::int64_t bytes) {
+    makeFolder(QFileInfo(path).absolutePath());
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::posix_fallocate(fd, 0, static_cast<off_t>(bytes)) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        throw std::runtime_error("cannot reserve space for " + path.toStdString());
+    }
+    ::close(fd);
+}
+
+void FakeHome::writeSparse(const QString& path, std::int64_t bytes) {
+    writeFile(path, 0);
+    if (::truncate(QFile::encodeName(path).constData(), static_cast<off_t>(bytes)) != 0)
+        throw std::runtime_error("cannot extend " + path.toStdString());
+}
+
 void FakeHome::writeText(const QString& path, const QByteArray& text) {
     makeFolder(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -98,12 +116,10 @@ void FakeHome::makeShared() {
     const QString s = sysroot_;
     writeFile(h + "/Documents/notes.txt", 3 * KiB);
     writeFile(h + "/Pictures/photo.jpg", 120 * KiB);
-    // A large file, sparse so it costs no disk: 150 MB logical.
+    // A large file: 150 MB reserved on the disk without writing them.
     {
         const QString big = h + "/Movies/holiday.mkv";
-        writeFile(big, 0);
-        if (::truncate(QFile::encodeName(big).constData(), 150'000'000) != 0)
-            throw std::runtime_error("cannot extend the large file");
+        writeReserved(big, 150'000'000);
         age(big, 10);
     }
     writeFile(h + "/.ssh/id_ed25519", 1 * KiB);
@@ -322,8 +338,16 @@ QString scanScriptPath() {
 }
 
 Subprocess::Result runScanScript(const QStringList& arguments, const QString& sysroot,
-                                 bool asNobody, const QString& extraPath) {
+                                 bool asNobody, const QString& extraPath,
+                                 const QStringList& variables) {
     QStringList env = Subprocess::currentEnvironment();
+    // The user's data folder (and so the Trash) follows $XDG_DATA_HOME: only
+    // a value the test sets counts.
+    env.removeIf([](const QString& entry) { return entry.startsWith(u"XDG_DATA_HOME="); });
+    for (const QString& variable : variables) {
+        const qsizetype equals = variable.indexOf(QLatin1Char('='));
+        env = Subprocess::withVariable(env, variable.left(equals), variable.mid(equals + 1));
+    }
     env = Subprocess::withVariable(env, QStringLiteral("QUILLMOOR_SCAN_SYSROOT"), sysroot);
     QString path = QStringLiteral("/usr/local/bin:/usr/bin:/bin");
     if (!extraPath.isEmpty())

@@ -18,7 +18,7 @@ namespace qm::test {
 // Layout::Linux holds dot-folders (~/.cache, ~/.local/share, ~/.config,
 // ~/.var/app) and a Linux system tree; Layout::MacOS holds a ~/Library tree
 // and the system places of a Mac. Both hold developer caches, a project with
-// build output, a large sparse file and a few things never to be offered
+// build output, a large file and a few things never to be offered
 // (~/.ssh, the keyring folder).
 class FakeHome {
 public:
@@ -44,6 +44,11 @@ public:
     // Writes `bytes` bytes of random data (so they take real blocks) to the
     // file, creating its parents.
     static void writeFile(const QString& path, std::int64_t bytes);
+    // Reserves `bytes` bytes of disk for a new file without writing them
+    // (the file takes that space, reads as zeros).
+    static void writeReserved(const QString& path, std::int64_t bytes);
+    // Makes a file of `bytes` bytes that takes (almost) no space: a hole.
+    static void writeSparse(const QString& path, std::int64_t bytes);
     // Writes text to the file, creating its parents.
     static void writeText(const QString& path, const QByteArray& text);
     // Sets a path's modification and access times to `days` days ago.
@@ -70,8 +75,10 @@ QString scanScriptPath();
 
 // Runs "/bin/bash scan.sh <arguments>" with the fake system root, standard
 // output and error piped. `asNobody` drops to user nobody through setpriv.
-// `extraPath` goes in front of PATH (fake tools).
+// `extraPath` goes in front of PATH (fake tools). An inherited XDG_DATA_HOME
+// is dropped; `variables` ("NAME=value") are set on top.
 Subprocess::Result runScanScript(const QStringList& arguments, const QString& sysroot,
-                                 bool asNobody = false, const QString& extraPath = {});
+                                 bool asNobody = false, const QString& extraPath = {},
+                                 const QStringList& variables = {});
 
 } // namespace qm::test

@@ -1,0 +1,194 @@
+#pragma once
+
+#include "app/Background.h"
+#include "app/CleaningProgress.h"
+#include "app/ScanFreshness.h"
+#include "app/SidebarItem.h"
+#include "app/Updates.h"
+#include "cleanup/AppFiles.h"
+#include "cleanup/CleanupPlan.h"
+#include "cleanup/CleanupRecord.h"
+#include "cleanup/TrashService.h"
+#include "platform/DesktopService.h"
+#include "platform/Platform.h"
+#include "platform/UpdaterBackend.h"
+#include "scanning/ScanProgress.h"
+#include "scanning/ScanReport.h"
+#include "scanning/ScanService.h"
+#include "support/CancelFlag.h"
+#include "support/Clock.h"
+#include "support/Sleeper.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace qm {
+
+// The program's state while it runs: one object, made by the application
+// entry, read by every screen, changed only on the main thread. Each tracked
+// field has a property and a change signal; storing a value equal to the
+// current one is silent, except for report, plan and history, which always
+// notify. In-place changes of the collections always notify.
+class AppModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool hasFullDiskAccess READ hasFullDiskAccess NOTIFY hasFullDiskAccessChanged)
+    Q_PROPERTY(bool welcomeDone READ welcomeDone NOTIFY welcomeDoneChanged)
+    Q_PROPERTY(bool watchingScan READ watchingScan NOTIFY watchingScanChanged)
+    Q_PROPERTY(bool firstResultsNew READ firstResultsNew NOTIFY firstResultsNewChanged)
+    Q_PROPERTY(bool isEmptyingTrash READ isEmptyingTrash NOTIFY isEmptyingTrashChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+
+public:
+    // Everything the model reaches outside itself. live() is the running
+    // program's; tests give a fake home, data folder and desktop, so nothing
+    // reaches the machine's own tools, Trash or data folder.
+    struct Environment {
+        const Platform* platform = &Platform::current();
+        // The user's home folder: where cleanups may act and the Trash lives.
+        QString home;
+        AppFiles files{QString()};
+        std::shared_ptr<ScanService> scanner;
+        // Whether the program may read every file now.
+        std::function<bool()> probeAccess = [] { return true; };
+        std::shared_ptr<DesktopService> desktop;
+        std::unique_ptr<UpdaterBackend> updater;
+        std::shared_ptr<Clock> clock = std::make_shared<Clock>();
+        std::shared_ptr<Sleeper> sleeper = std::make_shared<Sleeper>();
+
+        // The running program's environment.
+        static Environment live();
+    };
+
+    explicit AppModel(Environment environment, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // Loads the stored history, exclusions and welcome marker. Runs once; a
+    // second call reads nothing. A missing or unreadable file counts as empty.
+    void start();
+
+    // Tracked fields.
+    const std::optional<ScanReport>& report() const { return report_; }
+    const CleanupPlan& plan() const { return plan_; }
+    const std::optional<ScanProgress>& scanProgress() const { return scanProgress_; }
+    const std::optional<QString>& scanError() const { return scanError_; }
+    bool hasFullDiskAccess() const { return hasFullDiskAccess_; }
+    bool welcomeDone() const { return welcomeDone_; }
+    bool watchingScan() const { return watchingScan_; }
+    bool firstResultsNew() const { return firstResultsNew_; }
+    const QSet<QString>& picks() const { return picks_; }
+    const QList<CleanupRecord>& history() const { return history_; }
+    const QSet<QString>& ignored() const { return ignored_; }
+    const std::optional<CleaningProgress>& cleaning() const { return cleaning_; }
+    const QSet<QString>& uninstalledApps() const { return uninstalledApps_; }
+    const std::optional<TrashService::Contents>& trashContents() const { return trashContents_; }
+    bool isEmptyingTrash() const { return isEmptyingTrash_; }
+    const std::optional<QString>& trashError() const { return trashError_; }
+    const std::optional<QString>& scanURL() const { return scanURL_; }
+    const std::optional<SidebarItem>& selection() const { return selection_; }
+    const QString& searchText() const { return searchText_; }
+
+    // Whether the scan on screen is stale, judged for `now`. Full Disk Access
+    // counts only under a profile that has the permission.
+    ScanFreshness freshness(const QDateTime& now) const;
+
+    // What the screens may change themselves.
+    void setSelection(std::optional<SidebarItem> selection);
+    void setSearchText(const QString& text);
+    // Only clearing: the first-results card was looked at.
+    void setFirstResultsNew(bool value);
+    void clearTrashError();
+
+    // Untracked.
+    Updates& updates() { return *updates_; }
+    const AppFiles& files() const { return environment_.files; }
+    bool started() const { return started_; }
+
+    // The one plan with no items, used wherever there is no report.
+    static const CleanupPlan& emptyPlan();
+
+signals:
+    void reportChanged();
+    void planChanged();
+    void scanProgressChanged();
+    void scanErrorChanged();
+    void hasFullDiskAccessChanged();
+    void welcomeDoneChanged();
+    void watchingScanChanged();
+    void firstResultsNewChanged();
+    void picksChanged();
+    void historyChanged();
+    void ignoredChanged();
+    void cleaningChanged();
+    void uninstalledAppsChanged();
+    void trashContentsChanged();
+    void isEmptyingTrashChanged();
+    void trashErrorChanged();
+    void scanURLChanged();
+    void selectionChanged();
+    void searchTextChanged();
+
+private:
+    // Stores `value` into `field`, notifying through `changed` only when it differs.
+    template <typename T, typename U>
+    void assign(T& field, U&& value, void (AppModel::*changed)()) {
+        assertMainThread();
+        if (field == value)
+            return;
+        field = std::forward<U>(value);
+        emit(this->*changed)();
+    }
+
+    void setReport(std::optional<ScanReport> report);
+    void setPlan(CleanupPlan plan);
+    void setHistory(QList<CleanupRecord> history);
+    void setScanProgress(std::optional<ScanProgress> progress);
+    void setScanError(std::optional<QString> error);
+    void setHasFullDiskAccess(bool value);
+    void setWelcomeDone(bool value);
+    void setWatchingScan(bool value);
+    void setCleaning(std::optional<CleaningProgress> progress);
+    void setTrashContents(std::optional<TrashService::Contents> contents);
+    void setEmptyingTrash(bool value);
+    void setTrashError(std::optional<QString> error);
+    void setScanURL(std::optional<QString> url);
+    void setIgnored(QSet<QString> ignored);
+    void setPicks(QSet<QString> picks);
+    void setUninstalledApps(QSet<QString> apps);
+
+    void assertMainThread() const;
+
+    Environment environment_;
+    Background background_;
+
+    std::optional<ScanReport> report_;
+    CleanupPlan plan_;
+    std::optional<ScanProgress> scanProgress_;
+    std::optional<QString> scanError_;
+    bool hasFullDiskAccess_ = false;
+    bool welcomeDone_ = false;
+    bool watchingScan_ = false;
+    bool firstResultsNew_ = false;
+    QSet<QString> picks_;
+    QList<CleanupRecord> history_;
+    QSet<QString> ignored_;
+    std::optional<CleaningProgress> cleaning_;
+    QSet<QString> uninstalledApps_;
+    std::optional<TrashService::Contents> trashContents_;
+    bool isEmptyingTrash_ = false;
+    std::optional<QString> trashError_;
+    std::optional<QString> scanURL_;
+    std::optional<SidebarItem> selection_ = SidebarItem::home();
+    QString searchText_;
+
+    std::unique_ptr<Updates> updates_;
+    bool started_ = false;
+    CancelFlag stopping_; // set when the model goes; every flow polls it
+    std::optional<SidebarItem> scanStartedOn_;
+};
+
+} // namespace qm

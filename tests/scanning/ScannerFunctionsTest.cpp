@@ -1,0 +1,163 @@
+// The scanner script's phases one at a time: the script is sourced (which
+// only defines its functions) and one function is called on a table of
+// inputs.
+
+#include "testkit/FakeHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qm {
+namespace {
+
+using test::FakeHome;
+using Layout = FakeHome::Layout;
+
+// Runs `code` in bash after sourcing the script; "$1"... are `arguments`.
+Subprocess::Result sourced(const QString& code, const QStringList& arguments,
+                           const QString& sysroot = {}) {
+    Subprocess::Options o;
+    o.executable = QStringLiteral("/bin/bash");
+    o.arguments =
+        QStringList{"-c", "source \"$0\" || exit 99\n" + code, test::scanScriptPath()} + arguments;
+    QStringList env = Subprocess::withVariable(Subprocess::currentEnvironment(),
+                                               "QUILLMOOR_SCAN_SYSROOT", sysroot);
+    env.removeIf([](const QString& e) { return e.startsWith(u"XDG_DATA_HOME="); });
+    o.environment = env;
+    o.output = Subprocess::Target::pipe();
+    o.error = Subprocess::Target::pipe();
+    return Subprocess::run(o, std::chrono::seconds(60));
+}
+
+TEST(ScannerFunctions, SourcingRunsNothing) {
+    const auto run =
+        sourced("declare -F main parse_args report_run >/dev/null && echo defined", {});
+    ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
+    EXPECT_EQ(run.output, "defined\n");
+    EXPECT_TRUE(run.error.isEmpty()) << run.error.constData();
+}
+
+TEST(ScannerFunctions, InsideComparesWholeComponents) {
+    const struct {
+        const char* path;
+        const char* folder;
+        bool inside;
+    } cases[] = {
+        {"/a/b", "/a", true},    {"/a", "/a", true},         {"/ab", "/a", false},
+        {"/a", "/a/b", false},   {"/x/y", "/", true},        {"/a*/b", "/a*", true},
+        {"/ab/c", "/a*", false}, {"/a[b]/c", "/a[b]", true}, {"/ab/c", "/a[b]", false},
+        {"/a?/c", "/a?", true},  {"/ax/c", "/a?", false},
+    };
+    for (const auto& c : cases) {
+        const auto run = sourced("inside \"$1\" \"$2\" && echo yes || echo no", {c.path, c.folder});
+        ASSERT_TRUE(run.exit && run.exit->succeeded()) << c.path;
+        EXPECT_EQ(run.output, c.inside ? "yes\n" : "no\n") << c.path << " in " << c.folder;
+    }
+}
+
+// Home names with glob characters, blanks and a leading dash are taken as
+// they are; a tab or a line break in a home's name is refused.
+TEST(ScannerFunctions, CheckHomeTakesNamesLiterally) {
+    FakeHome fh(Layout::Linux);
+    const struct {
+        const char* name;
+        QString home;
+        bool accepted;
+    } cases[] = {
+        {"glob characters", fh.root() + "/home/[a]*?", true},
+        {"blank and dash", fh.root() + "/home/-a b", true},
+        {"trailing slashes", fh.root() + "/home/plain//", true},
+        {"tab", fh.root() + "/home/a\tb", false},
+        {"line feed", fh.root() + "/home/a\nb", false},
+        {"relative", QStringLiteral("home/x"), false},
+        {"missing", fh.root() + "/home/nobody-here", false},
+    };
+    for (const auto& c : cases) {
+        if (!c.home.endsWith("nobody-here") && c.home.startsWith('/')) {
+            ASSERT_TRUE(QDir().mkpath(c.home)) << c.name;
+        }
+        // A decoy the glob would match.
+        ASSERT_TRUE(QDir().mkpath(fh.root() + "/home/a"));
+        const auto run = sourced("home=$1; check_home; printf '%s|%s' \"$home\" \"$home_real\"",
+                                 {c.home}, fh.sysroot());
+        ASSERT_TRUE(run.exit) << c.name;
+        if (c.accepted) {
+            QString expected = c.home;
+            while (expected.endsWith('/'))
+                expected.chop(1);
+            EXPECT_EQ(run.exit->status(), 0) << c.name << run.error.constData();
+            EXPECT_EQ(QString::fromUtf8(run.output), expected + '|' + expected) << c.name;
+        } else {
+            EXPECT_EQ(run.exit->status(), 2) << c.name;
+            EXPECT_TRUE(run.error.startsWith("scan.sh: ")) << c.name;
+        }
+    }
+}
+
+// A catalogue pattern expands inside the home only, whatever its name holds.
+TEST(ScannerFunctions, PatternsExpandUnderTheHomeOnly) {
+    FakeHome fh(Layout::Linux);
+    for (const QString& name :
+         {QStringLiteral("[ab]"), QStringLiteral("a*"), QStringLiteral("a?")}) {
+        const QString home = fh.root() + "/home/" + name;
+        for (const QString& h : {home, fh.root() + "/home/a", fh.root() + "/home/ab"})
+            FakeHome::writeFile(h + "/.nvm/versions/node/v1/bin/node", 1024);
+        const auto run = sourced("home=$1; pattern_bases; expand_pattern '~/.nvm/versions/node/*' found;"
+                                 " printf '%s\\n' \"${found[@]}\"",
+                                 {home}, fh.sysroot());
+        ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
+        EXPECT_EQ(QString::fromUtf8(run.output), home + "/.nvm/versions/node/v1\n")
+            << name.toStdString();
+    }
+}
+
+// Files listed by the walk that vanished, or that are no regular files any
+// more, never reach the large files; the rest does.
+TEST(ScannerFunctions, LargeFilesSkipVanishedAndOddFiles) {
+    FakeHome fh(Layout::Linux);
+    const QString h = fh.home();
+    FakeHome::writeFile(h + "/kept.bin", 64 * 1024);
+    FakeHome::writeFile(h + "/vanished.bin", 64 * 1024);
+    QFile::remove(h + "/vanished.bin");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(h + "/pipe.bin").constData(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(h + "/zero.bin").constData()), 0);
+    const QString work = fh.outFolder() + "/w";
+    ASSERT_TRUE(QDir().mkpath(work));
+    FakeHome::writeText(work + "/big.txt",
+                        QFile::encodeName(h + "/kept.bin\n" + h + "/vanished.bin\n" + h +
+                                          "/pipe.bin\n" + h + "/zero.bin\n"));
+    const auto run = sourced("home=$1 W=$2 now=$EPOCHSECONDS BIG_FILE_BYTES=1000; check_home;"
+                             " find_homes; find_large_files 2>/dev/null; cut -f1 \"$W/large.tsv\"",
+                             {h, work}, fh.sysroot());
+    ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
+    EXPECT_EQ(QString::fromUtf8(run.output), h + "/kept.bin\n");
+}
+
+// Desktop entries: only regular files are read; a name that is not UTF-8 is
+// left empty, tabs never move a text into another field.
+TEST(ScannerFunctions, DesktopEntriesAreReadSafely) {
+    FakeHome fh(Layout::Linux);
+    const QString apps = fh.home() + "/.local/share/applications";
+    FakeHome::writeText(apps + "/bad.desktop",
+                        "[Desktop Entry]\nName=B\xff\nExec=/bin/bad\nStartupWMClass=Bad\n");
+    FakeHome::writeText(apps + "/tabs.desktop",
+                        "[Desktop Entry]\nName=T\tab\nExec=\"/x y/t\" %U\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(apps + "/pipe.desktop").constData(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(apps + "/zero.desktop").constData()), 0);
+    const QString work = fh.outFolder() + "/w";
+    ASSERT_TRUE(QDir().mkpath(work));
+    const auto run =
+        sourced("home=$1 W=$2; read_desktop_entries; tr '\\037' '|' <\"$W/desktop.rows\"",
+                {fh.home(), work}, fh.sysroot());
+    ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
+    EXPECT_EQ(run.output, "local|appimagekit-tool|" + QFile::encodeName(fh.home()) +
+                              "/Applications/Tool-2.4.1-x86_64.AppImage|Tool|2.4.1|\n"
+                              "local|bad|/bin/bad|||Bad\n"
+                              "local|tabs|/x y/t|T ab||\n");
+}
+
+} // namespace
+} // namespace qm
