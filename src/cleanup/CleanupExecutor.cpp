@@ -1,20 +1,420 @@
 #include "cleanup/CleanupExecutor.h"
 
+#include "cleanup/HomePaths.h"
+#include "cleanup/PathRule.h"
+#include "cleanup/SafeRemoval.h"
+#include "platform/FolderBeneath.h"
+#include "platform/TrashMover.h"
+#include "support/RealHome.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QMetaObject>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace qm {
 
 namespace {
 
-// The last line of `output` that holds anything; empty when none does.
-QString lastNonEmptyLine(const QString& output) {
-    const QStringList lines = output.split(u'\n');
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-        if (!line->isEmpty())
-            return *line;
-    }
-    return {};
+using Kind = CleanupItem::Disposal::Kind;
+using Operation = AdminRunner::Operation;
+using Outcome = CleanupRecord::Outcome;
+using PathType = CleanupExecutor::PathType;
+
+const QString kLinkText = QStringLiteral("It's a link to somewhere else, so it was left alone.");
+const QString kSnapshotText =
+    QStringLiteral("These snapshot dates don't look right, so nothing was deleted.");
+const QString kUnknownCleanupText = QStringLiteral("Quillmoor doesn't know this cleanup.");
+const QString kAdminLeftSomethingText =
+    QStringLiteral("Some of it couldn't be removed, even with your password.");
+const QString kSnapshotCommand = QStringLiteral("tmutil.delete_local_snapshots");
+
+bool goneError(int error) {
+    return error == ENOENT || error == ENOTDIR;
+}
+
+PathType typeFromError(int error, const QString& path) {
+    if (goneError(error))
+        return {PathType::Kind::Gone, {}};
+    if (error == ELOOP)
+        return {PathType::Kind::Link, {}};
+    return {PathType::Kind::Unreadable,
+            QStringLiteral("\u201c%1\u201d couldn't be read: %2.")
+                .arg(path, QString::fromLocal8Bit(std::strerror(error)))};
+}
+
+PathType typeFromMode(mode_t mode) {
+    if (S_ISLNK(mode))
+        return {PathType::Kind::Link, {}};
+    if (S_ISDIR(mode))
+        return {PathType::Kind::Folder, {}};
+    return {PathType::Kind::Other, {}};
+}
+
+// The failure text of an error from removing: a partial deletion speaks
+// through its first error.
+QString removalText(const Error& error) {
+    if (const auto* partial = dynamic_cast<const PartialDeletion*>(&error))
+        return partial->firstError().message();
+    return error.message();
+}
+
+bool runsFirst(const CleanupItem& item) {
+    const Kind kind = item.disposal.kind();
+    return kind == Kind::RunTool || kind == Kind::DeleteForGood;
 }
 
 } // namespace
+
+CleanupExecutor::CleanupExecutor(QString home, const Platform& platform, Options options)
+    : home_(std::move(home)), platform_(&platform), trash_(std::move(options.trash)),
+      moveToTrash_(std::move(options.moveToTrash)), runTool_(std::move(options.runTool)),
+      runAdmin_(std::move(options.runAdmin)), facts_(std::move(options.facts)) {
+    while (home_.size() > 1 && home_.endsWith(u'/'))
+        home_.chop(1);
+    if (trash_.isEmpty())
+        trash_ = platform.trashFolder(home_);
+    if (!moveToTrash_)
+        moveToTrash_ = [home = home_, trash = trash_](const QString& path) {
+            TrashMover(home, trash).moveToTrash(path);
+        };
+    if (!runTool_)
+        runTool_ = [home = home_, profile = platform_](const ToolCommand& command) {
+            return runToolCommand(command, home, *profile);
+        };
+    if (!runAdmin_)
+        runAdmin_ = [profile = platform_](const QList<Operation>& operations) {
+            return AdminRunner::run(operations, *profile);
+        };
+    if (!facts_.type)
+        facts_.type = [home = home_](const QString& path) { return pathType(path, home); };
+    if (!facts_.exists)
+        facts_.exists = &somethingAt;
+    if (!facts_.hasEntries)
+        facts_.hasEntries = &folderHasEntries;
+}
+
+CleanupRecord CleanupExecutor::run(const QList<CleanupItem>& items,
+                                   const Progress& progress) const {
+    QList<const CleanupItem*> order;
+    order.reserve(items.size());
+    for (const CleanupItem& item : items)
+        if (runsFirst(item))
+            order << &item;
+    for (const CleanupItem& item : items)
+        if (!runsFirst(item))
+            order << &item;
+
+    ToolCache cache;
+    QList<CleanupRecord::Entry> entries;
+    QList<std::pair<qsizetype, QList<Operation>>> pending;
+    for (const CleanupItem* item : order) {
+        Cleaned cleaned = clean(*item, cache);
+        if (!cleaned.operations.isEmpty())
+            pending.append({entries.size(), std::move(cleaned.operations)});
+        entries.append(std::move(cleaned.entry));
+        if (progress)
+            progress(static_cast<int>(entries.size()));
+    }
+
+    if (!pending.isEmpty()) {
+        QList<Operation> all;
+        for (const auto& [index, operations] : pending)
+            all += operations;
+        const std::optional<AdminRunner::Failure> result = runAdmin_(all);
+        for (const auto& [index, operations] : pending)
+            entries[index].outcome = adminOutcome(entries[index].outcome, result, operations);
+    }
+    return CleanupRecord::make(QDateTime::currentDateTimeUtc(), std::move(entries));
+}
+
+CleanupExecutor::Progress CleanupExecutor::onMainThread(std::function<void(int)> progress) {
+    return [progress = std::move(progress)](int handled) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [progress, handled] { progress(handled); },
+            Qt::QueuedConnection);
+    };
+}
+
+CleanupExecutor::Cleaned CleanupExecutor::clean(const CleanupItem& item, ToolCache& cache) const {
+    QStringList failures;
+    int removed = 0;
+    int gone = 0;
+    QList<Operation> operations;
+
+    if (const auto* tool = item.disposal.asRunTool()) {
+        const QStringList arguments = tool->arguments.value_or(QStringList());
+        if (tool->command == kSnapshotCommand) {
+            for (const QString& name : arguments)
+                operations << Operation::deleteLocalSnapshot(name);
+            const bool allowed =
+                !operations.isEmpty() &&
+                std::all_of(operations.begin(), operations.end(), [&](const Operation& operation) {
+                    return AdminRunner::isAllowed(operation, *platform_);
+                });
+            if (!allowed) {
+                operations.clear();
+                failures << kSnapshotText;
+            }
+        } else if (const std::optional<QString> failure =
+                       runToolItem(tool->command, tool->arguments, item.paths, cache)) {
+            failures << *failure;
+        }
+    } else {
+        const Kind kind = item.disposal.kind();
+        for (const QString& path : item.paths) {
+            if (const std::optional<Refusal> refusal = refusalReason(path, *platform_)) {
+                failures << refusal->message;
+                continue;
+            }
+            std::optional<Operation> pendingOperation;
+            if (!insideHome(path, home_)) {
+                // Only the administrator could clean it, and only in a few known places.
+                if (kind != Kind::Manual && platform_->hasAdminOperations) {
+                    pendingOperation =
+                        kind == Kind::DeleteForGood
+                            ? Operation::emptyFolder(path)
+                            : Operation::moveToTrash(
+                                  path, AdminRunner::freeDestination(
+                                            path, platform_->trashFolder(realHomePath())));
+                }
+                if (!pendingOperation || !AdminRunner::isAllowed(*pendingOperation, *platform_)) {
+                    failures << kOutsideHomeReason;
+                    continue;
+                }
+            }
+            const PathType type = facts_.type(path);
+            if (type.kind == PathType::Kind::Gone) {
+                ++gone;
+                continue;
+            }
+            if (type.kind == PathType::Kind::Unreadable) {
+                failures << type.error;
+                continue;
+            }
+            if (type.kind == PathType::Kind::Link) {
+                failures << kLinkText;
+                continue;
+            }
+            if (const auto* manual = item.disposal.asManual()) {
+                failures << manual->reason;
+                continue;
+            }
+            if (kind == Kind::MoveToTrash) {
+                try {
+                    moveToTrash_(path);
+                    ++removed;
+                } catch (const Error& error) {
+                    if (pendingOperation)
+                        operations << *pendingOperation;
+                    else
+                        failures << error.message();
+                }
+                continue;
+            }
+            if (pendingOperation) {
+                operations << *pendingOperation;
+                continue;
+            }
+            try {
+                if (type.kind == PathType::Kind::Folder) {
+                    emptyFolder(path);
+                    ++removed;
+                } else if (removeItem(home_, path)) {
+                    ++removed;
+                } else {
+                    ++gone; // went between the look and the removal
+                }
+            } catch (const PartialDeletion& partial) {
+                ++removed;
+                failures << partial.firstError().message();
+            } catch (const Error& error) {
+                failures << error.message();
+            }
+        }
+    }
+
+    Outcome outcome = Outcome::done();
+    if (!failures.isEmpty())
+        outcome =
+            removed > 0 ? Outcome::partly(failures.first()) : Outcome::failed(failures.first());
+    else if (removed == 0 && operations.isEmpty() && gone > 0)
+        outcome = Outcome::alreadyGone();
+
+    return {{item.id, item.name, item.detail, item.bytes, item.disposal, outcome}, operations};
+}
+
+std::optional<QString> CleanupExecutor::runToolItem(const QString& id,
+                                                    const std::optional<QStringList>& arguments,
+                                                    const QStringList& paths,
+                                                    ToolCache& cache) const {
+    std::optional<ToolCommand> command;
+    if (arguments) {
+        const auto& table = ToolCommand::argumentCommands();
+        const auto entry = table.find(id);
+        if (entry != table.end() &&
+            std::all_of(arguments->begin(), arguments->end(), [&](const QString& argument) {
+                return entry->second.pattern->match(argument).hasMatch();
+            }))
+            command = entry->second.command(id, *arguments);
+    } else {
+        const auto& table = ToolCommand::allowList();
+        if (const auto entry = table.find(id); entry != table.end())
+            command = entry->second;
+    }
+    if (!command)
+        return kUnknownCleanupText;
+
+    const QString key = (QStringList{id} + arguments.value_or(QStringList())).join(QChar(0));
+    auto cached = cache.find(key);
+    if (cached == cache.end())
+        cached = cache.emplace(key, runTool_(*command)).first;
+    const ToolOutcome outcome = cached->second;
+
+    switch (outcome.kind) {
+    case ToolOutcome::Kind::Ran:
+        return std::nullopt;
+    case ToolOutcome::Kind::Failed:
+        return outcome.message;
+    case ToolOutcome::Kind::NotInstalled:
+        break;
+    }
+
+    const bool emptiesItself = command->emptiesCacheWhenMissing && !paths.isEmpty() &&
+                               std::all_of(paths.begin(), paths.end(), [&](const QString& path) {
+                                   return ToolCommand::isCachePath(path, home_, *platform_) &&
+                                          !refusalReason(path, *platform_) &&
+                                          insideHome(path, home_);
+                               });
+    if (!emptiesItself)
+        return command->tool +
+               QStringLiteral(" isn't installed here, so its cleanup couldn't run.");
+    for (const QString& path : paths) {
+        if (facts_.type(path).kind != PathType::Kind::Folder)
+            continue;
+        try {
+            emptyFolder(path);
+        } catch (const Error& error) {
+            return removalText(error);
+        }
+    }
+    return std::nullopt;
+}
+
+void CleanupExecutor::emptyFolder(const QString& folder) const {
+    qm::emptyFolder(home_, folder);
+}
+
+CleanupRecord::Outcome
+CleanupExecutor::adminOutcome(const Outcome& outcome,
+                              const std::optional<AdminRunner::Failure>& result,
+                              const QList<Operation>& operations) const {
+    std::optional<QString> text;
+    if (!result) {
+        for (const Operation& operation : operations) {
+            bool left = false;
+            switch (operation.kind) {
+            case Operation::Kind::EmptyFolder:
+                left = facts_.hasEntries(operation.path);
+                break;
+            case Operation::Kind::MoveToTrash:
+                // The move also fails quietly when a folder appeared at the
+                // destination: the item then went into that folder.
+                left = facts_.type(operation.path).kind != PathType::Kind::Gone ||
+                       !facts_.exists(operation.destination);
+                break;
+            case Operation::Kind::DeleteLocalSnapshot:
+                break;
+            }
+            if (left) {
+                text = kAdminLeftSomethingText;
+                break;
+            }
+        }
+    } else {
+        switch (result->kind) {
+        case AdminRunner::Failure::Kind::NotAllowed:
+            text = QStringLiteral("Quillmoor doesn't use your password for ") + result->text + u'.';
+            break;
+        case AdminRunner::Failure::Kind::Failed:
+            text = QStringLiteral("It couldn't be cleaned with your password. ") + result->text;
+            break;
+        case AdminRunner::Failure::Kind::Cancelled:
+            text = QStringLiteral("You cancelled the password prompt, so this wasn't cleaned.");
+            break;
+        }
+    }
+    if (text && (outcome.kind == Outcome::Kind::Done || outcome.kind == Outcome::Kind::AlreadyGone))
+        return Outcome::failed(*text);
+    return outcome;
+}
+
+void CleanupExecutor::trashItem(const QString& path) const {
+    TrashMover(home_, trash_).moveToTrash(path);
+}
+
+PathType CleanupExecutor::pathType(const QString& path, const QString& home) {
+    struct stat info {};
+    if (!insideHome(path, home)) {
+        // Only reached for the administrator's few places, which its script
+        // names by path anyway.
+        if (::fstatat(AT_FDCWD, QFile::encodeName(path).constData(), &info, AT_SYMLINK_NOFOLLOW) !=
+            0)
+            return typeFromError(errno, path);
+        return typeFromMode(info.st_mode);
+    }
+    QByteArray relative;
+    if (!relativeBeneath(QFile::encodeName(home), QFile::encodeName(path), &relative))
+        return typeFromError(EINVAL, path);
+    // A final slash names a folder: anything else there counts as gone, as
+    // the system would say.
+    const bool folderOnly = relative.endsWith('/');
+    while (relative.endsWith('/'))
+        relative.chop(1);
+    const qsizetype slash = relative.lastIndexOf('/');
+    const QByteArray parent = slash < 0 ? QByteArray() : relative.left(slash);
+    const QByteArray name = relative.mid(slash + 1);
+    const OpenedFolder base = openBaseFolder(QFile::encodeName(home));
+    if (base.error != 0)
+        return typeFromError(base.error, path);
+    // A link anywhere on the way counts as a link: following it could lead
+    // out of the home folder.
+    const OpenedFolder folder = openFolderBeneath(base.fd.get(), parent);
+    if (folder.error != 0)
+        return typeFromError(folder.error, path);
+    if (::fstatat(folder.fd.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return typeFromError(errno, path);
+    const PathType type = typeFromMode(info.st_mode);
+    if (folderOnly && type.kind == PathType::Kind::Other)
+        return typeFromError(ENOTDIR, path);
+    return type;
+}
+
+bool CleanupExecutor::somethingAt(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+bool CleanupExecutor::folderHasEntries(const QString& folder) {
+    DIR* listing = ::opendir(QFile::encodeName(folder).constData());
+    if (!listing)
+        return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(listing)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        found = true;
+        break;
+    }
+    ::closedir(listing);
+    return found;
+}
 
 CleanupExecutor::ToolOutcome CleanupExecutor::runToolCommand(const ToolCommand& command,
                                                              const QString& home,
@@ -45,9 +445,14 @@ CleanupExecutor::ToolOutcome CleanupExecutor::runToolCommand(const ToolCommand& 
     if (result.timedOut)
         return ToolOutcome::failed(command.tool +
                                    QStringLiteral(" took too long and was stopped."));
-    if (result.status != 0)
+    if (result.status != 0) {
+        // The last line that holds anything; empty when none does.
+        const QStringList lines = result.output.split(u'\n');
+        const auto last = std::find_if(lines.crbegin(), lines.crend(),
+                                       [](const QString& line) { return !line.isEmpty(); });
         return ToolOutcome::failed(command.tool + QStringLiteral(" stopped with an error. ") +
-                                   lastNonEmptyLine(result.output));
+                                   (last == lines.crend() ? QString() : *last));
+    }
     return ToolOutcome::ran();
 }
 

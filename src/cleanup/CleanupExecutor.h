@@ -1,17 +1,36 @@
 #pragma once
 
+#include "cleanup/AdminRunner.h"
+#include "cleanup/CleanupItem.h"
+#include "cleanup/CleanupRecord.h"
+#include "cleanup/PartialDeletion.h"
 #include "cleanup/ToolCommand.h"
 #include "platform/Platform.h"
 
 #include <QDir>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace qm {
 
 // Carries out picked cleanup items: the only place that deletes, moves to the
-// Trash, runs tool commands or asks for the administrator password.
+// Trash, runs tool commands or asks for the administrator password. Every path
+// is judged again before it is touched (the path rule, the home folder, what
+// is there now), because the disk may have changed since the scan and items
+// may come from a plan. Nothing is thrown to the caller: each item ends with
+// an outcome, whose text the user reads in the history.
+//
+// Inside the home folder nothing is reached through a symbolic link: the
+// parent of a path is opened from the home folder without following links,
+// and removal works on descriptors below it, never leaving the file system.
+//
+// A value made for one cleanup; its fields never change, so run() may be
+// called on any thread (and must not be on the main one: it blocks while
+// tools and the administrator script run).
 class CleanupExecutor {
 public:
     // What running one tool command gave.
@@ -28,18 +47,140 @@ public:
         bool operator==(const ToolOutcome&) const = default;
     };
 
+    // Some but not all entries of a folder could be removed.
+    using PartialDeletion = qm::PartialDeletion;
+
     // Finds the executable of a tool by its file name; nothing when the tool
     // isn't installed.
     using Locator = std::function<std::optional<QString>(const QString& tool)>;
 
-    // The program's way of running one tool command: find the tool (through
+    // The three actions; each may be called from any thread.
+    // Moves the file or folder at a path to the user's Trash; throws qm::Error.
+    using MoveToTrash = std::function<void(const QString& path)>;
+    using RunTool = std::function<ToolOutcome(const ToolCommand& command)>;
+    // Nothing on success.
+    using RunAdmin = std::function<std::optional<AdminRunner::Failure>(
+        const QList<AdminRunner::Operation>& operations)>;
+
+    // Called after each item with the number of items handled so far, on the
+    // thread of run(), which does not wait for anything it starts; see
+    // onMainThread().
+    using Progress = std::function<void(int handled)>;
+
+    // What is at a path now, read without following a link.
+    struct PathType {
+        enum class Kind {
+            Gone,       // nothing there (the path or a folder on the way is missing)
+            Link,       // a symbolic link, or a link on the way inside the home folder
+            Folder,     // a real folder
+            Other,      // a file or another kind of entry
+            Unreadable, // it can't be told; `error` says why
+        };
+        Kind kind = Kind::Gone;
+        QString error;
+        bool operator==(const PathType&) const = default;
+    };
+
+    // The executor's reads of the disk, apart from removing and moving. Empty
+    // members mean the real reads; tests fake them for places this machine
+    // doesn't have.
+    struct FileFacts {
+        // What is at the path (inside the home folder: reached from it
+        // without following links).
+        std::function<PathType(const QString& path)> type;
+        // Something (a dangling link included) is at exactly this path.
+        std::function<bool(const QString& path)> exists;
+        // The folder can be listed and holds at least one entry.
+        std::function<bool(const QString& folder)> hasEntries;
+    };
+
+    struct Options {
+        // The Trash folder the default move uses; empty means the profile's
+        // Trash of the home folder.
+        QString trash;
+        // Empty actions mean the program's own: trashItem, runToolCommand
+        // (tools found in the home folder) and AdminRunner::run.
+        MoveToTrash moveToTrash;
+        RunTool runTool;
+        RunAdmin runAdmin;
+        FileFacts facts;
+    };
+
+    // `home`: the user's home folder (the program passes the real one); a
+    // path lies inside it when it begins with `home` and "/".
+    explicit CleanupExecutor(QString home, const Platform& platform = Platform::current(),
+                             Options options = {});
+
+    // Cleans `items`: first those run by a tool or deleted for good, then
+    // those moved to the Trash or left to the user, each part in the given
+    // order; every distinct tool command line runs at most once; the
+    // operations that need the administrator are run together at the end,
+    // behind one password prompt. The record's entries are in that order and
+    // its date is taken when all is done.
+    CleanupRecord run(const QList<CleanupItem>& items, const Progress& progress = {}) const;
+
+    // A progress callback that hands each call over to the main thread (the
+    // application object's) and returns at once; calls arrive in order.
+    static Progress onMainThread(std::function<void(int handled)> progress);
+
+    // ---- the steps of a run ----
+
+    // Tool outcomes of one run by command line (the id and the arguments
+    // joined with NUL).
+    using ToolCache = std::map<QString, ToolOutcome>;
+
+    struct Cleaned {
+        CleanupRecord::Entry entry;
+        QList<AdminRunner::Operation> operations; // left for the administrator run
+    };
+
+    // One item: its entry and the administrator operations it needs.
+    Cleaned clean(const CleanupItem& item, ToolCache& cache) const;
+
+    // The tool part of an item: nothing when it succeeded, else the failure text.
+    std::optional<QString> runToolItem(const QString& id,
+                                       const std::optional<QStringList>& arguments,
+                                       const QStringList& paths, ToolCache& cache) const;
+
+    // Removes every entry of `folder`, which stays. Throws the listing error,
+    // PartialDeletion when some entries went and some didn't, or the first
+    // removal error when none went.
+    void emptyFolder(const QString& folder) const;
+
+    // An entry's outcome after the administrator run: `result` of the run
+    // and the entry's own operations, tested again where they can be.
+    CleanupRecord::Outcome adminOutcome(const CleanupRecord::Outcome& outcome,
+                                        const std::optional<AdminRunner::Failure>& result,
+                                        const QList<AdminRunner::Operation>& operations) const;
+
+    // The default move: into the Trash folder, with its record. Throws qm::Error.
+    void trashItem(const QString& path) const;
+
+    // The default way of running one tool command: find the tool (through
     // `locate`, by default ToolCommand::locate in `home`), check that the
     // Docker engine answers when the command needs it, run it and read the
     // outcome from its status and output. Blocks for up to the command's
-    // limit plus the grace; never call it on the main thread.
+    // limit plus the grace.
     static ToolOutcome runToolCommand(const ToolCommand& command, const QString& home,
                                       const Platform& platform, const Locator& locate = {},
                                       const QString& logFolder = QDir::tempPath());
+
+    // The real reads of FileFacts for paths inside `home`.
+    static PathType pathType(const QString& path, const QString& home);
+    static bool somethingAt(const QString& path);
+    static bool folderHasEntries(const QString& folder);
+
+    const QString& home() const { return home_; }
+    const Platform& platform() const { return *platform_; }
+
+private:
+    QString home_;
+    const Platform* platform_;
+    QString trash_;
+    MoveToTrash moveToTrash_;
+    RunTool runTool_;
+    RunAdmin runAdmin_;
+    FileFacts facts_;
 };
 
 } // namespace qm
