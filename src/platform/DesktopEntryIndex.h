@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace qm {
+
+// The names that the desktop's application entries (*.desktop files) give
+// the programs they start: which app a running executable belongs to.
+class DesktopEntryIndex {
+public:
+    // Reads the entries of `folders` (subfolders included), most important
+    // first: an entry hides one with the same id in a later folder, and of
+    // two entries for one program the first found wins. An entry counts when
+    // it is an application, not hidden, with a Name= and an Exec= whose
+    // program exists. A program named without a path is looked for in
+    // `programFolders`, in order.
+    DesktopEntryIndex(const QStringList& folders, const QStringList& programFolders);
+
+    // The Name= of the entry whose program is the file at `path` (both
+    // compared with their links resolved); nothing when no entry starts it.
+    std::optional<QString> nameFor(const QString& path) const;
+
+    // The program of an Exec= value as written in the file: its first word,
+    // with the value's escapes and then the quoting undone. Empty when there
+    // is none or the quoting is broken.
+    static QString execProgram(const QString& value);
+
+private:
+    QHash<QString, QString> names_; // program path with links resolved -> name
+};
+
+} // namespace qm

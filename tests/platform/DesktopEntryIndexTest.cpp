@@ -1,0 +1,167 @@
+#include "platform/DesktopEntryIndex.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <ostream>
+
+using namespace qm;
+
+namespace {
+
+struct ExecCase {
+    const char* label;
+    QString value; // as written after "Exec="
+    QString program;
+};
+
+void PrintTo(const ExecCase& row, std::ostream* out) {
+    *out << row.label;
+}
+
+class DesktopEntryExec : public testing::TestWithParam<ExecCase> {};
+
+TEST_P(DesktopEntryExec, TakesTheFirstWord) {
+    EXPECT_EQ(DesktopEntryIndex::execProgram(GetParam().value).toStdString(),
+              GetParam().program.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DesktopEntryExec,
+    testing::Values(
+        ExecCase{"FieldCodesFollow", u"gedit %U"_qs, u"gedit"_qs},
+        ExecCase{"LeadingSpaces", u"  /usr/bin/gedit"_qs, u"/usr/bin/gedit"_qs},
+        ExecCase{"QuotedWithASpace", u"\"/opt/My App/run\" --x"_qs, u"/opt/My App/run"_qs},
+        // "\s" is a space once the value is read, and splits the word.
+        ExecCase{"EscapedSpaceSplits", u"/opt/My\\sApp/run %f"_qs, u"/opt/My"_qs},
+        // "\\\\" in the file is a backslash in the value, which then escapes
+        // the quote inside the quoted word.
+        ExecCase{"EscapedQuoteInsideQuotes", u"\"/opt/a\\\\\"b\" x"_qs, u"/opt/a\"b"_qs},
+        ExecCase{"QuotedDollar", u"\"/opt/\\\\$x\""_qs, u"/opt/$x"_qs},
+        ExecCase{"UnterminatedQuote", u"\"/opt/app --x"_qs, u""_qs},
+        ExecCase{"Empty", u""_qs, u""_qs}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---- Which entry names which program ----
+
+struct EntryFile {
+    int folder;       // index into the folders passed, most important first
+    QString relative; // inside the folder
+    QByteArray text;  // "@" stands for the test's root folder
+};
+
+struct IndexCase {
+    const char* label;
+    std::vector<EntryFile> files;
+    QString program; // asked for; "@" as above
+    std::optional<QString> name;
+};
+
+void PrintTo(const IndexCase& row, std::ostream* out) {
+    *out << row.label;
+}
+
+QByteArray entry(const QByteArray& name, const QByteArray& exec, const QByteArray& extra = {}) {
+    return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\n" + extra;
+}
+
+class DesktopEntryNames : public testing::TestWithParam<IndexCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root_.isValid());
+        // bin/real is a program; bin/link points at it.
+        QDir().mkpath(root_.path() + "/bin");
+        QFile real(root_.path() + "/bin/real");
+        ASSERT_TRUE(real.open(QIODevice::WriteOnly));
+        real.write("#!/bin/sh\n");
+        real.close();
+        real.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(QFile::link(root_.path() + "/bin/real", root_.path() + "/bin/link"));
+    }
+
+    QString expand(QString text) const { return text.replace(u'@', root_.path()); }
+
+    QTemporaryDir root_;
+};
+
+TEST_P(DesktopEntryNames, NamesTheProgramOfTheWinningEntry) {
+    const IndexCase& row = GetParam();
+    const QStringList folders = {root_.path() + "/first", root_.path() + "/second"};
+    for (const EntryFile& file : row.files) {
+        const QString path = folders[file.folder] + "/" + file.relative;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(expand(QString::fromUtf8(file.text)).toUtf8());
+    }
+    const DesktopEntryIndex index(folders, {root_.path() + "/bin"});
+    EXPECT_EQ(index.nameFor(expand(row.program)), row.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DesktopEntryNames,
+    testing::Values(
+        IndexCase{"ByFullPath",
+                  {{0, u"a.desktop"_qs, entry("Real", "@/bin/real %U")}},
+                  u"@/bin/real"_qs,
+                  u"Real"_qs},
+        IndexCase{"ThroughALink",
+                  {{0, u"a.desktop"_qs, entry("Linked", "@/bin/link")}},
+                  u"@/bin/real"_qs,
+                  u"Linked"_qs},
+        IndexCase{"AskedThroughALink",
+                  {{0, u"a.desktop"_qs, entry("Real", "@/bin/real")}},
+                  u"@/bin/link"_qs,
+                  u"Real"_qs},
+        IndexCase{"SearchedInTheProgramFolders",
+                  {{0, u"a.desktop"_qs, entry("Searched", "real --x")}},
+                  u"@/bin/real"_qs,
+                  u"Searched"_qs},
+        IndexCase{"ARelativePathIsNotSearched",
+                  {{0, u"a.desktop"_qs, entry("Relative", "bin/real")}},
+                  u"@/bin/real"_qs,
+                  std::nullopt},
+        IndexCase{"AMissingProgramNamesNothing",
+                  {{0, u"a.desktop"_qs, entry("Missing", "@/bin/missing")}},
+                  u"@/bin/missing"_qs,
+                  std::nullopt},
+        IndexCase{"TheFirstFolderHidesAnEntryOfTheSameId",
+                  {{0, u"a.desktop"_qs, entry("Hidden", "@/bin/real", "Hidden=true\n")},
+                   {1, u"a.desktop"_qs, entry("Later", "@/bin/real")}},
+                  u"@/bin/real"_qs,
+                  std::nullopt},
+        IndexCase{"SubfolderIdsHideToo",
+                  {{0, u"vendor/app.desktop"_qs, entry("Nested", "@/bin/real", "Hidden=true\n")},
+                   {1, u"vendor-app.desktop"_qs, entry("Flat", "@/bin/real")}},
+                  u"@/bin/real"_qs,
+                  std::nullopt},
+        IndexCase{"OfTwoEntriesForOneProgramTheFirstWins",
+                  {{0, u"b.desktop"_qs, entry("First folder", "@/bin/real")},
+                   {1, u"a.desktop"_qs, entry("Second folder", "@/bin/real")}},
+                  u"@/bin/real"_qs,
+                  u"First folder"_qs},
+        IndexCase{
+            "OnlyApplicationsCount",
+            {{0, u"a.desktop"_qs, "[Desktop Entry]\nType=Link\nName=Link\nExec=@/bin/real\n"}},
+            u"@/bin/real"_qs,
+            std::nullopt},
+        IndexCase{"OtherGroupsAndTranslationsAreIgnored",
+                  {{0, u"a.desktop"_qs,
+                    "[Desktop Entry]\nName[de]=Deutsch\nName = Plain\nType=Application\n"
+                    "Exec=@/bin/real\n[Desktop Action other]\nName=Action\n"
+                    "Exec=@/bin/link\n"}},
+                  u"@/bin/real"_qs,
+                  u"Plain"_qs},
+        IndexCase{"AnEntryWithoutANameIsNone",
+                  {{0, u"a.desktop"_qs, "[Desktop Entry]\nType=Application\nExec=@/bin/real\n"}},
+                  u"@/bin/real"_qs,
+                  std::nullopt},
+        IndexCase{"OnlyDesktopFiles",
+                  {{0, u"a.txt"_qs, entry("Text", "@/bin/real")}},
+                  u"@/bin/real"_qs,
+                  std::nullopt}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
