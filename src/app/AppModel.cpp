@@ -24,10 +24,13 @@ AppModel::AppModel(Environment environment, QObject* parent)
     : QObject(parent), environment_(std::move(environment)), plan_(emptyPlan()) {
     hasFullDiskAccess_ = environment_.probeAccess();
     updates_ = std::make_unique<Updates>(std::move(environment_.updater));
+    tessary_ = std::make_unique<TessaryState>(TessaryStore(environment_.files.folder()));
 }
 
 AppModel::~AppModel() {
     stopping_.cancel();
+    if (tessary_->planTask)
+        tessary_->planTask->cancel();
 }
 
 const CleanupPlan& AppModel::emptyPlan() {

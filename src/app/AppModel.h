@@ -14,6 +14,11 @@
 #include "platform/DesktopService.h"
 #include "platform/Platform.h"
 #include "platform/UpdaterBackend.h"
+#include "plan/AIPlan.h"
+#include "plan/JSONValue.h"
+#include "plan/TessaryAPI.h"
+#include "plan/TessaryState.h"
+#include "platform/RunningApps.h"
 #include "scanning/ScanProgress.h"
 #include "scanning/ScanReport.h"
 #include "scanning/ScanService.h"
@@ -25,6 +30,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,6 +70,15 @@ public:
         CleanupExecutor::Options executor;
         std::shared_ptr<Clock> clock = std::make_shared<Clock>();
         std::shared_ptr<Sleeper> sleeper = std::make_shared<Sleeper>();
+
+        // ---- personal plan ----
+        // The plan server's address: the build setting, or a test's own server.
+        QUrl planServer = TessaryAPI::defaultBaseURL();
+        // The apps running now, which a plan cleanup asks to quit.
+        std::shared_ptr<RunningApps> runningApps;
+        // Where the preview of what is sent goes: a private folder of the
+        // user's own (empty: the runtime folder, else the cache folder).
+        QString previewFolder;
 
         // The running program's environment.
         static Environment live();
@@ -143,6 +158,43 @@ public:
     // Measures the Trash again in the background.
     void refreshTrash();
 
+    // ---- personal plan ----
+
+    TessaryState& tessary() { return *tessary_; }
+    const TessaryState& tessary() const { return *tessary_; }
+
+    // The home folder a plan's actions are made for: the report's host home
+    // (an empty one counts as none), else the environment's.
+    QString planHome() const;
+    // The action has a cleanup item that is not left to the user.
+    bool canTick(const AIAction& action) const;
+    // Shows `plan` without the actions already cleaned, ticks the tickable
+    // ones (the old ticks with `keepTicks`, else the preselected) and stores it.
+    void showPlan(AIPlan plan, const QSet<QString>& cleaned, bool keepTicks);
+    // No plan anywhere; a plan or ticked selection goes back to Home.
+    void clearPlan();
+    // The plan `suggestions` checked against the scan report stored at
+    // `scanURL`. Any thread; throws read, parse and rejection errors.
+    static AIPlan buildPlan(const JSONValue& suggestions, const QString& scanURL,
+                            const Platform& platform, const QString& fallbackHome);
+    // Builds the shown plan again against the scan now stored.
+    void recheckPlan();
+    // Shows the plan stored by an earlier run, unless a plan is shown first.
+    void restoreSavedPlan();
+
+    // Asking for a plan: the writing sheet while one is written, what is sent
+    // before the first plan (and each time when asked to), else a confirmation.
+    void writePlanTapped();
+    // Drops the summary shown and builds it again from the stored scan.
+    void refreshRedaction();
+    // The summary of the scan report at `scanURL`. Any thread; throws read
+    // and parse errors.
+    static Redaction makeRedaction(const QString& scanURL, bool replaceFileNames);
+    // Writes the summary that would be sent to a private file and opens it.
+    void openWhatIsSent();
+    // Where that file goes.
+    QString previewFile() const;
+
     // What the screens may change themselves.
     void setSelection(std::optional<SidebarItem> selection);
     void setSearchText(const QString& text);
@@ -214,6 +266,16 @@ private:
                        const CleanupDone& completion);
     void removePlanItems(const QSet<QString>& ids);
     QCoro::Task<> measureTrash();
+
+    // ---- personal plan ----
+    friend struct PlanFlowAccess; // tests: a report applied without the scan flow
+    // The whole scan file; throws qm::Error.
+    static QByteArray readScanFile(const QString& scanURL);
+    QCoro::Task<> recheckTask(JSONValue source, QString scanURL, QSet<QString> cleaned);
+    QCoro::Task<> restoreTask(JSONValue source, QString scanURL, QSet<QString> cleaned);
+    QCoro::Task<AIPlan> buildInBackground(JSONValue suggestions, QString scanURL);
+    QCoro::Task<> prepareRedaction(QString scanURL, bool replaceFileNames);
+    std::unique_ptr<TessaryState> tessary_;
 
     Environment environment_;
     Background background_;
