@@ -195,6 +195,12 @@ public:
     // Where that file goes.
     QString previewFile() const;
 
+    // Starts writing a plan from `redaction` (else a summary built now):
+    // refused while one is written and without a stored scan.
+    void writePlan(std::optional<Redaction> redaction);
+    // Shows `error` on the writing sheet.
+    void planFailed(const std::exception& error);
+
     // What the screens may change themselves.
     void setSelection(std::optional<SidebarItem> selection);
     void setSearchText(const QString& text);
@@ -275,6 +281,18 @@ private:
     QCoro::Task<> restoreTask(JSONValue source, QString scanURL, QSet<QString> cleaned);
     QCoro::Task<AIPlan> buildInBackground(JSONValue suggestions, QString scanURL);
     QCoro::Task<> prepareRedaction(QString scanURL, bool replaceFileNames);
+    QCoro::Task<> planWritingTask(PlanTask task, std::optional<Redaction> redaction,
+                                  bool replaceFileNames, QString device, QString scanURL);
+    QCoro::Task<> startPlanRun(std::shared_ptr<CancelFlag> flag,
+                               std::optional<Redaction> redaction, bool replaceFileNames,
+                               QString device, QString scanURL);
+    // Follows a plan being written until it is shown; throws its failure.
+    QCoro::Task<> followPlan(TessaryStore::PendingPlan pending, std::shared_ptr<CancelFlag> flag);
+    QCoro::Task<> receivePlan(JSONValue suggestions, std::shared_ptr<CancelFlag> flag);
+    // The pending file goes and the server is asked to forget the run.
+    void dropPendingPlan(const TessaryStore::PendingPlan& pending);
+    // Ends the task `task`: no writing, no task.
+    void endPlanTask(const PlanTask& task);
     std::unique_ptr<TessaryState> tessary_;
 
     Environment environment_;
