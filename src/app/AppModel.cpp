@@ -46,6 +46,7 @@ void AppModel::start() {
     setHistory(environment_.files.readHistory());
     setIgnored(environment_.files.readIgnored());
     setWelcomeDone(environment_.files.isWelcomeDone());
+    startTessary();
 }
 
 ScanFreshness AppModel::freshness(const QDateTime& now) const {

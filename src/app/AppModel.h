@@ -201,6 +201,15 @@ public:
     // Shows `error` on the writing sheet.
     void planFailed(const std::exception& error);
 
+    // The plan settings loaded (fresh ones, not written, when there are
+    // none), the last plan restored and a plan still being written followed.
+    void startTessary();
+    // Follows the plan left being written by an earlier run, without a sheet.
+    void resumePendingPlan();
+    // Both always store the settings.
+    void setReplaceFileNames(bool replace);
+    void setAskBeforeEach(bool ask);
+
     // What the screens may change themselves.
     void setSelection(std::optional<SidebarItem> selection);
     void setSearchText(const QString& text);
@@ -281,8 +290,8 @@ private:
     QCoro::Task<> restoreTask(JSONValue source, QString scanURL, QSet<QString> cleaned);
     QCoro::Task<AIPlan> buildInBackground(JSONValue suggestions, QString scanURL);
     QCoro::Task<> prepareRedaction(QString scanURL, bool replaceFileNames);
-    QCoro::Task<> planWritingTask(PlanTask task, std::optional<Redaction> redaction,
-                                  bool replaceFileNames, QString device, QString scanURL);
+    // Awaits `work`, the task `task` runs, and shows what it fails with.
+    QCoro::Task<> finishPlanTask(PlanTask task, QCoro::Task<> work);
     QCoro::Task<> startPlanRun(std::shared_ptr<CancelFlag> flag,
                                std::optional<Redaction> redaction, bool replaceFileNames,
                                QString device, QString scanURL);

@@ -60,7 +60,8 @@ void AppModel::writePlan(std::optional<Redaction> redaction) {
     const PlanTask task;
     tessary_->planTask = task;
     // Runs on by itself; every way it ends clears the writing state.
-    planWritingTask(task, std::move(redaction), saved.replaceFileNames, saved.deviceID, *scanURL_);
+    finishPlanTask(task, startPlanRun(task.flag(), std::move(redaction), saved.replaceFileNames,
+                                      saved.deviceID, *scanURL_));
 }
 
 void AppModel::endPlanTask(const PlanTask& task) {
@@ -69,17 +70,15 @@ void AppModel::endPlanTask(const PlanTask& task) {
         tessary_->planTask.reset();
 }
 
-QCoro::Task<> AppModel::planWritingTask(PlanTask task, std::optional<Redaction> redaction,
-                                        bool replaceFileNames, QString device, QString scanURL) {
+QCoro::Task<> AppModel::finishPlanTask(PlanTask task, QCoro::Task<> work) {
     QPointer<AppModel> self(this);
     std::optional<Failure> failure;
     std::optional<Error> error;
     std::optional<QString> other;
-    QCoro::Task<> run = startPlanRun(task.flag(), std::move(redaction), replaceFileNames,
-                                     std::move(device), std::move(scanURL));
     try {
-        co_await run;
+        co_await work;
     } catch (const Cancelled&) {
+        // Stopped on purpose: nothing to tell.
     } catch (const Failure& caught) {
         failure = caught;
     } catch (const Error& caught) {
