@@ -6,6 +6,7 @@
 #include "app/SidebarItem.h"
 #include "app/Updates.h"
 #include "cleanup/AppFiles.h"
+#include "cleanup/AppQuitter.h"
 #include "cleanup/AppUninstaller.h"
 #include "cleanup/CleanupExecutor.h"
 #include "cleanup/CleanupPlan.h"
@@ -210,6 +211,19 @@ public:
     void setReplaceFileNames(bool replace);
     void setAskBeforeEach(bool ask);
 
+    // Ticks or unticks a plan action; only actions that can be ticked.
+    void setTicked(const AIAction& action, bool ticked);
+    // The ticked actions in plan order.
+    QList<AIAction> tickedActions() const;
+    qint64 tickedBytes() const;
+    // The names, as the ticked actions write them, of the apps running now
+    // that must quit first; each once, in code-point order.
+    QStringList appsToQuitForTicked() const;
+    // Asks the apps the ticked actions name to quit, then cleans the actions
+    // whose apps have gone. Refused during a cleanup, while apps are asked
+    // to quit and with nothing ticked.
+    void cleanTicked();
+
     // What the screens may change themselves.
     void setSelection(std::optional<SidebarItem> selection);
     void setSearchText(const QString& text);
@@ -300,6 +314,9 @@ private:
     QCoro::Task<> receivePlan(JSONValue suggestions, std::shared_ptr<CancelFlag> flag);
     // The pending file goes and the server is asked to forget the run.
     void dropPendingPlan(const TessaryStore::PendingPlan& pending);
+    QCoro::Task<> quitAppsThenClean(std::vector<AppQuitter::Match> matches,
+                                    QList<AIAction> actions, QString home);
+    void runTicked(const QList<AIAction>& actions, const CleanupRecord& record);
     // Ends the task `task`: no writing, no task.
     void endPlanTask(const PlanTask& task);
     std::unique_ptr<TessaryState> tessary_;

@@ -139,10 +139,13 @@ QCoro::Task<> AppModel::runCleanup(QList<CleanupItem> items,
             },
             Qt::QueuedConnection);
     };
+    // Named: g++ 12 mishandles temporaries that live across an await.
+    QCoro::Task<CleanupRecord> run = background_.run(
+        [executor, items, progress] { return executor.run(items, progress); });
     CleanupRecord record;
     try {
-        record = co_await background_.run(
-            [executor, items, progress] { return executor.run(items, progress); });
+        CleanupRecord ran = co_await run;
+        record = std::move(ran);
     } catch (const std::exception&) {
         // The executor reports per item and never throws; should it, the
         // cleanup ends with what was recorded so far: nothing.

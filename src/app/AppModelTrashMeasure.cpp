@@ -15,8 +15,12 @@ QCoro::Task<> AppModel::measureTrash() {
     const TrashService service(*environment_.platform,
                                environment_.platform->trashFolder(environment_.home));
     std::optional<TrashService::Contents> contents;
+    // Named: g++ 12 mishandles temporaries that live across an await.
+    QCoro::Task<std::optional<TrashService::Contents>> measuring =
+        background_.run([service] { return service.contents(); });
     try {
-        contents = co_await background_.run([service] { return service.contents(); });
+        std::optional<TrashService::Contents> measured = co_await measuring;
+        contents = std::move(measured);
     } catch (const std::exception&) {
         contents.reset();
     }
