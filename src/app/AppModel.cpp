@@ -29,6 +29,7 @@ AppModel::AppModel(Environment environment, QObject* parent)
 
 AppModel::~AppModel() {
     stopping_.cancel();
+    abandonScan();
     if (tessary_->planTask)
         tessary_->planTask->cancel();
 }
@@ -46,6 +47,7 @@ void AppModel::start() {
     setHistory(environment_.files.readHistory());
     setIgnored(environment_.files.readIgnored());
     setWelcomeDone(environment_.files.isWelcomeDone());
+    loadLastScan();
     startTessary();
 }
 

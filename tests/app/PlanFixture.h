@@ -16,9 +16,7 @@ namespace qm {
 struct PlanFlowAccess {
     static void applyStoredScan(AppModel& model, ScanReport report) {
         model.setScanURL(model.files().lastScanFile());
-        model.setReport(std::move(report));
-        model.rebuildPlan();
-        model.recheckPlan();
+        model.applyReport(std::move(report));
     }
     static void forgetScan(AppModel& model) { model.setScanURL(std::nullopt); }
     // Lets every background build end and its result reach the model.

@@ -80,6 +80,8 @@ TEST_F(TessaryStateTest, StartsFreshWithItsOwnDevice) {
 // Each change, and how often each property tells about it. Rows run in order
 // on one state, so a row sees what the rows before it left.
 TEST_F(TessaryStateTest, AssignmentsNotifyOnlyTheirPropertyAndOnlyOnChange) {
+    const std::optional<AIPlan> kPlan(std::in_place);
+    const std::optional<Redaction> kRedaction(std::in_place);
     TessaryStore::Saved saved = state_.saved();
     struct Row {
         const char* name;
@@ -150,15 +152,15 @@ TEST_F(TessaryStateTest, AssignmentsNotifyOnlyTheirPropertyAndOnlyOnChange) {
         // No equality for these two.
         {"no plan again", [](TessaryState& s) { s.setPlan(std::nullopt); }, {{"plan", 1}}},
         {"same plan twice",
-         [](TessaryState& s) {
-             s.setPlan(AIPlan{});
-             s.setPlan(AIPlan{});
+         [&](TessaryState& s) {
+             s.setPlan(kPlan);
+             s.setPlan(kPlan);
          },
          {{"plan", 2}}},
         {"same redaction twice",
-         [](TessaryState& s) {
-             s.setRedaction(Redaction{});
-             s.setRedaction(Redaction{});
+         [&](TessaryState& s) {
+             s.setRedaction(kRedaction);
+             s.setRedaction(kRedaction);
          },
          {{"redaction", 2}}},
     };
@@ -173,7 +175,7 @@ TEST_F(TessaryStateTest, AssignmentsNotifyOnlyTheirPropertyAndOnlyOnChange) {
 
 TEST_F(TessaryStateTest, InPlaceChangesAlwaysNotify) {
     state_.setWriting(writing());
-    state_.setPlan(AIPlan{});
+    state_.setPlan(std::optional<AIPlan>(std::in_place));
     notified();
 
     state_.changeWriting([](Writing& value) { value.offline = true; });

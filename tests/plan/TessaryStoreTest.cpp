@@ -266,10 +266,11 @@ TEST_F(TessaryStoreTest, LastPlanIsCompactWithSortedIdsAndBase64Plan) {
 }
 
 TEST_F(TessaryStoreTest, LastPlanMayBeAScalar) {
-    store().savePlan(JSONValue("just text"), {});
+    const JSONValue text("just text");
+    store().savePlan(text, {});
     const std::optional<TessaryStore::StoredPlan> stored = store().loadPlan();
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->plan, JSONValue("just text"));
+    EXPECT_EQ(stored->plan, text);
     EXPECT_TRUE(stored->cleaned.isEmpty());
 }
 
