@@ -12,14 +12,14 @@
 #include "cleanup/CleanupPlan.h"
 #include "cleanup/CleanupRecord.h"
 #include "cleanup/TrashService.h"
-#include "platform/DesktopService.h"
-#include "platform/Platform.h"
-#include "platform/UpdaterBackend.h"
 #include "plan/AIPlan.h"
 #include "plan/JSONValue.h"
 #include "plan/TessaryAPI.h"
 #include "plan/TessaryState.h"
+#include "platform/DesktopService.h"
+#include "platform/Platform.h"
 #include "platform/RunningApps.h"
+#include "platform/UpdaterBackend.h"
 #include "scanning/ScanProgress.h"
 #include "scanning/ScanReport.h"
 #include "scanning/ScanService.h"
@@ -352,16 +352,15 @@ private:
     QCoro::Task<> prepareRedaction(QString scanURL, bool replaceFileNames);
     // Awaits `work`, the task `task` runs, and shows what it fails with.
     QCoro::Task<> finishPlanTask(PlanTask task, QCoro::Task<> work);
-    QCoro::Task<> startPlanRun(std::shared_ptr<CancelFlag> flag,
-                               std::optional<Redaction> redaction, bool replaceFileNames,
-                               QString device, QString scanURL);
+    QCoro::Task<> startPlanRun(std::shared_ptr<CancelFlag> flag, std::optional<Redaction> redaction,
+                               bool replaceFileNames, QString device, QString scanURL);
     // Follows a plan being written until it is shown; throws its failure.
     QCoro::Task<> followPlan(TessaryStore::PendingPlan pending, std::shared_ptr<CancelFlag> flag);
     QCoro::Task<> receivePlan(JSONValue suggestions, std::shared_ptr<CancelFlag> flag);
     // The pending file goes and the server is asked to forget the run.
     void dropPendingPlan(const TessaryStore::PendingPlan& pending);
-    QCoro::Task<> quitAppsThenClean(std::vector<AppQuitter::Match> matches,
-                                    QList<AIAction> actions, QString home);
+    QCoro::Task<> quitAppsThenClean(std::vector<AppQuitter::Match> matches, QList<AIAction> actions,
+                                    QString home);
     void runTicked(const QList<AIAction>& actions, const CleanupRecord& record);
     // Ends the task `task`: no writing, no task.
     void endPlanTask(const PlanTask& task);
