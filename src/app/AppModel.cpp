@@ -1,5 +1,6 @@
 #include "app/AppModel.h"
 
+#include "platform/LinuxRunningApps.h"
 #include "scanning/FullDiskAccess.h"
 #include "support/RealHome.h"
 
@@ -17,6 +18,8 @@ AppModel::Environment AppModel::Environment::live() {
     environment.probeAccess = [platform = environment.platform] {
         return probeFullDiskAccess(*platform);
     };
+    environment.runningApps =
+        std::make_shared<LinuxRunningApps>(LinuxRunningApps::optionsFromEnvironment());
     return environment;
 }
 
