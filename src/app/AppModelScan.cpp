@@ -213,17 +213,6 @@ bool AppModel::isPickable(const QString& id) const {
     return item && !item->disposal.isManual();
 }
 
-void AppModel::setPicked(const CleanupItem& item, bool picked) {
-    assertMainThread();
-    if (item.disposal.isManual())
-        return;
-    if (picked)
-        picks_.insert(item.id);
-    else
-        picks_.remove(item.id);
-    emit picksChanged();
-}
-
 void AppModel::finishWelcome() {
     assertMainThread();
     if (!welcomeDone_) {
