@@ -180,6 +180,17 @@ public:
     // refused while an emptying runs.
     void emptyTrash();
 
+    // ---- Screens' read access (forwarders to the environment) ----
+    const Platform& platform() const { return *environment_.platform; }
+    // The model clock's now: screens judge time texts by it, never their own.
+    QDateTime now() const { return environment_.clock->now(); }
+    DesktopService* desktop() const { return environment_.desktop.get(); }
+    // The home the model acts in.
+    const QString& environmentHome() const { return environment_.home; }
+    // The system's name for the root volume, read once per run.
+    static const std::optional<QString>& volumeName();
+    // ---- end of screens' read access ----
+
     // Untracked.
     Updates& updates() { return *updates_; }
     const AppFiles& files() const { return environment_.files; }
