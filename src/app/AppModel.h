@@ -6,6 +6,8 @@
 #include "app/SidebarItem.h"
 #include "app/Updates.h"
 #include "cleanup/AppFiles.h"
+#include "cleanup/AppUninstaller.h"
+#include "cleanup/CleanupExecutor.h"
 #include "cleanup/CleanupPlan.h"
 #include "cleanup/CleanupRecord.h"
 #include "cleanup/TrashService.h"
@@ -57,6 +59,9 @@ public:
         std::function<bool()> probeAccess = [] { return true; };
         std::shared_ptr<DesktopService> desktop;
         std::unique_ptr<UpdaterBackend> updater;
+        // How cleanups act: the Trash folder, tool runner and administrator
+        // runner the executor uses (empty: the program's own).
+        CleanupExecutor::Options executor;
         std::shared_ptr<Clock> clock = std::make_shared<Clock>();
         std::shared_ptr<Sleeper> sleeper = std::make_shared<Sleeper>();
 
@@ -95,6 +100,48 @@ public:
     // Whether the scan on screen is stale, judged for `now`. Full Disk Access
     // counts only under a profile that has the permission.
     ScanFreshness freshness(const QDateTime& now) const;
+
+    // ---- picks, exclusions and cleanups ----
+
+    // Picks or unpicks an item; an item left to the user can't be picked.
+    void setPicked(const CleanupItem& item, bool picked);
+    void unpick(const QString& id);
+    // The picked items the plan still holds, largest first (equal sizes in id order).
+    QList<CleanupItem> pickedItems() const;
+    qint64 pickedBytes() const;
+    qint64 pickedBytesInGroup(RiskGroup group) const;
+    // Picks that could delete the user's own files.
+    int riskyPickCount() const;
+    // The item exists in the plan and is not left to the user.
+    bool isPickable(const QString& id) const;
+
+    // Never suggests the item's one path again (items with several paths are
+    // left alone); unignore takes a path back.
+    void ignore(const CleanupItem& item);
+    void unignore(const QString& path);
+
+    using CleanupDone = std::function<void(const CleanupRecord& record)>;
+    // Runs a cleanup in the background and records it; `completion` runs on
+    // the main thread with the record. Refused while a cleanup runs and when
+    // there is nothing to do.
+    void clean(QList<CleanupItem> items, QList<CleanupRecord::Entry> extraEntries,
+               CleanupDone completion);
+    // Cleans the picks (with `safeOnly`, only those of the two safe groups),
+    // unpicks them and shows the history.
+    void cleanPicks(bool safeOnly);
+    // Items whose first path is one of `paths` leave the plan.
+    void removeFromPlan(const QSet<QString>& paths);
+    // The report's apps not uninstalled since, largest first.
+    QList<ScanReport::AppEntry> visibleApps() const;
+    // The completion of an app's uninstall.
+    void didUninstall(const CleanupRecord& record, const ScanReport::AppEntry& app,
+                      const QList<AppUninstaller::Leftover>& leftovers);
+
+    // Builds the plan again from the report and the exclusions, keeping only
+    // picks that are still pickable.
+    void rebuildPlan();
+    // Measures the Trash again in the background.
+    void refreshTrash();
 
     // What the screens may change themselves.
     void setSelection(std::optional<SidebarItem> selection);
@@ -161,6 +208,12 @@ private:
     void setUninstalledApps(QSet<QString> apps);
 
     void assertMainThread() const;
+    QCoro::Task<> runCleanup(QList<CleanupItem> items, QList<CleanupRecord::Entry> extraEntries,
+                             CleanupDone completion);
+    void recordCleanup(CleanupRecord record, const QList<CleanupRecord::Entry>& extraEntries,
+                       const CleanupDone& completion);
+    void removePlanItems(const QSet<QString>& ids);
+    QCoro::Task<> measureTrash();
 
     Environment environment_;
     Background background_;
@@ -189,6 +242,7 @@ private:
     bool started_ = false;
     CancelFlag stopping_; // set when the model goes; every flow polls it
     std::optional<SidebarItem> scanStartedOn_;
+    quint64 trashMeasurements_ = 0;
 };
 
 } // namespace qm

@@ -1,8 +1,9 @@
 #include "platform/DescriptorRemover.h"
 
+#include "support/ErrnoText.h"
+
 #include <QFile>
 #include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -163,7 +164,7 @@ QString RemovalReport::errorText() const {
         return QStringLiteral("\u201c%1\u201d is on another file system, so it was left alone.")
             .arg(path);
     return QStringLiteral("\u201c%1\u201d couldn't be removed: %2.")
-        .arg(path, QString::fromLocal8Bit(std::strerror(firstError)));
+        .arg(path, QString::fromStdString(errnoText(firstError)));
 }
 
 DescriptorRemover::DescriptorRemover(QByteArray base, Resolution resolution)

@@ -1,5 +1,6 @@
 #include "platform/TrashMover.h"
 
+#include "support/ErrnoText.h"
 #include "support/Error.h"
 #include "support/PathText.h"
 
@@ -9,7 +10,6 @@
 #include <QUrl>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +24,7 @@ constexpr qint64 kMaxAttempts = 100000;
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 QString systemText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return QString::fromStdString(errnoText(error));
 }
 
 [[noreturn]] void refuse(const QString& path, const QString& why) {

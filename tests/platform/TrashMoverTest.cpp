@@ -271,4 +271,17 @@ TEST_F(TrashMoverTest, AMoveToAnotherFileSystemIsRefusedNotCopied) {
     EXPECT_TRUE(entriesOf(otherTrash + QStringLiteral("/info")).isEmpty());
 }
 
+TEST_F(TrashMoverTest, ARelativeTrashOrHomeNeverReachesTheWorkingDirectory) {
+    const QString workdir = fake.root() + QStringLiteral("/workdir");
+    ASSERT_TRUE(QDir().mkpath(workdir));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(workdir));
+    const QString item = home + QStringLiteral("/Documents/notes.txt");
+    EXPECT_THROW(TrashMover(home, QStringLiteral("Trash")).moveToTrash(item), Error);
+    EXPECT_THROW(TrashMover(QStringLiteral("home/alice"), trash).moveToTrash(item), Error);
+    QDir::setCurrent(before);
+    EXPECT_TRUE(entriesOf(workdir).isEmpty());
+    EXPECT_TRUE(exists(item));
+}
+
 } // namespace
