@@ -6,13 +6,14 @@
 #include "scanning/ScanService.h"
 #include "scanning/WalkError.h"
 #include "scanning/WalkSpec.h"
+#include "support/ErrnoText.h"
 
 #include <QFile>
 #include <QString>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
     std::ifstream specFile(specPath, std::ios::binary);
     if (!specFile) {
         std::fprintf(stderr, "walk-bench: cannot read %s: %s\n", specPath.c_str(),
-                     std::strerror(errno));
+                     qm::errnoText(errno).c_str());
         return 1;
     }
     const std::string text((std::istreambuf_iterator<char>(specFile)),

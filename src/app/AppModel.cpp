@@ -28,6 +28,7 @@ AppModel::AppModel(Environment environment, QObject* parent)
 
 AppModel::~AppModel() {
     stopping_.cancel();
+    abandonScan();
 }
 
 const CleanupPlan& AppModel::emptyPlan() {
@@ -43,6 +44,7 @@ void AppModel::start() {
     setHistory(environment_.files.readHistory());
     setIgnored(environment_.files.readIgnored());
     setWelcomeDone(environment_.files.isWelcomeDone());
+    loadLastScan();
 }
 
 ScanFreshness AppModel::freshness(const QDateTime& now) const {

@@ -21,6 +21,7 @@
 #include "support/Clock.h"
 #include "support/Sleeper.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -30,6 +31,9 @@
 #include <optional>
 
 namespace qm {
+
+class ScanChannel;
+class ScanWake;
 
 // The program's state while it runs: one object, made by the application
 // entry, read by every screen, changed only on the main thread. Each tracked
@@ -64,6 +68,12 @@ public:
         CleanupExecutor::Options executor;
         std::shared_ptr<Clock> clock = std::make_shared<Clock>();
         std::shared_ptr<Sleeper> sleeper = std::make_shared<Sleeper>();
+
+        // Scan and Trash flows. The user's Trash, measured and emptied on a
+        // background thread; left empty, the profile's Trash folder of `home`
+        // through TrashService. Nothing means the Trash can't be read.
+        std::function<std::optional<TrashService::Contents>()> measureTrash;
+        std::function<std::optional<TrashService::EmptyResult>()> emptyTrashFolder;
 
         // The running program's environment.
         static Environment live();
@@ -112,8 +122,6 @@ public:
     qint64 pickedBytesInGroup(RiskGroup group) const;
     // Picks that could delete the user's own files.
     int riskyPickCount() const;
-    // The item exists in the plan and is not left to the user.
-    bool isPickable(const QString& id) const;
 
     // Never suggests the item's one path again (items with several paths are
     // left alone); unignore takes a path back.
@@ -137,18 +145,40 @@ public:
     void didUninstall(const CleanupRecord& record, const ScanReport::AppEntry& app,
                       const QList<AppUninstaller::Leftover>& leftovers);
 
-    // Builds the plan again from the report and the exclusions, keeping only
-    // picks that are still pickable.
-    void rebuildPlan();
-    // Measures the Trash again in the background.
-    void refreshTrash();
-
     // What the screens may change themselves.
     void setSelection(std::optional<SidebarItem> selection);
     void setSearchText(const QString& text);
     // Only clearing: the first-results card was looked at.
     void setFirstResultsNew(bool value);
     void clearTrashError();
+
+    // Scan flow.
+    // The scan command: refused while a scan or a cleanup runs; the very
+    // first scan, from the welcome, is watched full-window.
+    void scanNow();
+    // Starts a scan unless one runs; its events arrive on the main thread.
+    void startScan();
+    // Shows `report`: plan rebuilt, uninstalled apps forgotten, Trash measured.
+    void applyReport(ScanReport report);
+    // The plan from the report and the exclusions; picks that left it or
+    // became manual are dropped.
+    void rebuildPlan();
+    bool isPickable(const QString& id) const;
+    // The welcome's "look around first": welcome done (marker written once), Home.
+    void finishWelcome();
+    void stopWatchingScan();
+    void closeFailedScan();
+    void dismissScanError();
+    // The program became active: access probed again, launcher badge cleared.
+    void refreshAccess();
+    bool isScanRunning() const { return scanRunning_; }
+
+    // Trash flow.
+    // Measures the Trash in the background; the last measurement to arrive wins.
+    QCoro::Task<> refreshTrash();
+    // Empties the Trash in the background and records it in the history;
+    // refused while an emptying runs.
+    void emptyTrash();
 
     // Untracked.
     Updates& updates() { return *updates_; }
@@ -227,7 +257,22 @@ private:
     void recordCleanup(CleanupRecord record, const QList<CleanupRecord::Entry>& extraEntries,
                        const CleanupDone& completion);
     void removePlanItems(const QSet<QString>& ids);
-    QCoro::Task<> measureTrash();
+
+    // Scan flow.
+    QCoro::Task<> consumeScanEvents(std::shared_ptr<ScanChannel> channel);
+    void finishScan(const QString& reportFile, ScanReport report);
+    void notifyScanFinished();
+    void loadLastScan();
+    // Drops the running scan at shutdown: the scanner is cancelled and a task
+    // waiting for its events is ended.
+    void abandonScan();
+
+    // Trash flow.
+    QCoro::Task<> runEmptyTrash();
+    void recordEmptiedTrash(const TrashService::EmptyResult& result);
+    std::function<std::optional<TrashService::Contents>()> trashMeasurer() const;
+    std::function<std::optional<TrashService::EmptyResult>()> trashEmptier() const;
+    QString trashUnreadableMessage() const;
 
     Environment environment_;
     Background background_;
@@ -256,7 +301,11 @@ private:
     bool started_ = false;
     CancelFlag stopping_; // set when the model goes; every flow polls it
     std::optional<SidebarItem> scanStartedOn_;
-    quint64 trashMeasurements_ = 0;
+
+    // Scan flow.
+    bool scanRunning_ = false;
+    std::shared_ptr<ScanChannel> scanChannel_;
+    std::shared_ptr<ScanWake> scanWake_;
 };
 
 } // namespace qm

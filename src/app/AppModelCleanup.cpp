@@ -22,11 +22,6 @@ bool isSafeGroup(RiskGroup group) {
 
 } // namespace
 
-bool AppModel::isPickable(const QString& id) const {
-    const std::optional<CleanupItem> item = plan_.item(id);
-    return item && !item->disposal.isManual();
-}
-
 void AppModel::setPicked(const CleanupItem& item, bool picked) {
     assertMainThread();
     if (item.disposal.isManual())
@@ -95,20 +90,6 @@ void AppModel::unignore(const QString& path) {
     rebuildPlan();
 }
 
-void AppModel::rebuildPlan() {
-    assertMainThread();
-    if (!report_) {
-        setPlan(emptyPlan());
-        return;
-    }
-    setPlan(CleanupPlanner(*report_, ignored_, *environment_.platform, environment_.home).plan());
-    QSet<QString> kept;
-    for (const QString& id : std::as_const(picks_))
-        if (isPickable(id))
-            kept.insert(id);
-    setPicks(std::move(kept));
-}
-
 void AppModel::clean(QList<CleanupItem> items, QList<CleanupRecord::Entry> extraEntries,
                      CleanupDone completion) {
     assertMainThread();
@@ -139,13 +120,16 @@ QCoro::Task<> AppModel::runCleanup(QList<CleanupItem> items,
             },
             Qt::QueuedConnection);
     };
+    // Named, not temporaries inside the await: g++ 12 may destroy temporaries
+    // of a co_await expression twice.
+    const auto job = [executor, items, progress] { return executor.run(items, progress); };
+    QCoro::Task<CleanupRecord> running = background_.run(job);
     CleanupRecord record;
     try {
-        record = co_await background_.run(
-            [executor, items, progress] { return executor.run(items, progress); });
+        record = co_await running;
     } catch (const std::exception&) {
         // The executor reports per item and never throws; should it, the
-        // cleanup ends with what was recorded so far: nothing.
+        // cleanup ends with nothing recorded for its items.
         record = CleanupRecord::make(environment_.clock->now(), {});
     }
     if (!self)

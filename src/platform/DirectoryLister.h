@@ -85,8 +85,9 @@ public:
 
     // Opens the folder `relative` beneath `from`: one or more names joined by
     // "/", opened one at a time from the folder before, never following a
-    // symbolic link and never leaving `from`'s device (EXDEV then), so neither
-    // a long path nor a folder swapped for a link leads anywhere else.
+    // symbolic link, so neither a long path nor a folder swapped for a link
+    // leads anywhere else. The walker asks only for folders it has seen
+    // listed on `from`'s device, which the result carries.
     virtual Opened openBeneath(const Folder& from, std::string_view relative) = 0;
 
     // Lists an open folder, calling `sink` for every entry in the system's

@@ -137,14 +137,10 @@ DirectoryLister::Opened LinuxDirectoryLister::openBeneath(const Folder& from,
         leave(at);
         if (fd < 0)
             return {nullptr, error, false};
-        struct stat info {};
-        if (::fstat(fd, &info) != 0 || info.st_dev != from.device) {
-            const int failure = info.st_dev != from.device ? EXDEV : errno;
-            ::close(fd);
-            return {nullptr, failure, false};
-        }
+        // A folder reached without following anything stays on `from`'s device
+        // but for a mount point, which the listing above it has already told.
         if (slash == std::string_view::npos)
-            return {std::make_unique<LinuxFolder>(fd, info.st_dev), 0, false};
+            return {std::make_unique<LinuxFolder>(fd, from.device), 0, false};
         at = fd;
         relative.remove_prefix(slash + 1);
     }

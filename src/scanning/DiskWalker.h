@@ -14,10 +14,12 @@ namespace qm {
 // Measures the roots of a walk spec with a pool of worker threads and writes
 // the walk result files into a folder for the scanner script.
 //
-// Never enters another device, a mount point or an automount point, follows
+// Never enters another device, a mount point or an automount point; follows
 // a symbolic link only where the walk spec names it as a root (its target is
-// measured under the root's own path), and counts a file with several hard links once per
-// root.
+// measured, and written under the root's own path); counts a file with
+// several hard links once per root. Each folder is opened from its parent's
+// descriptor, so no path length limits the walk and a folder swapped for a
+// link is never followed out of its root.
 class DiskWalker {
 public:
     // Receives the bytes measured so far (allocated or apparent, as the walk

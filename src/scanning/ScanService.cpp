@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>

@@ -23,6 +23,9 @@ namespace qm {
 // the walk spec or the walk fails, the second run measures everything itself.
 // The walk folder is removed whatever happens; the report file is left for
 // the consumer.
+// A home the scanner cannot carry through its line-based files, or one that
+// is the whole system, is refused before anything runs; a report run that
+// writes no line for the silence limit ends as failed.
 class ScanService {
 public:
     struct Settings {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace qm {
@@ -92,13 +93,15 @@ WalkResults::WalkResults(WalkSpec walkSpec)
     : spec(std::move(walkSpec)), rootBlocks(spec.roots.size()), rootRecord(spec.roots.size()) {}
 
 void WalkResults::attributeHardLinks() {
-    std::stable_sort(linkedFiles.begin(), linkedFiles.end(),
-                     [](const LinkedFile& a, const LinkedFile& b) {
-                         return a.root != b.root ? a.root < b.root : a.id < b.id;
-                     });
-    // The ordinals from the topmost folder below the root down to the link.
-    const auto chainOf = [this](const LinkedFile& link) {
-        std::vector<std::int32_t> chain{link.ordinal};
+    std::sort(linkedFiles.begin(), linkedFiles.end(), [](const LinkedFile& a, const LinkedFile& b) {
+        return std::tie(a.root, a.id, a.parent, a.ordinal) <
+               std::tie(b.root, b.id, b.parent, b.ordinal);
+    });
+    // The ordinals from the topmost folder below the root down to the link,
+    // into a buffer kept from link to link.
+    const auto chainOf = [this](const LinkedFile& link, std::vector<std::int32_t>& chain) {
+        chain.clear();
+        chain.push_back(link.ordinal);
         for (std::int32_t index = link.parent; index >= 0;) {
             const Record& record = records[static_cast<std::size_t>(index)];
             if (record.parent < 0)
@@ -107,8 +110,9 @@ void WalkResults::attributeHardLinks() {
             index = record.parent;
         }
         std::reverse(chain.begin(), chain.end());
-        return chain;
     };
+    std::vector<std::int32_t> best;
+    std::vector<std::int32_t> chain;
     for (std::size_t first = 0; first < linkedFiles.size();) {
         std::size_t end = first + 1;
         while (end < linkedFiles.size() && linkedFiles[end].root == linkedFiles[first].root &&
@@ -116,11 +120,11 @@ void WalkResults::attributeHardLinks() {
             ++end;
         std::size_t winner = first;
         if (end - first > 1) {
-            std::vector<std::int32_t> best = chainOf(linkedFiles[first]);
+            chainOf(linkedFiles[first], best);
             for (std::size_t i = first + 1; i < end; ++i) {
-                std::vector<std::int32_t> chain = chainOf(linkedFiles[i]);
+                chainOf(linkedFiles[i], chain);
                 if (chain < best) {
-                    best = std::move(chain);
+                    std::swap(best, chain);
                     winner = i;
                 }
             }

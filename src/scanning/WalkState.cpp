@@ -11,6 +11,10 @@ namespace qm {
 namespace {
 
 constexpr std::size_t kReservedRecords = 65536;
+// A worker takes up to kMaxBatch folders at once, one for every kBatchShare
+// waiting.
+constexpr std::size_t kMaxBatch = 8;
+constexpr std::size_t kBatchShare = 16;
 
 std::string errorLine(std::string_view path, int error) {
     std::string line = "du: ";
@@ -21,11 +25,12 @@ std::string errorLine(std::string_view path, int error) {
     return line;
 }
 
-std::string pathPrefix(std::string_view path) {
-    std::string prefix(path);
+// Sets `prefix` to the path of the entries in the folder at `path`, keeping
+// its capacity.
+void setPathPrefix(std::string& prefix, std::string_view path) {
+    prefix.assign(path);
     if (prefix.empty() || prefix.back() != '/')
         prefix += '/';
-    return prefix;
 }
 
 } // namespace
@@ -72,6 +77,7 @@ struct WalkState::Listing {
     std::int64_t blocks = 0; // single-link non-folder entries
     std::int64_t files = 0;
     std::uint64_t device = 0; // the device the listed folder is on
+    std::string prefix;       // the listed folder's path and a "/"
     std::vector<Child> children;
     std::string names;
     std::vector<Linked> linked;
@@ -150,20 +156,17 @@ void WalkState::listFolder(DirectoryLister& lister, Work& work, Listing& listing
                                          std::string_view(work.path).substr(work.relative))
                     : lister.openRoot(work.path);
     if (!opened.folder) {
-        // A folder that turned into a mount point since it was listed: not
-        // entered, as if it had been one then.
-        if (opened.error == EXDEV)
-            return;
         listing.unreadable = true;
         if (!opened.dataless)
             listing.errors.push_back(errorLine(work.path, opened.error));
         return;
     }
-    // A root stays on the device it is on when opened; anything else was
-    // checked on the way.
+    // A root stays on the device it is on when opened (a link there is
+    // followed); a folder below on the device it was listed on.
     listing.device = work.anchor ? work.device : opened.folder->device;
 
-    const std::string prefix = pathPrefix(work.path);
+    setPathPrefix(listing.prefix, work.path);
+    const std::string& prefix = listing.prefix;
     std::int32_t ordinal = 0;
     const auto sink = [&](const DirectoryLister::Entry& entry) {
         ++ordinal;
@@ -225,7 +228,7 @@ void WalkState::prepareChildren(const Work& work, Listing& listing) {
         return;
     }
     std::shared_ptr<const Anchor> anchor = work.anchor;
-    const std::string prefix = pathPrefix(work.path);
+    const std::string& prefix = listing.prefix;
     std::size_t relative = work.relative;
     const bool isRoot = !work.anchor;
     if (isRoot || held_.fetch_add(1, std::memory_order_relaxed) < descriptorBudget_) {
@@ -299,7 +302,12 @@ std::size_t WalkState::merge(const Work& work, Listing& listing) {
 }
 
 void WalkState::workerLoop(DirectoryLister& lister) {
-    Listing listing;
+    // Several folders per turn when plenty wait, the lock taken once for all
+    // of them: a worker preempted while holding it stalls every other, so
+    // taking it less often matters more than holding it briefly.
+    std::vector<Work> batch;
+    std::vector<Listing> listings(kMaxBatch);
+    std::vector<Work> done;
     std::unique_lock lock(mutex_);
     try {
         for (;;) {
@@ -310,19 +318,29 @@ void WalkState::workerLoop(DirectoryLister& lister) {
             }
             if (stack_.empty() || stopped_.isCancelled())
                 break;
-            Work work = std::move(stack_.back());
-            stack_.pop_back();
+            const std::size_t take =
+                std::clamp<std::size_t>(stack_.size() / kBatchShare, 1, kMaxBatch);
+            for (std::size_t i = 0; i < take; ++i) {
+                batch.push_back(std::move(stack_.back()));
+                stack_.pop_back();
+            }
             busy_ += 1;
             lock.unlock();
 
-            listing.reset();
-            listFolder(lister, work, listing);
-            prepareChildren(work, listing);
-            const Work done{work.record, work.root, work.depth, work.device, nullptr, 0, {}};
-            work = Work{}; // lets go of the anchor and the path outside the lock
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                Work& work = batch[i];
+                listings[i].reset();
+                listFolder(lister, work, listings[i]);
+                prepareChildren(work, listings[i]);
+                done.push_back({work.record, work.root, work.depth, work.device, nullptr, 0, {}});
+            }
+            batch.clear(); // lets go of the anchors and the paths outside the lock
 
             lock.lock();
-            const std::size_t queued = merge(done, listing);
+            std::size_t queued = 0;
+            for (std::size_t i = 0; i < done.size(); ++i)
+                queued += merge(done[i], listings[i]);
+            done.clear();
             busy_ -= 1;
             if (busy_ == 0 && stack_.empty()) {
                 condition_.notify_all(); // everyone leaves

@@ -9,9 +9,11 @@
 
 #include <QFile>
 #include <condition_variable>
+#include <deque>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace qm {
 namespace {
@@ -66,6 +68,8 @@ struct FakeDisk {
     std::vector<std::string> listed;
     std::vector<std::string> openedBeneath; // the relative paths asked for
     CancelFlag* cancelOnHang = nullptr;     // set when a listing starts to hang
+    int heldNow = 0;                        // folders still open after their listing
+    int mostHeld = 0;
 
     void release() {
         const std::lock_guard lock(mutex);
@@ -88,11 +92,22 @@ public:
     explicit FakeLister(std::shared_ptr<FakeDisk> disk) : disk_(std::move(disk)) {}
 
     // A folder of the scripted disk, known by its path.
+    // A folder of the scripted disk, known by its path. One still open after
+    // its listing is held for the folders beneath it.
     struct FakeFolder : Folder {
-        explicit FakeFolder(std::string folderPath) : path(std::move(folderPath)) {
+        FakeFolder(std::string folderPath, std::shared_ptr<FakeDisk> onDisk)
+            : path(std::move(folderPath)), disk(std::move(onDisk)) {
             device = kDevice;
         }
+        ~FakeFolder() override {
+            if (listed) {
+                const std::lock_guard lock(disk->mutex);
+                --disk->heldNow;
+            }
+        }
         std::string path;
+        std::shared_ptr<FakeDisk> disk;
+        mutable bool listed = false;
     };
 
     Entry examine(const std::string& path) override {
@@ -129,6 +144,11 @@ public:
         }
         for (const Entry& entry : found->second.entries)
             sink(entry);
+        {
+            const std::lock_guard lock(disk_->mutex);
+            static_cast<const FakeFolder&>(folder).listed = true;
+            disk_->mostHeld = std::max(disk_->mostHeld, ++disk_->heldNow);
+        }
         return found->second.outcome;
     }
 
@@ -136,7 +156,7 @@ private:
     Opened open(const std::string& path) {
         if (!disk_->folders.count(path))
             return {nullptr, ENOENT, false};
-        return {std::make_unique<FakeFolder>(path), 0, false};
+        return {std::make_unique<FakeFolder>(path, disk_), 0, false};
     }
 
     std::shared_ptr<FakeDisk> disk_;
@@ -146,6 +166,7 @@ struct Walk {
     std::shared_ptr<FakeDisk> disk = std::make_shared<FakeDisk>();
     TempFolder temp;
     std::string out = temp / "walk";
+    std::deque<std::string> names; // keeps entry names alive
 
     DiskWalker walker(const std::vector<WalkSpec::Root>& roots, double stallLimit = 600) {
         WalkSpec spec;
@@ -206,6 +227,53 @@ TEST(DiskWalkerControl, ZeroThreadsStillWalk) {
     // The tally once more before writing: everything found below the root.
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), (8 + 2 + 4) * 512);
+}
+
+// Within the budget every folder is opened from its parent by its own name;
+// past it, from the nearest folder held (the root at worst) by the names on
+// the way.
+TEST(DiskWalkerControl, PastTheBudgetFoldersOpenFromTheNearestHeld) {
+    const struct {
+        int budget;
+        std::set<std::string> opened;
+    } cases[] = {{DiskWalker::kDescriptorBudget, {"a", "b", "c"}}, {0, {"a", "a/b", "a/b/c"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.budget);
+        Walk walk;
+        walk.disk->folders["/r"].entries = {folder("a")};
+        walk.disk->folders["/r/a"].entries = {folder("b")};
+        walk.disk->folders["/r/a/b"].entries = {folder("c")};
+        walk.disk->folders["/r/a/b/c"].entries = {file("x", 1024)};
+        DiskWalker walker = walk.walker({{3, "/r"}});
+        walker.setDescriptorBudget(c.budget);
+        walk.run(walker, 2);
+        EXPECT_EQ(
+            std::set<std::string>(walk.disk->openedBeneath.begin(), walk.disk->openedBeneath.end()),
+            c.opened);
+        EXPECT_EQ(walk.lines("done"), std::vector<std::string>{"walked 4 folders, 1 files"});
+    }
+}
+
+// Many folders listed in one turn, each with a folder beneath it: no more of
+// them stay open than the budget allows (beyond the root and the one just
+// listed).
+TEST(DiskWalkerControl, OpenFoldersStayWithinTheBudget) {
+    Walk walk;
+    auto& root = walk.disk->folders["/r"].entries;
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = "s" + std::to_string(i);
+        root.push_back(folder(walk.names.emplace_back(name).c_str()));
+        walk.disk->folders["/r/" + name].entries = {folder("inner")};
+        walk.disk->folders["/r/" + name + "/inner"].entries = {folder("deeper")};
+        walk.disk->folders["/r/" + name + "/inner/deeper"].entries = {file("x", 1024)};
+    }
+    const int budget = 3;
+    DiskWalker walker = walk.walker({{1, "/r"}});
+    walker.setDescriptorBudget(budget);
+    walk.run(walker, 1);
+    EXPECT_EQ(walk.lines("done"), std::vector<std::string>{"walked 1201 folders, 400 files"});
+    EXPECT_LE(walk.disk->mostHeld, budget + 2);
+    EXPECT_EQ(walk.disk->heldNow, 0);
 }
 
 // The record cap: exactly the limit is allowed, one more fails the walk.

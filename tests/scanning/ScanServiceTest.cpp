@@ -629,8 +629,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScanServiceSystem, HomesThatAreScanned) {
     const Platform& linuxProfile = Platform::forLinux();
     for (const char* home : {"/home/alice", "/root", "/var/home/alice", "/srv/users/bob",
-                             "/home/Jos\xc3\xa9 Mar\xc3\xad" "a", "/usr/local/home/carol"})
-        EXPECT_EQ(ScanService::homeRefusal(QString::fromUtf8(home), linuxProfile), std::nullopt) << home;
+                             "/home/José María", "/usr/local/home/carol"})
+        EXPECT_EQ(ScanService::homeRefusal(QString::fromUtf8(home), linuxProfile), std::nullopt)
+            << home;
     EXPECT_TRUE(ScanService::homeRefusal("/proc", linuxProfile));
     EXPECT_FALSE(ScanService::homeRefusal("/proc", Platform::forMacOS()));
     EXPECT_TRUE(ScanService::homeRefusal("/private/var", Platform::forMacOS()));
