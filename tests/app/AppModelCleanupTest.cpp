@@ -195,8 +195,12 @@ TEST(CleanupFlow, WhileACleanupRunsOnlyTheTrashMayBeEmptied) {
     f.pick(f.cache);
     model.cleanPicks(false);
     EXPECT_EQ(model.cleaning()->total, 1);
-    model.emptyTrash();
-    EXPECT_TRUE(model.isEmptyingTrash());
+    model.emptyTrash(); // not refused: its record arrives while the cleanup is held
+    ASSERT_TRUE(test::runUntil([&] {
+        return !model.history().isEmpty() &&
+               model.history().first().entries.first().itemID == QStringLiteral("trash");
+    }));
+    EXPECT_TRUE(model.cleaning());
 
     release.count_down();
     ASSERT_TRUE(f.cleaned());
