@@ -196,19 +196,10 @@ public:
     const AppFiles& files() const { return environment_.files; }
     bool started() const { return started_; }
 
-    // ---- screens bridge: forwarding members the screens call until the
-    // screens' accessor set and the scan flow reach this branch ----
-    const Platform& platform() const { return *environment_.platform; }
     // The home folder the screens show paths under and look for the Trash in:
     // the report's host home when it names a non-empty one, else the
     // environment's.
     QString screensHome() const;
-    DesktopService* desktop() const { return environment_.desktop.get(); }
-    // Puts `report` on screen: the plan is rebuilt from it.
-    void applyReport(ScanReport report);
-    // The clock's now, for time texts.
-    QDateTime now() const { return environment_.clock->now(); }
-    // ---- end of screens bridge ----
 
     // The one plan with no items, used wherever there is no report.
     static const CleanupPlan& emptyPlan();

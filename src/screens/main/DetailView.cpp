@@ -1,8 +1,12 @@
 #include "screens/main/DetailView.h"
 
 #include "app/AppModel.h"
+#include "screens/cleanup/CleanupListView.h"
 #include "screens/main/EmptyStateView.h"
+#include "screens/main/FirstScanHome.h"
+#include "screens/main/HomeView.h"
 #include "screens/main/Refresher.h"
+#include "screens/main/ScanAgain.h"
 
 #include <QVBoxLayout>
 
@@ -32,6 +36,24 @@ void DetailView::update() {
 }
 
 QWidget* DetailView::makePane(const Route& route) {
+    const auto scanButton = [this](QWidget* parent) -> QWidget* {
+        return new ScanAgainButton(model_, false, std::nullopt, false, parent);
+    };
+    switch (route.pane) {
+    case Route::Pane::FirstScanHome:
+        return new FirstScanHome(model_);
+    case Route::Pane::Home:
+        return new HomeView(model_);
+    case Route::Pane::GroupList:
+        if (const auto selection = model_.selection(); selection && selection->riskGroup())
+            return new CleanupListView(model_, ListContent::ofGroup(*selection->riskGroup()),
+                                       nullptr, scanButton);
+        break;
+    case Route::Pane::LargeFiles:
+        return new CleanupListView(model_, ListContent::largeFiles(), nullptr, scanButton);
+    default:
+        break;
+    }
     return new EmptyStateView(Symbols::Id::InspectorEmpty, laterTitle(route.pane),
                               laterDescription(route.pane));
 }

@@ -3,41 +3,20 @@
 #include "app/AppModel.h"
 #include "screens/main/DetailView.h"
 #include "screens/main/Refresher.h"
+#include "screens/main/ScanToolbarItem.h"
+#include "screens/main/SidebarView.h"
 #include "screens/main/Theme.h"
 #include "screens/main/WindowTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 namespace qm {
-
-namespace {
-
-struct SidebarEntry {
-    QString title;
-    SidebarItem item;
-};
-
-QList<SidebarEntry> sidebarEntries() {
-    QList<SidebarEntry> entries{{MainView::tr("Home"), SidebarItem::home()}};
-    for (RiskGroup group : RiskGroup::allCases())
-        entries.append({group.title(), SidebarItem::group(group)});
-    entries.append({MainView::tr("Large files"), SidebarItem::largeFiles()});
-    entries.append({MainView::tr("Apps"), SidebarItem::apps()});
-    entries.append({MainView::tr("System Data"), SidebarItem::systemData()});
-    entries.append({MainView::tr("Picked"), SidebarItem::picked()});
-    entries.append({MainView::tr("History"), SidebarItem::history()});
-    entries.append({MainView::tr("Settings"), SidebarItem::settings()});
-    return entries;
-}
-
-} // namespace
 
 MainView::MainView(AppModel& model, QWidget* parent)
     : QWidget(parent), model_(model), refresher_(new Refresher(this, [this] { refresh(); })),
@@ -53,8 +32,9 @@ MainView::MainView(AppModel& model, QWidget* parent)
     search_->setMaximumWidth(320);
     search_->setText(model_.searchText());
     toolbar->addWidget(search_);
+    toolbar->addWidget(new ScanToolbarItem(model_, this));
 
-    sidebar_ = makeSidebar();
+    sidebar_ = new SidebarView(model_, nullptr, splitter_);
     sidebar_->setMinimumWidth(kSidebarMinimum);
     sidebar_->setMaximumWidth(kSidebarMaximum);
     detail_ = new DetailView(model_, splitter_);
@@ -80,31 +60,6 @@ MainView::MainView(AppModel& model, QWidget* parent)
     refresher_->watch(&model_, &AppModel::scanProgressChanged);
     connect(&model_, &AppModel::scanErrorChanged, this, &MainView::updateScanErrorAlert);
     refresh();
-}
-
-QWidget* MainView::makeSidebar() {
-    auto* list = new QListWidget(splitter_);
-    list->setObjectName(QStringLiteral("sidebar"));
-    const QList<SidebarEntry> entries = sidebarEntries();
-    for (const SidebarEntry& entry : entries)
-        list->addItem(entry.title);
-    auto select = [this, list, entries] {
-        const auto current = model_.selection().value_or(SidebarItem::home());
-        for (int row = 0; row < entries.size(); ++row) {
-            if (entries[row].item == current) {
-                list->setCurrentRow(row);
-                return;
-            }
-        }
-        list->clearSelection();
-    };
-    select();
-    connect(&model_, &AppModel::selectionChanged, list, select);
-    connect(list, &QListWidget::currentRowChanged, this, [this, entries](int row) {
-        if (row >= 0 && row < entries.size())
-            model_.setSelection(entries[row].item);
-    });
-    return list;
 }
 
 void MainView::refresh() {

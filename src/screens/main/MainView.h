@@ -6,7 +6,6 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
 
 class QSplitter;
 
@@ -43,7 +42,6 @@ protected:
 private:
     void refresh();
     void updateScanErrorAlert();
-    QWidget* makeSidebar();
 
     AppModel& model_;
     Refresher* refresher_;

@@ -3,20 +3,13 @@
 #include "app/AppModel.h"
 #include "platform/DesktopService.h"
 #include "screens/main/RootView.h"
+#include "screens/main/ScanAgain.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 
 namespace qm {
-
-namespace {
-
-QKeySequence scanCommandShortcut() {
-    return QKeySequence(Qt::CTRL | Qt::Key_R);
-}
-
-} // namespace
 
 MainWindow::MainWindow(AppModel& model, DesktopService& desktop, QUrl supportPage, QWidget* parent)
     : QMainWindow(parent), model_(model), root_(new RootView(model, this)) {
@@ -28,7 +21,7 @@ MainWindow::MainWindow(AppModel& model, DesktopService& desktop, QUrl supportPag
     QMenu* file = menuBar()->addMenu(tr("&File"));
     scan_ = file->addAction(QString());
     scan_->setObjectName(QStringLiteral("scanCommand"));
-    scan_->setShortcut(scanCommandShortcut());
+    scan_->setShortcut(scanShortcut());
     connect(scan_, &QAction::triggered, &model_, &AppModel::scanNow);
 
     if (model_.updates().isAvailable()) {

@@ -1,54 +1,12 @@
 #include "screens/main/RootView.h"
 
 #include "app/AppModel.h"
-#include "screens/main/EmptyStateView.h"
 #include "screens/main/MainView.h"
 #include "screens/main/Refresher.h"
-
-#include <QPushButton>
+#include "screens/main/ScanningView.h"
+#include "screens/main/WelcomeView.h"
 
 namespace qm {
-
-namespace {
-
-QWidget* makeWelcome(AppModel& model) {
-    auto* view = new EmptyStateView(
-        Symbols::Id::Layers, RootView::tr("See what's filling your computer"),
-        RootView::tr("Quillmoor measures your disk and sorts what it finds by risk: what's safe "
-                     "to clean, and what could be yours. Usually under a minute."));
-    view->setObjectName(QStringLiteral("welcome"));
-    QPushButton* scan = view->addButton(RootView::tr("Scan my computer"));
-    scan->setDefault(true);
-    QObject::connect(scan, &QPushButton::clicked, &model, &AppModel::scanNow);
-    QPushButton* look = view->addButton(RootView::tr("Look around first"));
-    QObject::connect(look, &QPushButton::clicked, &model, &AppModel::finishWelcome);
-    return view;
-}
-
-QWidget* makeScanning(AppModel& model) {
-    auto* view = new EmptyStateView(Symbols::Id::Refresh, RootView::tr("Scanning your computer"),
-                                    RootView::tr("Starting the scan"));
-    view->setObjectName(QStringLiteral("scanning"));
-    auto update = [&model, view] {
-        if (model.scanError())
-            view->setContent(Symbols::Id::WarningFilled, RootView::tr("The scan didn't finish"),
-                             *model.scanError());
-        else if (model.scanProgress())
-            view->setContent(Symbols::Id::Refresh, RootView::tr("Scanning your computer"),
-                             model.scanProgress()->message);
-        else
-            view->setContent(Symbols::Id::Refresh, RootView::tr("Scanning your computer"),
-                             RootView::tr("Starting the scan"));
-    };
-    update();
-    QObject::connect(&model, &AppModel::scanProgressChanged, view, update);
-    QObject::connect(&model, &AppModel::scanErrorChanged, view, update);
-    QPushButton* background = view->addButton(RootView::tr("Keep scanning in the background"));
-    QObject::connect(background, &QPushButton::clicked, &model, &AppModel::stopWatchingScan);
-    return view;
-}
-
-} // namespace
 
 RootView::RootView(AppModel& model, QWidget* parent)
     : QStackedWidget(parent), model_(model), refresher_(new Refresher(this, [this] { update(); })) {
@@ -89,9 +47,9 @@ void RootView::update() {
 QWidget* RootView::make(Screen screen) {
     switch (screen) {
     case Screen::Welcome:
-        return makeWelcome(model_);
+        return new WelcomeView(model_);
     case Screen::Scanning:
-        return makeScanning(model_);
+        return new ScanningView(model_);
     case Screen::Main:
         break;
     }
