@@ -1,71 +1,26 @@
 #include "FixtureModel.h"
-#include "scanning/ScanService.h"
+#include "HeldScanner.h"
 #include "screens/main/ElidedLabel.h"
+#include "screens/main/FirstResultsCard.h"
+#include "screens/main/FirstScanHome.h"
+#include "screens/main/HomeView.h"
 #include "screens/main/ScanAgain.h"
 #include "screens/main/ScanCard.h"
 #include "screens/main/ScanToolbarItem.h"
 #include "screens/main/ScanningView.h"
-#include "support/Subprocess.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace qm;
 using qm::test::FixtureModel;
+using qm::test::HeldScanner;
 
 namespace {
-
-// A scanner script that reports one progress line and then waits until the
-// test lets it end, with the exit status the test chose.
-class HeldScanner {
-public:
-    explicit HeldScanner(FixtureModel& fixture) {
-        const QString script = QStringLiteral(R"sh(#!/bin/bash
-dir='%1'
-if [ "$1" = --walk-spec ]; then
-  printf '#deep-min-kb 0\n1\t%s\n' "$3"
-  exit
-fi
-echo '@progress 42 Measuring caches' >&2
-while [ ! -e "$dir/go" ]; do sleep 0.02; done
-exit "$(cat "$dir/go")"
-)sh")
-                                   .arg(folder_.path());
-        QFile file(folder_.path() + QStringLiteral("/scan.sh"));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(script.toUtf8());
-        file.close();
-        ScanService::Settings settings;
-        settings.scriptPath = file.fileName();
-        settings.home = fixture.home().home();
-        settings.temporaryFolder = folder_.path();
-        QStringList env = Subprocess::currentEnvironment();
-        env.removeIf([](const QString& entry) { return entry.startsWith(u"XDG_DATA_HOME="); });
-        env = Subprocess::withVariable(env, QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
-        env =
-            Subprocess::withVariable(env, QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-        settings.environment = env;
-        settings.terminationGrace = std::chrono::seconds(2);
-        fixture.environment().scanner = std::make_shared<ScanService>(settings);
-    }
-
-    void release(int status) {
-        QFile go(folder_.path() + QStringLiteral("/go"));
-        ASSERT_TRUE(go.open(QIODevice::WriteOnly));
-        go.write(QByteArray::number(status));
-    }
-
-    // The next run waits again.
-    void hold() { QFile::remove(folder_.path() + QStringLiteral("/go")); }
-
-private:
-    QTemporaryDir folder_;
-};
 
 bool progressShows(AppModel& model, const QString& message) {
     return QTest::qWaitFor(
@@ -149,6 +104,41 @@ TEST(HeldScan, KeepScanningInTheBackgroundGoesHome) {
     EXPECT_TRUE(model.isScanRunning());
     scanner.release(2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isScanRunning(); }, 60000));
+}
+
+} // namespace
+
+namespace {
+
+TEST(HeldScan, FirstScanHomeScansInPlaceAndTheResultsAreNew) {
+    FixtureModel fixture;
+    fixture.markWelcomeDone();
+    HeldScanner scanner(fixture);
+    AppModel& model = fixture.started();
+    FirstScanHome home(model);
+    home.show();
+    QTest::mouseClick(home.scanButton(), Qt::LeftButton);
+    EXPECT_FALSE(model.watchingScan());
+    ASSERT_TRUE(progressShows(model, QStringLiteral("Measuring caches")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(home.isScanning());
+    EXPECT_EQ(home.title()->text(), QStringLiteral("Your results are on the way"));
+    EXPECT_EQ(home.message()->text(), QStringLiteral("Measuring caches"));
+    EXPECT_EQ(home.percent()->text(),
+              QString::number(model.scanProgress()->percent) + QLatin1Char('%'));
+
+    scanner.finishWith(QStringLiteral("report-typical.json"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isScanRunning(); }, 60000));
+    ASSERT_TRUE(model.report());
+    EXPECT_TRUE(model.firstResultsNew());
+
+    HomeView view(model);
+    view.show();
+    EXPECT_TRUE(view.firstResultsCard()->isVisible());
+    QTest::mouseClick(view.firstResultsCard()->hideButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model.firstResultsNew());
+    EXPECT_FALSE(view.firstResultsCard()->isVisible());
 }
 
 } // namespace
