@@ -1,5 +1,6 @@
 #include "FixtureModel.h"
 #include "Gallery.h"
+#include "HeldScanner.h"
 #include "plan/TessaryState.h"
 #include "screens/main/FirstScanHome.h"
 #include "screens/main/HomeView.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace qm::test {
@@ -88,6 +90,31 @@ GalleryRow screenRow(const QString& name, const QString& description, Setup setu
             }};
 }
 
+// A started model whose scan is held at its progress line ("Measuring
+// caches"), or, with `finish`, has ended with that fixture report.
+AppModel& heldScanModel(GalleryContext& context, bool welcomeDone, const QString& finish = {}) {
+    auto* fixture = context.keep(std::make_unique<FixtureModel>());
+    if (welcomeDone)
+        fixture->markWelcomeDone();
+    auto* scanner = context.keep(std::make_unique<HeldScanner>(*fixture));
+    AppModel& model = fixture->started();
+    model.scanNow();
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            return model.scanProgress() && !model.scanProgress()->message.isEmpty() &&
+                   model.scanProgress()->message != QStringLiteral("Starting the scan");
+        },
+        60000);
+    if (!shown)
+        qWarning("the held scan never reported its progress");
+    if (!finish.isEmpty()) {
+        scanner->finishWith(finish);
+        if (!QTest::qWaitFor([&] { return !model.isScanRunning(); }, 60000))
+            qWarning("the held scan never ended");
+    }
+    return model;
+}
+
 const QString kTypical = QStringLiteral("report-typical.json");
 constexpr qint64 kDay = 86'400;
 
@@ -96,6 +123,39 @@ constexpr qint64 kDay = 86'400;
 QList<GalleryRow> homeRows() {
     const Platform* mac = &Platform::forMacOS();
     QList<GalleryRow> rows = {
+        {QStringLiteral("toolbar-scanning"),
+         QStringLiteral("The toolbar item during a held scan: bar and message."), QSize(1280, 820),
+         [](GalleryContext& context) {
+             return topOfPane(new ScanToolbarItem(heldScanModel(context, true)));
+         }},
+        {QStringLiteral("scan-card-scanning"),
+         QStringLiteral("The scan card during a held scan: spinner, percent, bar and message."),
+         QSize(1280, 820),
+         [](GalleryContext& context) {
+             return topOfPane(new ScanCard(heldScanModel(context, true)));
+         }},
+        {QStringLiteral("scanning-42"),
+         QStringLiteral("The watched first scan at its progress line."), QSize(1280, 820),
+         [](GalleryContext& context) {
+             auto* view = new ScanningView(heldScanModel(context, false));
+             view->setAutoFillBackground(true);
+             return static_cast<QWidget*>(view);
+         }},
+        {QStringLiteral("first-scan-home-scanning"),
+         QStringLiteral("The first-scan home following a scan started in place."), QSize(1280, 820),
+         [](GalleryContext& context) {
+             auto* view = new FirstScanHome(heldScanModel(context, true));
+             view->setAutoFillBackground(true);
+             return static_cast<QWidget*>(view);
+         }},
+        {QStringLiteral("home-first-results"),
+         QStringLiteral("Home right after the first scan: the first-results card on top."),
+         QSize(1280, 820),
+         [](GalleryContext& context) {
+             auto* view = new HomeView(heldScanModel(context, true, kTypical));
+             view->setAutoFillBackground(true);
+             return static_cast<QWidget*>(view);
+         }},
         {QStringLiteral("sidebar-not-scanned"),
          QStringLiteral("The sidebar before the first scan: only Home, History and Settings "
                         "usable, the cleanup section's footer."),
