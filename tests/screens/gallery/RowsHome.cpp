@@ -237,8 +237,9 @@ QList<GalleryRow> homeRows() {
                             Setup{kTypical, &Platform::forLinux(), true, true, 4 * kDay}),
         screenRow<HomeView>(
             QStringLiteral("start-here-empty"),
-            QStringLiteral("Home over a report whose only usually-safe item is "
-                           "all the plan has: the start-here column."),
+            QStringLiteral("Home over the edge-case report (no disk figures, "
+                           "nothing usually safe): the start-here column's "
+                           "empty state."),
             Setup{QStringLiteral("report-edge.json"), &Platform::forLinux(), true, true, kDay}),
     };
     return rows;
