@@ -61,7 +61,7 @@ WelcomeView::WelcomeView(AppModel& model, QWidget* parent) : QWidget(parent), mo
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignHCenter);
-    text->setMaximumWidth(560);
+    text->setFixedWidth(560);
     Theme::style(text, Theme::TextStyle::Title3, Theme::secondaryText());
     block->addWidget(text, 0, Qt::AlignHCenter);
     block->addSpacing(28);

@@ -4,12 +4,14 @@ namespace qm::test {
 
 QList<GalleryRow> foundationRows();
 QList<GalleryRow> componentRows();
+QList<GalleryRow> homeRows();
 QList<GalleryRow> windowRows();
 
 QList<GalleryRow> galleryRows() {
     QList<GalleryRow> rows;
     rows += foundationRows();
     rows += componentRows();
+    rows += homeRows();
     rows += windowRows();
     return rows;
 }
