@@ -193,8 +193,6 @@ public:
     // environment's.
     QString screensHome() const;
     DesktopService* desktop() const { return environment_.desktop.get(); }
-    // Puts `report` on screen: the plan is rebuilt from it.
-    void applyReport(ScanReport report);
     // The clock's now, for time texts.
     QDateTime now() const { return environment_.clock->now(); }
     // ---- end of screens bridge ----

@@ -9,9 +9,4 @@ QString AppModel::screensHome() const {
     return environment_.home;
 }
 
-void AppModel::applyReport(ScanReport report) {
-    setReport(std::move(report));
-    rebuildPlan();
-}
-
 } // namespace qm

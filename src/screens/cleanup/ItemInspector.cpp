@@ -120,13 +120,7 @@ ItemInspector::ItemInspector(AppModel& model, QWidget* parent) : QWidget(parent)
         auto* part = new QVBoxLayout(trash_);
         part->setContentsMargins(0, 0, 0, 0);
         part->setSpacing(6);
-        EmptyTrashButton::Source source;
-        source.emptying = [this] { return model_.isEmptyingTrash(); };
-        source.contents = [this] { return model_.trashContents(); };
-        // Emptying belongs to the model's Trash flow; until it is there the
-        // button only confirms.
-        source.empty = [] {};
-        emptyTrash_ = new EmptyTrashButton(std::move(source), trash_);
+        emptyTrash_ = new EmptyTrashButton(model_, trash_);
         part->addWidget(emptyTrash_, 0, Qt::AlignLeft);
         trashError_ = plainLabel(trash_);
         Theme::style(trashError_, Theme::TextStyle::Caption, Theme::secondaryText());
