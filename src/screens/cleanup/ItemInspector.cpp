@@ -138,18 +138,18 @@ ItemInspector::ItemInspector(AppModel& model, QWidget* parent) : QWidget(parent)
     preview_->hide();
     column->addWidget(preview_);
 
-    auto* buttons = new QHBoxLayout;
+    // Stacked: the column is too narrow for both side by side.
+    auto* buttons = new QVBoxLayout;
     buttons->setSpacing(8);
     show_ = new ShowInFinderButton(
         model_.platform(), *model_.desktop(), [this] { return model_.screensHome(); }, {}, content);
-    buttons->addWidget(show_);
+    buttons->addWidget(show_, 0, Qt::AlignLeft);
     never_ = new QPushButton(tr("Never suggest this again"), content);
     connect(never_, &QPushButton::clicked, this, [this] {
         if (item_)
             model_.ignore(*item_);
     });
-    buttons->addWidget(never_);
-    buttons->addStretch(1);
+    buttons->addWidget(never_, 0, Qt::AlignLeft);
     column->addLayout(buttons);
     column->addStretch(1);
     scroll_->setWidget(content);

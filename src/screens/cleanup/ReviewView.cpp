@@ -85,6 +85,7 @@ QWidget* ReviewView::groupRow(const QColor& colour, int symbol, const QString& t
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     auto* titleLabel = new QLabel(title, row);
+    titleLabel->setWordWrap(true);
     Theme::style(titleLabel, Theme::TextStyle::Body, QFont::Medium);
     column->addWidget(titleLabel);
     names = new QLabel(row);

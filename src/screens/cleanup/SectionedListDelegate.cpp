@@ -96,7 +96,7 @@ void SectionedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const auto drawCaption = [&](const QString& text, const QColor& colour) {
         if (text.isEmpty())
             return;
-        const int width = std::min(captionMetrics.horizontalAdvance(text), row.width() / 5);
+        const int width = std::min(captionMetrics.horizontalAdvance(text) + 2, row.width() / 4);
         const QRect rect(right - width, row.top(), width, row.height());
         painter->setFont(caption);
         painter->setPen(colour);
