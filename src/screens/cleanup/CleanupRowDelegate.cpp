@@ -83,7 +83,7 @@ void CleanupRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QFont caption = Theme::font(Theme::TextStyle::Caption);
     const QFontMetrics captionMetrics(caption);
     const QString label = index.data(CleanupListModel::LabelRole).toString();
-    const int labelWidth = std::min(captionMetrics.horizontalAdvance(label), row.width() / 4);
+    const int labelWidth = std::min(captionMetrics.horizontalAdvance(label) + 2, row.width() / 4);
     const QRect labelRect(sizeRect.left() - kGap - labelWidth, row.top(), labelWidth, row.height());
     painter->setFont(caption);
     painter->setPen(secondary);

@@ -120,13 +120,7 @@ ItemInspector::ItemInspector(AppModel& model, QWidget* parent) : QWidget(parent)
         auto* part = new QVBoxLayout(trash_);
         part->setContentsMargins(0, 0, 0, 0);
         part->setSpacing(6);
-        EmptyTrashButton::Source source;
-        source.emptying = [this] { return model_.isEmptyingTrash(); };
-        source.contents = [this] { return model_.trashContents(); };
-        // Emptying belongs to the model's Trash flow; until it is there the
-        // button only confirms.
-        source.empty = [] {};
-        emptyTrash_ = new EmptyTrashButton(std::move(source), trash_);
+        emptyTrash_ = new EmptyTrashButton(model_, trash_);
         part->addWidget(emptyTrash_, 0, Qt::AlignLeft);
         trashError_ = plainLabel(trash_);
         Theme::style(trashError_, Theme::TextStyle::Caption, Theme::secondaryText());
@@ -144,18 +138,18 @@ ItemInspector::ItemInspector(AppModel& model, QWidget* parent) : QWidget(parent)
     preview_->hide();
     column->addWidget(preview_);
 
-    auto* buttons = new QHBoxLayout;
+    // Stacked: the column is too narrow for both side by side.
+    auto* buttons = new QVBoxLayout;
     buttons->setSpacing(8);
     show_ = new ShowInFinderButton(
         model_.platform(), *model_.desktop(), [this] { return model_.screensHome(); }, {}, content);
-    buttons->addWidget(show_);
+    buttons->addWidget(show_, 0, Qt::AlignLeft);
     never_ = new QPushButton(tr("Never suggest this again"), content);
     connect(never_, &QPushButton::clicked, this, [this] {
         if (item_)
             model_.ignore(*item_);
     });
-    buttons->addWidget(never_);
-    buttons->addStretch(1);
+    buttons->addWidget(never_, 0, Qt::AlignLeft);
     column->addLayout(buttons);
     column->addStretch(1);
     scroll_->setWidget(content);

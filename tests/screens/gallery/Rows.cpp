@@ -6,6 +6,7 @@ QList<GalleryRow> foundationRows();
 QList<GalleryRow> componentRows();
 QList<GalleryRow> homeRows();
 QList<GalleryRow> windowRows();
+QList<GalleryRow> cleanupRows();
 
 QList<GalleryRow> galleryRows() {
     QList<GalleryRow> rows;
@@ -13,6 +14,7 @@ QList<GalleryRow> galleryRows() {
     rows += componentRows();
     rows += homeRows();
     rows += windowRows();
+    rows += cleanupRows();
     return rows;
 }
 
