@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "screens/cleanup/CleanupListView.h"
+#include "screens/cleanup/ReviewView.h"
 #include "screens/main/EmptyStateView.h"
 #include "screens/main/FirstScanHome.h"
 #include "screens/main/HomeView.h"
@@ -51,6 +52,8 @@ QWidget* DetailView::makePane(const Route& route) {
         break;
     case Route::Pane::LargeFiles:
         return new CleanupListView(model_, ListContent::largeFiles(), nullptr, scanButton);
+    case Route::Pane::Picked:
+        return new ReviewView(model_);
     default:
         break;
     }
