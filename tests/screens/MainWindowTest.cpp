@@ -232,6 +232,14 @@ TEST(MainView, SubtitleAndSidebarWidths) {
     EXPECT_EQ(view.sidebar()->maximumWidth(), 320);
 }
 
+TEST(MainView, SubtitleJudgesTheScanDateByTheModelsClock) {
+    FixtureModel fixture;
+    fixture.storeLastScan(QStringLiteral("report-typical.json"));
+    AppModel& model = fixture.started();
+    MainView view(model);
+    EXPECT_EQ(view.subtitleLabel()->text(), QStringLiteral("Scanned yesterday"));
+}
+
 TEST(DetailView, AGroupPaneIsMadeAfreshWhenItsGroupChanges) {
     FixtureModel fixture;
     fixture.storeLastScan(QStringLiteral("report-typical.json"));

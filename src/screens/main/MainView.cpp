@@ -29,6 +29,7 @@ MainView::MainView(AppModel& model, QWidget* parent)
     toolbar->addWidget(subtitle_, 1);
     search_->setPlaceholderText(tr("Search folders and apps"));
     search_->setClearButtonEnabled(true);
+    search_->setMinimumWidth(220);
     search_->setMaximumWidth(320);
     search_->setText(model_.searchText());
     toolbar->addWidget(search_);
@@ -64,7 +65,7 @@ MainView::MainView(AppModel& model, QWidget* parent)
 
 void MainView::refresh() {
     subtitle_->setText(WindowTexts::subtitle(model_.report(), model_.scanProgress().has_value(),
-                                             std::nullopt, QDateTime::currentDateTimeUtc()));
+                                             std::nullopt, model_.now()));
 }
 
 void MainView::showEvent(QShowEvent* event) {
