@@ -25,11 +25,14 @@ AppModel::AppModel(Environment environment, QObject* parent)
     : QObject(parent), environment_(std::move(environment)), plan_(emptyPlan()) {
     hasFullDiskAccess_ = environment_.probeAccess();
     updates_ = std::make_unique<Updates>(std::move(environment_.updater));
+    tessary_ = std::make_unique<TessaryState>(TessaryStore(environment_.files.folder()));
 }
 
 AppModel::~AppModel() {
     stopping_.cancel();
     abandonScan();
+    if (tessary_->planTask)
+        tessary_->planTask->cancel();
 }
 
 const CleanupPlan& AppModel::emptyPlan() {
@@ -46,6 +49,7 @@ void AppModel::start() {
     setIgnored(environment_.files.readIgnored());
     setWelcomeDone(environment_.files.isWelcomeDone());
     loadLastScan();
+    startTessary();
 }
 
 ScanFreshness AppModel::freshness(const QDateTime& now) const {

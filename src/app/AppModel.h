@@ -6,13 +6,19 @@
 #include "app/SidebarItem.h"
 #include "app/Updates.h"
 #include "cleanup/AppFiles.h"
+#include "cleanup/AppQuitter.h"
 #include "cleanup/AppUninstaller.h"
 #include "cleanup/CleanupExecutor.h"
 #include "cleanup/CleanupPlan.h"
 #include "cleanup/CleanupRecord.h"
 #include "cleanup/TrashService.h"
+#include "plan/AIPlan.h"
+#include "plan/JSONValue.h"
+#include "plan/TessaryAPI.h"
+#include "plan/TessaryState.h"
 #include "platform/DesktopService.h"
 #include "platform/Platform.h"
+#include "platform/RunningApps.h"
 #include "platform/UpdaterBackend.h"
 #include "scanning/ScanProgress.h"
 #include "scanning/ScanReport.h"
@@ -26,6 +32,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,6 +81,15 @@ public:
         // through TrashService. Nothing means the Trash can't be read.
         std::function<std::optional<TrashService::Contents>()> measureTrash;
         std::function<std::optional<TrashService::EmptyResult>()> emptyTrashFolder;
+
+        // ---- personal plan ----
+        // The plan server's address: the build setting, or a test's own server.
+        QUrl planServer = TessaryAPI::defaultBaseURL();
+        // The apps running now, which a plan cleanup asks to quit.
+        std::shared_ptr<RunningApps> runningApps;
+        // Where the preview of what is sent goes: a private folder of the
+        // user's own (empty: the runtime folder, else the cache folder).
+        QString previewFolder;
 
         // The running program's environment.
         static Environment live();
@@ -145,6 +161,71 @@ public:
     void didUninstall(const CleanupRecord& record, const ScanReport::AppEntry& app,
                       const QList<AppUninstaller::Leftover>& leftovers);
 
+    // ---- personal plan ----
+
+    TessaryState& tessary() { return *tessary_; }
+    const TessaryState& tessary() const { return *tessary_; }
+
+    // The home folder a plan's actions are made for: the report's host home
+    // (an empty one counts as none), else the environment's.
+    QString planHome() const;
+    // The action has a cleanup item that is not left to the user.
+    bool canTick(const AIAction& action) const;
+    // Shows `plan` without the actions already cleaned, ticks the tickable
+    // ones (the old ticks with `keepTicks`, else the preselected) and stores it.
+    void showPlan(AIPlan plan, const QSet<QString>& cleaned, bool keepTicks);
+    // No plan anywhere; a plan or ticked selection goes back to Home.
+    void clearPlan();
+    // The plan `suggestions` checked against the scan report stored at
+    // `scanURL`. Any thread; throws read, parse and rejection errors.
+    static AIPlan buildPlan(const JSONValue& suggestions, const QString& scanURL,
+                            const Platform& platform, const QString& fallbackHome);
+    // Builds the shown plan again against the scan now stored.
+    void recheckPlan();
+    // Shows the plan stored by an earlier run, unless a plan is shown first.
+    void restoreSavedPlan();
+
+    // Asking for a plan: the writing sheet while one is written, what is sent
+    // before the first plan (and each time when asked to), else a confirmation.
+    void writePlanTapped();
+    // Drops the summary shown and builds it again from the stored scan.
+    void refreshRedaction();
+    // The summary of the scan report at `scanURL`. Any thread; throws read
+    // and parse errors.
+    static Redaction makeRedaction(const QString& scanURL, bool replaceFileNames);
+    // Writes the summary that would be sent to a private file and opens it.
+    void openWhatIsSent();
+    // Where that file goes.
+    QString previewFile() const;
+
+    // Starts writing a plan from `redaction` (else a summary built now):
+    // refused while one is written and without a stored scan.
+    void writePlan(std::optional<Redaction> redaction);
+    // Shows `error` on the writing sheet.
+    void planFailed(const std::exception& error);
+
+    // The plan settings loaded (fresh ones, not written, when there are
+    // none), the last plan restored and a plan still being written followed.
+    void startTessary();
+    // Follows the plan left being written by an earlier run, without a sheet.
+    void resumePendingPlan();
+    // Both always store the settings.
+    void setReplaceFileNames(bool replace);
+    void setAskBeforeEach(bool ask);
+
+    // Ticks or unticks a plan action; only actions that can be ticked.
+    void setTicked(const AIAction& action, bool ticked);
+    // The ticked actions in plan order.
+    QList<AIAction> tickedActions() const;
+    qint64 tickedBytes() const;
+    // The names, as the ticked actions write them, of the apps running now
+    // that must quit first; each once, in code-point order.
+    QStringList appsToQuitForTicked() const;
+    // Asks the apps the ticked actions name to quit, then cleans the actions
+    // whose apps have gone. Refused during a cleanup, while apps are asked
+    // to quit and with nothing ticked.
+    void cleanTicked();
+
     // What the screens may change themselves.
     void setSelection(std::optional<SidebarItem> selection);
     void setSearchText(const QString& text);
@@ -158,7 +239,8 @@ public:
     void scanNow();
     // Starts a scan unless one runs; its events arrive on the main thread.
     void startScan();
-    // Shows `report`: plan rebuilt, uninstalled apps forgotten, Trash measured.
+    // Shows `report`: plan rebuilt, uninstalled apps forgotten, Trash measured,
+    // a personal plan shown checked again.
     void applyReport(ScanReport report);
     // The plan from the report and the exclusions; picks that left it or
     // became manual are dropped.
@@ -275,6 +357,30 @@ private:
     std::function<std::optional<TrashService::Contents>()> trashMeasurer() const;
     std::function<std::optional<TrashService::EmptyResult>()> trashEmptier() const;
     QString trashUnreadableMessage() const;
+
+    // ---- personal plan ----
+    friend struct PlanFlowAccess; // tests: a report applied without the scan flow
+    // The whole scan file; throws qm::Error.
+    static QByteArray readScanFile(const QString& scanURL);
+    QCoro::Task<> recheckTask(JSONValue source, QString scanURL, QSet<QString> cleaned);
+    QCoro::Task<> restoreTask(JSONValue source, QString scanURL, QSet<QString> cleaned);
+    QCoro::Task<AIPlan> buildInBackground(JSONValue suggestions, QString scanURL);
+    QCoro::Task<> prepareRedaction(QString scanURL, bool replaceFileNames);
+    // Awaits `work`, the task `task` runs, and shows what it fails with.
+    QCoro::Task<> finishPlanTask(PlanTask task, QCoro::Task<> work);
+    QCoro::Task<> startPlanRun(std::shared_ptr<CancelFlag> flag, std::optional<Redaction> redaction,
+                               bool replaceFileNames, QString device, QString scanURL);
+    // Follows a plan being written until it is shown; throws its failure.
+    QCoro::Task<> followPlan(TessaryStore::PendingPlan pending, std::shared_ptr<CancelFlag> flag);
+    QCoro::Task<> receivePlan(JSONValue suggestions, std::shared_ptr<CancelFlag> flag);
+    // The pending file goes and the server is asked to forget the run.
+    void dropPendingPlan(const TessaryStore::PendingPlan& pending);
+    QCoro::Task<> quitAppsThenClean(std::vector<AppQuitter::Match> matches, QList<AIAction> actions,
+                                    QString home);
+    void runTicked(const QList<AIAction>& actions, const CleanupRecord& record);
+    // Ends the task `task`: no writing, no task.
+    void endPlanTask(const PlanTask& task);
+    std::unique_ptr<TessaryState> tessary_;
 
     Environment environment_;
     Background background_;

@@ -192,6 +192,8 @@ void AppModel::applyReport(ScanReport report) {
     rebuildPlan();
     // Not awaited: the figures arrive when they're measured.
     refreshTrash();
+    // A personal plan shown is checked against the new scan.
+    recheckPlan();
 }
 
 void AppModel::rebuildPlan() {

@@ -43,6 +43,9 @@ public:
             co_return std::move(*outcome.value);
     }
 
+    // Blocks until every piece of work handed over has ended.
+    void waitForDone() { pool_.waitForDone(); }
+
 private:
     template <typename T> struct Outcome {
         std::optional<T> value;
