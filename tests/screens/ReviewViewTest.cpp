@@ -2,6 +2,7 @@
 
 #include "FixtureModel.h"
 #include "app/AppModel.h"
+#include "cleanup/CleanupExecutor.h"
 #include "screens/cleanup/ConfirmPanel.h"
 #include "screens/cleanup/ListPane.h"
 #include "screens/cleanup/SectionedListModel.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -211,6 +213,53 @@ TEST(ReviewView, CleanTheSafeKeepsRiskyPicks) {
     QTest::mouseClick(view.cleanSafeButton(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model.cleaning().has_value(); }, 20000));
     EXPECT_EQ(model.picks(), QSet<QString>{risky});
+}
+
+} // namespace
+
+namespace {
+
+// A cleanup held at its one item shows its progress in place of the buttons.
+TEST(ReviewView, CleaningShowsProgressThenHistory) {
+    FixtureModel fixture;
+    const QString home = fixture.home().home();
+    QDir(home).mkpath(QStringLiteral("Data"));
+    QFile file(home + QStringLiteral("/Data/risky"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("contents");
+    file.close();
+    // The latch: the move waits until the test opens it.
+    auto open = std::make_shared<std::atomic<bool>>(false);
+    const Platform& platform = fixture.platform();
+    fixture.environment().executor.moveToTrash = [open, home, &platform](const QString& path) {
+        while (!open->load())
+            QThread::yieldCurrentThread();
+        CleanupExecutor(home, platform).trashItem(path);
+    };
+    AppModel& model = pickedAll(fixture, {kRisky});
+    ReviewView view(model);
+    view.resize(1100, 700);
+    view.show();
+    settle();
+    QTest::mouseClick(view.understoodBox(), Qt::LeftButton);
+    settle();
+    QStringList labels;
+    QObject::connect(&model, &AppModel::cleaningChanged, &view, [&] {
+        view.refresh();
+        if (view.panel()->action() == ConfirmPanel::Action::Progress)
+            labels << view.panel()->progressLabel()->text();
+    });
+    QTest::mouseClick(view.cleanAllButton(), Qt::LeftButton);
+    EXPECT_EQ(view.panel()->action(), ConfirmPanel::Action::Progress);
+    open->store(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.cleaning().has_value(); }, 20000));
+    settle();
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_EQ(labels.first(), QStringLiteral("Cleaning 0 of 1\u2026"));
+    EXPECT_TRUE(labels.contains(QStringLiteral("Cleaning 1 of 1\u2026")));
+    EXPECT_EQ(model.selection(), SidebarItem::history());
+    EXPECT_TRUE(model.picks().isEmpty());
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("/Data/risky")));
 }
 
 } // namespace
