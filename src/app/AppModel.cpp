@@ -1,6 +1,7 @@
 #include "app/AppModel.h"
 
 #include "platform/LinuxRunningApps.h"
+#include "platform/VolumeName.h"
 #include "scanning/FullDiskAccess.h"
 #include "support/RealHome.h"
 
@@ -156,6 +157,12 @@ void AppModel::setPicks(QSet<QString> picks) {
 
 void AppModel::setUninstalledApps(QSet<QString> apps) {
     assign(uninstalledApps_, std::move(apps), &AppModel::uninstalledAppsChanged);
+}
+
+// ---- Screens' read access ----
+const std::optional<QString>& AppModel::volumeName() {
+    static const std::optional<QString> name = rootVolumeName();
+    return name;
 }
 
 } // namespace qm

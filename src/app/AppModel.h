@@ -262,10 +262,26 @@ public:
     // refused while an emptying runs.
     void emptyTrash();
 
+    // ---- Screens' read access (forwarders to the environment) ----
+    const Platform& platform() const { return *environment_.platform; }
+    // The model clock's now: screens judge time texts by it, never their own.
+    QDateTime now() const { return environment_.clock->now(); }
+    DesktopService* desktop() const { return environment_.desktop.get(); }
+    // The home the model acts in.
+    const QString& environmentHome() const { return environment_.home; }
+    // The system's name for the root volume, read once per run.
+    static const std::optional<QString>& volumeName();
+    // ---- end of screens' read access ----
+
     // Untracked.
     Updates& updates() { return *updates_; }
     const AppFiles& files() const { return environment_.files; }
     bool started() const { return started_; }
+
+    // The home folder the screens show paths under and look for the Trash in:
+    // the report's host home when it names a non-empty one, else the
+    // environment's.
+    QString screensHome() const;
 
     // The one plan with no items, used wherever there is no report.
     static const CleanupPlan& emptyPlan();

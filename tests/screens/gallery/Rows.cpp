@@ -4,11 +4,17 @@ namespace qm::test {
 
 QList<GalleryRow> foundationRows();
 QList<GalleryRow> componentRows();
+QList<GalleryRow> homeRows();
+QList<GalleryRow> windowRows();
+QList<GalleryRow> cleanupRows();
 
 QList<GalleryRow> galleryRows() {
     QList<GalleryRow> rows;
     rows += foundationRows();
     rows += componentRows();
+    rows += homeRows();
+    rows += windowRows();
+    rows += cleanupRows();
     return rows;
 }
 

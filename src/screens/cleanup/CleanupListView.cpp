@@ -1,0 +1,212 @@
+#include "screens/cleanup/CleanupListView.h"
+
+#include "app/AppModel.h"
+#include "screens/cleanup/CleanupListModel.h"
+#include "screens/cleanup/CleanupRowDelegate.h"
+#include "screens/cleanup/ItemInspector.h"
+#include "screens/cleanup/ListPane.h"
+#include "screens/cleanup/PicksFooter.h"
+#include "screens/main/EmptyStateView.h"
+#include "screens/main/PaneHeader.h"
+#include "screens/main/Refresher.h"
+#include "screens/main/Theme.h"
+
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+
+namespace qm {
+
+namespace {
+
+struct HeaderText {
+    const char* title;
+    const char* subtitle;
+};
+
+HeaderText headerText(const ListContent& content, const Platform& platform, QString& subtitle) {
+    if (!content.group) {
+        subtitle = QStringLiteral("Files over 200 MB outside app data. Moved to the Trash when you "
+                                  "clean.");
+        return {"Large files", nullptr};
+    }
+    switch (RiskGroup::Case(*content.group)) {
+    case RiskGroup::UsuallySafe:
+        subtitle = QStringLiteral("Caches, logs and build files that apps make for themselves. "
+                                  "Deleted for good when you clean.");
+        break;
+    case RiskGroup::Redownload:
+        subtitle = QStringLiteral("Things you can download again: SDKs, simulators, AI models and "
+                                  "installers. Moved to the Trash when you clean.");
+        break;
+    case RiskGroup::YourData:
+        subtitle = QStringLiteral("Data that apps keep, such as emulators, archives and app files. "
+                                  "Moved to the Trash when you clean.");
+        break;
+    case RiskGroup::Personal:
+        subtitle = QStringLiteral("Backups, cloud folders, recordings and virtual machines. Moved "
+                                  "to the Trash when you clean.");
+        break;
+    case RiskGroup::Unknown:
+        subtitle =
+            QStringLiteral("Folders that aren't in Quillmoor's list of known apps and files. "
+                           "Moved to the Trash when you clean.");
+        break;
+    case RiskGroup::Protected:
+        subtitle = QStringLiteral("Space that ") + platform.systemName +
+                   QStringLiteral(" and your apps need, such as the system, Photos, Mail and "
+                                  "Messages. Quillmoor doesn't clean these.");
+        break;
+    }
+    return {nullptr, nullptr};
+}
+
+} // namespace
+
+CleanupListView::CleanupListView(AppModel& model, ListContent content, QWidget* parent,
+                                 ScanButtonFactory scanButton)
+    : QWidget(parent), model_(model), content_(content) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pane_ = new ListPane(this);
+    layout->addWidget(pane_);
+
+    QString subtitle;
+    const HeaderText text = headerText(content_, model_.platform(), subtitle);
+    pane_->header()->setGroup(content_.group);
+    pane_->header()->setTitle(text.title ? tr(text.title) : content_.group->title());
+    pane_->header()->setSubtitle(subtitle);
+    count_ = new QLabel;
+    count_->setTextFormat(Qt::PlainText);
+    Theme::style(count_, Theme::TextStyle::Body, Theme::secondaryText());
+    pane_->header()->setTrailing(count_);
+
+    rows_ = new CleanupListModel(this);
+    delegate_ = new CleanupRowDelegate(this);
+    list_ = new QListView;
+    list_->setModel(rows_);
+    list_->setItemDelegate(delegate_);
+    list_->setUniformItemSizes(true);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->installEventFilter(this);
+    pane_->setList(list_);
+    connect(delegate_, &CleanupRowDelegate::pickToggled, this,
+            [this](const QModelIndex& index) { togglePick(index.row()); });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                // Only the user moves the selection; restoring it is silent.
+                if (selecting_ || !current.isValid())
+                    return;
+                pane_->setSelectedID(rows_->itemAt(current.row()).id);
+            });
+    connect(rows_, &QAbstractItemModel::modelReset, this, &CleanupListView::showSelection);
+
+    pane_->emptyState()->setContent(Symbols::Id::CheckCircle, tr("Nothing here"),
+                                    tr("Nothing left here from your last scan."));
+    if (scanButton) {
+        scanButton_ = scanButton(pane_->emptyState());
+        // The empty state's button row holds the host's scan button.
+        if (auto* buttons = pane_->emptyState()->findChild<QHBoxLayout*>())
+            buttons->addWidget(scanButton_);
+    }
+
+    inspector_ = new ItemInspector(model_);
+    pane_->setInspector(inspector_, 280, 330, 440);
+    footer_ = new PicksFooter(model_);
+    pane_->setFooter(footer_);
+
+    pane_->setFirstRow([this]() -> std::optional<QString> {
+        refresh();
+        if (rows_->rowCount() == 0)
+            return std::nullopt;
+        return rows_->itemAt(0).id;
+    });
+    connect(pane_, &ListPane::selectedIDChanged, this, [this] {
+        const std::optional<QString>& id = pane_->selectedID();
+        inspector_->setItem(id ? model_.plan().item(*id) : std::nullopt);
+        showSelection();
+    });
+
+    refresher_ = new Refresher(this, [this] { refresh(); });
+    refresher_->watch(&model_, &AppModel::planChanged);
+    refresher_->watch(&model_, &AppModel::picksChanged);
+    refresher_->watch(&model_, &AppModel::searchTextChanged);
+    refresh();
+}
+
+const QList<CleanupItem>& CleanupListView::baseItems() {
+    const CleanupPlan& plan = model_.plan();
+    if (!content_.group)
+        return plan.largeFiles;
+    if (!planItems_.isSharedWith(plan.items) || planItems_.isEmpty()) {
+        planItems_ = plan.items;
+        groupItems_ = plan.itemsIn(*content_.group);
+    }
+    return groupItems_;
+}
+
+void CleanupListView::refresh() {
+    rows_->setItems(baseItems());
+    rows_->setSearchText(model_.searchText());
+    rows_->setPicks(model_.picks());
+    const int count = rows_->rowCount();
+    count_->setText(QString::number(count) + QStringLiteral(" items"));
+    pane_->showList(count > 0);
+    if (count == 0) {
+        if (!model_.searchText().isEmpty()) {
+            pane_->emptyState()->setContent(Symbols::Id::CheckCircle, tr("No matches"),
+                                            tr("Try another search."));
+            if (scanButton_)
+                scanButton_->hide();
+        } else {
+            pane_->emptyState()->setContent(Symbols::Id::CheckCircle, tr("Nothing here"),
+                                            tr("Nothing left here from your last scan."));
+            if (scanButton_)
+                scanButton_->show();
+        }
+    }
+    const std::optional<QString>& id = pane_->selectedID();
+    inspector_->setItem(id ? model_.plan().item(*id) : std::nullopt);
+}
+
+void CleanupListView::showSelection() {
+    const std::optional<QString>& id = pane_->selectedID();
+    const int row = id ? rows_->rowOf(*id) : -1;
+    selecting_ = true;
+    if (row < 0) {
+        list_->selectionModel()->clear();
+    } else {
+        const QModelIndex index = rows_->index(row);
+        list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    }
+    selecting_ = false;
+}
+
+void CleanupListView::togglePick(int row) {
+    if (row < 0 || row >= rows_->rowCount())
+        return;
+    const CleanupItem& item = rows_->itemAt(row);
+    if (item.disposal.isManual())
+        return;
+    model_.setPicked(item, !rows_->isPicked(row));
+}
+
+QRect CleanupListView::checkboxRect(int row) const {
+    return CleanupRowDelegate::checkboxRect(list_->visualRect(rows_->index(row)), list_);
+}
+
+bool CleanupListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            togglePick(list_->currentIndex().row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace qm

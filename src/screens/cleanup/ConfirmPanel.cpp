@@ -1,0 +1,98 @@
+#include "screens/cleanup/ConfirmPanel.h"
+
+#include "screens/main/Spinner.h"
+#include "screens/main/Theme.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QStackedLayout>
+
+namespace qm {
+
+ConfirmPanel::ConfirmPanel(QWidget* parent) : QWidget(parent) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(14);
+    parts_ = new QVBoxLayout;
+    parts_->setContentsMargins(0, 0, 0, 0);
+    parts_->setSpacing(14);
+    column->addLayout(parts_);
+
+    auto* actionHolder = new QWidget(content);
+    actions_ = new QStackedLayout(actionHolder);
+
+    progress_ = new QWidget(actionHolder);
+    {
+        auto* layout = new QVBoxLayout(progress_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        bar_ = new QProgressBar(progress_);
+        bar_->setTextVisible(false);
+        layout->addWidget(bar_);
+        progressLabel_ = new QLabel(progress_);
+        progressLabel_->setTextFormat(Qt::PlainText);
+        layout->addWidget(progressLabel_);
+    }
+    actions_->addWidget(progress_);
+
+    waiting_ = new QWidget(actionHolder);
+    {
+        auto* layout = new QHBoxLayout(waiting_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new Spinner(16, waiting_), 0, Qt::AlignTop);
+        waitingLabel_ = new QLabel(waiting_);
+        waitingLabel_->setTextFormat(Qt::PlainText);
+        waitingLabel_->setWordWrap(true);
+        layout->addWidget(waitingLabel_, 1);
+    }
+    actions_->addWidget(waiting_);
+
+    confirmPage_ = new QWidget(actionHolder);
+    confirm_ = new QVBoxLayout(confirmPage_);
+    confirm_->setContentsMargins(0, 0, 0, 0);
+    confirm_->setSpacing(14);
+    actions_->addWidget(confirmPage_);
+    actions_->setCurrentWidget(confirmPage_);
+
+    column->addWidget(actionHolder);
+    column->addStretch(1);
+    scroll->setWidget(content);
+}
+
+void ConfirmPanel::showProgress(int done, int total, const QString& label) {
+    bar_->setRange(0, std::max(total, 1));
+    bar_->setValue(std::clamp(done, 0, std::max(total, 1)));
+    progressLabel_->setText(label);
+    show(Action::Progress);
+}
+
+void ConfirmPanel::showWaiting(const QString& text) {
+    waitingLabel_->setText(text);
+    show(Action::Waiting);
+}
+
+void ConfirmPanel::showConfirm() {
+    show(Action::Confirm);
+}
+
+void ConfirmPanel::show(Action action) {
+    action_ = action;
+    QWidget* page = action == Action::Progress  ? progress_
+                    : action == Action::Waiting ? waiting_
+                                                : confirmPage_;
+    if (actions_->currentWidget() != page)
+        actions_->setCurrentWidget(page);
+}
+
+} // namespace qm

@@ -1,0 +1,145 @@
+#include "screens/cleanup/SectionedListDelegate.h"
+
+#include "screens/cleanup/SectionedListModel.h"
+#include "screens/main/ComponentGeometry.h"
+#include "screens/main/Theme.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+
+namespace qm {
+
+namespace {
+constexpr int kMargin = 10;
+constexpr int kGap = 10;
+constexpr int kGlyph = 18;
+constexpr int kTrailingWidth = 70;
+
+QStyle* styleOf(const QWidget* widget) {
+    return widget ? widget->style() : QApplication::style();
+}
+
+QString oneLine(QString text) {
+    text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
+}
+} // namespace
+
+SectionedListDelegate::SectionedListDelegate(QString buttonTitle, QObject* parent)
+    : QStyledItemDelegate(parent), buttonTitle_(std::move(buttonTitle)) {}
+
+QSize SectionedListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return {200, kRowHeight};
+}
+
+QRect SectionedListDelegate::buttonRect(const QRect& row, const QWidget* widget) const {
+    const QFont font = Theme::font(Theme::TextStyle::Caption);
+    const int width = QFontMetrics(font).horizontalAdvance(buttonTitle_) + 20;
+    const int height = 24;
+    Q_UNUSED(widget);
+    return {row.right() - kMargin - kTrailingWidth - kGap - width,
+            row.top() + (row.height() - height) / 2, width, height};
+}
+
+void SectionedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+    const QWidget* widget = option.widget;
+    QStyle* style = styleOf(widget);
+    const QRect row = option.rect;
+    painter->save();
+    if (index.data(SectionedListModel::IsSectionRole).toBool()) {
+        QFont font = Theme::font(Theme::TextStyle::Subheadline, QFont::DemiBold);
+        painter->setFont(font);
+        painter->setPen(Theme::secondaryText());
+        painter->drawText(row.adjusted(kMargin, 0, -kMargin, -4), Qt::AlignLeft | Qt::AlignBottom,
+                          QFontMetrics(font).elidedText(oneLine(index.data().toString()),
+                                                        Qt::ElideRight, row.width() - 2 * kMargin));
+        painter->restore();
+        return;
+    }
+
+    int left = row.left() + kMargin;
+    const QVariant glyph = index.data(SectionedListModel::GlyphRole);
+    if (glyph.isValid()) {
+        paintRiskGlyph(*painter,
+                       QRectF(left, row.top() + (row.height() - kGlyph) / 2.0, kGlyph, kGlyph),
+                       RiskGroup(RiskGroup::Case(glyph.toInt())));
+        left += kGlyph + kGap;
+    }
+
+    const QFont body = Theme::font(Theme::TextStyle::Body);
+    const QFont caption = Theme::font(Theme::TextStyle::Caption);
+    const QFontMetrics bodyMetrics(body);
+    const QFontMetrics captionMetrics(caption);
+
+    const QString trailing = index.data(SectionedListModel::TrailingRole).toString();
+    const QFont mono = Theme::monospaced(Theme::TextStyle::Body);
+    const QRect trailingRect(row.right() - kMargin - kTrailingWidth, row.top(), kTrailingWidth,
+                             row.height());
+    painter->setFont(mono);
+    painter->setPen(Theme::primaryText());
+    painter->drawText(trailingRect, Qt::AlignRight | Qt::AlignVCenter, trailing);
+
+    int right = trailingRect.left() - kGap;
+    if (index.data(SectionedListModel::HasButtonRole).toBool()) {
+        QStyleOptionButton button;
+        button.rect = buttonRect(row, widget);
+        button.text = buttonTitle_;
+        button.state = QStyle::State_Enabled | QStyle::State_Raised;
+        button.fontMetrics = captionMetrics;
+        painter->setFont(caption);
+        style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+        right = button.rect.left() - kGap;
+    }
+    const auto drawCaption = [&](const QString& text, const QColor& colour) {
+        if (text.isEmpty())
+            return;
+        const int width = std::min(captionMetrics.horizontalAdvance(text) + 2, row.width() / 4);
+        const QRect rect(right - width, row.top(), width, row.height());
+        painter->setFont(caption);
+        painter->setPen(colour);
+        painter->drawText(rect, Qt::AlignRight | Qt::AlignVCenter,
+                          captionMetrics.elidedText(text, Qt::ElideRight, width));
+        right = rect.left() - kGap;
+    };
+    drawCaption(index.data(SectionedListModel::LabelRole).toString(), Theme::secondaryText());
+    drawCaption(index.data(SectionedListModel::TagRole).toString(),
+                index.data(SectionedListModel::TagColourRole).value<QColor>());
+
+    const int textWidth = std::max(0, right - left);
+    const int top =
+        row.top() + (row.height() - bodyMetrics.height() - 2 - captionMetrics.height()) / 2;
+    painter->setFont(body);
+    painter->setPen(Theme::primaryText());
+    painter->drawText(
+        QRect(left, top, textWidth, bodyMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        bodyMetrics.elidedText(oneLine(index.data().toString()), Qt::ElideRight, textWidth));
+    painter->setFont(caption);
+    painter->setPen(Theme::secondaryText());
+    painter->drawText(
+        QRect(left, top + bodyMetrics.height() + 2, textWidth, captionMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        captionMetrics.elidedText(oneLine(index.data(SectionedListModel::DetailRole).toString()),
+                                  Qt::ElideMiddle, textWidth));
+    painter->restore();
+}
+
+bool SectionedListDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                        const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) {
+    if (event->type() != QEvent::MouseButtonRelease ||
+        index.data(SectionedListModel::IsSectionRole).toBool() ||
+        !index.data(SectionedListModel::HasButtonRole).toBool())
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton ||
+        !buttonRect(option.rect, option.widget).contains(mouse->position().toPoint()))
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    emit buttonClicked(index.data(SectionedListModel::IdRole).toString());
+    return true;
+}
+
+} // namespace qm

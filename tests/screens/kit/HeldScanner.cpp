@@ -1,0 +1,73 @@
+#include "HeldScanner.h"
+
+#include "FixtureModel.h"
+#include "Fixtures.h"
+#include "scanning/ScanService.h"
+#include "support/Subprocess.h"
+
+#include <QFile>
+
+namespace qm::test {
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+} // namespace
+
+HeldScanner::HeldScanner(FixtureModel& fixture) {
+    const QString script = QStringLiteral(R"sh(#!/bin/bash
+dir='%1'
+if [ "$1" = --walk-spec ]; then
+  printf '#deep-min-kb 0\n1\t%s\n' "$3"
+  exit
+fi
+out=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --out) out=$2; shift 2 ;;
+    *) shift ;;
+  esac
+done
+echo '@progress 42 Measuring caches' >&2
+while [ ! -e "$dir/go" ]; do sleep 0.02; done
+if [ -e "$dir/report.json" ]; then
+  cat "$dir/report.json" > "$out"
+  exit 0
+fi
+exit "$(cat "$dir/go")"
+)sh")
+                               .arg(folder_.path());
+    writeFile(folder_.path() + QStringLiteral("/scan.sh"), script.toUtf8());
+    ScanService::Settings settings;
+    settings.scriptPath = folder_.path() + QStringLiteral("/scan.sh");
+    settings.home = fixture.home().home();
+    settings.temporaryFolder = folder_.path();
+    QStringList env = Subprocess::currentEnvironment();
+    env.removeIf([](const QString& entry) { return entry.startsWith(u"XDG_DATA_HOME="); });
+    env = Subprocess::withVariable(env, QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
+    env = Subprocess::withVariable(env, QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    settings.environment = env;
+    settings.terminationGrace = std::chrono::seconds(2);
+    fixture.environment().scanner = std::make_shared<ScanService>(settings);
+}
+
+void HeldScanner::release(int status) {
+    writeFile(folder_.path() + QStringLiteral("/go"), QByteArray::number(status));
+}
+
+void HeldScanner::finishWith(const QString& fixtureName) {
+    writeFile(folder_.path() + QStringLiteral("/report.json"), readFixture(fixtureName));
+    release(0);
+}
+
+void HeldScanner::hold() {
+    QFile::remove(folder_.path() + QStringLiteral("/go"));
+    QFile::remove(folder_.path() + QStringLiteral("/report.json"));
+}
+
+} // namespace qm::test
