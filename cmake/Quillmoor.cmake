@@ -1,30 +1,46 @@
-# qm_library(NAME DEPENDS lib...): one static library per folder of src/, built
-# from every source file in that folder.
+# qm_library(NAME [FOLDERS folder...] DEPENDS lib...): one static library per
+# folder of src/, built from every source file in that folder (or in the listed
+# subfolders, for a library split into several).
 function(qm_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;FOLDERS" ${ARGN})
+  set(sources)
+  if(ARG_FOLDERS)
+    foreach(folder ${ARG_FOLDERS})
+      file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
+           ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
+      list(APPEND sources ${found})
+    endforeach()
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
   add_library(qm_${name} STATIC ${sources})
   target_include_directories(qm_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(qm_${name} PUBLIC ${ARG_DEPENDS})
   set_target_properties(qm_${name} PROPERTIES AUTOMOC ON)
 endfunction()
 
-# qm_test(NAME DEPENDS lib...): one test executable per library, built from
-# every test source in the folder and registered with CTest case by case.
+# qm_test(NAME [OWN_MAIN] DEPENDS lib... [ENVIRONMENT VAR=value...]): one test
+# executable per library, built from every test source in the folder and
+# registered with CTest case by case. OWN_MAIN leaves out gtest_main for a test
+# program that brings its own main(); ENVIRONMENT adds to the cases' environment.
 function(qm_test name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "DEPENDS;ENVIRONMENT" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(test_${name} ${sources})
-  target_link_libraries(test_${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock)
+  if(NOT ARG_OWN_MAIN)
+    target_link_libraries(test_${name} PRIVATE GTest::gtest_main)
+  endif()
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(test_${name} PRIVATE
     QM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QM_BINARY_DIR="${PROJECT_BINARY_DIR}"
     QM_FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
   set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
+  set(environment QT_QPA_PLATFORM=offscreen ${ARG_ENVIRONMENT})
   gtest_discover_tests(test_${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 
 # The format-check target: clang-format in dry-run mode over every C++ file of

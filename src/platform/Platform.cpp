@@ -58,6 +58,10 @@ Platform makeMacOS() {
     p.systemName = QStringLiteral("macOS");
     p.volumeNameFallback = QStringLiteral("Macintosh HD");
     p.machineName = QStringLiteral("Mac");
+    p.fileManagerName = QStringLiteral("Finder");
+    p.showInFileManagerTitle = QStringLiteral("Show in Finder");
+    p.textEditorName = QStringLiteral("TextEdit");
+    p.settingsAppName = QStringLiteral("System Settings");
     p.homesTops = {"Users"};
     p.sharedHome = QStringLiteral("Users/Shared");
     p.systemTops = {"System", "usr", "bin", "sbin", "cores", "etc", "var", "tmp"};
@@ -87,6 +91,10 @@ Platform makeLinux() {
     p.systemName = QStringLiteral("Linux");
     p.volumeNameFallback = QStringLiteral("Linux");
     p.machineName = QStringLiteral("computer");
+    p.fileManagerName = QStringLiteral("file manager");
+    p.showInFileManagerTitle = QStringLiteral("Show in File Manager");
+    p.textEditorName = QStringLiteral("text editor");
+    p.settingsAppName = QStringLiteral("Settings");
 
     p.homesTops += QStringLiteral("home");
     p.singleHomeTops += QStringLiteral("root");

@@ -23,6 +23,17 @@ struct Platform {
     // How the machine is called in texts: "Mac", "computer".
     QString machineName;
 
+    // How desktop programs are called in texts: the file manager ("Finder",
+    // "file manager") and the title of the button that shows files in it
+    // ("Show in Finder", "Show in File Manager"); the plain-text editor
+    // ("TextEdit", "text editor"); the settings app ("System Settings",
+    // "Settings"). The machine itself ("Scan my Mac", "Scan my computer")
+    // is machineName.
+    QString fileManagerName;
+    QString showInFileManagerTitle;
+    QString textEditorName;
+    QString settingsAppName;
+
     // Path rule tables (exact, case-sensitive component names). Every home
     // rule applies to every home form: NAME under a homes top, and a single
     // home top itself.

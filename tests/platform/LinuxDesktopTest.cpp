@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
+#include <QDesktopServices>
 #include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -69,6 +71,32 @@ public slots:
     void ShowItems(const QStringList& uris, const QString&) { shown << uris; }
 };
 
+// A file manager that refuses every request.
+class RefusingFileManager : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public slots:
+    void ShowItems(const QStringList&, const QString&) {
+        sendErrorReply(QDBusError::Failed, QStringLiteral("cannot show"));
+    }
+};
+
+// Takes the place of the desktop's handler for file addresses, so a test
+// sees which folder would have been opened and nothing is opened.
+class OpenedFolders : public QObject {
+    Q_OBJECT
+
+public:
+    OpenedFolders() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedFolders() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    QStringList folders;
+
+public slots:
+    void open(const QUrl& url) { folders << url.toLocalFile(); }
+};
+
 bool waitFor(const std::function<bool()>& done) {
     const QDeadlineTimer deadline(10000);
     while (!done() && !deadline.hasExpired())
@@ -128,6 +156,36 @@ TEST_F(LinuxDesktopTest, RevealAsksTheFileManagerForTheItem) {
     ASSERT_TRUE(waitFor([&] { return !listener_.shown.isEmpty(); }));
     EXPECT_EQ(listener_.shown, (QStringList{"file:///home/alice/My%20Files/a%20b.iso",
                                             "file:///home/alice/50%25%20%231/%C3%9Cber.txt"}));
+}
+
+TEST_F(LinuxDesktopTest, WithoutAFileManagerOrWhenItRefusesTheFolderIsOpened) {
+    OpenedFolders opened;
+    LinuxDesktop desktop(QStringLiteral("quillmoor.desktop"), bus_.connect(QStringLiteral("app")));
+    desktop.reveal({QStringLiteral("/home/alice/My Files/a.iso"), QStringLiteral("/srv/b")});
+    EXPECT_EQ(opened.folders, QStringList{QStringLiteral("/home/alice/My Files")});
+
+    RefusingFileManager refusing;
+    ASSERT_TRUE(listenerBus_.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    ASSERT_TRUE(listenerBus_.registerObject(QStringLiteral("/org/freedesktop/FileManager1"),
+                                            &refusing, QDBusConnection::ExportAllSlots));
+    desktop.reveal({QStringLiteral("/srv/50% #1/Über")});
+    ASSERT_TRUE(waitFor([&] { return opened.folders.size() == 2; }));
+    EXPECT_EQ(opened.folders.last(), QStringLiteral("/srv/50% #1"));
+}
+
+TEST(LinuxDesktopWithoutBus, RevealOpensTheFirstPathsFolderAndNothingForNoPaths) {
+    static int argc = 1;
+    static char name[] = "test_platform";
+    static char* argv[] = {name, nullptr};
+    [[maybe_unused]] static QApplication* app =
+        QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
+    OpenedFolders opened;
+    LinuxDesktop desktop(QStringLiteral("quillmoor.desktop"),
+                         QDBusConnection(QStringLiteral("not connected")));
+    desktop.reveal({});
+    EXPECT_TRUE(opened.folders.isEmpty());
+    desktop.reveal({QStringLiteral("/home/alice/a b/x.txt"), QStringLiteral("/other/y")});
+    EXPECT_EQ(opened.folders, QStringList{QStringLiteral("/home/alice/a b")});
 }
 
 TEST(LinuxDesktopWithoutBus, BadgeDoesNothing) {

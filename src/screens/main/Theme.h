@@ -1,0 +1,79 @@
+#pragma once
+
+#include "cleanup/RiskGroup.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QAbstractButton;
+class QLabel;
+class QWidget;
+
+namespace qm {
+
+// The screens' colours, text styles and button looks, in one place. Sizes are
+// logical pixels. Main thread only.
+//
+// Two accents are never swapped: accent() is the desktop's own (the palette's
+// highlight), used by the scan controls and untinted prominent buttons;
+// accentPurple() belongs to the plan screens.
+class Theme {
+public:
+    enum class TextStyle {
+        LargeTitle,
+        Title,
+        Title2,
+        Title3,
+        Headline,
+        Body,
+        Callout,
+        Subheadline,
+        Footnote,
+        Caption,
+        Caption2,
+    };
+
+    static QColor accent();
+    static QColor accentPurple();
+    // The four fixed status colours: current, done, sent / a plain mark /
+    // stale, a warning / failed.
+    static QColor green();
+    static QColor blue();
+    static QColor amber();
+    static QColor red();
+    static QColor riskColor(RiskGroup group);
+
+    // `colour` at `opacity` (0…1) of its own alpha: tinted backgrounds.
+    static QColor tint(const QColor& colour, qreal opacity);
+    // The palette's text colour and its weaker forms.
+    static QColor primaryText();
+    static QColor secondaryText();
+    static QColor tertiaryText();
+
+    // The pinned family at the style's pixel size; `weight` overrides the
+    // style's own.
+    static QFont font(TextStyle style);
+    static QFont font(TextStyle style, QFont::Weight weight);
+    // The fixed-width family (digits in columns line up in either family).
+    static QFont monospaced(TextStyle style);
+    static QString family();
+
+    // Applies a text style and colour to a label.
+    static void style(QLabel* label, TextStyle textStyle, const QColor& colour = QColor());
+    static void style(QLabel* label, TextStyle textStyle, QFont::Weight weight,
+                      const QColor& colour = QColor());
+
+    // Button looks: filled with a colour (accent() when invalid), white title;
+    // borderless; a link in the accent colour; the large control size.
+    static void makeProminent(QAbstractButton* button, const QColor& colour = QColor());
+    static void makePlain(QAbstractButton* button);
+    static void makeLink(QAbstractButton* button, const QColor& colour = QColor());
+    static void makeLarge(QAbstractButton* button);
+
+    // A title from outside text for a button: "&" is doubled so it shows
+    // and never makes a shortcut.
+    static QString buttonTitle(const QString& text);
+};
+
+} // namespace qm

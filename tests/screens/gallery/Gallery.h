@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace qm::test {
+
+// What a gallery row may use while it builds its picture; it lives for one
+// row, so rows never see each other's state.
+class GalleryContext {
+public:
+    GalleryContext();
+    ~GalleryContext();
+    GalleryContext(const GalleryContext&) = delete;
+    GalleryContext& operator=(const GalleryContext&) = delete;
+
+    // Keeps an object alive until the row is done.
+    template <typename T> T* keep(std::unique_ptr<T> object) {
+        T* raw = object.get();
+        kept_.push_back(std::shared_ptr<void>(std::move(object)));
+        return raw;
+    }
+
+private:
+    std::vector<std::shared_ptr<void>> kept_;
+};
+
+// One picture of the gallery: a screen state, an alert or a sheet.
+struct GalleryRow {
+    QString name;        // the PNG's file name without ".png"
+    QString description; // one line for the index
+    // The window size; an empty size grabs the widget at its own size
+    // (alerts and sheets).
+    QSize size;
+    // Builds the top-level widget to grab (owned by the caller).
+    std::function<QWidget*(GalleryContext&)> make;
+};
+
+// Every row, in the order of the index.
+QList<GalleryRow> galleryRows();
+
+// Builds, shows and grabs one row. A null image when it drew nothing.
+QImage renderRow(const GalleryRow& row);
+
+// Writes every row's PNG and index.md into `folder`; gives the names of the
+// rows that failed (nothing drawn or not written).
+QStringList writeGallery(const QString& folder);
+
+// Whether the image holds more than one colour (a blank grab holds one).
+bool hasContent(const QImage& image);
+
+} // namespace qm::test

@@ -1,0 +1,70 @@
+#include "FixtureModel.h"
+
+#include "Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+
+namespace qm::test {
+
+QDateTime FixtureModel::fixedNow() {
+    return QDateTime::fromString(QStringLiteral("2025-03-02T10:00:00Z"), Qt::ISODate);
+}
+
+FixtureModel::FixtureModel(const Platform& platform)
+    : platform_(&platform), home_(platform.kind == Platform::Kind::MacOS ? FakeHome::Layout::MacOS
+                                                                         : FakeHome::Layout::Linux),
+      dataFolder_(home_.root() + QStringLiteral("/data")),
+      desktop_(std::make_shared<RecordingDesktop>()),
+      clock_(std::make_shared<SettableClock>(fixedNow())),
+      sleeper_(std::make_shared<RecordingSleeper>(*clock_)) {
+    environment_.platform = platform_;
+    environment_.home = home_.home();
+    environment_.files = AppFiles(dataFolder_);
+    environment_.desktop = desktop_;
+    environment_.clock = clock_;
+    environment_.sleeper = sleeper_;
+}
+
+FixtureModel::~FixtureModel() = default;
+
+AppModel& FixtureModel::model() {
+    if (!model_)
+        model_ = std::make_unique<AppModel>(std::move(environment_));
+    return *model_;
+}
+
+AppModel& FixtureModel::started() {
+    model().start();
+    return *model_;
+}
+
+void FixtureModel::markWelcomeDone() {
+    AppFiles(dataFolder_).markWelcomeDone();
+}
+
+void FixtureModel::storeLastScan(const QString& fixtureName) {
+    const AppFiles files(dataFolder_);
+    QDir().mkpath(dataFolder_);
+    QFile::remove(files.lastScanFile());
+    FakeHome::writeText(files.lastScanFile(), readFixture(fixtureName));
+}
+
+QString FixtureModel::trashFolder() const {
+    return platform_->trashFolder(home_.home());
+}
+
+void FixtureModel::putInTrash(const QString& name, std::int64_t bytes) {
+    if (platform_->kind == Platform::Kind::MacOS) {
+        FakeHome::writeFile(trashFolder() + QLatin1Char('/') + name, bytes);
+        return;
+    }
+    FakeHome::writeFile(trashFolder() + QStringLiteral("/files/") + name, bytes);
+    FakeHome::writeText(trashFolder() + QStringLiteral("/info/") + name +
+                            QStringLiteral(".trashinfo"),
+                        "[Trash Info]\nPath=" + QUrl::toPercentEncoding(name, "/") +
+                            "\nDeletionDate=2025-03-01T08:00:00\n");
+}
+
+} // namespace qm::test
