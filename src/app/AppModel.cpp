@@ -151,10 +151,4 @@ void AppModel::setUninstalledApps(QSet<QString> apps) {
     assign(uninstalledApps_, std::move(apps), &AppModel::uninstalledAppsChanged);
 }
 
-QString AppModel::screensHome() const {
-    if (report_ && report_->host && report_->host->home && !report_->host->home->isEmpty())
-        return *report_->host->home;
-    return environment_.home;
-}
-
 } // namespace qm

@@ -188,9 +188,6 @@ public:
     const Platform& platform() const { return *environment_.platform; }
     const Clock& clock() const { return *environment_.clock; }
     const QString& home() const { return environment_.home; }
-    // The home the screens show paths against: the report's host home when it
-    // names one, else the environment's.
-    QString screensHome() const;
     // May be null when the environment has no desktop.
     DesktopService* desktop() const { return environment_.desktop.get(); }
     const AppFiles& files() const { return environment_.files; }

@@ -122,6 +122,8 @@ TEST(SystemDataRows, UnattributedDetailAndSnapshotCount) {
          "Machine snapshots"},
         {"linux", false, std::nullopt,
          "System files Quillmoor doesn't measure, and the file system's own overhead"},
+        {"linux ignores snapshots", false, 2,
+         "System files Quillmoor doesn't measure, and the file system's own overhead"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -213,7 +213,7 @@ void SettingsView::refreshIgnored() {
         delete item->widget();
         delete item;
     }
-    const QString home = model_.screensHome();
+    const QString home = model_.home();
     for (const QString& path : paths) {
         auto* row = new QWidget(ignoredRows_);
         row->setObjectName(QStringLiteral("neverSuggestedRow"));

@@ -90,13 +90,14 @@ QList<SystemDataRow> systemDataRows(const std::optional<ScanReport>& report,
         }
     }
     if (report->unattributedBytes && *report->unattributedBytes >= 1) {
+        const bool mac = platform.kind == Platform::Kind::MacOS;
         QString detail =
-            platform.kind == Platform::Kind::MacOS
-                ? QStringLiteral("Snapshots, purgeable space and protected areas macOS clears by "
+            mac ? QStringLiteral("Snapshots, purgeable space and protected areas macOS clears by "
                                  "itself")
                 : QStringLiteral("System files Quillmoor doesn't measure, and the file system's "
                                  "own overhead");
-        if (report->disk && report->disk->localSnapshots &&
+        // Snapshots of that kind exist only on the designed-for system.
+        if (mac && report->disk && report->disk->localSnapshots &&
             !report->disk->localSnapshots->empty()) {
             const auto count = report->disk->localSnapshots->size();
             detail += QStringLiteral(" · ") + QString::number(count) +
