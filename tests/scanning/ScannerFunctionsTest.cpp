@@ -105,9 +105,10 @@ TEST(ScannerFunctions, PatternsExpandUnderTheHomeOnly) {
         const QString home = fh.root() + "/home/" + name;
         for (const QString& h : {home, fh.root() + "/home/a", fh.root() + "/home/ab"})
             FakeHome::writeFile(h + "/.nvm/versions/node/v1/bin/node", 1024);
-        const auto run = sourced("home=$1; pattern_bases; expand_pattern '~/.nvm/versions/node/*' found;"
-                                 " printf '%s\\n' \"${found[@]}\"",
-                                 {home}, fh.sysroot());
+        const auto run =
+            sourced("home=$1; pattern_bases; expand_pattern '~/.nvm/versions/node/*' found;"
+                    " printf '%s\\n' \"${found[@]}\"",
+                    {home}, fh.sysroot());
         ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
         EXPECT_EQ(QString::fromUtf8(run.output), home + "/.nvm/versions/node/v1\n")
             << name.toStdString();

@@ -21,18 +21,19 @@ TEST_P(PathText, SplitsOffTheLastComponent) {
     EXPECT_EQ(parentFolder(c.path).toString(), QString::fromUtf16(c.parent));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PathText,
-    testing::Values(PathCase{"Plain", u"/a/b", u"b", u"/a"},
-                    PathCase{"TopLevel", u"/a", u"a", u"/"},
-                    // A path without components has no last component.
-                    PathCase{"Root", u"/", u"", u"/"}, PathCase{"OnlySlashes", u"//", u"", u"/"},
-                    PathCase{"TrailingSlashes", u"/a/b//", u"b", u"/a"},
-                    PathCase{"DoubledSlashBeforeTheName", u"/a/Downloads//big.iso", u"big.iso",
-                             u"/a/Downloads"},
-                    PathCase{"DoubledSlashAtTheTop", u"//a", u"a", u"/"},
-                    PathCase{"Relative", u"a", u"a", u""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PathText,
+                         testing::Values(PathCase{"Plain", u"/a/b", u"b", u"/a"},
+                                         PathCase{"TopLevel", u"/a", u"a", u"/"},
+                                         // A path without components has no last component.
+                                         PathCase{"Root", u"/", u"", u"/"},
+                                         PathCase{"OnlySlashes", u"//", u"", u"/"},
+                                         PathCase{"TrailingSlashes", u"/a/b//", u"b", u"/a"},
+                                         PathCase{"DoubledSlashBeforeTheName",
+                                                  u"/a/Downloads//big.iso", u"big.iso",
+                                                  u"/a/Downloads"},
+                                         PathCase{"DoubledSlashAtTheTop", u"//a", u"a", u"/"},
+                                         PathCase{"Relative", u"a", u"a", u""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct NameCase {
     const char* name;

@@ -1,9 +1,19 @@
 #include "screens/main/EmptyTrashButton.h"
 
+#include "app/AppModel.h"
 #include "screens/main/EmptyTrashAlert.h"
 #include "screens/main/EmptyTrashTexts.h"
 
 namespace qm {
+
+EmptyTrashButton::EmptyTrashButton(AppModel& model, QWidget* parent)
+    : EmptyTrashButton(Source{[&model] { return model.isEmptyingTrash(); },
+                              [&model] { return model.trashContents(); },
+                              [&model] { model.emptyTrash(); }},
+                       parent) {
+    connect(&model, &AppModel::isEmptyingTrashChanged, this, &EmptyTrashButton::refresh);
+    connect(&model, &AppModel::trashContentsChanged, this, &EmptyTrashButton::refresh);
+}
 
 EmptyTrashButton::EmptyTrashButton(Source source, QWidget* parent)
     : QPushButton(parent), source_(std::move(source)) {

@@ -9,6 +9,7 @@
 
 namespace qm {
 
+class AppModel;
 class EmptyTrashAlert;
 
 // Empties the user's Trash after an alert that says what will be lost. The
@@ -26,6 +27,9 @@ public:
         std::function<void()> empty;
     };
 
+    // Follows the model's Trash figures and empties through it. The model
+    // outlives every screen.
+    explicit EmptyTrashButton(AppModel& model, QWidget* parent = nullptr);
     explicit EmptyTrashButton(Source source, QWidget* parent = nullptr);
 
     // Reads the figures again (the owner calls it when they change).

@@ -1,0 +1,283 @@
+#include "plan/PlanBuilder.h"
+
+#include "cleanup/ToolCommand.h"
+#include "plan/SuggestionsValidator.h"
+#include "support/CanonicalText.h"
+#include "support/IsoDate.h"
+
+#include <QMap>
+#include <QSet>
+
+namespace qm::PlanBuilder {
+
+namespace {
+
+using Issue = SuggestionsValidator::Issue;
+using Operation = AIAction::Operation;
+
+constexpr std::int64_t kLargestBytes = std::int64_t{1} << 50;
+
+const QString* textOf(const JSONValue* value) {
+    return value ? value->stringValue() : nullptr;
+}
+
+QString textOr(const JSONValue* value, const QString& fallback) {
+    const QString* text = textOf(value);
+    return text ? *text : fallback;
+}
+
+std::optional<QString> optionalText(const JSONValue* value) {
+    const QString* text = textOf(value);
+    return text ? std::optional<QString>(*text) : std::nullopt;
+}
+
+const JSONValue::Array& listOrEmpty(const JSONValue* value) {
+    static const JSONValue::Array empty;
+    return value && value->arrayValue() ? *value->arrayValue() : empty;
+}
+
+// The text elements of a list; other elements, and anything but a list, give none.
+QStringList textElements(const JSONValue* value) {
+    QStringList texts;
+    for (const JSONValue& element : listOrEmpty(value)) {
+        if (const QString* text = element.stringValue())
+            texts << *text;
+    }
+    return texts;
+}
+
+// An integer a disk could hold: 0 to 2^50.
+std::optional<std::int64_t> diskSize(const JSONValue* value) {
+    const std::optional<std::int64_t> number = value ? value->intValue() : std::nullopt;
+    if (number && *number >= 0 && *number <= kLargestBytes)
+        return number;
+    return std::nullopt;
+}
+
+bool boolOr(const JSONValue* value, bool fallback) {
+    const std::optional<bool> flag = value ? value->boolValue() : std::nullopt;
+    return flag.value_or(fallback);
+}
+
+QString entryLocation(const char* list, std::size_t index) {
+    return QStringLiteral("%1[%2]").arg(QLatin1String(list)).arg(index);
+}
+
+std::optional<Operation> readOperation(const JSONValue& operation) {
+    const QString* op = textOf(operation.find(u"op"));
+    if (!op)
+        return std::nullopt;
+    const auto paths = [&] { return textElements(operation.find(u"paths")); };
+    if (*op == u"delete")
+        return Operation::Delete{paths(), boolOr(operation.find(u"contents_only"), true)};
+    if (*op == u"trash")
+        return Operation::Trash{paths()};
+    if (*op == u"review")
+        return Operation::Review{paths(), textOr(operation.find(u"hint"), {})};
+    if (*op == u"command") {
+        const QString* id = textOf(operation.find(u"command_id"));
+        if (!id)
+            return std::nullopt;
+        return Operation::Command{
+            *id, SuggestionsValidator::commandArguments(*id, operation.find(u"args"))};
+    }
+    if (*op == u"uninstall_app") {
+        const QString* appPath = textOf(operation.find(u"app_path"));
+        if (!appPath)
+            return std::nullopt;
+        return Operation::UninstallApp{*appPath, optionalText(operation.find(u"bundle_id")),
+                                       textElements(operation.find(u"related_paths"))};
+    }
+    if (*op == u"open") {
+        const QString* target = textOf(operation.find(u"target"));
+        if (!target)
+            return std::nullopt;
+        return Operation::Open{*target, textElements(operation.find(u"steps"))};
+    }
+    return std::nullopt;
+}
+
+// One action of the plan, or nothing when its id, risk or operation can't be read.
+std::optional<AIAction> readAction(const JSONValue& element) {
+    if (!element.objectValue())
+        return std::nullopt;
+    const QString* id = textOf(element.find(u"id"));
+    const QString* risk = textOf(element.find(u"risk"));
+    const std::optional<PlanGroup> group = risk ? PlanGroup::fromRisk(*risk) : std::nullopt;
+    const JSONValue* operationValue = element.find(u"operation");
+    if (!id || !group || !operationValue || !operationValue->objectValue())
+        return std::nullopt;
+    std::optional<Operation> operation = readOperation(*operationValue);
+    if (!operation)
+        return std::nullopt;
+
+    AIAction action;
+    action.id = *id;
+    action.title = textOr(element.find(u"title"), *id);
+    action.explanation = textOr(element.find(u"explanation"), {});
+    action.riskExplanation = textOr(element.find(u"risk_explanation"), {});
+    action.sideEffects = textOr(element.find(u"side_effects"), {});
+    action.evidence = textOr(element.find(u"evidence"), {});
+    action.group = *group;
+    action.category = textOr(element.find(u"group"), QStringLiteral("other"));
+    action.app = optionalText(element.find(u"app"));
+    action.bytes = diskSize(element.find(u"bytes"));
+    action.preselected = boolOr(element.find(u"default_selected"), false);
+    if (const JSONValue* requires_ = element.find(u"requires")) {
+        action.quitApps = textElements(requires_->find(u"quit_apps"));
+        action.runningApps = textElements(requires_->find(u"running_apps"));
+        action.admin = boolOr(requires_->find(u"admin"), false);
+    }
+    action.operation = std::move(*operation);
+    return action;
+}
+
+// The scan's known items that a cache-emptying tool command also covers: named
+// by the action's sources (a path or a catalogue id), catalogued for a command
+// of the same tool, and a cache place inside the home folder.
+QStringList cacheFolders(const AIAction& action, const JSONValue& element, const JSONValue& scan,
+                         const QString& home, const Platform& platform) {
+    const Operation::Command* command = action.operation.as<Operation::Command>();
+    if (!command)
+        return {};
+    const std::map<QString, ToolCommand>& allowList = ToolCommand::allowList();
+    const auto own = allowList.find(command->id);
+    if (own == allowList.end() || !own->second.emptiesCacheWhenMissing)
+        return {};
+    // Without a home folder every absolute path would count as inside it.
+    if (home.isEmpty())
+        return {};
+
+    // The plan and the scan may spell one name differently; the folder taken
+    // is always the scan's own path.
+    QSet<QString> sources;
+    for (const QString& source : textElements(element.find(u"source_ids")))
+        sources.insert(canonicalText(source));
+
+    QStringList folders;
+    for (const JSONValue& known : listOrEmpty(scan.find(u"known"))) {
+        const QString* path = known.objectValue() ? textOf(known.find(u"path")) : nullptr;
+        if (!path)
+            continue;
+        const QString catalogId = textOr(known.find(u"catalog_id"), {});
+        if (!sources.contains(canonicalText(*path)) && !sources.contains(canonicalText(catalogId)))
+            continue;
+        const QString* knownAction = textOf(known.find(u"action"));
+        if (!knownAction || !knownAction->startsWith(u"command:"))
+            continue;
+        const auto catalogued = allowList.find(knownAction->mid(8));
+        if (catalogued == allowList.end() || catalogued->second.tool != own->second.tool)
+            continue;
+        if (ToolCommand::isCachePath(*path, home, platform))
+            folders << *path;
+    }
+    return folders;
+}
+
+QString scanHome(const JSONValue& scan, const QString& fallbackHome) {
+    const JSONValue* host = scan.find(u"host");
+    const QString* home = host ? textOf(host->find(u"home")) : nullptr;
+    return home && !home->isEmpty() ? *home : fallbackHome;
+}
+
+} // namespace
+
+Rejection::Rejection(QString text)
+    : Error(QStringLiteral("The plan didn't pass Quillmoor's checks (") + text +
+            QStringLiteral("), so none of it is shown. Nothing was cleaned.")),
+      text_(std::move(text)) {}
+
+Rejection Rejection::notAPlan(const QString& text) {
+    return Rejection(text);
+}
+
+AIPlan build(const JSONValue& suggestions, const JSONValue& scan, const Platform& platform,
+             const QString& fallbackHome) {
+    QList<Issue> errors;
+    for (const Issue& issue : SuggestionsValidator::validate(suggestions, &scan)) {
+        if (issue.level == Issue::Level::Error)
+            errors << issue;
+    }
+
+    // Errors outside the actions: the first that is not about one entry of a
+    // list refuses the whole plan; the others flag their entry.
+    QSet<QString> flagged;
+    QMap<int, QStringList> actionErrors;
+    for (const Issue& issue : errors) {
+        if (issue.actionIndex) {
+            actionErrors[*issue.actionIndex] << issue.message;
+            continue;
+        }
+        const QString& location = issue.location;
+        if (!location.startsWith(u"breakdown[") && !location.startsWith(u"keep[") &&
+            !location.startsWith(u"warnings["))
+            throw Rejection::notAPlan(location + QStringLiteral(": ") + issue.message);
+        flagged.insert(location);
+    }
+
+    AIPlan plan;
+    const QString home = scanHome(scan, fallbackHome);
+
+    const JSONValue::Array& actions = listOrEmpty(suggestions.find(u"actions"));
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        const JSONValue& element = actions[i];
+        if (const auto found = actionErrors.constFind(static_cast<int>(i));
+            found != actionErrors.cend()) {
+            const QString* id = element.objectValue() ? textOf(element.find(u"id")) : nullptr;
+            const QString* title = element.objectValue() ? textOf(element.find(u"title")) : nullptr;
+            plan.dropped << AIPlan::Dropped{id ? *id : QStringLiteral("action %1").arg(i + 1),
+                                            title ? *title : QString(),
+                                            found->join(QStringLiteral("; "))};
+            continue;
+        }
+        std::optional<AIAction> action = readAction(element);
+        if (!action)
+            continue;
+        action->cacheFolders = cacheFolders(*action, element, scan, home, platform);
+        plan.actions << std::move(*action);
+    }
+
+    const JSONValue::Array& keep = listOrEmpty(suggestions.find(u"keep"));
+    for (std::size_t k = 0; k < keep.size(); ++k) {
+        const JSONValue& entry = keep[k];
+        const QString* label = textOf(entry.find(u"label"));
+        const QString* reason = textOf(entry.find(u"reason"));
+        if (flagged.contains(entryLocation("keep", k)) || !label || !reason)
+            continue;
+        plan.keep << AIPlan::Keep{
+            QStringLiteral("keep-%1").arg(k), *label,  optionalText(entry.find(u"path")),
+            diskSize(entry.find(u"bytes")),   *reason, optionalText(entry.find(u"alternative"))};
+    }
+
+    const JSONValue::Array& breakdown = listOrEmpty(suggestions.find(u"breakdown"));
+    for (std::size_t j = 0; j < breakdown.size(); ++j) {
+        const JSONValue& entry = breakdown[j];
+        const QString* label = textOf(entry.find(u"label"));
+        const std::optional<std::int64_t> bytes = diskSize(entry.find(u"bytes"));
+        if (flagged.contains(entryLocation("breakdown", j)) || !label || !bytes)
+            continue;
+        plan.breakdown << AIPlan::Breakdown{*label, *bytes,
+                                            textOr(entry.find(u"settings_category"), {}),
+                                            textOr(entry.find(u"explanation"), {})};
+    }
+
+    const JSONValue::Array& warnings = listOrEmpty(suggestions.find(u"warnings"));
+    for (std::size_t j = 0; j < warnings.size(); ++j) {
+        const JSONValue& entry = warnings[j];
+        const QString* message = textOf(entry.find(u"message"));
+        if (flagged.contains(entryLocation("warnings", j)) || !message)
+            continue;
+        plan.warnings << AIPlan::Warning{textOr(entry.find(u"code"), QStringLiteral("other")),
+                                         *message};
+    }
+
+    plan.headline = textOr(suggestions.find(u"headline"), {});
+    plan.language = textOr(suggestions.find(u"language"), QStringLiteral("en"));
+    plan.scanStartedAt = textOr(suggestions.find(u"scan_started_at"), {});
+    if (const QString* generatedAt = textOf(suggestions.find(u"generated_at")))
+        plan.generatedAt = parseIsoDate(*generatedAt, FractionalSeconds::Allowed);
+    plan.source = suggestions;
+    return plan;
+}
+
+} // namespace qm::PlanBuilder

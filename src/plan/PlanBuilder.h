@@ -1,0 +1,49 @@
+#pragma once
+
+#include "plan/AIPlan.h"
+#include "plan/JSONValue.h"
+#include "platform/Platform.h"
+#include "support/Error.h"
+#include "support/RealHome.h"
+
+#include <QString>
+
+namespace qm {
+
+// Turns a plan received from the plan server (its names already put back)
+// into the plan that is shown. Only what passes the plan's fixed rules is
+// kept: a plan that breaks a rule about the whole plan is refused, an action
+// that breaks one is listed as dropped with its reasons, and a breakdown,
+// keep or warning entry that breaks one is left out. Holds no state; safe to
+// call from any thread.
+namespace PlanBuilder {
+
+// The whole plan was refused. `text()` is the location and message of the
+// rule that refused it; the message a person sees wraps it in a sentence
+// saying that nothing of the plan is shown.
+class Rejection : public Error {
+public:
+    static Rejection notAPlan(const QString& text);
+
+    const QString& text() const noexcept { return text_; }
+
+    friend bool operator==(const Rejection& a, const Rejection& b) { return a.text_ == b.text_; }
+
+private:
+    explicit Rejection(QString text);
+
+    QString text_;
+};
+
+// Builds the plan `suggestions` against `scan`, the scan report's JSON as the
+// scanner wrote it. The home folder for the cache folders of tool commands
+// is the scan's host home, else `fallbackHome` (an empty host home counts as
+// none); `platform` adds its own cache places. Throws Rejection; fails for
+// no other reason: anything missing or of the wrong type takes a default.
+AIPlan build(const JSONValue& suggestions, const JSONValue& scan,
+             const Platform& platform = Platform::current(),
+             const QString& fallbackHome = realHomePath());
+
+} // namespace PlanBuilder
+
+} // namespace qm

@@ -1,0 +1,168 @@
+#include "QtPrinters.h"
+#include "plan/HeadlineCheck.h"
+#include "plan/PlanBuilder.h"
+#include "scanning/DiskSummary.h"
+#include "support/ByteCount.h"
+#include "testkit/FakeHome.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace qm;
+using Operation = AIAction::Operation;
+
+namespace {
+
+// The scanner's report of a fake home: as it is decoded and as the plan
+// checks read it.
+struct ScannedHome {
+    test::FakeHome home{test::FakeHome::Layout::Linux};
+    QByteArray bytes;
+    JSONValue json;
+    std::optional<ScanReport> report;
+
+    ScannedHome() {
+        const QString out = home.outFolder() + "/report.json";
+        const auto run = test::runScanScript({"--out", out, "--home", home.home()}, home.sysroot());
+        EXPECT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
+        QFile file(out);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        bytes = file.readAll();
+        json = JSONValue::parse(bytes);
+        report = ScanReport::decode(bytes);
+    }
+
+    // The path and size of the known item the scanner found under that id.
+    std::pair<QString, std::int64_t> known(const QString& catalogId) const {
+        for (const JSONValue& item : *json.find(u"known")->arrayValue()) {
+            if (item.find(u"catalog_id") && *item.find(u"catalog_id") == JSONValue(catalogId))
+                return {*item.find(u"path")->stringValue(), *item.find(u"bytes")->intValue()};
+        }
+        ADD_FAILURE() << "the scan found no " << catalogId.toStdString();
+        return {};
+    }
+};
+
+Json action(const char* id, const char* risk, bool preselected, std::int64_t bytes,
+            const Json& sources, const Json& operation) {
+    const char* op = operation["op"].get_ref<const std::string&>().c_str();
+    const bool reversible = std::string(op) == "trash";
+    return Json::object({{"id", id},
+                         {"title", std::string("Title of ") + id},
+                         {"explanation", "Why."},
+                         {"risk_explanation", "How safe."},
+                         {"side_effects", "What changes."},
+                         {"evidence", "What the scan saw."},
+                         {"risk", risk},
+                         {"group", "developer"},
+                         {"default_selected", preselected},
+                         {"bytes", bytes},
+                         {"requires", Json::object({{"quit_apps", Json::array()},
+                                                    {"running_apps", Json::array()},
+                                                    {"admin", false}})},
+                         {"source_ids", sources},
+                         {"reversible", reversible},
+                         {"operation", operation}});
+}
+
+Json command(const char* id) {
+    return Json::object({{"op", "command"}, {"command_id", id}});
+}
+
+Json paths(const char* op, const QString& path) {
+    Json operation = Json::object({{"op", op}, {"paths", Json::array({path.toStdString()})}});
+    if (std::string(op) == "delete")
+        operation["contents_only"] = true;
+    if (std::string(op) == "review")
+        operation["hint"] = "Old recordings.";
+    return operation;
+}
+
+TEST(ScannedHomePlan, IsBuiltAndItsHeadlineCheckedAgainstTheRealScan) {
+    const ScannedHome scanned;
+    ASSERT_TRUE(scanned.report);
+    const QString home = scanned.home.home();
+    const auto [npm, npmBytes] = scanned.known("npm.cache");
+    const auto [pnpm, pnpmBytes] = scanned.known("pnpm.store");
+    const auto [thumbnails, thumbnailBytes] = scanned.known("thumbnails.cache");
+    const auto [crashes, crashBytes] = scanned.known("system.diag_reports");
+    const auto [zoom, zoomBytes] = scanned.known("zoom.recordings");
+    const QString video = home + "/Movies/holiday.mkv";
+    const std::int64_t videoBytes = 150'000'000;
+
+    Json plan = Json::object({
+        {"schema", "macos-storage-suggestions/1"},
+        {"scan_started_at", "2025-03-01T09:30:00Z"},
+        {"generated_at", "2025-03-01T09:41:12.345Z"},
+        {"language", "en"},
+        {"disk", Json::object()},
+        {"headline", "About 150 MB can go in one click."},
+        {"breakdown", Json::array({Json::object(
+                          {{"label", "Developer caches"}, {"bytes", npmBytes + pnpmBytes}})})},
+        {"keep", Json::array({Json::object({{"label", "SSH keys"},
+                                            {"reason", "They let you log in elsewhere."},
+                                            {"path", (home + "/.ssh").toStdString()}})})},
+        {"warnings",
+         Json::array({Json::object({{"code", "quick_scan_only"}, {"message", "A quick scan."}})})},
+        {"totals", Json::object()},
+        {"actions", Json::array({
+                        action("npm-cache", "safe", true, npmBytes, Json::array({"npm.cache"}),
+                               command("npm.cache_clean")),
+                        action("pnpm-store", "low", true, pnpmBytes,
+                               Json::array({pnpm.toStdString()}), command("pnpm.store_prune")),
+                        action("brew-old-versions", "low", false, 0,
+                               Json::array({"homebrew.cellar"}), command("brew.cleanup")),
+                        action("thumbnails", "safe", true, thumbnailBytes,
+                               Json::array({"thumbnails.cache"}), paths("delete", thumbnails)),
+                        action("old-video", "low", true, videoBytes,
+                               Json::array({video.toStdString()}), paths("trash", video)),
+                        action("zoom", "medium", false, zoomBytes, Json::array({"zoom.recordings"}),
+                               paths("review", zoom)),
+                        // Outside the home folder: by hand on this system.
+                        action("crash-reports", "safe", true, crashBytes,
+                               Json::array({"system.diag_reports"}), paths("delete", crashes)),
+                        action("made-up", "safe", true, 1000, Json::array(),
+                               paths("delete", home + "/.cache/not-scanned")),
+                    })},
+    });
+
+    const Platform& linux_ = Platform::forLinux();
+    const QString elsewhere = "/nonexistent/home";
+    const AIPlan built =
+        PlanBuilder::build(JSONValue::fromJson(plan), scanned.json, linux_, elsewhere);
+
+    QStringList ids;
+    for (const AIAction& a : built.actions)
+        ids << a.id;
+    EXPECT_EQ(ids, (QStringList{"npm-cache", "pnpm-store", "brew-old-versions", "thumbnails",
+                                "old-video", "zoom", "crash-reports"}));
+    const QList<AIPlan::Dropped> dropped{
+        {"made-up", "Title of made-up",
+         "path not found in the scan: " + home + "/.cache/not-scanned"}};
+    EXPECT_EQ(built.dropped, dropped);
+    // The caches that the tools' commands also cover, in the scan's home.
+    EXPECT_EQ(built.actions[0].cacheFolders, QStringList{npm});
+    EXPECT_EQ(built.actions[1].cacheFolders, QStringList{pnpm});
+    EXPECT_EQ(built.actions[2].cacheFolders, QStringList());
+    EXPECT_EQ(built.actions[4].operation, Operation(Operation::Trash{{video}}));
+    EXPECT_EQ(built.keep.size(), 1);
+    EXPECT_EQ(built.warnings, (QList<AIPlan::Warning>{{"quick_scan_only", "A quick scan."}}));
+    EXPECT_TRUE(built.generatedAt);
+
+    // One click: the two commands, the thumbnails and the video; the crash
+    // reports lie outside the home and wait for the user.
+    const std::int64_t oneClick = npmBytes + pnpmBytes + thumbnailBytes + videoBytes;
+    EXPECT_EQ(HeadlineCheck::checkedHeadline(built, &*scanned.report, linux_, elsewhere),
+              "About 150 MB can go in one click.");
+
+    plan["headline"] = "About 900 TB can go in one click.";
+    const AIPlan overstated =
+        PlanBuilder::build(JSONValue::fromJson(plan), scanned.json, linux_, elsewhere);
+    const DiskSummary summary =
+        DiskSummary::make(&*scanned.report, linux_, std::nullopt, elsewhere);
+    EXPECT_EQ(HeadlineCheck::checkedHeadline(overstated, &*scanned.report, linux_, elsewhere),
+              HeadlineCheck::fallbackHeadline(summary.total, summary.free, oneClick, videoBytes));
+}
+
+} // namespace
