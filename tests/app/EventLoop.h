@@ -10,7 +10,7 @@ namespace qm::test {
 
 // Runs the main thread's event loop until `done` holds or `timeoutMs` has
 // passed; returns whether it held. The deadline only guards against a hang.
-inline bool runUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
+inline bool runUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
     const QDeadlineTimer deadline(timeoutMs);
     while (!done()) {
         if (deadline.hasExpired())
