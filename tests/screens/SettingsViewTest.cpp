@@ -2,6 +2,7 @@
 
 #include "app/FakeUpdater.h"
 #include "kit/FixtureModel.h"
+#include "scanning/ScanService.h"
 #include "screens/main/ElidedLabel.h"
 #include "screens/main/Refresher.h"
 #include "screens/main/SettingsTexts.h"
@@ -171,6 +172,47 @@ TEST(SettingsView, StoredReportShowsItsDateAndScanner) {
     ASSERT_TRUE(model.report() && model.report()->scanner);
     EXPECT_EQ(view.scannerLabel()->text(), scannerText(*model.report()->scanner));
     EXPECT_TRUE(view.scannerLabel()->text().endsWith(QStringLiteral(" scan")));
+}
+
+TEST(SettingsView, HeldScanShowsItsPercentOverTheStoredReport) {
+    FixtureModel fixture;
+    fixture.markWelcomeDone();
+    fixture.storeLastScan(QStringLiteral("report-typical.json"));
+    // A scanner that says 42 % and then waits until the test lets it go.
+    const QString folder = fixture.home().root() + QStringLiteral("/scanner");
+    const QString release = folder + QStringLiteral("/go");
+    FakeHome::writeText(folder + QStringLiteral("/scan.sh"), QStringLiteral(R"(#!/bin/bash
+if [ "$1" = --walk-spec ]; then
+  printf '#deep-min-kb 0\n1\t%s\n' "$3"
+  exit
+fi
+echo '@progress 42 Reading caches' >&2
+while [ ! -e '%1' ]; do sleep 0.05; done
+)")
+                                                                 .arg(release)
+                                                                 .toUtf8());
+    ScanService::Settings settings;
+    settings.scriptPath = folder + QStringLiteral("/scan.sh");
+    settings.home = fixture.home().home();
+    settings.temporaryFolder = folder;
+    settings.environment = QStringList{QStringLiteral("PATH=/usr/bin:/bin")};
+    settings.terminationGrace = std::chrono::seconds(2);
+    fixture.environment().scanner = std::make_shared<ScanService>(settings);
+    AppModel& model = fixture.started();
+    SettingsView view(model);
+    model.scanNow();
+    // The scanner's 42 % lands within the report phase's share of the bar.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return model.scanProgress() &&
+                   model.scanProgress()->message == QStringLiteral("Reading caches");
+        },
+        30000));
+    view.refresher()->flush();
+    EXPECT_EQ(view.lastScanLabel()->text(),
+              QStringLiteral("Scanning\u2026 %1%").arg(model.scanProgress()->percent));
+    EXPECT_FALSE(view.scanButton()->isEnabled());
+    FakeHome::writeText(release, QByteArray());
 }
 
 TEST(SettingsView, FullDiskAccessSectionOnlyUnderTheSystemThatHasIt) {
