@@ -30,6 +30,9 @@ public:
     // Shows the files selected in the file manager (one request for all),
     // else opens the first one's folder.
     virtual void reveal(const QStringList& paths) = 0;
+    // Shows the Trash in the file manager, else opens `filesFolder` (the
+    // Trash's files folder) when it exists.
+    virtual void openTrash(const QString& filesFolder) = 0;
 
 signals:
     // The program became the active application.

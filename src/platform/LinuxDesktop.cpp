@@ -74,29 +74,42 @@ void LinuxDesktop::openFile(const QString& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+void LinuxDesktop::askFileManager(const QString& method, const QStringList& uris,
+                                  std::function<void()> fallback) {
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    if (!bus_.isConnected() || !bus_.interface() ||
+        !bus_.interface()->isServiceRegistered(service)) {
+        fallback();
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        service, QStringLiteral("/org/freedesktop/FileManager1"), service, method);
+    call << uris << QString();
+    // Asked without blocking the window; a refusal falls back.
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, 5000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [fallback = std::move(fallback)](QDBusPendingCallWatcher* done) {
+                if (done->isError())
+                    fallback();
+                done->deleteLater();
+            });
+}
+
 void LinuxDesktop::reveal(const QStringList& paths) {
     if (paths.isEmpty())
         return;
-    const QString service = QStringLiteral("org.freedesktop.FileManager1");
-    if (bus_.isConnected() && bus_.interface() && bus_.interface()->isServiceRegistered(service)) {
-        QStringList uris;
-        for (const QString& path : paths)
-            uris << QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
-                                           service, QStringLiteral("ShowItems"));
-        call << uris << QString();
-        // Asked without blocking the window; a refusal opens the folder instead.
-        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, 5000), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this,
-                [this, folder = folderOf(paths.first())](QDBusPendingCallWatcher* done) {
-                    if (done->isError())
-                        openFolder(folder);
-                    done->deleteLater();
-                });
-        return;
-    }
-    openFolder(folderOf(paths.first()));
+    QStringList uris;
+    for (const QString& path : paths)
+        uris << QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
+    askFileManager(QStringLiteral("ShowItems"), uris,
+                   [folder = folderOf(paths.first())] { openFolder(folder); });
+}
+
+void LinuxDesktop::openTrash(const QString& filesFolder) {
+    askFileManager(QStringLiteral("ShowFolders"), {QStringLiteral("trash:///")}, [filesFolder] {
+        if (!filesFolder.isEmpty() && QFileInfo(filesFolder).isDir())
+            openFolder(filesFolder);
+    });
 }
 
 } // namespace qm

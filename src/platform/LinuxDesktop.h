@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 namespace qm {
 
@@ -31,8 +32,13 @@ public:
     void openUrl(const QUrl& url) override;
     void openFile(const QString& path) override;
     void reveal(const QStringList& paths) override;
+    void openTrash(const QString& filesFolder) override;
 
 private:
+    // Calls the file manager's `method` with `uris`; `fallback` runs when
+    // there is no file manager or it refuses.
+    void askFileManager(const QString& method, const QStringList& uris,
+                        std::function<void()> fallback);
     void sendLauncherUpdate(qint64 count, bool visible);
 
     QString desktopEntry_;

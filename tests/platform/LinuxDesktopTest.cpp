@@ -9,8 +9,10 @@
 #include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -65,10 +67,12 @@ class Listener : public QObject {
 public:
     QList<QDBusMessage> updates;
     QStringList shown;
+    QStringList folders;
 
 public slots:
     void update(const QDBusMessage& message) { updates << message; }
     void ShowItems(const QStringList& uris, const QString&) { shown << uris; }
+    void ShowFolders(const QStringList& uris, const QString&) { folders << uris; }
 };
 
 // A file manager that refuses every request.
@@ -171,6 +175,49 @@ TEST_F(LinuxDesktopTest, WithoutAFileManagerOrWhenItRefusesTheFolderIsOpened) {
     desktop.reveal({QStringLiteral("/srv/50% #1/Über")});
     ASSERT_TRUE(waitFor([&] { return opened.folders.size() == 2; }));
     EXPECT_EQ(opened.folders.last(), QStringLiteral("/srv/50% #1"));
+}
+
+TEST_F(LinuxDesktopTest, OpenTrashAsksTheFileManagerForTheTrashFolder) {
+    OpenedFolders opened;
+    ASSERT_TRUE(listenerBus_.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    ASSERT_TRUE(listenerBus_.registerObject(QStringLiteral("/org/freedesktop/FileManager1"),
+                                            &listener_, QDBusConnection::ExportAllSlots));
+    LinuxDesktop desktop(QStringLiteral("quillmoor.desktop"), bus_.connect(QStringLiteral("app")));
+    desktop.openTrash(QStringLiteral("/home/alice/.local/share/Trash/files"));
+    ASSERT_TRUE(waitFor([&] { return !listener_.folders.isEmpty(); }));
+    EXPECT_EQ(listener_.folders, QStringList{QStringLiteral("trash:///")});
+    EXPECT_TRUE(opened.folders.isEmpty());
+}
+
+TEST_F(LinuxDesktopTest, OpenTrashOpensTheFilesFolderWhenTheFileManagerRefuses) {
+    QTemporaryDir home;
+    const QString files = home.path() + QStringLiteral("/Trash/files");
+    ASSERT_TRUE(QDir().mkpath(files));
+    OpenedFolders opened;
+    RefusingFileManager refusing;
+    ASSERT_TRUE(listenerBus_.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    ASSERT_TRUE(listenerBus_.registerObject(QStringLiteral("/org/freedesktop/FileManager1"),
+                                            &refusing, QDBusConnection::ExportAllSlots));
+    LinuxDesktop desktop(QStringLiteral("quillmoor.desktop"), bus_.connect(QStringLiteral("app")));
+    desktop.openTrash(files);
+    ASSERT_TRUE(waitFor([&] { return !opened.folders.isEmpty(); }));
+    EXPECT_EQ(opened.folders, QStringList{files});
+}
+
+TEST(LinuxDesktopWithoutBus, OpenTrashOpensTheFilesFolderOnlyWhenItExists) {
+    static int argc = 1;
+    static char name[] = "test_platform";
+    static char* argv[] = {name, nullptr};
+    [[maybe_unused]] static QApplication* app =
+        QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
+    QTemporaryDir home;
+    OpenedFolders opened;
+    LinuxDesktop desktop(QStringLiteral("quillmoor.desktop"),
+                         QDBusConnection(QStringLiteral("not connected")));
+    desktop.openTrash(home.path() + QStringLiteral("/missing/files"));
+    EXPECT_TRUE(opened.folders.isEmpty());
+    desktop.openTrash(home.path());
+    EXPECT_EQ(opened.folders, QStringList{home.path()});
 }
 
 TEST(LinuxDesktopWithoutBus, RevealOpensTheFirstPathsFolderAndNothingForNoPaths) {

@@ -8,7 +8,7 @@ namespace qm::test {
 
 // A desktop that records what it was asked, one line per call
 // ("badge 1", "clear badge", "attention", "open url ...", "open file ...",
-// "reveal ..."), with an active flag the test sets.
+// "reveal ...", "open trash ..."), with an active flag the test sets.
 class RecordingDesktop : public DesktopService {
 public:
     bool active = true;
@@ -24,6 +24,9 @@ public:
     void openFile(const QString& path) override { calls << QStringLiteral("open file ") + path; }
     void reveal(const QStringList& paths) override {
         calls << QStringLiteral("reveal ") + paths.join(u'|');
+    }
+    void openTrash(const QString& filesFolder) override {
+        calls << QStringLiteral("open trash ") + filesFolder;
     }
 
     // The program became active again.

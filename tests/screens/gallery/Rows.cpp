@@ -7,6 +7,7 @@ QList<GalleryRow> componentRows();
 QList<GalleryRow> homeRows();
 QList<GalleryRow> windowRows();
 QList<GalleryRow> cleanupRows();
+QList<GalleryRow> infoScreenRows();
 
 QList<GalleryRow> galleryRows() {
     QList<GalleryRow> rows;
@@ -15,6 +16,7 @@ QList<GalleryRow> galleryRows() {
     rows += homeRows();
     rows += windowRows();
     rows += cleanupRows();
+    rows += infoScreenRows();
     return rows;
 }
 

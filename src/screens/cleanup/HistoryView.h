@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace qm {
+
+class AppModel;
+class ElidedLabel;
+class EmptyStateView;
+class EmptyTrashButton;
+class PaneHeader;
+class Refresher;
+class TintedCard;
+struct CleanupRecord;
+
+// Every recorded cleanup, newest first: one section per record with its
+// date and figures, one row per entry saying what happened to it. Above the
+// list, after a cleanup that moved things to the Trash, a banner that offers
+// to open or empty it. The screen only reads the model.
+class HistoryView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit HistoryView(AppModel& model, QWidget* parent = nullptr);
+
+    // The scan card the host places above the list; shown while a scan runs
+    // or the scan on screen is stale (the view owns it).
+    void setScanCard(QWidget* card);
+
+    // For hosts and tests.
+    bool isShowingPlaceholder() const;
+    bool isBannerShown() const;
+    bool isScanCardShown() const;
+    QString bannerText() const;
+    QPushButton* openTrashButton() const { return openTrash_; }
+    EmptyTrashButton* emptyTrashButton() const { return emptyTrash_; }
+    EmptyStateView* placeholder() const { return placeholder_; }
+    QWidget* listContent() const { return listContent_; }
+    Refresher* refresher() const { return refresher_; }
+
+private:
+    void refresh();
+    void refreshSections();
+    QWidget* makeSection(const CleanupRecord& record);
+
+    AppModel& model_;
+    Refresher* refresher_;
+    QStackedLayout* pages_;
+    EmptyStateView* placeholder_;
+    QWidget* content_;
+    PaneHeader* header_;
+    QWidget* bannerBox_;
+    ElidedLabel* bannerText_;
+    QPushButton* openTrash_;
+    EmptyTrashButton* emptyTrash_;
+    QWidget* scanCardBox_;
+    QPointer<QWidget> scanCard_;
+    QWidget* listContent_;
+    QVBoxLayout* sections_;
+    // Records never change once made, so a section is built once per id.
+    QHash<QUuid, QWidget*> sectionById_;
+};
+
+} // namespace qm
