@@ -277,12 +277,9 @@ public:
     Updates& updates() { return *updates_; }
     const Updates& updates() const { return *updates_; }
 
-    // What the screens read of the environment.
-    const Platform& platform() const { return *environment_.platform; }
+    // What the screens read of the environment (platform, now, desktop above).
     const Clock& clock() const { return *environment_.clock; }
     const QString& home() const { return environment_.home; }
-    // May be null when the environment has no desktop.
-    DesktopService* desktop() const { return environment_.desktop.get(); }
     const AppFiles& files() const { return environment_.files; }
     bool started() const { return started_; }
 

@@ -2,12 +2,15 @@
 
 #include "app/AppModel.h"
 #include "screens/cleanup/CleanupListView.h"
+#include "screens/cleanup/HistoryView.h"
 #include "screens/cleanup/ReviewView.h"
 #include "screens/main/EmptyStateView.h"
 #include "screens/main/FirstScanHome.h"
 #include "screens/main/HomeView.h"
 #include "screens/main/Refresher.h"
 #include "screens/main/ScanAgain.h"
+#include "screens/main/SettingsView.h"
+#include "screens/main/SystemDataView.h"
 
 #include <QVBoxLayout>
 
@@ -54,6 +57,12 @@ QWidget* DetailView::makePane(const Route& route) {
         return new CleanupListView(model_, ListContent::largeFiles(), nullptr, scanButton);
     case Route::Pane::Picked:
         return new ReviewView(model_);
+    case Route::Pane::History:
+        return new HistoryView(model_);
+    case Route::Pane::SystemData:
+        return new SystemDataView(model_);
+    case Route::Pane::Settings:
+        return new SettingsView(model_);
     default:
         break;
     }
