@@ -155,7 +155,7 @@ CleanupExecutor::Cleaned CleanupExecutor::clean(const CleanupItem& item, ToolCac
             const bool allowed =
                 !operations.isEmpty() &&
                 std::all_of(operations.begin(), operations.end(), [&](const Operation& operation) {
-                    return AdminRunner::isAllowed(operation, *platform_);
+                    return AdminRunner::isAllowed(operation, *platform_, home_);
                 });
             if (!allowed) {
                 operations.clear();
@@ -176,14 +176,14 @@ CleanupExecutor::Cleaned CleanupExecutor::clean(const CleanupItem& item, ToolCac
             if (!insideHome(path, home_)) {
                 // Only the administrator could clean it, and only in a few known places.
                 if (kind != Kind::Manual && platform_->hasAdminOperations) {
-                    pendingOperation =
-                        kind == Kind::DeleteForGood
-                            ? Operation::emptyFolder(path)
-                            : Operation::moveToTrash(
-                                  path, AdminRunner::freeDestination(
-                                            path, platform_->trashFolder(realHomePath())));
+                    pendingOperation = kind == Kind::DeleteForGood
+                                           ? Operation::emptyFolder(path)
+                                           : Operation::moveToTrash(
+                                                 path, AdminRunner::freeDestination(
+                                                           path, platform_->trashFolder(home_)));
                 }
-                if (!pendingOperation || !AdminRunner::isAllowed(*pendingOperation, *platform_)) {
+                if (!pendingOperation ||
+                    !AdminRunner::isAllowed(*pendingOperation, *platform_, home_)) {
                     failures << kOutsideHomeReason;
                     continue;
                 }

@@ -1,7 +1,5 @@
 #include "cleanup/AdminRunner.h"
 
-#include "support/RealHome.h"
-
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -26,8 +24,11 @@ struct AllowCase {
     bool allowed;
 };
 
+// The home the allow rule is given; no test reads the real one.
+const QString kHome = QStringLiteral("/Users/tester");
+
 QString trash(const QString& name) {
-    return realHomePath() + "/.Trash/" + name;
+    return kHome + "/.Trash/" + name;
 }
 
 void PrintTo(const AllowCase& c, std::ostream* os) {
@@ -37,12 +38,12 @@ void PrintTo(const AllowCase& c, std::ostream* os) {
 class AdminAllowRule : public testing::TestWithParam<AllowCase> {};
 
 TEST_P(AdminAllowRule, OnTheMac) {
-    EXPECT_EQ(AdminRunner::isAllowed(GetParam().operation, Platform::forMacOS()),
+    EXPECT_EQ(AdminRunner::isAllowed(GetParam().operation, Platform::forMacOS(), kHome),
               GetParam().allowed);
 }
 
 TEST_P(AdminAllowRule, NeverOnLinux) {
-    EXPECT_FALSE(AdminRunner::isAllowed(GetParam().operation, Platform::forLinux()));
+    EXPECT_FALSE(AdminRunner::isAllowed(GetParam().operation, Platform::forLinux(), kHome));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,8 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
             Operation::moveToTrash("/Applications/Tool.app", "/Users/zz-other/.Trash/Tool.app"),
             false},
         AllowCase{"IntoAFolderNamedLikeTheTrash",
-                  Operation::moveToTrash("/Applications/Tool.app",
-                                         realHomePath() + "/.Trashcan/Tool.app"),
+                  Operation::moveToTrash("/Applications/Tool.app", kHome + "/.Trashcan/Tool.app"),
                   false},
         AllowCase{"DestinationWithLineFeed",
                   Operation::moveToTrash("/Applications/Tool.app", trash("Tool\n.app")), false},

@@ -769,7 +769,7 @@ protected:
     }
 
     QString trashDestination(const QString& name) const {
-        return Platform::forMacOS().trashFolder(realHomePath()) + "/" + name;
+        return Platform::forMacOS().trashFolder(home()) + "/" + name;
     }
 };
 
@@ -778,7 +778,7 @@ TEST_F(ExecutorAdmin, AnAppTheUserMayNotMoveGoesThroughThePassword) {
     const CleanupItem one = item("app", Disposal::moveToTrash(), {app});
 
     const QString destination =
-        AdminRunner::freeDestination(app, Platform::forMacOS().trashFolder(realHomePath()));
+        AdminRunner::freeDestination(app, Platform::forMacOS().trashFolder(home()));
     // The look before the run sees the app; the test after the run sees `after`.
     auto runWithAfter = [&](PathType::Kind after, bool destinationThere) {
         adminRuns.clear();

@@ -2,7 +2,6 @@
 
 #include "DisposalText.h"
 #include "cleanup/KnownItemLabels.h"
-#include "support/RealHome.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
@@ -574,8 +573,7 @@ TEST(CleanupPlanner, LargestFirstAndEqualSizesKeepTheirSourceOrder) {
                                         "library:/Users/a/Library/Application Support/l"}));
 }
 
-TEST(CleanupPlanner, WithoutAHomeTheRealHomeIsUsed) {
-    EXPECT_EQ(CleanupPlanner(ScanReport{}, {}, Platform::forMacOS()).home(), realHomePath());
+TEST(CleanupPlanner, WithoutAHostHomeTheGivenHomeIsUsed) {
     const QString home = QStringLiteral("/home/real"); // not a home under macOS: nothing refused
     const std::string files = R"("large_files": {"items": [{"path": ")" +
                               (home + "/film.mov").toStdString() +

@@ -101,7 +101,7 @@ TEST_F(RunToolCommand, OutcomesAndWhatRan) {
          {"brew cleanup"}},
         {"NoPip",
          allowed("pip.cache_purge"),
-         {{"python3", "echo '/usr/bin/python3: No module named pip' >&2; exit 1"}},
+         {{"python3", "echo 'python3: No module named pip' >&2; exit 1"}},
          Outcome::notInstalled(),
          {"python3 -m pip cache purge"}},
         {"NoPipEvenWithStatusZero",

@@ -1,7 +1,5 @@
 #include "scanning/DiskSummary.h"
 
-#include "support/RealHome.h"
-
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
@@ -208,14 +206,6 @@ TEST(DiskSummaryTest, WithoutHostHomeTheRealHomeCounts) {
     r.host.reset();
     r.topFolders = {{kFallbackHome + "/Documents", 300}, {alex + "/Documents", 200}};
     EXPECT_EQ(slicesOf(DiskSummary::make(&r, mac, std::nullopt, kFallbackHome)),
-              (Slices{{"Your files", 300}, {"System Data", 700}}));
-}
-
-TEST(DiskSummaryTest, TheOuterFormFallsBackToTheRealHome) {
-    ScanReport r = report(alex, disk(1000, 0));
-    r.host.reset();
-    r.topFolders = {{realHomePath() + "/Documents", 300}};
-    EXPECT_EQ(slicesOf(DiskSummary::make(&r, mac)),
               (Slices{{"Your files", 300}, {"System Data", 700}}));
 }
 
