@@ -1,5 +1,6 @@
 #include "plan/PlanBuilder.h"
 
+#include "PlanTestSupport.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +10,7 @@ using Operation = AIAction::Operation;
 
 namespace {
 
-// One action that passes every rule: a safe deletion, not pre-selected.
-const char* const kAction = R"({
-  "id": "clear-cache", "title": "Clear a cache", "explanation": "It comes back.",
-  "risk_explanation": "Only a cache.", "side_effects": "None.", "evidence": "100 bytes.",
-  "risk": "safe", "group": "developer", "default_selected": false, "bytes": 100,
-  "requires": {"quit_apps": [], "running_apps": [], "admin": false},
-  "source_ids": ["x"], "reversible": false,
-  "operation": {"op": "delete", "paths": ["/Users/anna/Library/Caches/com.example"],
-                "contents_only": true}})";
+using test::kAction;
 
 // The totals don't add up: that is a warning only.
 const char* const kPlan = R"({

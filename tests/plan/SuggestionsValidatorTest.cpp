@@ -1,5 +1,6 @@
 #include "plan/SuggestionsValidator.h"
 
+#include "PlanTestSupport.h"
 #include "QtPrinters.h"
 
 #include <QFile>
@@ -11,15 +12,7 @@ using Level = SV::Issue::Level;
 
 namespace {
 
-// One action that passes every rule: a safe deletion, not pre-selected.
-const char* const kAction = R"({
-  "id": "clear-cache", "title": "Clear a cache", "explanation": "It comes back.",
-  "risk_explanation": "Only a cache.", "side_effects": "None.", "evidence": "100 bytes.",
-  "risk": "safe", "group": "developer", "default_selected": false, "bytes": 100,
-  "requires": {"quit_apps": [], "running_apps": [], "admin": false},
-  "source_ids": ["x"], "reversible": false,
-  "operation": {"op": "delete", "paths": ["/Users/anna/Library/Caches/com.example"],
-                "contents_only": true}})";
+using test::kAction;
 
 const char* const kPlan = R"({
   "schema": "macos-storage-suggestions/1", "scan_started_at": "2025-03-01T09:30:00Z",
