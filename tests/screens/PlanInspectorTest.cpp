@@ -4,6 +4,7 @@
 #include "app/AppModel.h"
 #include "screens/main/EmptyStateView.h"
 #include "screens/main/QA.h"
+#include "screens/plan/KeepInspector.h"
 #include "screens/plan/OpenTarget.h"
 #include "support/ByteCount.h"
 
@@ -154,4 +155,47 @@ TEST(OpenTarget, NeverRunsWhatAPlanNames) {
     };
     for (const Row& row : rows)
         EXPECT_EQ(OpenTarget::classify(row.target), row.expected) << row.target.toStdString();
+}
+
+TEST(KeepInspector, ShowsTheKeepItemAndRevealsTheStoredPath) {
+    FixtureModel fixture;
+    AppModel& model = fixture.started();
+    const QString home = fixture.home().home();
+    AIPlan plan;
+    plan.keep = {
+        {"keep-0", "<i>Photos</i> & more", home + "/Pictures", std::nullopt, "Only copy",
+         QString()},
+        {"keep-1", "System", QStringLiteral("/usr/lib"), 2048, "Needed", QStringLiteral("Trim it")},
+        {"keep-2", "Home", home, std::nullopt, "All of it", std::nullopt},
+    };
+    model.showPlan(std::move(plan), {}, false);
+    KeepInspector inspector(model);
+    EXPECT_FALSE(inspector.isShowingItem());
+    EXPECT_EQ(inspector.emptyState()->description(),
+              "Select a row to see why it's best left alone.");
+
+    struct Row {
+        const char* id;
+        QString path;
+        bool size;
+        bool alternative;
+    };
+    const Row rows[] = {
+        {"keep-0", "~/Pictures", false, false},
+        {"keep-1", "/usr/lib", true, true},
+        {"keep-2", "~", false, false},
+    };
+    for (const Row& row : rows) {
+        inspector.setItemID(QString::fromLatin1(row.id));
+        ASSERT_TRUE(inspector.isShowingItem()) << row.id;
+        EXPECT_EQ(inspector.pathLabel()->text(), row.path) << row.id;
+        EXPECT_EQ(inspector.sizeLabel()->isVisibleTo(&inspector), row.size) << row.id;
+        EXPECT_EQ(inspector.alternative()->isVisibleTo(&inspector), row.alternative) << row.id;
+    }
+    inspector.setItemID(QStringLiteral("keep-0"));
+    EXPECT_EQ(inspector.labelText()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(inspector.labelText()->text(), "<i>Photos</i> & more");
+    EXPECT_EQ(inspector.showButton()->text(), "Show in File Manager");
+    inspector.showButton()->click();
+    EXPECT_EQ(fixture.desktop().calls.value(0), "reveal " + home + "/Pictures");
 }
