@@ -6,6 +6,7 @@
 #include "screens/main/QA.h"
 #include "screens/plan/KeepInspector.h"
 #include "screens/plan/OpenTarget.h"
+#include "screens/plan/TickedFooter.h"
 #include "support/ByteCount.h"
 
 #include <QCheckBox>
@@ -198,4 +199,24 @@ TEST(KeepInspector, ShowsTheKeepItemAndRevealsTheStoredPath) {
     EXPECT_EQ(inspector.showButton()->text(), "Show in File Manager");
     inspector.showButton()->click();
     EXPECT_EQ(fixture.desktop().calls.value(0), "reveal " + home + "/Pictures");
+}
+
+TEST(TickedFooter, FollowsTheTicksAndOpensTheReview) {
+    AIAction a = makeAction("a", Op::Delete{});
+    a.bytes = 4096;
+    PlanFixture f({a});
+    f.model->tessary().setTicks({});
+    TickedFooter footer(*f.model);
+    EXPECT_EQ(footer.bytesLabel()->text(), formatByteCount(0));
+    EXPECT_EQ(footer.summaryLabel()->text(), "0 ticked");
+    EXPECT_FALSE(footer.reviewButton()->isEnabled());
+
+    f.model->setTicked(*f.model->tessary().plan()->action("a"), true);
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(footer.bytesLabel()->text(), formatByteCount(4096));
+    EXPECT_EQ(footer.summaryLabel()->text(), "1 ticked");
+    ASSERT_TRUE(footer.reviewButton()->isEnabled());
+    footer.reviewButton()->click();
+    EXPECT_EQ(f.model->selection(), SidebarItem::ticked());
 }
