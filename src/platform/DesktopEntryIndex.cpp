@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace qm {
@@ -164,6 +165,40 @@ DesktopEntryIndex::DesktopEntryIndex(const QStringList& folders,
                 names_.insert(resolved, entry.name);
         }
     }
+}
+
+std::optional<QString> DesktopEntryIndex::entryPathForId(const QString& id,
+                                                         const QStringList& folders) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    if (id == u"." || id == u".." || !plain.match(id).hasMatch())
+        return std::nullopt;
+    for (const QString& folder : folders) {
+        const QFileInfo entry(folder + u'/' + id + QStringLiteral(".desktop"));
+        if (entry.isFile())
+            return entry.filePath();
+    }
+    return std::nullopt;
+}
+
+QStringList DesktopEntryIndex::applicationFoldersFromEnvironment() {
+    const auto absoluteFolders = [](const QString& list) {
+        QStringList folders;
+        for (const QString& folder : list.split(u':', Qt::SkipEmptyParts))
+            if (folder.startsWith(u'/'))
+                folders << folder;
+        return folders;
+    };
+    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!dataHome.startsWith(u'/'))
+        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    QStringList dataFolders = absoluteFolders(qEnvironmentVariable("XDG_DATA_DIRS"));
+    if (dataFolders.isEmpty())
+        dataFolders = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    dataFolders.prepend(dataHome);
+    QStringList folders;
+    for (const QString& folder : dataFolders)
+        folders << folder + QStringLiteral("/applications");
+    return folders;
 }
 
 std::optional<QString> DesktopEntryIndex::nameFor(const QString& path) const {

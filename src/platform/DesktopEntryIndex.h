@@ -28,6 +28,17 @@ public:
     // is none or the quoting is broken.
     static QString execProgram(const QString& value);
 
+    // The file of the entry with desktop id `id` (its file name without
+    // ".desktop") in the first of `folders` that has one; nothing when no
+    // folder has it or the id is not a plain name ([A-Za-z0-9._-], not "."
+    // or "..").
+    static std::optional<QString> entryPathForId(const QString& id, const QStringList& folders);
+
+    // The desktop's application folders, most important first:
+    // $XDG_DATA_HOME (else ~/.local/share), then $XDG_DATA_DIRS (else
+    // /usr/local/share and /usr/share), each with "/applications".
+    static QStringList applicationFoldersFromEnvironment();
+
 private:
     QHash<QString, QString> names_; // program path with links resolved -> name
 };

@@ -132,15 +132,7 @@ LinuxRunningApps::Options LinuxRunningApps::optionsFromEnvironment() {
     options.display = qEnvironmentVariable("DISPLAY");
     options.wayland = !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty();
 
-    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!dataHome.startsWith(u'/'))
-        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
-    QStringList dataFolders = absoluteFolders(qEnvironmentVariable("XDG_DATA_DIRS"));
-    if (dataFolders.isEmpty())
-        dataFolders = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
-    dataFolders.prepend(dataHome);
-    for (const QString& folder : dataFolders)
-        options.applicationFolders << folder + QStringLiteral("/applications");
+    options.applicationFolders = DesktopEntryIndex::applicationFoldersFromEnvironment();
 
     options.programFolders = absoluteFolders(qEnvironmentVariable("PATH"));
     return options;

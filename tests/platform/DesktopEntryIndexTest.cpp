@@ -165,3 +165,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
+
+// ---- Finding an entry by its desktop id ----
+
+TEST(DesktopEntryById, FirstFolderWinsAndOnlyPlainIdsAreLookedUp) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString local = root.filePath(QStringLiteral("local"));
+    const QString system = root.filePath(QStringLiteral("system"));
+    for (const QString& folder : {local, system})
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/sub")));
+    const auto write = [](const QString& path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nType=Application\nName=Editor\nExec=editor\n");
+    };
+    write(local + QStringLiteral("/org.example.Editor.desktop"));
+    write(system + QStringLiteral("/org.example.Editor.desktop"));
+    write(system + QStringLiteral("/only-system.desktop"));
+    write(system + QStringLiteral("/sub/nested.desktop"));
+    ASSERT_TRUE(QDir().mkpath(system + QStringLiteral("/folder.desktop")));
+    const QStringList folders{local, system};
+
+    struct Row {
+        const char* label;
+        QString id;
+        std::optional<QString> path;
+    };
+    const std::vector<Row> rows{
+        {"LocalOverSystem", u"org.example.Editor"_qs,
+         local + QStringLiteral("/org.example.Editor.desktop")},
+        {"SystemOnly", u"only-system"_qs, system + QStringLiteral("/only-system.desktop")},
+        {"Unknown", u"org.example.Missing"_qs, std::nullopt},
+        {"WithSlash", u"sub/nested"_qs, std::nullopt},
+        {"ParentFolder", u"../system/only-system"_qs, std::nullopt},
+        {"Dot", u"."_qs, std::nullopt},
+        {"Empty", u""_qs, std::nullopt},
+        {"AFolderIsNoEntry", u"folder"_qs, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(DesktopEntryIndex::entryPathForId(row.id, folders), row.path);
+    }
+}

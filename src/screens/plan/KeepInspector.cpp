@@ -1,0 +1,130 @@
+#include "screens/plan/KeepInspector.h"
+
+#include "app/AppModel.h"
+#include "screens/main/EmptyStateView.h"
+#include "screens/main/QA.h"
+#include "screens/main/Refresher.h"
+#include "screens/main/RiskGlyph.h"
+#include "screens/main/Symbols.h"
+#include "screens/main/Theme.h"
+#include "screens/plan/PlanTexts.h"
+#include "support/ByteCount.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+
+namespace qm {
+
+namespace {
+
+QLabel* plainLabel(QWidget* parent, bool wrap = true) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+} // namespace
+
+KeepInspector::KeepInspector(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    stack_ = new QStackedLayout(this);
+    empty_ = new EmptyStateView(Symbols::Id::InspectorEmpty, tr("Nothing selected"),
+                                tr("Select a row to see why it's best left alone."), this);
+    stack_->addWidget(empty_);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll_);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(14);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(new RiskGlyph(RiskGroup::Protected, 24, content), 0, Qt::AlignTop);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(3);
+    label_ = plainLabel(content);
+    Theme::style(label_, Theme::TextStyle::Headline);
+    path_ = plainLabel(content);
+    Theme::style(path_, Theme::TextStyle::Caption, Theme::secondaryText());
+    path_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    titles->addWidget(label_);
+    titles->addWidget(path_);
+    header->addLayout(titles, 1);
+    column->addLayout(header);
+
+    size_ = plainLabel(content, false);
+    QFont sizeFont = Theme::monospaced(Theme::TextStyle::Body);
+    sizeFont.setPixelSize(26);
+    sizeFont.setWeight(QFont::DemiBold);
+    size_->setFont(sizeFont);
+    column->addWidget(size_);
+
+    reason_ = new QA(tr("Why to leave it alone"), {}, content);
+    alternative_ = new QA(tr("A safer way to save space"), {}, content);
+    column->addWidget(reason_);
+    column->addWidget(alternative_);
+
+    show_ = new QPushButton(model_.platform().showInFileManagerTitle, content);
+    connect(show_, &QPushButton::clicked, this, [this] {
+        // The path as the plan stores it, not the one shown.
+        if (shown_ && shown_->path)
+            model_.desktop()->reveal({*shown_->path});
+    });
+    column->addWidget(show_, 0, Qt::AlignLeft);
+    column->addStretch(1);
+    scroll_->setWidget(content);
+    stack_->addWidget(scroll_);
+
+    refresher_ = new Refresher(this, [this] { refresh(); });
+    refresher_->watch(&model_.tessary(), &TessaryState::planChanged);
+    refresher_->watch(&model_, &AppModel::reportChanged);
+    refresh();
+}
+
+bool KeepInspector::isShowingItem() const {
+    return stack_->currentWidget() == scroll_;
+}
+
+void KeepInspector::setItemID(const std::optional<QString>& id) {
+    if (id == id_)
+        return;
+    id_ = id;
+    refresh();
+}
+
+void KeepInspector::refresh() {
+    shown_.reset();
+    if (const std::optional<AIPlan>& plan = model_.tessary().plan(); plan && id_)
+        for (const AIPlan::Keep& keep : plan->keep)
+            if (keep.id == *id_) {
+                shown_ = keep;
+                break;
+            }
+    if (!shown_) {
+        stack_->setCurrentWidget(empty_);
+        return;
+    }
+    const AIPlan::Keep& item = *shown_;
+    label_->setText(item.label);
+    path_->setVisible(item.path.has_value());
+    path_->setText(item.path ? PlanTexts::displayPath(*item.path, model_.screensHome())
+                             : QString());
+    size_->setVisible(item.bytes.has_value());
+    size_->setText(item.bytes ? formatByteCount(*item.bytes) : QString());
+    reason_->setAnswer(item.reason);
+    const bool hasAlternative = item.alternative && !item.alternative->isEmpty();
+    alternative_->setVisible(hasAlternative);
+    alternative_->setAnswer(hasAlternative ? *item.alternative : QString());
+    show_->setVisible(item.path.has_value());
+    stack_->setCurrentWidget(scroll_);
+}
+
+} // namespace qm

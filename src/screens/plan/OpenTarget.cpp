@@ -1,0 +1,46 @@
+#include "screens/plan/OpenTarget.h"
+
+#include "platform/DesktopService.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+namespace qm {
+
+OpenTarget::Kind OpenTarget::classify(const QString& target) {
+    if (target.startsWith(u'/')) {
+        const QFileInfo info(target);
+        if (info.isDir())
+            return Kind::OpenFile;
+        if (info.isFile() && !info.isExecutable() &&
+            !target.endsWith(QStringLiteral(".desktop"), Qt::CaseInsensitive))
+            return Kind::OpenFile;
+        return info.exists() ? Kind::Reveal : Kind::Nothing;
+    }
+    if (target.contains(u':')) {
+        const QUrl url(target, QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && !url.host().isEmpty() &&
+            (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+            return Kind::OpenUrl;
+    }
+    return Kind::Nothing;
+}
+
+void OpenTarget::open(const QString& target, DesktopService& desktop) {
+    switch (classify(target)) {
+    case Kind::OpenFile:
+        desktop.openFile(target);
+        break;
+    case Kind::Reveal:
+        desktop.reveal({target});
+        break;
+    case Kind::OpenUrl:
+        desktop.openUrl(QUrl(target, QUrl::StrictMode));
+        break;
+    case Kind::Nothing:
+        break;
+    }
+}
+
+} // namespace qm
