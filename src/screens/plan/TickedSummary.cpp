@@ -60,7 +60,10 @@ TickedSummary TickedSummary::make(const QList<AIAction>& ticked, const QStringLi
         }
         if (action.group != PlanGroup::Safe && action.group != PlanGroup::Low)
             summary.includesOwnDecisions = true;
-        if (const auto item = action.cleanupItem(home, platform); item && item->needsAdmin)
+        // Without administrator operations (Linux) nothing asks for the
+        // password: such an item can only fail, so no password is promised.
+        if (const auto item = action.cleanupItem(home, platform);
+            item && item->needsAdmin && platform.hasAdminOperations)
             summary.admin << action;
         if (const auto* command = action.operation.as<AIAction::Operation::Command>();
             command && command->id.startsWith(u"docker."))
