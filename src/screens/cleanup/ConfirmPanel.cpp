@@ -43,6 +43,8 @@ ConfirmPanel::ConfirmPanel(QWidget* parent) : QWidget(parent) {
         progressLabel_ = new QLabel(progress_);
         progressLabel_->setTextFormat(Qt::PlainText);
         layout->addWidget(progressLabel_);
+        // The pages share the tallest one's height: keep the label by its bar.
+        layout->addStretch(1);
     }
     actions_->addWidget(progress_);
 
@@ -54,7 +56,8 @@ ConfirmPanel::ConfirmPanel(QWidget* parent) : QWidget(parent) {
         waitingLabel_ = new QLabel(waiting_);
         waitingLabel_->setTextFormat(Qt::PlainText);
         waitingLabel_->setWordWrap(true);
-        layout->addWidget(waitingLabel_, 1);
+        waitingLabel_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+        layout->addWidget(waitingLabel_, 1, Qt::AlignTop);
     }
     actions_->addWidget(waiting_);
 

@@ -59,6 +59,17 @@ void SectionedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         painter->restore();
         return;
     }
+    if (index.data(SectionedListModel::NoteRole).toBool()) {
+        const QFont font = Theme::font(Theme::TextStyle::Body);
+        painter->setFont(font);
+        painter->setPen(Theme::secondaryText());
+        painter->drawText(row.adjusted(kMargin, 0, -kMargin, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          QFontMetrics(font).elidedText(oneLine(index.data().toString()),
+                                                        Qt::ElideRight, row.width() - 2 * kMargin));
+        painter->restore();
+        return;
+    }
 
     int left = row.left() + kMargin;
     const QVariant glyph = index.data(SectionedListModel::GlyphRole);

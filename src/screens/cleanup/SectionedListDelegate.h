@@ -4,8 +4,9 @@
 
 namespace qm {
 
-// Paints the rows of a SectionedListModel: section titles, and item rows
-// (badge, title over detail, tag, label, a push button, trailing text). A
+// Paints the rows of a SectionedListModel: section titles, item rows
+// (badge, title over detail, tag, label, a push button, trailing text) and
+// note rows (one secondary line). A
 // click on an item's painted button gives buttonClicked with the item's id.
 class SectionedListDelegate : public QStyledItemDelegate {
     Q_OBJECT

@@ -87,7 +87,9 @@ QVariant SectionedListModel::data(const QModelIndex& index, int role) const {
     case TrailingRole:
         return item.trailing;
     case HasButtonRole:
-        return item.hasButton;
+        return item.hasButton && !item.note;
+    case NoteRole:
+        return item.note;
     default:
         return {};
     }

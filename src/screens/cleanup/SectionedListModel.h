@@ -27,6 +27,8 @@ public:
         QString label;    // a secondary caption, may be empty
         QString trailing; // the right-hand column (a size), may be empty
         bool hasButton = true;
+        // A section's only line: the title in the secondary style, alone.
+        bool note = false;
         bool operator==(const Item&) const = default;
     };
     struct Section {
@@ -45,6 +47,7 @@ public:
         LabelRole,
         TrailingRole,
         HasButtonRole,
+        NoteRole,
     };
 
     explicit SectionedListModel(QObject* parent = nullptr);

@@ -11,6 +11,7 @@
 #include "screens/main/ScanAgain.h"
 #include "screens/main/SettingsView.h"
 #include "screens/main/SystemDataView.h"
+#include "screens/plan/TickedView.h"
 
 #include <QVBoxLayout>
 
@@ -57,6 +58,8 @@ QWidget* DetailView::makePane(const Route& route) {
         return new CleanupListView(model_, ListContent::largeFiles(), nullptr, scanButton);
     case Route::Pane::Picked:
         return new ReviewView(model_);
+    case Route::Pane::Ticked:
+        return new TickedView(model_);
     case Route::Pane::History:
         return new HistoryView(model_);
     case Route::Pane::SystemData:
