@@ -154,9 +154,16 @@ TEST(CleanupFlow, NoItemsAndOneExtraEntryRecordsOnlyThatEntry) {
         CleanupItem::Disposal::moveToTrash(),
         CleanupRecord::Outcome::failed(QStringLiteral("Editor was still open."))};
     std::optional<CleanupRecord> received;
+    // With nothing for the executor to do the run may end before clean()
+    // returns, so the first progress is caught as it is announced.
+    std::optional<CleaningProgress> firstProgress;
+    QObject::connect(&model, &AppModel::cleaningChanged, &model, [&] {
+        if (!firstProgress && model.cleaning())
+            firstProgress = model.cleaning();
+    });
     model.clean({}, {extra}, [&](const CleanupRecord& record) { received = record; });
-    ASSERT_TRUE(model.cleaning());
-    EXPECT_EQ(model.cleaning()->total, 0);
+    ASSERT_TRUE(firstProgress);
+    EXPECT_EQ(firstProgress->total, 0);
     ASSERT_TRUE(f.cleaned());
     ASSERT_TRUE(received);
     ASSERT_EQ(received->entries.size(), 1);
