@@ -11,6 +11,7 @@
 #include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
 #include "screens/plan/OpenTarget.h"
+#include "screens/plan/PlanChip.h"
 #include "screens/plan/PlanTexts.h"
 #include "support/ByteCount.h"
 
@@ -96,8 +97,7 @@ PlanInspector::PlanInspector(AppModel& model, QWidget* parent) : QWidget(parent)
     sizeFont.setWeight(QFont::DemiBold);
     size_->setFont(sizeFont);
     sizeRow->addWidget(size_);
-    chip_ = plainLabel(content, false);
-    Theme::style(chip_, Theme::TextStyle::Caption, QFont::Medium);
+    chip_ = new PlanChip(PlanGroup::Safe, content);
     sizeRow->addWidget(chip_);
     sizeRow->addStretch(1);
     column->addLayout(sizeRow);
@@ -214,7 +214,7 @@ void PlanInspector::refresh() {
     title_->setText(action.title);
     detail_->setText(action.detail(home));
     size_->setText(action.bytes ? formatByteCount(*action.bytes) : tr("Size unknown"));
-    chip_->setText(PlanTexts::groupLabel(action.group));
+    chip_->setGroup(action.group);
 
     const std::optional<CleanupItem> item = action.cleanupItem(home, platform);
     const auto* manual = item ? item->disposal.asManual() : nullptr;

@@ -17,6 +17,7 @@ namespace qm {
 class AppModel;
 class EmptyStateView;
 class EmptyTrashButton;
+class PlanChip;
 class QA;
 class Refresher;
 class RiskGlyph;
@@ -40,6 +41,7 @@ public:
     EmptyStateView* emptyState() const { return empty_; }
     QLabel* titleLabel() const { return title_; }
     QLabel* sizeLabel() const { return size_; }
+    PlanChip* chip() const { return chip_; }
     QCheckBox* tickBox() const { return tickBox_; }
     QWidget* tickRow() const { return tickRow_; }
     QLabel* tickText() const { return tickText_; }
@@ -63,7 +65,7 @@ private:
     QLabel* title_;
     QLabel* detail_;
     QLabel* size_;
-    QLabel* chip_;
+    PlanChip* chip_;
     QWidget* reason_;
     QLabel* reasonText_;
     QWidget* tickRow_;
