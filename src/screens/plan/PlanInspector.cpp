@@ -1,6 +1,7 @@
 #include "screens/plan/PlanInspector.h"
 
 #include "app/AppModel.h"
+#include "platform/DesktopEntryIndex.h"
 #include "screens/main/EmptyStateView.h"
 #include "screens/main/EmptyTrashAlert.h"
 #include "screens/main/EmptyTrashButton.h"
@@ -157,7 +158,9 @@ PlanInspector::PlanInspector(AppModel& model, QWidget* parent) : QWidget(parent)
         if (!shown_)
             return;
         if (const auto* open = shown_->operation.as<AIAction::Operation::Open>())
-            OpenTarget::open(open->target, *model_.desktop());
+            OpenTarget::open(open->target, *model_.desktop(),
+                             applicationFolders_.value_or(
+                                 DesktopEntryIndex::applicationFoldersFromEnvironment()));
     });
     layout->addWidget(openButton_, 0, Qt::AlignLeft);
     column->addWidget(openBox_);

@@ -2,6 +2,7 @@
 
 #include "plan/AIAction.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <optional>
 
@@ -36,6 +37,9 @@ public:
     // every refresh, so one that left the plan shows the empty state.
     void setActionID(const std::optional<QString>& id);
     void refresh();
+    // Where the open button looks a desktop id up (by default the folders
+    // the environment names).
+    void setApplicationFolders(const QStringList& folders) { applicationFolders_ = folders; }
 
     bool isShowingAction() const;
     EmptyStateView* emptyState() const { return empty_; }
@@ -58,6 +62,7 @@ private:
     AppModel& model_;
     std::optional<QString> id_;
     std::optional<AIAction> shown_;
+    std::optional<QStringList> applicationFolders_;
     QStackedLayout* stack_;
     EmptyStateView* empty_;
     QScrollArea* scroll_;
