@@ -79,6 +79,83 @@ struct SafePlan : ScannedPlan {
     using ScannedPlan::action;
 };
 
+AIAction plainAction(const QString& id) {
+    AIAction action;
+    action.id = id;
+    action.title = id;
+    action.group = PlanGroup::Safe;
+    action.operation = AIAction::Operation::Delete{{"/home/u/.cache/" + id}, false};
+    return action;
+}
+
+// What each change does to the rows: only a change of what is shown
+// resets them; a tick or a changed tickability changes the rows concerned.
+TEST(PlanListModel, ResetsOnlyWhenTheShownRowsChange) {
+    PlanListModel model;
+    const QList<AIAction> two{plainAction("a"), plainAction("b")};
+    model.setActions(two, {true, true});
+    model.setTicks({"a"});
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        int resets;
+        QList<int> changedRows;
+    };
+    const Step steps[] = {
+        {"the same rows again",
+         [&] {
+             model.setActions(two, {true, true});
+         },
+         0,
+         {}},
+        {"one becomes untickable",
+         [&] {
+             model.setActions(two, {true, false});
+         },
+         0,
+         {1}},
+        {"a tick",
+         [&] {
+             model.setTicks({"a", "b"});
+         },
+         0,
+         {1}},
+        {"ticks of rows not shown",
+         [&] {
+             model.setTicks({"a", "b", "zz"});
+         },
+         0,
+         {}},
+        {"an untick", [&] { model.setTicks({"b"}); }, 0, {0}},
+        {"other rows", [&] { model.setActions({plainAction("c")}, {true}); }, 1, {}},
+        {"the keep rows",
+         [&] {
+             model.setKeep({{"keep-0", "Keys", {}, {}, "Why", {}}});
+         },
+         1,
+         {}},
+        {"ticks don't reach keep rows", [&] { model.setTicks({"keep-0"}); }, 0, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        resets.clear();
+        changed.clear();
+        step.change();
+        EXPECT_EQ(resets.count(), step.resets);
+        QList<int> rows;
+        for (const QList<QVariant>& signal : changed) {
+            EXPECT_EQ(signal.at(0).value<QModelIndex>(), signal.at(1).value<QModelIndex>());
+            rows << signal.at(0).value<QModelIndex>().row();
+        }
+        EXPECT_EQ(rows, step.changedRows);
+    }
+    EXPECT_TRUE(model.showsKeep());
+    EXPECT_FALSE(model.isTicked(0));
+    EXPECT_FALSE(model.index(0).data(PlanListModel::HasTickRole).toBool());
+}
+
 // A view shown at a size where every row is on screen.
 struct ShownView {
     PlanListView view;
