@@ -136,6 +136,8 @@ TEST(OpenTarget, NeverRunsWhatAPlanNames) {
     QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString entry = home + "/evil.desktop";
     FakeHome::writeFile(entry, 10);
+    const QString entryLink = home + "/notes-link";
+    ASSERT_TRUE(QFile::link(entry, entryLink));
     // The application folders a desktop id is looked up in: the test's own.
     const QString apps = fixture.home().root() + "/applications";
     FakeHome::writeText(apps + "/org.example.Notes.desktop",
@@ -153,6 +155,7 @@ TEST(OpenTarget, NeverRunsWhatAPlanNames) {
         {text, K::OpenFile, "open file " + text},
         {tool, K::Reveal, "reveal " + tool},
         {entry, K::Reveal, "reveal " + entry},
+        {entryLink, K::Reveal, "reveal " + entryLink},
         {home + "/missing", K::Nothing, {}},
         {"https://example.org/a", K::OpenUrl, "open url https://example.org/a"},
         {"HTTP://example.org", K::OpenUrl, "open url http://example.org"},

@@ -14,8 +14,12 @@ OpenTarget::Kind OpenTarget::classify(const QString& target,
         const QFileInfo info(target);
         if (info.isDir())
             return Kind::OpenFile;
-        if (info.isFile() && !info.isExecutable() &&
-            !target.endsWith(QStringLiteral(".desktop"), Qt::CaseInsensitive))
+        // A link counts as what it leads to: a link to a desktop entry is one.
+        const auto isEntry = [](const QString& path) {
+            return path.endsWith(QStringLiteral(".desktop"), Qt::CaseInsensitive);
+        };
+        if (info.isFile() && !info.isExecutable() && !isEntry(target) &&
+            !isEntry(info.canonicalFilePath()))
             return Kind::OpenFile;
         return info.exists() ? Kind::Reveal : Kind::Nothing;
     }
