@@ -33,6 +33,10 @@ public:
     // Shows the Trash in the file manager, else opens `filesFolder` (the
     // Trash's files folder) when it exists.
     virtual void openTrash(const QString& filesFolder) = 0;
+    // Starts the application of the desktop entry with desktop id `id` (its
+    // file name without ".desktop") in the desktop's application folders;
+    // nothing when no folder has one or the id is not a plain name.
+    virtual void launchDesktopEntry(const QString& id) = 0;
 
 signals:
     // The program became the active application.

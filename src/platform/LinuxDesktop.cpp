@@ -1,5 +1,8 @@
 #include "platform/LinuxDesktop.h"
 
+#include "platform/DesktopEntryIndex.h"
+#include "support/Subprocess.h"
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -7,6 +10,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QVariantMap>
 
 namespace qm {
@@ -24,7 +28,9 @@ void openFolder(const QString& folder) {
 } // namespace
 
 LinuxDesktop::LinuxDesktop(QString desktopEntry, QDBusConnection bus, QObject* parent)
-    : DesktopService(parent), desktopEntry_(std::move(desktopEntry)), bus_(std::move(bus)) {
+    : DesktopService(parent), desktopEntry_(std::move(desktopEntry)), bus_(std::move(bus)),
+      gio_(QStringLiteral("/usr/bin/gio")),
+      applicationFolders_(DesktopEntryIndex::applicationFoldersFromEnvironment()) {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState state) {
@@ -72,6 +78,31 @@ void LinuxDesktop::openUrl(const QUrl& url) {
 
 void LinuxDesktop::openFile(const QString& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void LinuxDesktop::setLauncher(const QString& gio, const QStringList& applicationFolders) {
+    gio_ = gio;
+    applicationFolders_ = applicationFolders;
+}
+
+void LinuxDesktop::launchDesktopEntry(const QString& id) {
+    const std::optional<QString> entry = DesktopEntryIndex::entryPathForId(id, applicationFolders_);
+    if (!entry)
+        return;
+    Subprocess::Options options;
+    options.executable = gio_;
+    options.arguments = {QStringLiteral("launch"), *entry};
+    // The user's own environment: the program started needs its display,
+    // session bus and PATH.
+    options.environment = Subprocess::currentEnvironment();
+    // gio ends once the program has started; that wait stays off the window.
+    QThreadPool::globalInstance()->start([options = std::move(options)] {
+        try {
+            Subprocess::run(options, std::chrono::seconds(30));
+        } catch (const Error&) {
+            // No gio here: there is nothing to launch with, and nothing to report.
+        }
+    });
 }
 
 void LinuxDesktop::askFileManager(const QString& method, const QStringList& uris,

@@ -24,6 +24,10 @@ public:
 
     // The window that attention requests point at; set by the application entry.
     void setWindow(QWidget* window) { window_ = window; }
+    // How desktop entries are launched: the gio program and the application
+    // folders an id is looked up in, most important first (by default
+    // /usr/bin/gio and the folders the environment names).
+    void setLauncher(const QString& gio, const QStringList& applicationFolders);
 
     bool isActive() const override;
     void setBadge(const QString& text) override;
@@ -33,6 +37,9 @@ public:
     void openFile(const QString& path) override;
     void reveal(const QStringList& paths) override;
     void openTrash(const QString& filesFolder) override;
+    // "gio launch <entry file>" through the subprocess runner, waited for
+    // off the window's thread; its outcome is not examined.
+    void launchDesktopEntry(const QString& id) override;
 
 private:
     // Calls the file manager's `method` with `uris`; `fallback` runs when
@@ -44,6 +51,8 @@ private:
     QString desktopEntry_;
     QDBusConnection bus_;
     QPointer<QWidget> window_;
+    QString gio_;
+    QStringList applicationFolders_;
 };
 
 } // namespace qm

@@ -136,26 +136,50 @@ TEST(OpenTarget, NeverRunsWhatAPlanNames) {
     QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString entry = home + "/evil.desktop";
     FakeHome::writeFile(entry, 10);
+    const QString entryLink = home + "/notes-link";
+    ASSERT_TRUE(QFile::link(entry, entryLink));
+    // The application folders a desktop id is looked up in: the test's own.
+    const QString apps = fixture.home().root() + "/applications";
+    FakeHome::writeText(apps + "/org.example.Notes.desktop",
+                        "[Desktop Entry]\nType=Application\nName=Notes\nExec=notes\n");
+    FakeHome::writeText(fixture.home().root() + "/secret.desktop", "[Desktop Entry]\n");
+    const QStringList folders{apps};
     using K = OpenTarget::Kind;
     struct Row {
         QString target;
         K expected;
+        QString call; // what the desktop is asked, or nothing
     };
     const Row rows[] = {
-        {home, K::OpenFile},
-        {text, K::OpenFile},
-        {tool, K::Reveal},
-        {entry, K::Reveal},
-        {home + "/missing", K::Nothing},
-        {"https://example.org/a", K::OpenUrl},
-        {"HTTP://example.org", K::OpenUrl},
-        {"file:///etc/passwd", K::Nothing},
-        {"javascript:alert(1)", K::Nothing},
-        {"org.example.App", K::Nothing},
-        {"", K::Nothing},
+        {home, K::OpenFile, "open file " + home},
+        {text, K::OpenFile, "open file " + text},
+        {tool, K::Reveal, "reveal " + tool},
+        {entry, K::Reveal, "reveal " + entry},
+        {entryLink, K::Reveal, "reveal " + entryLink},
+        {home + "/missing", K::Nothing, {}},
+        {"https://example.org/a", K::OpenUrl, "open url https://example.org/a"},
+        {"HTTP://example.org", K::OpenUrl, "open url http://example.org"},
+        {"file:///etc/passwd", K::Nothing, {}},
+        {"javascript:alert(1)", K::Nothing, {}},
+        {"x-odd-scheme:org.example.Notes", K::Nothing, {}},
+        {"https://", K::Nothing, {}},
+        {"org.example.Notes", K::LaunchEntry, "launch org.example.Notes"},
+        {"org.example.Unknown", K::Nothing, {}},
+        {"../secret", K::Nothing, {}},
+        {"org.example.Notes;reboot", K::Nothing, {}},
+        {"org.example Notes", K::Nothing, {}},
+        {".", K::Nothing, {}},
+        {"", K::Nothing, {}},
     };
-    for (const Row& row : rows)
-        EXPECT_EQ(OpenTarget::classify(row.target), row.expected) << row.target.toStdString();
+    for (const Row& row : rows) {
+        EXPECT_EQ(OpenTarget::classify(row.target, folders), row.expected)
+            << row.target.toStdString();
+        fixture.desktop().calls.clear();
+        OpenTarget::open(row.target, fixture.desktop(), folders);
+        EXPECT_EQ(fixture.desktop().calls,
+                  row.call.isEmpty() ? QStringList() : QStringList{row.call})
+            << row.target.toStdString();
+    }
 }
 
 TEST(KeepInspector, ShowsTheKeepItemAndRevealsTheStoredPath) {

@@ -8,7 +8,7 @@ namespace qm::test {
 
 // A desktop that records what it was asked, one line per call
 // ("badge 1", "clear badge", "attention", "open url ...", "open file ...",
-// "reveal ...", "open trash ..."), with an active flag the test sets.
+// "reveal ...", "open trash ...", "launch <id>"), with an active flag the test sets.
 class RecordingDesktop : public DesktopService {
 public:
     bool active = true;
@@ -28,6 +28,7 @@ public:
     void openTrash(const QString& filesFolder) override {
         calls << QStringLiteral("open trash ") + filesFolder;
     }
+    void launchDesktopEntry(const QString& id) override { calls << QStringLiteral("launch ") + id; }
 
     // The program became active again.
     void activate() {

@@ -11,6 +11,7 @@
 #include "screens/main/ScanAgain.h"
 #include "screens/main/SettingsView.h"
 #include "screens/main/SystemDataView.h"
+#include "screens/plan/PlanListView.h"
 #include "screens/plan/TickedView.h"
 
 #include <QVBoxLayout>
@@ -53,6 +54,10 @@ QWidget* DetailView::makePane(const Route& route) {
         if (const auto selection = model_.selection(); selection && selection->riskGroup())
             return new CleanupListView(model_, ListContent::ofGroup(*selection->riskGroup()),
                                        nullptr, scanButton);
+        break;
+    case Route::Pane::PlanGroup:
+        if (const auto selection = model_.selection(); selection && selection->planGroupValue())
+            return new PlanListView(model_, *selection->planGroupValue(), nullptr, scanButton);
         break;
     case Route::Pane::LargeFiles:
         return new CleanupListView(model_, ListContent::largeFiles(), nullptr, scanButton);

@@ -1,5 +1,6 @@
 #include "screens/plan/OpenTarget.h"
 
+#include "platform/DesktopEntryIndex.h"
 #include "platform/DesktopService.h"
 
 #include <QFileInfo>
@@ -7,13 +8,18 @@
 
 namespace qm {
 
-OpenTarget::Kind OpenTarget::classify(const QString& target) {
+OpenTarget::Kind OpenTarget::classify(const QString& target,
+                                      const QStringList& applicationFolders) {
     if (target.startsWith(u'/')) {
         const QFileInfo info(target);
         if (info.isDir())
             return Kind::OpenFile;
-        if (info.isFile() && !info.isExecutable() &&
-            !target.endsWith(QStringLiteral(".desktop"), Qt::CaseInsensitive))
+        // A link counts as what it leads to: a link to a desktop entry is one.
+        const auto isEntry = [](const QString& path) {
+            return path.endsWith(QStringLiteral(".desktop"), Qt::CaseInsensitive);
+        };
+        if (info.isFile() && !info.isExecutable() && !isEntry(target) &&
+            !isEntry(info.canonicalFilePath()))
             return Kind::OpenFile;
         return info.exists() ? Kind::Reveal : Kind::Nothing;
     }
@@ -23,12 +29,16 @@ OpenTarget::Kind OpenTarget::classify(const QString& target) {
         if (url.isValid() && !url.host().isEmpty() &&
             (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
             return Kind::OpenUrl;
+        return Kind::Nothing;
     }
+    if (DesktopEntryIndex::entryPathForId(target, applicationFolders))
+        return Kind::LaunchEntry;
     return Kind::Nothing;
 }
 
-void OpenTarget::open(const QString& target, DesktopService& desktop) {
-    switch (classify(target)) {
+void OpenTarget::open(const QString& target, DesktopService& desktop,
+                      const QStringList& applicationFolders) {
+    switch (classify(target, applicationFolders)) {
     case Kind::OpenFile:
         desktop.openFile(target);
         break;
@@ -37,6 +47,9 @@ void OpenTarget::open(const QString& target, DesktopService& desktop) {
         break;
     case Kind::OpenUrl:
         desktop.openUrl(QUrl(target, QUrl::StrictMode));
+        break;
+    case Kind::LaunchEntry:
+        desktop.launchDesktopEntry(target);
         break;
     case Kind::Nothing:
         break;

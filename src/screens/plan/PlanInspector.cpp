@@ -1,6 +1,7 @@
 #include "screens/plan/PlanInspector.h"
 
 #include "app/AppModel.h"
+#include "platform/DesktopEntryIndex.h"
 #include "screens/main/EmptyStateView.h"
 #include "screens/main/EmptyTrashAlert.h"
 #include "screens/main/EmptyTrashButton.h"
@@ -11,6 +12,7 @@
 #include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
 #include "screens/plan/OpenTarget.h"
+#include "screens/plan/PlanChip.h"
 #include "screens/plan/PlanTexts.h"
 #include "support/ByteCount.h"
 
@@ -96,8 +98,7 @@ PlanInspector::PlanInspector(AppModel& model, QWidget* parent) : QWidget(parent)
     sizeFont.setWeight(QFont::DemiBold);
     size_->setFont(sizeFont);
     sizeRow->addWidget(size_);
-    chip_ = plainLabel(content, false);
-    Theme::style(chip_, Theme::TextStyle::Caption, QFont::Medium);
+    chip_ = new PlanChip(PlanGroup::Safe, content);
     sizeRow->addWidget(chip_);
     sizeRow->addStretch(1);
     column->addLayout(sizeRow);
@@ -157,7 +158,9 @@ PlanInspector::PlanInspector(AppModel& model, QWidget* parent) : QWidget(parent)
         if (!shown_)
             return;
         if (const auto* open = shown_->operation.as<AIAction::Operation::Open>())
-            OpenTarget::open(open->target, *model_.desktop());
+            OpenTarget::open(open->target, *model_.desktop(),
+                             applicationFolders_.value_or(
+                                 DesktopEntryIndex::applicationFoldersFromEnvironment()));
     });
     layout->addWidget(openButton_, 0, Qt::AlignLeft);
     column->addWidget(openBox_);
@@ -214,7 +217,7 @@ void PlanInspector::refresh() {
     title_->setText(action.title);
     detail_->setText(action.detail(home));
     size_->setText(action.bytes ? formatByteCount(*action.bytes) : tr("Size unknown"));
-    chip_->setText(PlanTexts::groupLabel(action.group));
+    chip_->setGroup(action.group);
 
     const std::optional<CleanupItem> item = action.cleanupItem(home, platform);
     const auto* manual = item ? item->disposal.asManual() : nullptr;

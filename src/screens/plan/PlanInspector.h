@@ -2,6 +2,7 @@
 
 #include "plan/AIAction.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <optional>
 
@@ -17,6 +18,7 @@ namespace qm {
 class AppModel;
 class EmptyStateView;
 class EmptyTrashButton;
+class PlanChip;
 class QA;
 class Refresher;
 class RiskGlyph;
@@ -35,11 +37,15 @@ public:
     // every refresh, so one that left the plan shows the empty state.
     void setActionID(const std::optional<QString>& id);
     void refresh();
+    // Where the open button looks a desktop id up (by default the folders
+    // the environment names).
+    void setApplicationFolders(const QStringList& folders) { applicationFolders_ = folders; }
 
     bool isShowingAction() const;
     EmptyStateView* emptyState() const { return empty_; }
     QLabel* titleLabel() const { return title_; }
     QLabel* sizeLabel() const { return size_; }
+    PlanChip* chip() const { return chip_; }
     QCheckBox* tickBox() const { return tickBox_; }
     QWidget* tickRow() const { return tickRow_; }
     QLabel* tickText() const { return tickText_; }
@@ -56,6 +62,7 @@ private:
     AppModel& model_;
     std::optional<QString> id_;
     std::optional<AIAction> shown_;
+    std::optional<QStringList> applicationFolders_;
     QStackedLayout* stack_;
     EmptyStateView* empty_;
     QScrollArea* scroll_;
@@ -63,7 +70,7 @@ private:
     QLabel* title_;
     QLabel* detail_;
     QLabel* size_;
-    QLabel* chip_;
+    PlanChip* chip_;
     QWidget* reason_;
     QLabel* reasonText_;
     QWidget* tickRow_;

@@ -8,11 +8,15 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 namespace qm {
 
 TickedFooter::TickedFooter(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    // Opaque, on the window's own background: the list scrolls under nothing.
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(10);
@@ -29,6 +33,7 @@ TickedFooter::TickedFooter(AppModel& model, QWidget* parent) : QWidget(parent), 
     row->addStretch(1);
     review_ = new QPushButton(tr("Review and clean"), this);
     review_->setDefault(false);
+    Theme::makeProminent(review_);
     connect(review_, &QPushButton::clicked, this, [this] {
         if (model_.selection() != SidebarItem::ticked())
             model_.setSelection(SidebarItem::ticked());
@@ -48,6 +53,13 @@ void TickedFooter::refresh() {
                                                int(model_.appsToQuitForTicked().size()),
                                                PlanTexts::trashBytes(ticked)));
     review_->setEnabled(!ticked.isEmpty());
+}
+
+void TickedFooter::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(0, 0, width(), 0);
 }
 
 } // namespace qm

@@ -23,6 +23,9 @@ public:
     QLabel* summaryLabel() const { return summary_; }
     QPushButton* reviewButton() const { return review_; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     AppModel& model_;
     QLabel* bytes_;

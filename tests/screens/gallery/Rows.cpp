@@ -9,6 +9,7 @@ QList<GalleryRow> windowRows();
 QList<GalleryRow> cleanupRows();
 QList<GalleryRow> infoScreenRows();
 QList<GalleryRow> tickedRows();
+QList<GalleryRow> planRows();
 
 QList<GalleryRow> galleryRows() {
     QList<GalleryRow> rows;
@@ -19,6 +20,7 @@ QList<GalleryRow> galleryRows() {
     rows += cleanupRows();
     rows += infoScreenRows();
     rows += tickedRows();
+    rows += planRows();
     return rows;
 }
 

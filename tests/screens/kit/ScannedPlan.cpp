@@ -1,35 +1,28 @@
 #include "ScannedPlan.h"
 
-#include "FixtureModel.h"
 #include "plan/PlanBuilder.h"
+#include "scanning/ScanReport.h"
 
-#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
 namespace qm::test {
 
-ScannedPlan::ScannedPlan(FixtureModel& fixture) : fixture_(fixture) {
-    const QString out = AppFiles(fixture.dataFolder()).lastScanFile();
-    QDir().mkpath(fixture.dataFolder());
-    QFile::remove(out);
-    const auto run = runScanScript(
-        {QStringLiteral("--out"), out, QStringLiteral("--home"), fixture.home().home()},
-        fixture.home().sysroot());
-    if (!run.exit || !run.exit->succeeded()) {
-        ADD_FAILURE() << "the scan failed: " << run.error.constData();
-        return;
-    }
+ScannedPlan::ScannedPlan(const Platform& platform) : fixture_(platform) {
+    model_ = &fixture_.started();
+    home_ = fixture_.home().home();
+    const QString out = fixture_.home().outFolder() + QStringLiteral("/report.json");
+    const auto run = runScanScript({QStringLiteral("--out"), out, QStringLiteral("--home"), home()},
+                                   fixture_.home().sysroot());
+    EXPECT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
     QFile file(out);
     if (!file.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "no scan report at " << out.toStdString();
+        ADD_FAILURE() << "the scanner wrote no report";
         return;
     }
-    scan_ = JSONValue::parse(file.readAll());
-}
-
-QString ScannedPlan::home() const {
-    return fixture_.home().home();
+    const QByteArray bytes = file.readAll();
+    scan_ = JSONValue::parse(bytes);
+    model_->applyReport(ScanReport::decode(bytes));
 }
 
 QString ScannedPlan::known(const QString& catalogId) const {
@@ -41,28 +34,30 @@ QString ScannedPlan::known(const QString& catalogId) const {
     return {};
 }
 
-Json ScannedPlan::action(const QString& id, const char* risk, bool preselected, std::int64_t bytes,
-                         const Json& operation, const QStringList& quitApps) {
-    Json quit = Json::array();
-    for (const QString& app : quitApps)
-        quit.push_back(app.toStdString());
+Json ScannedPlan::action(const QString& id, const char* risk, bool preselected,
+                         std::optional<std::int64_t> bytes, const Json& operation,
+                         const QString& title) {
     const std::string op = operation["op"];
-    return Json::object(
-        {{"id", id.toStdString()},
-         {"title", "Title of " + id.toStdString()},
-         {"explanation", "Why."},
-         {"risk_explanation", "How safe."},
-         {"side_effects", "What changes."},
-         {"evidence", "What the scan saw."},
-         {"risk", risk},
-         {"group", "developer"},
-         {"default_selected", preselected},
-         {"bytes", bytes},
-         {"requires",
-          Json::object({{"quit_apps", quit}, {"running_apps", Json::array()}, {"admin", false}})},
-         {"source_ids", Json::array()},
-         {"reversible", op == "trash" || op == "uninstall_app"},
-         {"operation", operation}});
+    return Json::object({
+        {"id", id.toStdString()},
+        {"title", (title.isEmpty() ? QStringLiteral("Title of ") + id : title).toStdString()},
+        {"explanation", "What it is."},
+        {"risk_explanation", "What you'd lose."},
+        {"side_effects", "What changes."},
+        {"evidence", "What the scan saw."},
+        {"risk", risk},
+        {"group", "developer"},
+        {"default_selected", preselected},
+        {"bytes", bytes ? Json(*bytes) : Json(nullptr)},
+        {"requires",
+         Json::object({{"quit_apps", Json::array()},
+                       {"running_apps", Json::array()},
+                       {"admin", op == "command" &&
+                                     operation["command_id"] == "tmutil.delete_local_snapshots"}})},
+        {"source_ids", Json::array()},
+        {"reversible", op == "trash" || op == "uninstall_app"},
+        {"operation", operation},
+    });
 }
 
 Json ScannedPlan::paths(const char* op, const QStringList& paths) {
@@ -73,15 +68,37 @@ Json ScannedPlan::paths(const char* op, const QStringList& paths) {
     if (std::string(op) == "delete")
         operation["contents_only"] = false;
     if (std::string(op) == "review")
-        operation["hint"] = "Look at them first.";
+        operation["hint"] = "Old recordings.";
     return operation;
 }
 
-Json ScannedPlan::command(const char* id) {
-    return Json::object({{"op", "command"}, {"command_id", id}});
+Json ScannedPlan::command(const char* commandId, const Json& args) {
+    Json operation = Json::object({{"op", "command"}, {"command_id", commandId}});
+    if (!args.empty())
+        operation["args"] = args;
+    return operation;
 }
 
-AIPlan ScannedPlan::build(const Json& actions) const {
+Json ScannedPlan::open(const QString& target, const QStringList& steps) {
+    Json list = Json::array();
+    for (const QString& step : steps)
+        list.push_back(step.toStdString());
+    return Json::object({{"op", "open"}, {"target", target.toStdString()}, {"steps", list}});
+}
+
+Json ScannedPlan::keep(const QString& label, const QString& reason, std::optional<QString> path,
+                       std::optional<std::int64_t> bytes, std::optional<QString> alternative) {
+    Json entry = Json::object({{"label", label.toStdString()}, {"reason", reason.toStdString()}});
+    if (path)
+        entry["path"] = path->toStdString();
+    if (bytes)
+        entry["bytes"] = *bytes;
+    if (alternative)
+        entry["alternative"] = alternative->toStdString();
+    return entry;
+}
+
+const AIPlan& ScannedPlan::show(const Json& actions, const Json& keep) {
     const Json plan = Json::object({
         {"schema", "macos-storage-suggestions/1"},
         {"scan_started_at", "2025-03-01T09:30:00Z"},
@@ -90,26 +107,18 @@ AIPlan ScannedPlan::build(const Json& actions) const {
         {"disk", Json::object()},
         {"headline", "Some space can go."},
         {"breakdown", Json::array()},
-        {"keep", Json::array()},
+        {"keep", keep},
         {"warnings", Json::array()},
         {"totals", Json::object()},
         {"actions", actions},
     });
-    try {
-        AIPlan built =
-            PlanBuilder::build(JSONValue::fromJson(plan), scan_, fixture_.platform(), home());
-        for (const AIPlan::Dropped& dropped : built.dropped)
-            ADD_FAILURE() << "the plan builder dropped " << dropped.id.toStdString() << ": "
-                          << dropped.reason.toStdString();
-        return built;
-    } catch (const std::exception& error) {
-        ADD_FAILURE() << "the plan was rejected: " << error.what();
-        return {};
-    }
-}
-
-void ScannedPlan::show(const Json& actions) const {
-    fixture_.model().showPlan(build(actions), {}, false);
+    AIPlan built =
+        PlanBuilder::build(JSONValue::fromJson(plan), scan_, fixture_.platform(), home());
+    for (const AIPlan::Dropped& dropped : built.dropped)
+        ADD_FAILURE() << "dropped " << dropped.id.toStdString() << ": "
+                      << dropped.reason.toStdString();
+    model_->showPlan(std::move(built), {}, false);
+    return *model_->tessary().plan();
 }
 
 } // namespace qm::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FixtureModel.h"
 #include "plan/AIPlan.h"
 #include "plan/JSONValue.h"
 #include "support/Json.h"
@@ -10,39 +11,42 @@
 
 namespace qm::test {
 
-class FixtureModel;
-
-// Personal plans for the plan screens, written the way the plan server
-// writes them and built by the real plan builder against the real scanner's
-// report of a FixtureModel's fake home.
+// A fixture model that shows the real scanner's report of its own fake home
+// (as a finished scan does), with plans built and checked against that
+// report and shown through the model, so every action is one the program
+// would accept.
 class ScannedPlan {
 public:
-    // Before the fixture's start(): scans its home with the real scanner
-    // into the data folder's last scan, which start() then shows. Fails the
-    // running test when the scan fails.
-    explicit ScannedPlan(FixtureModel& fixture);
+    explicit ScannedPlan(const Platform& platform = Platform::forLinux());
 
-    // The scan as the plan checks read it.
-    const JSONValue& scan() const { return scan_; }
-    // The path of the known item the scanner found under that catalog id.
+    FixtureModel& fixture() { return fixture_; }
+    AppModel& model() { return *model_; }
+    const QString& home() const { return home_; }
+
+    // The path of the known item the scanner found under `catalogId`.
     QString known(const QString& catalogId) const;
-    QString home() const;
 
-    // One action: its title is "Title of " + id unless set afterwards.
-    static Json action(const QString& id, const char* risk, bool preselected, std::int64_t bytes,
-                       const Json& operation, const QStringList& quitApps = {});
+    // One plan action ("safe", "low", "medium", "high"; an operation below).
+    static Json action(const QString& id, const char* risk, bool preselected,
+                       std::optional<std::int64_t> bytes, const Json& operation,
+                       const QString& title = {});
     static Json paths(const char* op, const QStringList& paths);
-    static Json command(const char* id);
+    static Json command(const char* commandId, const Json& args = Json::object());
+    static Json open(const QString& target, const QStringList& steps);
+    static Json keep(const QString& label, const QString& reason,
+                     std::optional<QString> path = std::nullopt,
+                     std::optional<std::int64_t> bytes = std::nullopt,
+                     std::optional<QString> alternative = std::nullopt);
 
-    // The plan of `actions`, checked against the scan; every action the
-    // builder drops fails the running test.
-    AIPlan build(const Json& actions) const;
-    // Builds it and shows it through the model, ticking its preselected actions.
-    void show(const Json& actions) const;
+    // Builds the plan against the scan (actions that break the rules are
+    // dropped) and shows it, the preselected tickable actions ticked.
+    const AIPlan& show(const Json& actions, const Json& keep = Json::array());
 
 private:
-    FixtureModel& fixture_;
+    FixtureModel fixture_;
+    AppModel* model_;
     JSONValue scan_;
+    QString home_;
 };
 
 } // namespace qm::test
