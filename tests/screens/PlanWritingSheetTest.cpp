@@ -224,7 +224,7 @@ TEST_F(PlanWritingFlow, ScriptedStagesMoveTheRowsAndADownServerShowsTheNote) {
     EXPECT_TRUE(model->tessary().showingWriting());
 }
 
-TEST_F(PlanWritingFlow, TryAgainGivesWayToTheNextStep) {
+TEST_F(PlanWritingFlow, TryAgainAsksTheModelForTheNextStep) {
     struct Case {
         const char* name;
         bool hasSent;
@@ -245,18 +245,28 @@ TEST_F(PlanWritingFlow, TryAgainGivesWayToTheNextStep) {
             saved.askBeforeEach = c.askBeforeEach;
         });
         model->tessary().setPlanError(QStringLiteral("The plan server is busy."));
-        sheet->show();
         sheet->refreshNow();
         ASSERT_EQ(sheet->titleText(), "✦ Your plan wasn't written");
         QTest::keyClick(sheet.get(), Qt::Key_Return);
         EXPECT_EQ(model->tessary().showingWhatsSent(), c.whatsSent);
         EXPECT_EQ(model->tessary().confirmingPlan(), !c.whatsSent);
-        // Closed as a user close is, so the host lowers its flag and shows the next.
-        EXPECT_FALSE(sheet->isVisible());
-        EXPECT_EQ(sheet->result(), QDialog::Rejected);
+        // Without a host to hand over to, the sheet stays; nothing is sent.
+        EXPECT_TRUE(sheet->isVisible());
         EXPECT_FALSE(model->tessary().writing());
         EXPECT_TRUE(server.requests().isEmpty());
     }
+    // A host's wrapper runs around the model's request.
+    int wrapped = 0;
+    sheet->setTryAgain([&](const std::function<void()>& askModel) {
+        ++wrapped;
+        askModel();
+    });
+    model->tessary().changeSaved([](TessaryStore::Saved& saved) { saved.askBeforeEach = false; });
+    model->tessary().setShowingWhatsSent(false);
+    model->tessary().setConfirmingPlan(false);
+    QTest::mouseClick(sheet->tryAgainButton(), Qt::LeftButton);
+    EXPECT_EQ(wrapped, 1);
+    EXPECT_TRUE(model->tessary().confirmingPlan());
 }
 
 } // namespace

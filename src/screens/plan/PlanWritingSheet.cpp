@@ -246,13 +246,16 @@ void PlanWritingSheet::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
 }
 
+void PlanWritingSheet::setTryAgain(std::function<void(const std::function<void()>&)> tryAgain) {
+    tryAgainWrapper_ = std::move(tryAgain);
+}
+
 void PlanWritingSheet::tryAgainTapped() {
-    model_.writePlanTapped();
-    const TessaryState& state = model_.tessary();
-    // The next step's sheet or alert takes this one's place at once; queued
-    // behind it, "Try again" would look as if nothing happened.
-    if (state.showingWhatsSent() || state.confirmingPlan())
-        reject();
+    const auto askModel = [this] { model_.writePlanTapped(); };
+    if (tryAgainWrapper_)
+        tryAgainWrapper_(askModel);
+    else
+        askModel();
 }
 
 QString PlanWritingSheet::titleText() const {

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QList>
 #include <QTimer>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -22,9 +23,9 @@ class Spinner;
 //
 // A host shows it window-modal while `showingWriting` is true (open(), not
 // exec()) and sets that flag false on finished(): "Hide" and "Close" only
-// close the dialog. When "Try again" makes the model ask for the what-is-sent
-// sheet or the "Write a new plan?" alert, this sheet closes itself as a user
-// close would, so the next one opens at once.
+// close the dialog. "Try again" asks the model for the next step and leaves
+// the sheet open; a host that lets the next sheet take this one's place
+// wraps the request (setTryAgain).
 class PlanWritingSheet : public QDialog {
     Q_OBJECT
 
@@ -44,6 +45,10 @@ public:
     static QList<StageRow> stageRows(const TessaryState::Writing& writing);
     // "3:07 so far": whole seconds from `started` to `now`; a start after now reads 0.
     static QString elapsedText(const QDateTime& started, const QDateTime& now);
+
+    // What "Try again" does instead of asking the model directly; `askModel`
+    // is the model's request, for the host to run.
+    void setTryAgain(std::function<void(const std::function<void()>& askModel)> tryAgain);
 
     // Reads the model again now rather than on the next turn of the loop.
     void refreshNow();
@@ -92,6 +97,7 @@ private:
     QLabel* error_;
     QPushButton* close_;
     QPushButton* tryAgain_;
+    std::function<void(const std::function<void()>&)> tryAgainWrapper_;
 };
 
 } // namespace qm
