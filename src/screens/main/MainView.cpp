@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "screens/main/DetailView.h"
 #include "screens/main/Refresher.h"
+#include "screens/main/ScanErrorAlert.h"
 #include "screens/main/ScanToolbarItem.h"
 #include "screens/main/SheetPresenter.h"
 #include "screens/main/SidebarView.h"
@@ -109,19 +110,12 @@ void MainView::updateScanErrorAlert() {
     const QString message =
         WindowTexts::scanErrorMessage(model_.scanError(), model_.report().has_value());
     if (scanErrorAlert_) {
-        scanErrorAlert_->setInformativeText(message);
+        scanErrorAlert_->setMessage(message);
         return;
     }
-    auto* alert = new QMessageBox(QMessageBox::Warning, tr("The scan didn't finish"), QString(),
-                                  QMessageBox::NoButton, window());
-    alert->setObjectName(QStringLiteral("scanErrorAlert"));
-    alert->setText(tr("The scan didn't finish"));
-    alert->setInformativeText(message);
-    QPushButton* tryAgain = alert->addButton(tr("Try again"), QMessageBox::AcceptRole);
-    QPushButton* ok = alert->addButton(tr("OK"), QMessageBox::RejectRole);
-    alert->setDefaultButton(ok);
-    alert->setEscapeButton(ok);
-    alert->setWindowModality(Qt::WindowModal);
+    auto* alert = new ScanErrorAlert(window());
+    alert->setMessage(message);
+    QPushButton* tryAgain = alert->tryAgainButton();
     alert->setAttribute(Qt::WA_DeleteOnClose);
     scanErrorAlert_ = alert;
     connect(alert, &QMessageBox::finished, this, [this, alert, tryAgain] {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QMessageBox>
+#include "screens/main/ScanErrorAlert.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -33,7 +34,7 @@ public:
     QWidget* sidebar() const { return sidebar_; }
     DetailView* detail() const { return detail_; }
     // The alert "The scan didn't finish" while it is shown.
-    QMessageBox* scanErrorAlert() const { return scanErrorAlert_; }
+    ScanErrorAlert* scanErrorAlert() const { return scanErrorAlert_; }
 
     // The presenter's slots, in the order added.
     enum Sheet { WhatsSent, Writing, WritePlan };
@@ -57,7 +58,7 @@ private:
     QSplitter* splitter_;
     QWidget* sidebar_;
     DetailView* detail_;
-    QPointer<QMessageBox> scanErrorAlert_;
+    QPointer<ScanErrorAlert> scanErrorAlert_;
     SheetPresenter* sheets_;
 };
 
