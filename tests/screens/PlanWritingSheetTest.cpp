@@ -125,6 +125,9 @@ TEST(PlanWritingSheetView, MirrorsTheStateAndCountsOnTheModelsClock) {
     fixture.clock().advance(std::chrono::seconds(187));
     sheet.tick();
     EXPECT_EQ(sheet.shownElapsed(), "3:07 so far");
+    // The sheet's own timer reads the model's clock again on the second.
+    fixture.clock().advance(std::chrono::seconds(1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.shownElapsed() == "3:08 so far"; }, 5000));
 
     writing.offline = false;
     model.tessary().setWriting(writing);
