@@ -3,10 +3,15 @@
 #include "app/AppModel.h"
 #include "screens/main/DetailView.h"
 #include "screens/main/Refresher.h"
+#include "screens/main/ScanErrorAlert.h"
 #include "screens/main/ScanToolbarItem.h"
+#include "screens/main/SheetPresenter.h"
 #include "screens/main/SidebarView.h"
 #include "screens/main/Theme.h"
 #include "screens/main/WindowTexts.h"
+#include "screens/main/WritePlanAlert.h"
+#include "screens/plan/PlanWritingSheet.h"
+#include "screens/plan/WhatsSentSheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,13 +64,35 @@ MainView::MainView(AppModel& model, QWidget* parent)
     });
     refresher_->watch(&model_, &AppModel::reportChanged);
     refresher_->watch(&model_, &AppModel::scanProgressChanged);
+    refresher_->watch(&model_.tessary(), &TessaryState::planChanged);
     connect(&model_, &AppModel::scanErrorChanged, this, &MainView::updateScanErrorAlert);
     refresh();
+
+    TessaryState& tessary = model_.tessary();
+    sheets_ = new SheetPresenter(this);
+    sheets_->add(&tessary, &TessaryState::showingWhatsSent, &TessaryState::setShowingWhatsSent,
+                 &TessaryState::showingWhatsSentChanged,
+                 [this](QWidget* parent) { return new WhatsSentSheet(model_, parent); });
+    sheets_->add(&tessary, &TessaryState::showingWriting, &TessaryState::setShowingWriting,
+                 &TessaryState::showingWritingChanged, [this](QWidget* parent) {
+                     auto* sheet = new PlanWritingSheet(model_, parent);
+                     // What "Try again" asks for takes this sheet's place at
+                     // once: waiting behind it, the button would look dead.
+                     sheet->setTryAgain([this](const std::function<void()>& askModel) {
+                         sheets_->replacing(askModel);
+                     });
+                     return sheet;
+                 });
+    sheets_->add(&tessary, &TessaryState::confirmingPlan, &TessaryState::setConfirmingPlan,
+                 &TessaryState::confirmingPlanChanged,
+                 [this](QWidget* parent) { return new WritePlanAlert(model_, parent); });
 }
 
 void MainView::refresh() {
+    const std::optional<AIPlan>& plan = model_.tessary().plan();
     subtitle_->setText(WindowTexts::subtitle(model_.report(), model_.scanProgress().has_value(),
-                                             std::nullopt, model_.now()));
+                                             plan ? plan->generatedAt : std::nullopt,
+                                             model_.now()));
 }
 
 void MainView::showEvent(QShowEvent* event) {
@@ -83,19 +110,12 @@ void MainView::updateScanErrorAlert() {
     const QString message =
         WindowTexts::scanErrorMessage(model_.scanError(), model_.report().has_value());
     if (scanErrorAlert_) {
-        scanErrorAlert_->setInformativeText(message);
+        scanErrorAlert_->setMessage(message);
         return;
     }
-    auto* alert = new QMessageBox(QMessageBox::Warning, tr("The scan didn't finish"), QString(),
-                                  QMessageBox::NoButton, window());
-    alert->setObjectName(QStringLiteral("scanErrorAlert"));
-    alert->setText(tr("The scan didn't finish"));
-    alert->setInformativeText(message);
-    QPushButton* tryAgain = alert->addButton(tr("Try again"), QMessageBox::AcceptRole);
-    QPushButton* ok = alert->addButton(tr("OK"), QMessageBox::RejectRole);
-    alert->setDefaultButton(ok);
-    alert->setEscapeButton(ok);
-    alert->setWindowModality(Qt::WindowModal);
+    auto* alert = new ScanErrorAlert(window());
+    alert->setMessage(message);
+    QPushButton* tryAgain = alert->tryAgainButton();
     alert->setAttribute(Qt::WA_DeleteOnClose);
     scanErrorAlert_ = alert;
     connect(alert, &QMessageBox::finished, this, [this, alert, tryAgain] {

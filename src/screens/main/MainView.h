@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QMessageBox>
+#include "screens/main/ScanErrorAlert.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -14,10 +15,13 @@ namespace qm {
 class AppModel;
 class DetailView;
 class Refresher;
+class SheetPresenter;
 
 // The split view: the sidebar column and the detail pane under a toolbar with
 // the search field, the subtitle and the scan item. It also shows the alert
-// for a scan that failed while the split view was on screen.
+// for a scan that failed while the split view was on screen, and one at a
+// time the plan's sheets and the "Write a new plan?" alert, each while its
+// flag of the plan state is up.
 class MainView : public QWidget {
     Q_OBJECT
 
@@ -30,7 +34,11 @@ public:
     QWidget* sidebar() const { return sidebar_; }
     DetailView* detail() const { return detail_; }
     // The alert "The scan didn't finish" while it is shown.
-    QMessageBox* scanErrorAlert() const { return scanErrorAlert_; }
+    ScanErrorAlert* scanErrorAlert() const { return scanErrorAlert_; }
+
+    // The presenter's slots, in the order added.
+    enum Sheet { WhatsSent, Writing, WritePlan };
+    SheetPresenter* sheets() const { return sheets_; }
 
     static constexpr int kSidebarMinimum = 230;
     static constexpr int kSidebarIdeal = 250;
@@ -50,7 +58,8 @@ private:
     QSplitter* splitter_;
     QWidget* sidebar_;
     DetailView* detail_;
-    QPointer<QMessageBox> scanErrorAlert_;
+    QPointer<ScanErrorAlert> scanErrorAlert_;
+    SheetPresenter* sheets_;
 };
 
 } // namespace qm

@@ -10,6 +10,7 @@ QList<GalleryRow> cleanupRows();
 QList<GalleryRow> infoScreenRows();
 QList<GalleryRow> tickedRows();
 QList<GalleryRow> planRows();
+QList<GalleryRow> planSheetRows();
 
 QList<GalleryRow> galleryRows() {
     QList<GalleryRow> rows;
@@ -21,6 +22,7 @@ QList<GalleryRow> galleryRows() {
     rows += infoScreenRows();
     rows += tickedRows();
     rows += planRows();
+    rows += planSheetRows();
     return rows;
 }
 

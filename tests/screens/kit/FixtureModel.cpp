@@ -25,6 +25,10 @@ FixtureModel::FixtureModel(const Platform& platform)
     environment_.desktop = desktop_;
     environment_.clock = clock_;
     environment_.sleeper = sleeper_;
+    // Nothing reaches the user's runtime folder or the real plan server: a
+    // test that writes a plan gives its own loopback server.
+    environment_.previewFolder = home_.root() + QStringLiteral("/runtime/Quillmoor");
+    environment_.planServer = QUrl(QStringLiteral("http://127.0.0.1:9/"));
 }
 
 FixtureModel::~FixtureModel() = default;
