@@ -3,7 +3,9 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <coroutine>
 #include <exception>
 #include <optional>
 #include <type_traits>
@@ -13,8 +15,9 @@ namespace qm {
 
 // The model's own pool for blocking work (a cleanup may block for minutes, so
 // never Qt's global pool). `co_await background.run(fn)` runs `fn` on the pool
-// and resumes on the awaiting (main) thread with its result; an exception
-// thrown by `fn` is caught on the worker and thrown again after the await.
+// and resumes on the awaiting (main) thread with its result, always from the
+// event loop; an exception thrown by `fn` is caught on the worker and thrown
+// again after the await.
 class Background {
 public:
     explicit Background(int maxThreads = 4) { pool_.setMaxThreadCount(maxThreads); }
@@ -37,6 +40,11 @@ public:
             return outcome;
         });
         Outcome<T> outcome = co_await future;
+        // A job that ended before the await resumes at once, inside whoever
+        // started the flow; one more turn of the event loop makes every
+        // flow end the same way, never before its starter has returned.
+        NextTurn turn;
+        co_await turn;
         if (outcome.error)
             std::rethrow_exception(outcome.error);
         if constexpr (!std::is_void_v<T>)
@@ -47,6 +55,14 @@ public:
     void waitForDone() { pool_.waitForDone(); }
 
 private:
+    struct NextTurn {
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) const {
+            QTimer::singleShot(0, [handle] { handle.resume(); });
+        }
+        void await_resume() const noexcept {}
+    };
+
     template <typename T> struct Outcome {
         std::optional<T> value;
         std::exception_ptr error;
