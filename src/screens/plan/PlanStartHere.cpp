@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "plan/HeadlineCheck.h"
+#include "screens/main/ClickableRow.h"
 #include "screens/main/ElidedLabel.h"
 #include "screens/main/HomeView.h"
 #include "screens/main/QA.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -65,13 +65,23 @@ PlanStartHere::PlanStartHere(AppModel& model, QWidget* parent)
 
     auto* dropped = new QVBoxLayout;
     dropped->setSpacing(4);
-    droppedToggle_ = new QToolButton(content_);
+    droppedToggle_ = new ClickableRow(content_);
     droppedToggle_->setCheckable(true);
-    droppedToggle_->setChecked(false);
-    droppedToggle_->setAutoRaise(true);
-    droppedToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    droppedToggle_->setArrowType(Qt::RightArrow);
-    dropped->addWidget(droppedToggle_, 0, Qt::AlignLeft);
+    // Its title wraps in a narrow column, so the row's height follows its width.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    droppedToggle_->setSizePolicy(policy);
+    droppedToggle_->rowLayout()->setContentsMargins(0, 2, 0, 2);
+    droppedToggle_->rowLayout()->setSpacing(6);
+    droppedArrow_ = new QLabel(QStringLiteral("\u25B8"));
+    droppedArrow_->setTextFormat(Qt::PlainText);
+    Theme::style(droppedArrow_, Theme::TextStyle::Body, Theme::secondaryText());
+    droppedToggle_->rowLayout()->setAlignment(Qt::AlignTop);
+    droppedToggle_->addWidget(droppedArrow_);
+    droppedTitle_ = new ElidedLabel;
+    droppedTitle_->setMaxLines(0);
+    droppedToggle_->addWidget(droppedTitle_, 1);
+    dropped->addWidget(droppedToggle_);
     droppedBody_ = new QWidget(content_);
     droppedRows_ = new QVBoxLayout(droppedBody_);
     droppedRows_->setContentsMargins(0, 0, 0, 0);
@@ -79,8 +89,8 @@ PlanStartHere::PlanStartHere(AppModel& model, QWidget* parent)
     droppedBody_->hide();
     dropped->addWidget(droppedBody_);
     column->addLayout(dropped);
-    connect(droppedToggle_, &QToolButton::toggled, this, [this](bool open) {
-        droppedToggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    connect(droppedToggle_, &QAbstractButton::toggled, this, [this](bool open) {
+        droppedArrow_->setText(open ? QStringLiteral("\u25BE") : QStringLiteral("\u25B8"));
         droppedBody_->setVisible(open);
     });
 
@@ -199,7 +209,9 @@ void PlanStartHere::fillDropped(const QList<AIPlan::Dropped>& dropped) {
     droppedBody_->setVisible(!dropped.isEmpty() && droppedToggle_->isChecked());
     if (dropped.isEmpty())
         return;
-    droppedToggle_->setText(droppedTitle(dropped.size()));
+    const QString title = droppedTitle(dropped.size());
+    droppedTitle_->setText(title);
+    droppedToggle_->setAccessibleName(title);
     if (dropped == shownDropped_ && !droppedRows_->isEmpty())
         return;
     shownDropped_ = dropped;

@@ -7,12 +7,12 @@
 
 class QLabel;
 class QPushButton;
-class QToolButton;
 class QVBoxLayout;
 
 namespace qm {
 
 class AppModel;
+class ClickableRow;
 class ElidedLabel;
 class QA;
 class Refresher;
@@ -44,7 +44,9 @@ public:
     QPushButton* reviewButton() const { return review_; }
     // The warning boxes' texts, in plan order.
     QStringList warningTexts() const;
-    QToolButton* droppedToggle() const { return droppedToggle_; }
+    // The disclosure's header: one checkable row, its title wrapping.
+    ClickableRow* droppedToggle() const { return droppedToggle_; }
+    ElidedLabel* droppedTitleLabel() const { return droppedTitle_; }
     QWidget* droppedBody() const { return droppedBody_; }
     QPushButton* openButton() const { return open_; }
     void refresh();
@@ -65,7 +67,9 @@ private:
     QVBoxLayout* warnings_;
     QList<AIPlan::Warning> shownWarnings_;
     QList<ElidedLabel*> warningLabels_;
-    QToolButton* droppedToggle_;
+    ClickableRow* droppedToggle_;
+    QLabel* droppedArrow_;
+    ElidedLabel* droppedTitle_;
     QWidget* droppedBody_;
     QVBoxLayout* droppedRows_;
     QList<AIPlan::Dropped> shownDropped_;
