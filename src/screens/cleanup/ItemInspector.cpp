@@ -8,6 +8,7 @@
 #include "screens/main/ShowInFinderButton.h"
 #include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
+#include "screens/plan/PlanPreviewBox.h"
 #include "support/ByteCount.h"
 #include "support/TimeTexts.h"
 
@@ -135,6 +136,8 @@ ItemInspector::ItemInspector(AppModel& model, QWidget* parent) : QWidget(parent)
     preview_ = new QWidget(content);
     preview_->setLayout(new QVBoxLayout);
     preview_->layout()->setContentsMargins(0, 0, 0, 0);
+    previewBox_ = new PlanPreviewBox(model_, preview_);
+    preview_->layout()->addWidget(previewBox_);
     preview_->hide();
     column->addWidget(preview_);
 
@@ -162,6 +165,7 @@ ItemInspector::ItemInspector(AppModel& model, QWidget* parent) : QWidget(parent)
     refresher_->watch(&model_, &AppModel::trashContentsChanged);
     refresher_->watch(&model_, &AppModel::isEmptyingTrashChanged);
     refresher_->watch(&model_, &AppModel::reportChanged);
+    refresher_->watch(&model_.tessary(), &TessaryState::planChanged);
     refresh();
 }
 
@@ -243,6 +247,9 @@ void ItemInspector::refresh() {
                         model_.platform().systemName +
                         QStringLiteral(" asks for your administrator password once when you "
                                        "clean."));
+
+    preview_->setVisible(!model_.tessary().plan());
+    previewBox_->setItem(item);
 
     show_->setPaths(item.paths);
     never_->setVisible(item.paths.size() == 1);

@@ -17,6 +17,7 @@ namespace qm {
 class AppModel;
 class EmptyStateView;
 class EmptyTrashButton;
+class PlanPreviewBox;
 class Refresher;
 class ShowInFinderButton;
 
@@ -55,8 +56,9 @@ public:
     QLabel* trashErrorLabel() const { return trashError_; }
     QWidget* adminNote() const { return admin_; }
     QLabel* adminLabel() const { return adminText_; }
-    // Stays empty until the plan preview fills it.
+    // Holds the plan preview, shown while no personal plan exists.
     QWidget* previewPlace() const { return preview_; }
+    PlanPreviewBox* previewBox() const { return previewBox_; }
     ShowInFinderButton* showButton() const { return show_; }
     QPushButton* neverSuggestButton() const { return never_; }
 
@@ -82,6 +84,7 @@ private:
     QWidget* admin_;
     QLabel* adminText_;
     QWidget* preview_;
+    PlanPreviewBox* previewBox_;
     ShowInFinderButton* show_;
     QPushButton* never_;
     Refresher* refresher_;

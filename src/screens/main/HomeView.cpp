@@ -13,6 +13,9 @@
 #include "screens/main/StartHere.h"
 #include "screens/main/StorageBar.h"
 #include "screens/main/Theme.h"
+#include "screens/plan/PlanStartHere.h"
+#include "screens/plan/PlanSummary.h"
+#include "screens/plan/WritePlanCard.h"
 #include "support/ByteCount.h"
 
 #include <QCoreApplication>
@@ -139,10 +142,14 @@ HomeView::HomeView(AppModel& model, QWidget* parent)
     scanCard_ = new ScanCard(model_);
     column->addWidget(scanCard_);
 
-    // The write-plan card and the plan summary take this place once they exist.
-    auto* riskTitle = new SectionTitle(tr("What you can free, by risk"));
-    column->addSpacing(6);
-    column->addWidget(riskTitle);
+    // Without a plan, its offer and the risk rows; with one, its summary.
+    writePlanCard_ = new WritePlanCard(model_);
+    column->addWidget(writePlanCard_);
+    riskBlock_ = new QWidget;
+    auto* riskColumn = new QVBoxLayout(riskBlock_);
+    riskColumn->setContentsMargins(0, 6, 0, 0);
+    riskColumn->setSpacing(16);
+    riskColumn->addWidget(new SectionTitle(tr("What you can free, by risk")));
     auto* risks = new QVBoxLayout;
     risks->setSpacing(6);
     for (const HomeRow& row : riskRows(groupTotals(model_.plan()), platform)) {
@@ -161,7 +168,10 @@ HomeView::HomeView(AppModel& model, QWidget* parent)
         riskMeters_.append(meter);
         riskSizes_.append(size);
     }
-    column->addLayout(risks);
+    riskColumn->addLayout(risks);
+    column->addWidget(riskBlock_);
+    planSummary_ = new PlanSummary(model_);
+    column->addWidget(planSummary_);
 
     column->addSpacing(6);
     column->addWidget(new SectionTitle(tr("Worth a look")));
@@ -196,10 +206,15 @@ HomeView::HomeView(AppModel& model, QWidget* parent)
     startHere_->setMinimumWidth(260);
     startHere_->setMaximumWidth(400);
     split->addWidget(startHere_);
+    planStartHere_ = new PlanStartHere(model_);
+    planStartHere_->setMinimumWidth(260);
+    planStartHere_->setMaximumWidth(400);
+    split->addWidget(planStartHere_);
 
     refresher_->watch(&model_, &AppModel::reportChanged);
     refresher_->watch(&model_, &AppModel::planChanged);
     refresher_->watch(&model_, &AppModel::firstResultsNewChanged);
+    refresher_->watch(&model_.tessary(), &TessaryState::planChanged);
     refresh();
 }
 
@@ -239,6 +254,12 @@ void HomeView::refresh() {
     const DiskSummary summary = summaryOf(model_);
     const ScanReport* report = model_.report() ? &*model_.report() : nullptr;
     firstResults_->setVisible(model_.firstResultsNew());
+    const bool hasPlan = model_.tessary().plan().has_value();
+    writePlanCard_->setVisible(!hasPlan);
+    riskBlock_->setVisible(!hasPlan);
+    planSummary_->setVisible(hasPlan);
+    startHere_->setVisible(!hasPlan);
+    planStartHere_->setVisible(hasPlan);
     volume_->setText(summary.volumeName);
     freeSpace_->setText(freeSpaceText(summary.total, summary.free, platform));
     fullness_->setText(QString::number(fullnessBadge(summary.total, summary.free)) + tr("% full"));

@@ -16,10 +16,13 @@ class ClickableRow;
 class ElidedLabel;
 class FirstResultsCard;
 class Meter;
+class PlanStartHere;
+class PlanSummary;
 class Refresher;
 class ScanCard;
 class StartHere;
 class StorageBar;
+class WritePlanCard;
 
 // Home once a report exists: how full the disk is and what fills it, what
 // each risk band could free, where else space hides, and where to start.
@@ -40,6 +43,12 @@ public:
     const QList<ClickableRow*>& cardButtons() const { return cardButtons_; }
     StartHere* startHere() const { return startHere_; }
     ScanCard* scanCard() const { return scanCard_; }
+    // Without a personal plan: the offer of one above the risk rows. With
+    // one: its summary in their place, its start in the inspector.
+    WritePlanCard* writePlanCard() const { return writePlanCard_; }
+    QWidget* riskBlock() const { return riskBlock_; }
+    PlanSummary* planSummary() const { return planSummary_; }
+    PlanStartHere* planStartHere() const { return planStartHere_; }
     // The legend's entry names, in order ("Free" last).
     QStringList legendNames() const;
 
@@ -57,6 +66,9 @@ private:
     QHBoxLayout* legend_;
     QStringList legendNames_;
     ScanCard* scanCard_;
+    WritePlanCard* writePlanCard_;
+    QWidget* riskBlock_;
+    PlanSummary* planSummary_;
     QList<ClickableRow*> riskButtons_;
     QList<QLabel*> riskSizes_;
     QList<Meter*> riskMeters_;
@@ -64,6 +76,7 @@ private:
     QList<QLabel*> cardSubtitles_;
     QList<QLabel*> cardSizes_;
     StartHere* startHere_;
+    PlanStartHere* planStartHere_;
 };
 
 } // namespace qm

@@ -11,6 +11,7 @@ QList<GalleryRow> infoScreenRows();
 QList<GalleryRow> tickedRows();
 QList<GalleryRow> planRows();
 QList<GalleryRow> planSheetRows();
+QList<GalleryRow> planHomeRows();
 
 QList<GalleryRow> galleryRows() {
     QList<GalleryRow> rows;
@@ -23,6 +24,7 @@ QList<GalleryRow> galleryRows() {
     rows += tickedRows();
     rows += planRows();
     rows += planSheetRows();
+    rows += planHomeRows();
     return rows;
 }
 

@@ -1,0 +1,163 @@
+// The ways into a personal plan and Home once one exists, over the typical report.
+#include "FixtureModel.h"
+#include "Fixtures.h"
+#include "Gallery.h"
+#include "app/AppModel.h"
+#include "screens/cleanup/CleanupListView.h"
+#include "screens/cleanup/ListPane.h"
+#include "screens/main/ClickableRow.h"
+#include "screens/main/HomeView.h"
+#include "screens/plan/PlanStartHere.h"
+#include "screens/plan/WritePlanCard.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qm::test {
+
+namespace {
+
+constexpr qint64 kDay = 86'400;
+
+// A started model over the typical report, its clock `secondsAfterScan` past
+// the scan's date when that is above 0.
+AppModel& typical(GalleryContext& context, qint64 secondsAfterScan = 0) {
+    auto* fixture = context.keep(std::make_unique<FixtureModel>());
+    fixture->markWelcomeDone();
+    fixture->storeLastScan(QStringLiteral("report-typical.json"));
+    AppModel& model = fixture->started();
+    if (secondsAfterScan > 0 && model.report() && model.report()->scanDate())
+        fixture->clock().setNow(model.report()->scanDate()->addSecs(secondsAfterScan));
+    return model;
+}
+
+AIAction action(const QString& id, PlanGroup group, std::int64_t bytes, const QString& title,
+                const QString& path, bool preselected) {
+    AIAction a;
+    a.id = id;
+    a.title = title;
+    a.group = group;
+    a.bytes = bytes;
+    a.preselected = preselected;
+    a.operation = AIAction::Operation::Delete{{path}, false};
+    return a;
+}
+
+// A plan over the typical report's home: every group, a warning, two
+// suggestions its checks left out.
+AIPlan typicalPlan(const AppModel& model) {
+    const QString home = model.planHome();
+    AIPlan plan;
+    plan.headline = QStringLiteral("About 3 GB can go without touching your own files.");
+    plan.generatedAt = model.now().addSecs(-2 * 3600);
+    plan.actions = {
+        action("thumbnails", PlanGroup::Safe, 1'200'000'000, "Thumbnail cache",
+               home + "/.cache/thumbnails", true),
+        action("pip-cache", PlanGroup::Safe, 640'000'000, "Python package cache",
+               home + "/.cache/pip", true),
+        action("npm-cache", PlanGroup::Safe, 410'000'000, "npm cache", home + "/.npm/_cacache",
+               false),
+        action("old-sdk", PlanGroup::Low, 2'100'000'000, "Old Android system images",
+               home + "/Android/Sdk/system-images", false),
+        action("exports", PlanGroup::Medium, 900'000'000, "Old video exports",
+               home + "/Videos/exports", false),
+    };
+    plan.keep = {{"keep-0", "Photos library", home + "/Pictures", 4'800'000'000,
+                  "Your own pictures.", QStringLiteral("Move it to an external disk.")}};
+    plan.warnings = {{"other", "Docker's disk image is large. Clean it in Docker itself."}};
+    plan.dropped = {{"system-logs", "System logs", "The path is outside your home folder."},
+                    {"action 7", "", "The size does not match the scan."}};
+    return plan;
+}
+
+// A card at the top of an otherwise empty pane.
+QWidget* topOfPane(QWidget* widget) {
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->addWidget(widget);
+    column->addStretch(1);
+    return page;
+}
+
+GalleryRow cardRow(const QString& name, const QString& description, qint64 secondsAfterScan,
+                   const QString& error = {}) {
+    return {QStringLiteral("write-plan-card-") + name, description, QSize(1280, 820),
+            [secondsAfterScan, error](GalleryContext& context) {
+                AppModel& model = typical(context, secondsAfterScan);
+                if (!error.isEmpty())
+                    model.tessary().setPlanError(error);
+                return topOfPane(new WritePlanCard(model));
+            }};
+}
+
+// The typical report with one more known item, one to leave alone.
+void addProtectedItem(AppModel& model) {
+    ScanReport report = ScanReport::decode(readFixture(QStringLiteral("report-typical.json")));
+    ScanReport::KnownItem kept;
+    kept.catalogId = QStringLiteral("photos.library");
+    kept.app = QStringLiteral("Photos");
+    kept.risk = QStringLiteral("keep");
+    kept.path = QStringLiteral("/home/ana/Pictures/Library");
+    kept.bytes = 4'800'000'000;
+    report.known->push_back(kept);
+    model.applyReport(std::move(report));
+}
+
+// A cleanup list with its first row selected: the inspector and its preview.
+GalleryRow previewRow(const QString& name, const QString& description, ListContent content) {
+    return {QStringLiteral("preview-") + name, description, QSize(1280, 820),
+            [content](GalleryContext& context) {
+                AppModel& model = typical(context);
+                if (content.group == RiskGroup::Protected)
+                    addProtectedItem(model);
+                auto* view = new CleanupListView(model, content, nullptr, [](QWidget* parent) {
+                    return new QPushButton(QStringLiteral("Scan again"), parent);
+                });
+                const QList<CleanupItem> items =
+                    content.group ? model.plan().itemsIn(*content.group) : model.plan().largeFiles;
+                if (!items.isEmpty())
+                    view->pane()->setSelectedID(items.first().id);
+                return static_cast<QWidget*>(view);
+            }};
+}
+
+} // namespace
+
+QList<GalleryRow> planHomeRows() {
+    return {
+        {QStringLiteral("home-plan"),
+         QStringLiteral("Home with a personal plan: its summary in place of the risk rows, the "
+                        "plan inspector with a warning and the left-out suggestions opened."),
+         QSize(1280, 820),
+         [](GalleryContext& context) {
+             AppModel& model = typical(context);
+             model.showPlan(typicalPlan(model), {}, false);
+             auto* view = new HomeView(model);
+             view->setAutoFillBackground(true);
+             view->planStartHere()->droppedToggle()->setChecked(true);
+             return static_cast<QWidget*>(view);
+         }},
+        cardRow(QStringLiteral("fresh"),
+                QStringLiteral("The write-plan card over a scan of a day ago: no scan button."),
+                kDay),
+        cardRow(QStringLiteral("stale"),
+                QStringLiteral("The write-plan card four days after the scan: the stale "
+                               "sentence and the scan button first."),
+                4 * kDay),
+        cardRow(QStringLiteral("error"),
+                QStringLiteral("The write-plan card after a plan failed: the error in amber."),
+                kDay,
+                QStringLiteral("Quillmoor couldn't reach its server. Check your internet "
+                               "connection and try again.")),
+        previewRow(QStringLiteral("protected"),
+                   QStringLiteral("The plan preview of a protected item: two headings."),
+                   ListContent::ofGroup(RiskGroup::Protected)),
+        previewRow(QStringLiteral("large-file"),
+                   QStringLiteral("The plan preview of a large file: its own message."),
+                   ListContent::largeFiles()),
+    };
+}
+
+} // namespace qm::test
