@@ -7,6 +7,7 @@
 #include "screens/main/EmptyTrashAlert.h"
 #include "screens/main/EmptyTrashButton.h"
 #include "screens/main/Refresher.h"
+#include "screens/main/ScanCard.h"
 #include "screens/main/Theme.h"
 
 #include <QLabel>
@@ -222,16 +223,36 @@ TEST_F(HistoryViewTest, OpenTheTrashAsksTheDesktopForTheTrashFilesFolder) {
                           QStringLiteral("/files")});
 }
 
-TEST_F(HistoryViewTest, ScanCardShowsWhileTheScanOnScreenIsStale) {
-    fixture.storeLastScan(QStringLiteral("report-typical.json"));
-    storeHistory(
-        fixture,
-        {record(1, {entry(QStringLiteral("a"), 5, Disposal::deleteForGood(), Outcome::done())})});
-    AppModel& model = fixture.started();
-    HistoryView view(model);
-    view.setScanCard(new QLabel(QStringLiteral("card")));
-    const bool stale = model.freshness(fixture.clock().now()).reason.has_value();
-    EXPECT_EQ(view.isScanCardShown(), stale);
+// The shared scan card shows only while the scan on screen is stale: here,
+// when a cleanup was recorded after it.
+TEST(HistoryView, ScanCardShowsWhileTheScanOnScreenIsStale) {
+    struct Row {
+        const char* name;
+        int minutesAgo; // the scan was 1,470 minutes before the fixed now
+        bool shown;
+    };
+    const Row rows[] = {{"a cleanup since the scan", 60, true},
+                        {"a cleanup before the scan", 1500, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FixtureModel fixture;
+        fixture.storeLastScan(QStringLiteral("report-typical.json"));
+        storeHistory(fixture,
+                     {record(row.minutesAgo, {entry(QStringLiteral("a"), 5'000'000,
+                                                    Disposal::deleteForGood(), Outcome::done())})});
+        AppModel& model = fixture.started();
+        HistoryView view(model);
+        view.resize(1100, 700);
+        view.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.isScanCardShown(), row.shown);
+        EXPECT_EQ(view.scanCard()->isVisibleTo(&view), row.shown);
+        if (row.shown) {
+            EXPECT_EQ(view.scanCard()->look().kind, ScanCardLook::Kind::Cleaned);
+            EXPECT_EQ(view.scanCard()->look().title,
+                      QStringLiteral("You freed 5 MB since this scan"));
+        }
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "screens/main/EmptyTrashButton.h"
 #include "screens/main/PaneHeader.h"
 #include "screens/main/Refresher.h"
+#include "screens/main/ScanCard.h"
 #include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
 #include "screens/main/TintedCard.h"
@@ -121,6 +122,8 @@ HistoryView::HistoryView(AppModel& model, QWidget* parent)
     scanCardBox_ = new QWidget(content_);
     auto* scanMargins = new QVBoxLayout(scanCardBox_);
     scanMargins->setContentsMargins(20, 0, 20, 8);
+    scanCard_ = new ScanCard(model_, scanCardBox_);
+    scanMargins->addWidget(scanCard_);
     column->addWidget(scanCardBox_);
 
     auto* scroll = new QScrollArea(content_);
@@ -143,14 +146,6 @@ HistoryView::HistoryView(AppModel& model, QWidget* parent)
     refresher_->watch(&model_, &AppModel::hasFullDiskAccessChanged);
     connect(&model_, &AppModel::trashContentsChanged, emptyTrash_, &EmptyTrashButton::refresh);
     connect(&model_, &AppModel::isEmptyingTrashChanged, emptyTrash_, &EmptyTrashButton::refresh);
-    refresh();
-}
-
-void HistoryView::setScanCard(QWidget* card) {
-    delete scanCard_;
-    scanCard_ = card;
-    if (card)
-        scanCardBox_->layout()->addWidget(card);
     refresh();
 }
 
@@ -185,7 +180,7 @@ void HistoryView::refresh() {
     // Decided at drawing time; the card keeps its own text current.
     const bool scanCard = model_.scanProgress().has_value() ||
                           model_.freshness(model_.clock().now()).reason.has_value();
-    scanCardBox_->setHidden(!scanCard || !scanCard_);
+    scanCardBox_->setHidden(!scanCard);
     refreshSections();
 }
 

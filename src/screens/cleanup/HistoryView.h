@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -18,6 +17,7 @@ class EmptyStateView;
 class EmptyTrashButton;
 class PaneHeader;
 class Refresher;
+class ScanCard;
 class TintedCard;
 struct CleanupRecord;
 
@@ -31,10 +31,6 @@ class HistoryView : public QWidget {
 public:
     explicit HistoryView(AppModel& model, QWidget* parent = nullptr);
 
-    // The scan card the host places above the list; shown while a scan runs
-    // or the scan on screen is stale (the view owns it).
-    void setScanCard(QWidget* card);
-
     // For hosts and tests.
     bool isShowingPlaceholder() const;
     bool isBannerShown() const;
@@ -43,6 +39,8 @@ public:
     QPushButton* openTrashButton() const { return openTrash_; }
     EmptyTrashButton* emptyTrashButton() const { return emptyTrash_; }
     EmptyStateView* placeholder() const { return placeholder_; }
+    // Shown while a scan runs or the scan on screen is stale.
+    ScanCard* scanCard() const { return scanCard_; }
     QWidget* listContent() const { return listContent_; }
     Refresher* refresher() const { return refresher_; }
 
@@ -62,7 +60,7 @@ private:
     QPushButton* openTrash_;
     EmptyTrashButton* emptyTrash_;
     QWidget* scanCardBox_;
-    QPointer<QWidget> scanCard_;
+    ScanCard* scanCard_;
     QWidget* listContent_;
     QVBoxLayout* sections_;
     // Records never change once made, so a section is built once per id.
