@@ -190,8 +190,10 @@ QList<GalleryRow> homeRows() {
                         "card points to re-downloadable."),
          QSize(1280, 820),
          [](GalleryContext& context) {
-             auto* view = new HomeView(heldScanModel(
-                 context, true, kTypical, {QStringLiteral("/home/ana/.cache/thumbnails")}));
+             auto* view =
+                 new HomeView(heldScanModel(context, true, kTypical,
+                                            {QStringLiteral("/home/ana/.cache/thumbnails"),
+                                             QStringLiteral("/home/ana/.cache/music-player")}));
              view->setAutoFillBackground(true);
              return static_cast<QWidget*>(view);
          }},
