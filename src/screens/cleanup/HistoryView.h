@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QHash>
-#include <QUuid>
 #include <QWidget>
 
 class QLabel;
+class QListView;
 class QPushButton;
 class QStackedLayout;
-class QVBoxLayout;
 
 namespace qm {
 
@@ -18,6 +16,8 @@ class EmptyTrashButton;
 class PaneHeader;
 class Refresher;
 class ScanCard;
+class SectionedListDelegate;
+class SectionedListModel;
 class TintedCard;
 struct CleanupRecord;
 
@@ -41,13 +41,13 @@ public:
     EmptyStateView* placeholder() const { return placeholder_; }
     // Shown while a scan runs or the scan on screen is stale.
     ScanCard* scanCard() const { return scanCard_; }
-    QWidget* listContent() const { return listContent_; }
+    QListView* list() const { return list_; }
+    SectionedListModel* rows() const { return rows_; }
     Refresher* refresher() const { return refresher_; }
 
 private:
     void refresh();
     void refreshSections();
-    QWidget* makeSection(const CleanupRecord& record);
 
     AppModel& model_;
     Refresher* refresher_;
@@ -61,10 +61,9 @@ private:
     EmptyTrashButton* emptyTrash_;
     QWidget* scanCardBox_;
     ScanCard* scanCard_;
-    QWidget* listContent_;
-    QVBoxLayout* sections_;
-    // Records never change once made, so a section is built once per id.
-    QHash<QUuid, QWidget*> sectionById_;
+    QListView* list_;
+    SectionedListModel* rows_;
+    SectionedListDelegate* delegate_;
 };
 
 } // namespace qm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cleanup/RiskGroup.h"
+#include "screens/main/Symbols.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -27,11 +28,16 @@ public:
         QString label;    // a secondary caption, may be empty
         QString trailing; // the right-hand column (a size), may be empty
         bool hasButton = true;
+        // A symbol in its own colour in place of the group badge.
+        std::optional<Symbols::Id> symbol = std::nullopt;
+        QColor symbolColour = {};
+        int detailLines = 1; // the detail wraps to this many lines, then is cut
         bool operator==(const Item&) const = default;
     };
     struct Section {
         QString title;
         QList<Item> items;
+        QString trailing = {}; // figures at the header's trailing end, may be empty
         bool operator==(const Section&) const = default;
     };
 
@@ -45,6 +51,10 @@ public:
         LabelRole,
         TrailingRole,
         HasButtonRole,
+        SymbolRole, // int of the Symbols::Id, or invalid
+        SymbolColourRole,
+        DetailLinesRole,
+        SectionTrailingRole,
     };
 
     explicit SectionedListModel(QObject* parent = nullptr);
