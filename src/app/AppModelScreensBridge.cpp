@@ -4,9 +4,8 @@
 namespace qm {
 
 QString AppModel::screensHome() const {
-    if (report_ && report_->host && report_->host->home && !report_->host->home->isEmpty())
-        return *report_->host->home;
-    return environment_.home;
+    // The plan flows' rule: one home for what the screens show and act on.
+    return planHome();
 }
 
 } // namespace qm

@@ -102,10 +102,8 @@ void AppModel::recordEmptiedTrash(const TrashService::EmptyResult& result) {
     if (report_) {
         // The Trash as the planner named it: in the home the report measured
         // (an empty one counts as none, as in the planner), else ours.
-        const bool hasHome =
-            report_->host && report_->host->home && !report_->host->home->isEmpty();
-        const QString home = hasHome ? *report_->host->home : environment_.home;
-        plan_.removeItems({QStringLiteral("known:") + environment_.platform->trashFolder(home)});
+        plan_.removeItems(
+            {QStringLiteral("known:") + environment_.platform->trashFolder(planHome())});
         emit planChanged();
     }
     refreshTrash();

@@ -60,14 +60,26 @@ QString AppFiles::lastScanFile() const {
 
 void AppFiles::write(const Json& value, const QString& path) const noexcept {
     try {
-        makePrivateFolder(folder_);
-    } catch (...) {
-    }
-    try {
-        writeFileAtomically(path, jsonBytes(value));
+        writeBytes(jsonBytes(value), path);
     } catch (...) {
         // Every writer is silent: the old file stays whole and the model's
         // state is unchanged.
+    }
+}
+
+bool AppFiles::writeBytes(QByteArrayView bytes, const QString& path) const noexcept {
+    try {
+        makePrivateFolder(folder_);
+    } catch (...) {
+        // The write below fails by itself where the folder is missing.
+    }
+    try {
+        // The temporary copy is made 0600 and renamed over the old file, so a
+        // wider old copy never lends its mode to the new one.
+        writeFileAtomically(path, bytes);
+        return true;
+    } catch (...) {
+        return false;
     }
 }
 

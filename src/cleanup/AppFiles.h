@@ -33,6 +33,10 @@ public:
 
     // Writes `value` pretty-printed with sorted keys to `path`, atomically.
     void write(const Json& value, const QString& path) const noexcept;
+    // Writes `bytes` to `path` atomically, private to its owner (0600, also
+    // when an older copy was wider), making the folder first. Whether the
+    // file was written; a failure leaves the old file whole.
+    bool writeBytes(QByteArrayView bytes, const QString& path) const noexcept;
     // The history, newest first; the model passes historyFile().
     void saveHistory(const QList<CleanupRecord>& records, const QString& path) const noexcept;
     // The paths never to suggest, sorted by Unicode scalar values.

@@ -4,7 +4,6 @@
 #include "cleanup/HomePaths.h"
 #include "cleanup/PathRule.h"
 #include "cleanup/ToolCommand.h"
-#include "support/RealHome.h"
 
 #include <algorithm>
 
@@ -85,20 +84,21 @@ std::optional<FirstDisposal> firstDisposal(const Operation& operation) {
     return FirstDisposal{notHere()};
 }
 
-// Whether the administrator operations take over a path outside the home.
-bool adminAllows(const Disposal& disposal, const QString& path, const Platform& platform) {
+// Whether the administrator operations take over a path outside `home`; a
+// move goes into the Trash of that home, the one the allow rule checks.
+bool adminAllows(const Disposal& disposal, const QString& path, const Platform& platform,
+                 const QString& home) {
     // Without administrator operations nothing passes: skip the Trash lookup.
     if (!platform.hasAdminOperations)
         return false;
     switch (disposal.kind()) {
     case Disposal::Kind::DeleteForGood:
-        return AdminRunner::isAllowed(AdminRunner::Operation::emptyFolder(path), platform);
+        return AdminRunner::isAllowed(AdminRunner::Operation::emptyFolder(path), platform, home);
     case Disposal::Kind::MoveToTrash:
-        // The real user's Trash, whatever home the caller names.
         return AdminRunner::isAllowed(
             AdminRunner::Operation::moveToTrash(
-                path, AdminRunner::freeDestination(path, platform.trashFolder(realHomePath()))),
-            platform);
+                path, AdminRunner::freeDestination(path, platform.trashFolder(home))),
+            platform, home);
     default:
         return false;
     }
@@ -209,7 +209,7 @@ std::optional<CleanupItem> AIAction::cleanupItem(const QString& home,
             disposal = Disposal::manual(refusal->title, refusal->message);
         } else if (insideHome(path, home)) {
             continue;
-        } else if (adminAllows(disposal, path, platform)) {
+        } else if (adminAllows(disposal, path, platform, home)) {
             // Emptying a shared folder takes the password; moving an app into
             // the user's own Trash does not.
             if (disposal.kind() == Disposal::Kind::DeleteForGood)

@@ -109,7 +109,8 @@ struct AIAction {
     // The cleanup item that carries out the action (id "ai:" + id), or
     // nothing for actions done by hand. Every path is judged by the path rule
     // and the home-folder rule; a path outside `home` stays only where the
-    // administrator operations allow it, else the item becomes manual.
+    // administrator operations allow it (a move goes into the Trash of `home`),
+    // else the item becomes manual.
     std::optional<CleanupItem> cleanupItem(const QString& home,
                                            const Platform& platform = Platform::current()) const;
 };

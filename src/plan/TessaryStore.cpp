@@ -1,14 +1,13 @@
 #include "plan/TessaryStore.h"
 
+#include "cleanup/AppFiles.h"
 #include "platform/Platform.h"
-#include "support/AtomicFile.h"
 #include "support/Error.h"
 #include "support/IsoDate.h"
 #include "support/TextList.h"
 #include "support/Uuid.h"
 
 #include <QFile>
-#include <sys/stat.h>
 
 namespace qm {
 
@@ -128,20 +127,8 @@ QByteArray TessaryStore::encode(const Json& value) {
 
 void TessaryStore::write(const std::optional<QByteArray>& bytes,
                          const QString& path) const noexcept {
-    if (!bytes)
-        return;
-    try {
-        makePrivateFolder(folder_);
-    } catch (...) {
-    }
-    try {
-        // The temporary copy is made 0600 and renamed over the old file, so a
-        // wider old copy never lends its mode to the new one.
-        writeFileAtomically(path, *bytes);
-    } catch (...) {
-        return;
-    }
-    ::chmod(QFile::encodeName(path).constData(), 0600);
+    if (bytes)
+        AppFiles(folder_).writeBytes(*bytes, path);
 }
 
 void TessaryStore::remove(const QString& path) const noexcept {

@@ -4,6 +4,7 @@
 #include "ModelFixture.h"
 #include "support/Subprocess.h"
 #include "testkit/FakeHome.h"
+#include "testkit/TestScanner.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,13 +43,9 @@ struct ScanModelFixture {
 
     // The child's environment, with `variables` ("NAME=value") on top.
     QStringList childEnvironment(const QStringList& variables = {}) const {
-        QStringList env = Subprocess::currentEnvironment();
-        env.removeIf([](const QString& entry) { return entry.startsWith(u"XDG_DATA_HOME="); });
+        QStringList env = testScannerEnvironment();
         env =
             Subprocess::withVariable(env, QStringLiteral("QUILLMOOR_SCAN_SYSROOT"), fake.sysroot());
-        env = Subprocess::withVariable(env, QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
-        env =
-            Subprocess::withVariable(env, QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
         for (const QString& variable : variables) {
             const qsizetype equals = variable.indexOf(u'=');
             env = Subprocess::withVariable(env, variable.left(equals), variable.mid(equals + 1));
@@ -73,22 +70,7 @@ struct ScanModelFixture {
     // A scanner script that walks the home and then runs `reportBody`, with
     // $out (the report file) and $dir (scriptFolder()) set.
     void useScript(const QString& reportBody) {
-        const QString script = QStringLiteral(R"(#!/bin/bash
-dir='%1'
-if [ "$1" = --walk-spec ]; then
-  printf '#deep-min-kb 0\n1\t%s\n' "$3"
-  exit
-fi
-out=
-while [ $# -gt 0 ]; do
-  case $1 in
-    --out) out=$2; shift 2 ;;
-    *) shift ;;
-  esac
-done
-%2
-)")
-                                   .arg(scriptFolder(), reportBody);
+        const QString script = testScannerScript(scriptFolder(), reportBody);
         writeBytes(scriptFolder() + QStringLiteral("/scan.sh"), script.toUtf8());
         ScanService::Settings scanner = settings();
         scanner.scriptPath = scriptFolder() + QStringLiteral("/scan.sh");

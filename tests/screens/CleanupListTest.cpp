@@ -1,4 +1,5 @@
 #include "FixtureModel.h"
+#include "KnownReport.h"
 #include "app/AppModel.h"
 #include "screens/cleanup/CleanupListModel.h"
 #include "screens/cleanup/CleanupListView.h"
@@ -36,41 +37,9 @@ CleanupItem makeItem(QString id, QString name, QString detail = {}) {
     return item;
 }
 
-// One known entry of a hand-made report.
-struct Known {
-    QString risk;
-    QString action;
-    QString relative; // under the home
-    qint64 bytes;
-    std::optional<int> modifiedDaysAgo = std::nullopt;
-};
-
-// A report whose host home is the fixture's own, holding `known`.
-ScanReport reportOf(FixtureModel& fixture, const QList<Known>& known) {
-    const QString home = fixture.home().home();
-    QJsonArray entries;
-    int n = 0;
-    for (const Known& entry : known) {
-        QJsonObject object{
-            {"catalog_id", QStringLiteral("test.%1").arg(n++)},
-            {"app", "Test"},
-            {"kind", "cache"},
-            {"risk", entry.risk},
-            {"action", entry.action},
-            {"path", entry.relative.startsWith('/') ? entry.relative : home + '/' + entry.relative},
-            {"bytes", entry.bytes}};
-        if (entry.modifiedDaysAgo)
-            object.insert("modified_days_ago", *entry.modifiedDaysAgo);
-        entries.append(object);
-    }
-    const QJsonObject report{
-        {"schema", "quillmoor-scan/3"}, {"host", QJsonObject{{"home", home}}}, {"known", entries}};
-    return ScanReport::decode(QJsonDocument(report).toJson());
-}
-
 AppModel& startedWith(FixtureModel& fixture, const QList<Known>& known) {
     AppModel& model = fixture.started();
-    model.applyReport(reportOf(fixture, known));
+    model.applyReport(knownReport(fixture, known));
     return model;
 }
 
@@ -321,7 +290,7 @@ TEST(ItemInspector, TheTrashItemGetsItsButton) {
         AppModel& model = fixture.started();
         const QString trash = model.platform().trashFolder(fixture.home().home());
         model.applyReport(
-            reportOf(fixture, {{"safe", "command:finder.empty_trash", trash, 90000000}}));
+            knownReport(fixture, {{"safe", "command:finder.empty_trash", trash, 90000000}}));
         ASSERT_EQ(model.plan().items.size(), 1);
         ItemInspector inspector(model);
         inspector.resize(330, 700);

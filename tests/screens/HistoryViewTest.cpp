@@ -2,14 +2,17 @@
 
 #include "kit/FixtureModel.h"
 #include "screens/cleanup/HistoryTexts.h"
+#include "screens/cleanup/SectionedListModel.h"
 #include "screens/main/ElidedLabel.h"
 #include "screens/main/EmptyStateView.h"
 #include "screens/main/EmptyTrashAlert.h"
 #include "screens/main/EmptyTrashButton.h"
 #include "screens/main/Refresher.h"
+#include "screens/main/ScanCard.h"
 #include "screens/main/Theme.h"
 
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -134,20 +137,23 @@ TEST_F(HistoryViewTest, SectionsNewestFirstWithRowsAndTheBannerOnlyForTheNewest)
         view.resize(900, 600);
         ASSERT_FALSE(view.isShowingPlaceholder());
         EXPECT_EQ(view.isBannerShown(), c.banner);
-        const auto sections = view.listContent()->findChildren<QWidget*>(
-            QStringLiteral("recordSection"), Qt::FindDirectChildrenOnly);
+        // One section per record, newest first, one row per entry, keyed by
+        // the entry's id.
+        const QList<SectionedListModel::Section>& sections = view.rows()->sections();
         ASSERT_EQ(sections.size(), 2);
-        const auto names =
-            view.listContent()->findChildren<ElidedLabel*>(QStringLiteral("historyName"));
-        ASSERT_EQ(names.size(), 3);
-        EXPECT_EQ(names[0]->text(), odd); // shown as written, never as markup
+        ASSERT_EQ(sections[0].items.size(), 2);
+        ASSERT_EQ(sections[1].items.size(), 1);
+        EXPECT_EQ(sections[1].items[0].id, QStringLiteral("o1"));
+        EXPECT_EQ(sections[0].trailing, recordFiguresText(local.model().history().first()));
+        // Shown as written, never as markup.
+        const int first = view.rows()->rowOf(QStringLiteral("n1"));
+        ASSERT_GE(first, 0);
+        EXPECT_EQ(view.rows()->index(first).data().toString(), odd);
         // An entry already gone still shows its recorded size.
-        const auto rows = view.listContent()->findChildren<QWidget*>(QStringLiteral("historyRow"));
-        ASSERT_EQ(rows.size(), 3);
-        QStringList sizes;
-        for (QLabel* label : rows[1]->findChildren<QLabel*>())
-            sizes << label->text();
-        EXPECT_TRUE(sizes.contains(QStringLiteral("1 KB")));
+        const SectionedListModel::Item& gone = sections[0].items[1];
+        EXPECT_EQ(gone.trailing, QStringLiteral("1 KB"));
+        EXPECT_EQ(gone.symbol, Symbols::Id::MinusCircle);
+        EXPECT_FALSE(gone.hasButton);
         for (QLabel* label : view.findChildren<QLabel*>()) {
             if (!label->text().isEmpty()) {
                 EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
@@ -161,11 +167,23 @@ TEST_F(HistoryViewTest, LongOutcomeMessageWrapsToTwoLinesThenIsCut) {
     storeHistory(fixture, {record(1, {entry(QStringLiteral("a"), 1, Disposal::deleteForGood(),
                                             Outcome::failed(message))})});
     HistoryView view(fixture.started());
-    auto* outcome = view.listContent()->findChild<ElidedLabel*>(QStringLiteral("historyOutcome"));
-    ASSERT_NE(outcome, nullptr);
-    EXPECT_EQ(outcome->maxLines(), 2);
-    EXPECT_EQ(outcome->shownLines(300).size(), 2);
-    EXPECT_TRUE(outcome->shownLines(300).last().endsWith(QChar(0x2026)));
+    view.resize(900, 600);
+    view.show();
+    QCoreApplication::processEvents();
+    const int row = view.rows()->rowOf(QStringLiteral("a"));
+    ASSERT_GE(row, 0);
+    const QModelIndex index = view.rows()->index(row);
+    EXPECT_EQ(index.data(SectionedListModel::DetailLinesRole).toInt(), 2);
+    const QStringList lines =
+        ElidedLabel::linesFor(index.data(SectionedListModel::DetailRole).toString(),
+                              Theme::font(Theme::TextStyle::Caption), 300, 2);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
+    // Both lines fit the row under the name.
+    const QFontMetrics body(Theme::font(Theme::TextStyle::Body));
+    const QFontMetrics caption(Theme::font(Theme::TextStyle::Caption));
+    EXPECT_GE(view.list()->visualRect(index).height(), body.height() + 2 + 2 * caption.height());
+    EXPECT_FALSE(view.list()->viewport()->grab().isNull());
 }
 
 TEST_F(HistoryViewTest, BannerShowsTheTrashErrorInPlaceOfItsSentence) {
@@ -205,11 +223,7 @@ TEST_F(HistoryViewTest, EmptyingTheTrashRecordsItAndTheBannerGoes) {
     view.refresher()->flush();
     EXPECT_EQ(model.history().first().entries.first().itemID, QStringLiteral("trash"));
     EXPECT_FALSE(view.isBannerShown());
-    EXPECT_EQ(
-        view.listContent()
-            ->findChildren<QWidget*>(QStringLiteral("recordSection"), Qt::FindDirectChildrenOnly)
-            .size(),
-        2);
+    EXPECT_EQ(view.rows()->sections().size(), 2);
 }
 
 TEST_F(HistoryViewTest, OpenTheTrashAsksTheDesktopForTheTrashFilesFolder) {
@@ -222,16 +236,36 @@ TEST_F(HistoryViewTest, OpenTheTrashAsksTheDesktopForTheTrashFilesFolder) {
                           QStringLiteral("/files")});
 }
 
-TEST_F(HistoryViewTest, ScanCardShowsWhileTheScanOnScreenIsStale) {
-    fixture.storeLastScan(QStringLiteral("report-typical.json"));
-    storeHistory(
-        fixture,
-        {record(1, {entry(QStringLiteral("a"), 5, Disposal::deleteForGood(), Outcome::done())})});
-    AppModel& model = fixture.started();
-    HistoryView view(model);
-    view.setScanCard(new QLabel(QStringLiteral("card")));
-    const bool stale = model.freshness(fixture.clock().now()).reason.has_value();
-    EXPECT_EQ(view.isScanCardShown(), stale);
+// The shared scan card shows only while the scan on screen is stale: here,
+// when a cleanup was recorded after it.
+TEST(HistoryView, ScanCardShowsWhileTheScanOnScreenIsStale) {
+    struct Row {
+        const char* name;
+        int minutesAgo; // the scan was 1,470 minutes before the fixed now
+        bool shown;
+    };
+    const Row rows[] = {{"a cleanup since the scan", 60, true},
+                        {"a cleanup before the scan", 1500, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FixtureModel fixture;
+        fixture.storeLastScan(QStringLiteral("report-typical.json"));
+        storeHistory(fixture,
+                     {record(row.minutesAgo, {entry(QStringLiteral("a"), 5'000'000,
+                                                    Disposal::deleteForGood(), Outcome::done())})});
+        AppModel& model = fixture.started();
+        HistoryView view(model);
+        view.resize(1100, 700);
+        view.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.isScanCardShown(), row.shown);
+        EXPECT_EQ(view.scanCard()->isVisibleTo(&view), row.shown);
+        if (row.shown) {
+            EXPECT_EQ(view.scanCard()->look().kind, ScanCardLook::Kind::Cleaned);
+            EXPECT_EQ(view.scanCard()->look().title,
+                      QStringLiteral("You freed 5 MB since this scan"));
+        }
+    }
 }
 
 } // namespace

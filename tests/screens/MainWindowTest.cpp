@@ -6,7 +6,7 @@
 #include "screens/main/DetailView.h"
 #include "screens/main/MainView.h"
 #include "screens/main/RootView.h"
-#include "support/Subprocess.h"
+#include "testkit/TestScanner.h"
 
 #include <QAction>
 #include <QDir>
@@ -33,34 +33,15 @@ bool waitFor(const std::function<bool()>& done) {
 void useScript(FixtureModel& fixture, const QString& reportBody) {
     const QString folder = fixture.home().root() + QStringLiteral("/script");
     QDir().mkpath(folder);
-    FakeHome::writeText(folder + QStringLiteral("/scan.sh"), QStringLiteral(R"(#!/bin/bash
-dir='%1'
-if [ "$1" = --walk-spec ]; then
-  printf '#deep-min-kb 0\n1\t%s\n' "$3"
-  exit
-fi
-out=
-while [ $# -gt 0 ]; do
-  case $1 in
-    --out) out=$2; shift 2 ;;
-    *) shift ;;
-  esac
-done
-%2
-)")
-                                                                 .arg(folder, reportBody)
-                                                                 .toUtf8());
+    FakeHome::writeText(folder + QStringLiteral("/scan.sh"),
+                        testScannerScript(folder, reportBody).toUtf8());
     FakeHome::writeText(folder + QStringLiteral("/report.json"),
                         readFixture(QStringLiteral("report-typical.json")));
     ScanService::Settings settings;
     settings.scriptPath = folder + QStringLiteral("/scan.sh");
     settings.home = fixture.home().home();
     settings.temporaryFolder = fixture.home().outFolder();
-    QStringList env = Subprocess::currentEnvironment();
-    env.removeIf([](const QString& entry) { return entry.startsWith(u"XDG_DATA_HOME="); });
-    env = Subprocess::withVariable(env, QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
-    env = Subprocess::withVariable(env, QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-    settings.environment = env;
+    settings.environment = testScannerEnvironment();
     settings.terminationGrace = std::chrono::seconds(2);
     fixture.environment().scanner = std::make_shared<ScanService>(settings);
 }

@@ -1,6 +1,7 @@
 #include "screens/cleanup/ReviewView.h"
 
 #include "FixtureModel.h"
+#include "KnownReport.h"
 #include "app/AppModel.h"
 #include "cleanup/CleanupExecutor.h"
 #include "screens/cleanup/ConfirmPanel.h"
@@ -31,34 +32,10 @@ using namespace qm::test;
 
 namespace {
 
-struct Known {
-    QString risk;
-    QString action;
-    QString relative; // under the home
-    qint64 bytes;
-};
-
-ScanReport reportOf(FixtureModel& fixture, const QList<Known>& known) {
-    const QString home = fixture.home().home();
-    QJsonArray entries;
-    int n = 0;
-    for (const Known& entry : known)
-        entries.append(QJsonObject{{"catalog_id", QStringLiteral("test.%1").arg(n++)},
-                                   {"app", "Test"},
-                                   {"kind", "cache"},
-                                   {"risk", entry.risk},
-                                   {"action", entry.action},
-                                   {"path", home + '/' + entry.relative},
-                                   {"bytes", entry.bytes}});
-    const QJsonObject report{
-        {"schema", "quillmoor-scan/3"}, {"host", QJsonObject{{"home", home}}}, {"known", entries}};
-    return ScanReport::decode(QJsonDocument(report).toJson());
-}
-
 // Shows the report and picks every item of it.
 AppModel& pickedAll(FixtureModel& fixture, const QList<Known>& known) {
     AppModel& model = fixture.started();
-    model.applyReport(reportOf(fixture, known));
+    model.applyReport(knownReport(fixture, known));
     for (const CleanupItem& item : model.plan().items)
         model.setPicked(item, true);
     return model;

@@ -5,6 +5,7 @@
 #include "scanning/ScanService.h"
 #include "screens/main/ElidedLabel.h"
 #include "screens/main/Refresher.h"
+#include "screens/main/ScanAgain.h"
 #include "screens/main/SettingsTexts.h"
 #include "support/Json.h"
 

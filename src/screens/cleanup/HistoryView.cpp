@@ -2,6 +2,8 @@
 
 #include "app/AppModel.h"
 #include "screens/cleanup/HistoryTexts.h"
+#include "screens/cleanup/SectionedListDelegate.h"
+#include "screens/cleanup/SectionedListModel.h"
 #include "screens/main/DateTexts.h"
 #include "screens/main/ElidedLabel.h"
 #include "screens/main/EmptyStateView.h"
@@ -9,6 +11,7 @@
 #include "screens/main/EmptyTrashButton.h"
 #include "screens/main/PaneHeader.h"
 #include "screens/main/Refresher.h"
+#include "screens/main/ScanCard.h"
 #include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
 #include "screens/main/TintedCard.h"
@@ -16,8 +19,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -26,6 +29,8 @@ namespace qm {
 namespace {
 
 constexpr int kSymbolPx = 18;
+// A name over two caption lines.
+constexpr int kRowHeight = 56;
 
 QLabel* symbolLabel(Symbols::Id id, const QColor& colour, int px, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -34,37 +39,20 @@ QLabel* symbolLabel(Symbols::Id id, const QColor& colour, int px, QWidget* paren
     return label;
 }
 
-QLabel* sizeLabel(qint64 bytes, QWidget* parent) {
-    auto* label = new QLabel(formatByteCount(bytes), parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Theme::monospaced(Theme::TextStyle::Body));
-    return label;
-}
-
-// One entry: the outcome symbol, the name over the outcome line, the size.
-QWidget* makeRow(const CleanupRecord::Entry& entry, QWidget* parent) {
-    auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("historyRow"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 2, 12, 2);
-    layout->setSpacing(10);
+// One entry: the outcome symbol, the name over the outcome line (two lines,
+// then cut), the size whatever the outcome.
+SectionedListModel::Item rowOf(const CleanupRecord::Entry& entry) {
     const OutcomeRow look = outcomeRow(entry);
-    layout->addWidget(symbolLabel(look.symbol, look.colour, kSymbolPx, row), 0, Qt::AlignVCenter);
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* name = new ElidedLabel(entry.name, row);
-    name->setObjectName(QStringLiteral("historyName"));
-    auto* outcome = new ElidedLabel(look.text, row);
-    outcome->setObjectName(QStringLiteral("historyOutcome"));
-    outcome->setMaxLines(2);
-    outcome->setFont(Theme::font(Theme::TextStyle::Caption));
-    outcome->setTextColour(Theme::secondaryText());
-    texts->addWidget(name);
-    texts->addWidget(outcome);
-    layout->addLayout(texts, 1);
-    layout->addWidget(sizeLabel(entry.bytes, row), 0, Qt::AlignVCenter);
-    return row;
+    SectionedListModel::Item item;
+    item.id = entry.itemID;
+    item.title = entry.name;
+    item.detail = look.text;
+    item.detailLines = 2;
+    item.symbol = look.symbol;
+    item.symbolColour = look.colour;
+    item.trailing = formatByteCount(entry.bytes);
+    item.hasButton = false;
+    return item;
 }
 
 } // namespace
@@ -121,19 +109,31 @@ HistoryView::HistoryView(AppModel& model, QWidget* parent)
     scanCardBox_ = new QWidget(content_);
     auto* scanMargins = new QVBoxLayout(scanCardBox_);
     scanMargins->setContentsMargins(20, 0, 20, 8);
+    scanCard_ = new ScanCard(model_, scanCardBox_);
+    scanMargins->addWidget(scanCard_);
     column->addWidget(scanCardBox_);
 
-    auto* scroll = new QScrollArea(content_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    listContent_ = new QWidget(scroll);
-    listContent_->setObjectName(QStringLiteral("historyList"));
-    sections_ = new QVBoxLayout(listContent_);
-    sections_->setContentsMargins(20, 8, 20, 20);
-    sections_->setSpacing(16);
-    sections_->addStretch(1);
-    scroll->setWidget(listContent_);
-    column->addWidget(scroll, 1);
+    // The records: one section each, no widget per entry (a cleanup may hold
+    // thousands), no selection.
+    auto* inset = new QWidget(content_);
+    auto* insetMargins = new QVBoxLayout(inset);
+    insetMargins->setContentsMargins(20, 0, 20, 0);
+    list_ = new QListView(inset);
+    list_->setObjectName(QStringLiteral("historyList"));
+    list_->setUniformItemSizes(true);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The page's own background behind the rows.
+    list_->viewport()->setAutoFillBackground(false);
+    rows_ = new SectionedListModel(list_);
+    delegate_ = new SectionedListDelegate(QString(), list_);
+    delegate_->setRowHeight(kRowHeight);
+    list_->setModel(rows_);
+    list_->setItemDelegate(delegate_);
+    insetMargins->addWidget(list_);
+    column->addWidget(inset, 1);
     pages_->addWidget(content_);
 
     refresher_->watch(&model_, &AppModel::historyChanged);
@@ -143,14 +143,6 @@ HistoryView::HistoryView(AppModel& model, QWidget* parent)
     refresher_->watch(&model_, &AppModel::hasFullDiskAccessChanged);
     connect(&model_, &AppModel::trashContentsChanged, emptyTrash_, &EmptyTrashButton::refresh);
     connect(&model_, &AppModel::isEmptyingTrashChanged, emptyTrash_, &EmptyTrashButton::refresh);
-    refresh();
-}
-
-void HistoryView::setScanCard(QWidget* card) {
-    delete scanCard_;
-    scanCard_ = card;
-    if (card)
-        scanCardBox_->layout()->addWidget(card);
     refresh();
 }
 
@@ -185,59 +177,22 @@ void HistoryView::refresh() {
     // Decided at drawing time; the card keeps its own text current.
     const bool scanCard = model_.scanProgress().has_value() ||
                           model_.freshness(model_.clock().now()).reason.has_value();
-    scanCardBox_->setHidden(!scanCard || !scanCard_);
+    scanCardBox_->setHidden(!scanCard);
     refreshSections();
 }
 
 void HistoryView::refreshSections() {
-    const QList<CleanupRecord>& history = model_.history();
-    QHash<QUuid, QWidget*> kept;
-    for (int index = 0; index < history.size(); ++index) {
-        const CleanupRecord& record = history[index];
-        QWidget* section = sectionById_.take(record.id);
-        if (!section)
-            section = makeSection(record);
-        kept.insert(record.id, section);
-        sections_->insertWidget(index, section); // moves a kept one into place
+    QList<SectionedListModel::Section> sections;
+    for (const CleanupRecord& record : model_.history()) {
+        SectionedListModel::Section section;
+        section.title = abbreviatedDateTimeText(record.date);
+        section.trailing = recordFiguresText(record);
+        for (const CleanupRecord::Entry& entry : record.entries)
+            section.items << rowOf(entry);
+        sections << std::move(section);
     }
-    for (QWidget* gone : std::as_const(sectionById_))
-        delete gone;
-    sectionById_ = std::move(kept);
-}
-
-QWidget* HistoryView::makeSection(const CleanupRecord& record) {
-    auto* section = new QWidget(listContent_);
-    section->setObjectName(QStringLiteral("recordSection"));
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(12, 0, 12, 0);
-    auto* date = new QLabel(abbreviatedDateTimeText(record.date), section);
-    date->setObjectName(QStringLiteral("recordDate"));
-    date->setTextFormat(Qt::PlainText);
-    Theme::style(date, Theme::TextStyle::Subheadline, Theme::secondaryText());
-    auto* figures = new QLabel(recordFiguresText(record), section);
-    figures->setObjectName(QStringLiteral("recordFigures"));
-    figures->setTextFormat(Qt::PlainText);
-    figures->setFont(Theme::monospaced(Theme::TextStyle::Subheadline));
-    figures->setStyleSheet(QString());
-    header->addWidget(date);
-    header->addStretch(1);
-    header->addWidget(figures);
-    layout->addLayout(header);
-
-    // The inset list: the entries on one rounded card.
-    auto* card = new TintedCard(Theme::primaryText(), 0.04, section);
-    card->setRadius(8);
-    auto* rows = new QVBoxLayout(card);
-    rows->setContentsMargins(0, 6, 0, 6);
-    rows->setSpacing(4);
-    for (const CleanupRecord::Entry& entry : record.entries)
-        rows->addWidget(makeRow(entry, card));
-    layout->addWidget(card);
-    return section;
+    // Equal sections change nothing: the list keeps its scroll position.
+    rows_->setSections(sections);
 }
 
 } // namespace qm

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QHash>
-#include <QPointer>
-#include <QUuid>
 #include <QWidget>
 
 class QLabel;
+class QListView;
 class QPushButton;
 class QStackedLayout;
-class QVBoxLayout;
 
 namespace qm {
 
@@ -18,6 +15,9 @@ class EmptyStateView;
 class EmptyTrashButton;
 class PaneHeader;
 class Refresher;
+class ScanCard;
+class SectionedListDelegate;
+class SectionedListModel;
 class TintedCard;
 struct CleanupRecord;
 
@@ -31,10 +31,6 @@ class HistoryView : public QWidget {
 public:
     explicit HistoryView(AppModel& model, QWidget* parent = nullptr);
 
-    // The scan card the host places above the list; shown while a scan runs
-    // or the scan on screen is stale (the view owns it).
-    void setScanCard(QWidget* card);
-
     // For hosts and tests.
     bool isShowingPlaceholder() const;
     bool isBannerShown() const;
@@ -43,13 +39,15 @@ public:
     QPushButton* openTrashButton() const { return openTrash_; }
     EmptyTrashButton* emptyTrashButton() const { return emptyTrash_; }
     EmptyStateView* placeholder() const { return placeholder_; }
-    QWidget* listContent() const { return listContent_; }
+    // Shown while a scan runs or the scan on screen is stale.
+    ScanCard* scanCard() const { return scanCard_; }
+    QListView* list() const { return list_; }
+    SectionedListModel* rows() const { return rows_; }
     Refresher* refresher() const { return refresher_; }
 
 private:
     void refresh();
     void refreshSections();
-    QWidget* makeSection(const CleanupRecord& record);
 
     AppModel& model_;
     Refresher* refresher_;
@@ -62,11 +60,10 @@ private:
     QPushButton* openTrash_;
     EmptyTrashButton* emptyTrash_;
     QWidget* scanCardBox_;
-    QPointer<QWidget> scanCard_;
-    QWidget* listContent_;
-    QVBoxLayout* sections_;
-    // Records never change once made, so a section is built once per id.
-    QHash<QUuid, QWidget*> sectionById_;
+    ScanCard* scanCard_;
+    QListView* list_;
+    SectionedListModel* rows_;
+    SectionedListDelegate* delegate_;
 };
 
 } // namespace qm

@@ -2,6 +2,8 @@
 
 #include "screens/cleanup/SectionedListModel.h"
 #include "screens/main/ComponentGeometry.h"
+#include "screens/main/ElidedLabel.h"
+#include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
 
 #include <QApplication>
@@ -31,7 +33,7 @@ SectionedListDelegate::SectionedListDelegate(QString buttonTitle, QObject* paren
     : QStyledItemDelegate(parent), buttonTitle_(std::move(buttonTitle)) {}
 
 QSize SectionedListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
-    return {200, kRowHeight};
+    return {200, rowHeight_};
 }
 
 QRect SectionedListDelegate::buttonRect(const QRect& row, const QWidget* widget) const {
@@ -50,12 +52,25 @@ void SectionedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const QRect row = option.rect;
     painter->save();
     if (index.data(SectionedListModel::IsSectionRole).toBool()) {
+        const QRect text = row.adjusted(kMargin, 0, -kMargin, -4);
+        int titleWidth = text.width();
+        const QString trailing = index.data(SectionedListModel::SectionTrailingRole).toString();
+        if (!trailing.isEmpty()) {
+            const QFont mono = Theme::monospaced(Theme::TextStyle::Subheadline);
+            const QFontMetrics metrics(mono);
+            const int width = std::min(metrics.horizontalAdvance(trailing) + 2, text.width() / 2);
+            painter->setFont(mono);
+            painter->setPen(Theme::secondaryText());
+            painter->drawText(text, Qt::AlignRight | Qt::AlignBottom,
+                              metrics.elidedText(oneLine(trailing), Qt::ElideRight, width));
+            titleWidth = std::max(0, text.width() - width - kGap);
+        }
         QFont font = Theme::font(Theme::TextStyle::Subheadline, QFont::DemiBold);
         painter->setFont(font);
         painter->setPen(Theme::secondaryText());
-        painter->drawText(row.adjusted(kMargin, 0, -kMargin, -4), Qt::AlignLeft | Qt::AlignBottom,
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignBottom,
                           QFontMetrics(font).elidedText(oneLine(index.data().toString()),
-                                                        Qt::ElideRight, row.width() - 2 * kMargin));
+                                                        Qt::ElideRight, titleWidth));
         painter->restore();
         return;
     }
@@ -73,7 +88,16 @@ void SectionedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 
     int left = row.left() + kMargin;
     const QVariant glyph = index.data(SectionedListModel::GlyphRole);
-    if (glyph.isValid()) {
+    const QVariant symbol = index.data(SectionedListModel::SymbolRole);
+    if (symbol.isValid()) {
+        const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(
+            QPoint(left, row.top() + (row.height() - kGlyph) / 2),
+            Symbols::pixmap(Symbols::Id(symbol.toInt()),
+                            index.data(SectionedListModel::SymbolColourRole).value<QColor>(),
+                            kGlyph, ratio));
+        left += kGlyph + kGap;
+    } else if (glyph.isValid()) {
         paintRiskGlyph(*painter,
                        QRectF(left, row.top() + (row.height() - kGlyph) / 2.0, kGlyph, kGlyph),
                        RiskGroup(RiskGroup::Case(glyph.toInt())));
@@ -120,8 +144,17 @@ void SectionedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
                 index.data(SectionedListModel::TagColourRole).value<QColor>());
 
     const int textWidth = std::max(0, right - left);
+    const QString detail = index.data(SectionedListModel::DetailRole).toString();
+    const int detailLines = std::max(1, index.data(SectionedListModel::DetailLinesRole).toInt());
+    // Several lines wrap, then the last is cut; one line keeps both ends of a path.
+    const QStringList lines =
+        detailLines > 1
+            ? ElidedLabel::linesFor(detail, caption, textWidth, detailLines)
+            : QStringList{captionMetrics.elidedText(oneLine(detail), Qt::ElideMiddle, textWidth)};
+    const int linesShown = std::max<int>(1, int(lines.size()));
     const int top =
-        row.top() + (row.height() - bodyMetrics.height() - 2 - captionMetrics.height()) / 2;
+        row.top() +
+        (row.height() - bodyMetrics.height() - 2 - linesShown * captionMetrics.height()) / 2;
     painter->setFont(body);
     painter->setPen(Theme::primaryText());
     painter->drawText(
@@ -130,11 +163,11 @@ void SectionedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         bodyMetrics.elidedText(oneLine(index.data().toString()), Qt::ElideRight, textWidth));
     painter->setFont(caption);
     painter->setPen(Theme::secondaryText());
-    painter->drawText(
-        QRect(left, top + bodyMetrics.height() + 2, textWidth, captionMetrics.height()),
-        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        captionMetrics.elidedText(oneLine(index.data(SectionedListModel::DetailRole).toString()),
-                                  Qt::ElideMiddle, textWidth));
+    for (qsizetype line = 0; line < lines.size(); ++line)
+        painter->drawText(
+            QRect(left, top + bodyMetrics.height() + 2 + int(line) * captionMetrics.height(),
+                  textWidth, captionMetrics.height()),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, lines[line]);
     painter->restore();
 }
 

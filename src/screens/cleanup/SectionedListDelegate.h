@@ -4,9 +4,9 @@
 
 namespace qm {
 
-// Paints the rows of a SectionedListModel: section titles, item rows
-// (badge, title over detail, tag, label, a push button, trailing text) and
-// note rows (one secondary line). A
+// Paints the rows of a SectionedListModel: section titles (with figures at
+// the trailing end), item rows (badge or symbol, title over detail, tag,
+// label, a push button, trailing text) and note rows (one secondary line). A
 // click on an item's painted button gives buttonClicked with the item's id.
 class SectionedListDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -17,6 +17,9 @@ public:
     SectionedListDelegate(QString buttonTitle, QObject* parent = nullptr);
 
     const QString& buttonTitle() const { return buttonTitle_; }
+    // Every row's height (uniform); taller for details of two lines.
+    void setRowHeight(int height) { rowHeight_ = height; }
+    int rowHeight() const { return rowHeight_; }
     // Where an item row's button lies when the row is drawn in `row`.
     QRect buttonRect(const QRect& row, const QWidget* widget) const;
 
@@ -33,6 +36,7 @@ protected:
 
 private:
     QString buttonTitle_;
+    int rowHeight_ = kRowHeight;
 };
 
 } // namespace qm

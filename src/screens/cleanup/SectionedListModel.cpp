@@ -53,13 +53,18 @@ QVariant SectionedListModel::data(const QModelIndex& index, int role) const {
         return {};
     const int row = index.row();
     if (isSection(row)) {
-        const QString& title = sections_.at(rows_.at(row).section).title;
+        const Section& section = sections_.at(rows_.at(row).section);
         switch (role) {
         case Qt::DisplayRole:
+            return section.title;
         case Qt::AccessibleTextRole:
-            return title;
+            return section.trailing.isEmpty()
+                       ? section.title
+                       : section.title + QStringLiteral(", ") + section.trailing;
         case IsSectionRole:
             return true;
+        case SectionTrailingRole:
+            return section.trailing;
         default:
             return {};
         }
@@ -90,6 +95,12 @@ QVariant SectionedListModel::data(const QModelIndex& index, int role) const {
         return item.hasButton && !item.note;
     case NoteRole:
         return item.note;
+    case SymbolRole:
+        return item.symbol ? QVariant(int(*item.symbol)) : QVariant();
+    case SymbolColourRole:
+        return item.symbolColour;
+    case DetailLinesRole:
+        return item.detailLines;
     default:
         return {};
     }

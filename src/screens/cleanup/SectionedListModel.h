@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cleanup/RiskGroup.h"
+#include "screens/main/Symbols.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -29,11 +30,16 @@ public:
         bool hasButton = true;
         // A section's only line: the title in the secondary style, alone.
         bool note = false;
+        // A symbol in its own colour in place of the group badge.
+        std::optional<Symbols::Id> symbol = std::nullopt;
+        QColor symbolColour = {};
+        int detailLines = 1; // the detail wraps to this many lines, then is cut
         bool operator==(const Item&) const = default;
     };
     struct Section {
         QString title;
         QList<Item> items;
+        QString trailing = {}; // figures at the header's trailing end, may be empty
         bool operator==(const Section&) const = default;
     };
 
@@ -48,6 +54,10 @@ public:
         TrailingRole,
         HasButtonRole,
         NoteRole,
+        SymbolRole, // int of the Symbols::Id, or invalid
+        SymbolColourRole,
+        DetailLinesRole,
+        SectionTrailingRole,
     };
 
     explicit SectionedListModel(QObject* parent = nullptr);

@@ -45,6 +45,12 @@ QStringList layoutLines(const QString& text, const QFont& font, int width, int m
 
 } // namespace
 
+QStringList ElidedLabel::linesFor(const QString& text, const QFont& font, int width, int maxLines,
+                                  Mode mode) {
+    bool elided = false;
+    return layoutLines(text, font, width, maxLines, mode, &elided);
+}
+
 ElidedLabel::ElidedLabel(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     QSizePolicy policy = sizePolicy();

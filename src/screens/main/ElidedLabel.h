@@ -27,6 +27,9 @@ public:
 
     // The lines as shown at `width`, the last one cut when the text does not fit.
     QStringList shownLines(int width) const;
+    // The same for any text and font: for painters that draw without a label.
+    static QStringList linesFor(const QString& text, const QFont& font, int width, int maxLines,
+                                Mode mode = Mode::End);
     // Whether the text is cut at the current width.
     bool isElided() const;
 

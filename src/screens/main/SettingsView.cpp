@@ -1,10 +1,11 @@
 #include "screens/main/SettingsView.h"
 
 #include "app/AppModel.h"
+#include "plan/TessaryState.h"
 #include "screens/main/ElidedLabel.h"
 #include "screens/main/Refresher.h"
+#include "screens/main/ScanAgain.h"
 #include "screens/main/SettingsTexts.h"
-#include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
 
 #include <QCheckBox>
@@ -84,8 +85,7 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
     lastScan_ = new QLabel;
     lastScan_->setObjectName(QStringLiteral("lastScan"));
     layout->addWidget(labelledRow(tr("Last scan"), lastScan_, form));
-    scanButton_ = new QPushButton(form);
-    connect(scanButton_, &QPushButton::clicked, this, [this] { model_.scanNow(); });
+    scanButton_ = new ScanAgainButton(model_, false, std::nullopt, false, form);
     layout->addWidget(scanButton_, 0, Qt::AlignLeft);
     layout->addWidget(caption(scanCaption(platform), form));
 
@@ -120,15 +120,16 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
     ignoredLayout_->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ignoredRows_);
 
-    // Privacy and AI. The model doesn't store these two settings yet: shown,
-    // not changeable, until it does.
+    // Privacy and AI: the plan settings, written through at once.
     column->addWidget(section(tr("Privacy and AI"), form, layout));
     replaceNames_ = new QCheckBox(tr("Replace personal file names"), form);
+    connect(replaceNames_, &QCheckBox::toggled, this,
+            [this](bool on) { model_.setReplaceFileNames(on); });
+    layout->addWidget(replaceNames_);
     askBefore_ = new QCheckBox(tr("Ask me before each plan"), form);
-    for (QCheckBox* toggle : {replaceNames_, askBefore_}) {
-        toggle->setEnabled(false);
-        layout->addWidget(toggle);
-    }
+    connect(askBefore_, &QCheckBox::toggled, this,
+            [this](bool on) { model_.setAskBeforeEach(on); });
+    layout->addWidget(askBefore_);
     layout->addWidget(caption(planPrivacyCaption(platform), form));
 
     // Privacy.
@@ -165,6 +166,7 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
     refresher_->watch(&model_, &AppModel::cleaningChanged);
     refresher_->watch(&model_, &AppModel::hasFullDiskAccessChanged);
     refresher_->watch(&model_, &AppModel::ignoredChanged);
+    refresher_->watch(&model_.tessary(), &TessaryState::savedChanged);
     refresher_->watch(&model_.updates(), &Updates::canCheckChanged);
     refresher_->watch(&model_.updates(), &Updates::checksAutomaticallyChanged);
     refresh();
@@ -173,10 +175,6 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
 void SettingsView::refresh() {
     const std::optional<ScanReport>& report = model_.report();
     lastScan_->setText(lastScanText(model_.scanProgress(), report, model_.clock().now()));
-    scanButton_->setText(report ? tr("Scan again") : tr("Scan"));
-    scanButton_->setIcon(
-        Symbols::icon(report ? Symbols::Id::Refresh : Symbols::Id::Search, Theme::primaryText()));
-    scanButton_->setEnabled(!model_.scanProgress() && !model_.cleaning());
 
     if (accessSection_) {
         const bool granted = model_.hasFullDiskAccess();
@@ -185,6 +183,13 @@ void SettingsView::refresh() {
     }
 
     refreshIgnored();
+
+    const TessaryStore::Saved& saved = model_.tessary().saved();
+    for (const auto& [toggle, on] : {std::pair{replaceNames_, saved.replaceFileNames},
+                                     std::pair{askBefore_, saved.askBeforeEach}}) {
+        const QSignalBlocker quiet(toggle);
+        toggle->setChecked(on);
+    }
 
     const Updates& updates = model_.updates();
     automatic_->setVisible(updates.isAvailable());

@@ -12,6 +12,7 @@ namespace qm {
 
 class AppModel;
 class Refresher;
+class ScanAgainButton;
 
 // The settings form: the last scan, Full Disk Access (where the system has
 // it), the paths never suggested, the plan privacy settings, what leaves
@@ -24,7 +25,7 @@ public:
     explicit SettingsView(AppModel& model, QWidget* parent = nullptr);
 
     QLabel* lastScanLabel() const { return lastScan_; }
-    QPushButton* scanButton() const { return scanButton_; }
+    ScanAgainButton* scanButton() const { return scanButton_; }
     QGroupBox* fullDiskAccessSection() const { return accessSection_; }
     QLabel* accessStatusLabel() const { return accessStatus_; }
     QPushButton* openSettingsButton() const { return openSettings_; }
@@ -46,7 +47,7 @@ private:
     AppModel& model_;
     Refresher* refresher_;
     QLabel* lastScan_;
-    QPushButton* scanButton_;
+    ScanAgainButton* scanButton_;
     QGroupBox* accessSection_ = nullptr;
     QLabel* accessStatus_ = nullptr;
     QPushButton* openSettings_ = nullptr;

@@ -25,7 +25,8 @@ struct Setup {
     const Platform* platform = &Platform::forLinux();
     bool welcomeDone = true;
     bool accessNow = true;
-    qint64 secondsAfterScan = 0; // moves the clock past the scan's date
+    qint64 secondsAfterScan = 0;       // moves the clock past the scan's date
+    QList<CleanupRecord> history = {}; // the data folder's, newest first
 };
 
 // A started model over a fixture, kept for the row.
@@ -35,6 +36,8 @@ FixtureModel& fixtureFor(GalleryContext& context, const Setup& setup) {
         fixture->markWelcomeDone();
     if (!setup.report.isEmpty())
         fixture->storeLastScan(setup.report);
+    if (!setup.history.isEmpty())
+        fixture->storeHistory(setup.history);
     const bool accessNow = setup.accessNow;
     fixture->environment().probeAccess = [accessNow] { return accessNow; };
     AppModel& model = fixture->started();
@@ -91,11 +94,20 @@ GalleryRow screenRow(const QString& name, const QString& description, Setup setu
 }
 
 // A started model whose scan is held at its progress line ("Measuring
-// caches"), or, with `finish`, has ended with that fixture report.
-AppModel& heldScanModel(GalleryContext& context, bool welcomeDone, const QString& finish = {}) {
+// caches"), or, with `finish`, has ended with that fixture report. `ignored`
+// goes into the data folder's never-suggested paths first.
+AppModel& heldScanModel(GalleryContext& context, bool welcomeDone, const QString& finish = {},
+                        const QStringList& ignored = {}) {
     auto* fixture = context.keep(std::make_unique<FixtureModel>());
     if (welcomeDone)
         fixture->markWelcomeDone();
+    if (!ignored.isEmpty()) {
+        const AppFiles files(fixture->dataFolder());
+        std::vector<std::string> paths;
+        for (const QString& path : ignored)
+            paths.push_back(path.toStdString());
+        files.write(Json(paths), files.ignoredFile());
+    }
     auto* scanner = context.keep(std::make_unique<HeldScanner>(*fixture));
     AppModel& model = fixture->started();
     model.scanNow();
@@ -117,6 +129,23 @@ AppModel& heldScanModel(GalleryContext& context, bool welcomeDone, const QString
 
 const QString kTypical = QStringLiteral("report-typical.json");
 constexpr qint64 kDay = 86'400;
+
+// One cleanup an hour after the typical report's scan. `freed` false: every
+// entry failed, so it freed nothing.
+QList<CleanupRecord> cleanedSinceScan(bool freed) {
+    using Disposal = CleanupItem::Disposal;
+    using Outcome = CleanupRecord::Outcome;
+    const QDateTime when =
+        QDateTime::fromString(QStringLiteral("2025-03-01T10:30:00Z"), Qt::ISODate);
+    const Outcome outcome =
+        freed ? Outcome::done() : Outcome::failed(QStringLiteral("Permission denied."));
+    return {CleanupRecord::make(
+        when,
+        {{QStringLiteral("a"), QStringLiteral("Thumbnails"), QStringLiteral("~/.cache/thumbnails"),
+          2'400'000'000, Disposal::deleteForGood(), outcome},
+         {QStringLiteral("b"), QStringLiteral("pip cache"), QStringLiteral("~/.cache/pip"),
+          860'000'000, Disposal::deleteForGood(), outcome}})};
+}
 
 } // namespace
 
@@ -153,6 +182,18 @@ QList<GalleryRow> homeRows() {
          QSize(1280, 820),
          [](GalleryContext& context) {
              auto* view = new HomeView(heldScanModel(context, true, kTypical));
+             view->setAutoFillBackground(true);
+             return static_cast<QWidget*>(view);
+         }},
+        {QStringLiteral("home-first-results-none"),
+         QStringLiteral("Home right after a first scan that found nothing usually safe: the "
+                        "card points to re-downloadable."),
+         QSize(1280, 820),
+         [](GalleryContext& context) {
+             auto* view =
+                 new HomeView(heldScanModel(context, true, kTypical,
+                                            {QStringLiteral("/home/ana/.cache/thumbnails"),
+                                             QStringLiteral("/home/ana/.cache/music-player")}));
              view->setAutoFillBackground(true);
              return static_cast<QWidget*>(view);
          }},
@@ -195,6 +236,16 @@ QList<GalleryRow> homeRows() {
         scanCardRow(QStringLiteral("current"),
                     QStringLiteral("The scan card for a scan of a day ago: green, plain button."),
                     Setup{kTypical, &Platform::forLinux(), true, true, kDay}),
+        scanCardRow(
+            QStringLiteral("cleaned"),
+            QStringLiteral("The scan card after a cleanup since the scan: what it "
+                           "freed."),
+            Setup{kTypical, &Platform::forLinux(), true, true, kDay, cleanedSinceScan(true)}),
+        scanCardRow(
+            QStringLiteral("cleaned-zero"),
+            QStringLiteral("The scan card after a cleanup since the scan that freed "
+                           "nothing."),
+            Setup{kTypical, &Platform::forLinux(), true, true, kDay, cleanedSinceScan(false)}),
         scanCardRow(QStringLiteral("old"),
                     QStringLiteral("The scan card four days after the scan: amber, prominent "
                                    "button."),
@@ -235,6 +286,11 @@ QList<GalleryRow> homeRows() {
         screenRow<HomeView>(QStringLiteral("home-old-scan"),
                             QStringLiteral("Home four days after the scan: the amber scan card."),
                             Setup{kTypical, &Platform::forLinux(), true, true, 4 * kDay}),
+        screenRow<HomeView>(
+            QStringLiteral("home-cleaned"),
+            QStringLiteral("Home after a cleanup since the scan: the scan card "
+                           "tells what it freed."),
+            Setup{kTypical, &Platform::forLinux(), true, true, kDay, cleanedSinceScan(true)}),
         screenRow<HomeView>(
             QStringLiteral("start-here-empty"),
             QStringLiteral("Home over the edge-case report (no disk figures, "

@@ -5,7 +5,6 @@
 #include "screens/main/SettingsView.h"
 #include "screens/main/SystemDataView.h"
 
-#include <QDir>
 #include <QTest>
 
 namespace qm::test {
@@ -20,12 +19,6 @@ Entry entry(const char* name, const char* detail, qint64 bytes, Disposal disposa
             Outcome outcome) {
     return {QString::fromUtf8(name), QString::fromUtf8(name), QString::fromUtf8(detail), bytes,
             std::move(disposal),     std::move(outcome)};
-}
-
-void storeHistory(FixtureModel& fixture, const QList<CleanupRecord>& newestFirst) {
-    const AppFiles files(fixture.dataFolder());
-    QDir().mkpath(fixture.dataFolder());
-    files.saveHistory(newestFirst, files.historyFile());
 }
 
 QList<CleanupRecord> typicalHistory(bool newestTrashed) {
@@ -70,7 +63,7 @@ QWidget* historyScreen(GalleryContext& context, bool outcomes, bool trashError, 
         };
     fixture->putInTrash(QStringLiteral("old.iso"), 3'400'000);
     if (!empty)
-        storeHistory(*fixture, outcomes ? typicalHistory(true) : bannerHistory());
+        fixture->storeHistory(outcomes ? typicalHistory(true) : bannerHistory());
     AppModel& model = fixture->started();
     // Drawn either way; the Trash state only decides the banner's words.
     [[maybe_unused]] bool done = QTest::qWaitFor([&] { return model.trashContents().has_value(); });

@@ -55,6 +55,12 @@ void FixtureModel::storeLastScan(const QString& fixtureName) {
     FakeHome::writeText(files.lastScanFile(), readFixture(fixtureName));
 }
 
+void FixtureModel::storeHistory(const QList<CleanupRecord>& newestFirst) {
+    const AppFiles files(dataFolder_);
+    QDir().mkpath(dataFolder_);
+    files.saveHistory(newestFirst, files.historyFile());
+}
+
 QString FixtureModel::trashFolder() const {
     return platform_->trashFolder(home_.home());
 }

@@ -35,6 +35,8 @@ public:
     // (tests/screens/fixtures) kept as the data folder's last scan.
     void markWelcomeDone();
     void storeLastScan(const QString& fixtureName);
+    // Before start(): the data folder's history, newest record first.
+    void storeHistory(const QList<CleanupRecord>& newestFirst);
 
     // Puts a file of `bytes` bytes into the home's Trash, with its record,
     // as a file manager does.

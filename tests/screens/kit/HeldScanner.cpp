@@ -3,7 +3,7 @@
 #include "FixtureModel.h"
 #include "Fixtures.h"
 #include "scanning/ScanService.h"
-#include "support/Subprocess.h"
+#include "testkit/TestScanner.h"
 
 #include <QFile>
 
@@ -20,19 +20,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 } // namespace
 
 HeldScanner::HeldScanner(FixtureModel& fixture) {
-    const QString script = QStringLiteral(R"sh(#!/bin/bash
-dir='%1'
-if [ "$1" = --walk-spec ]; then
-  printf '#deep-min-kb 0\n1\t%s\n' "$3"
-  exit
-fi
-out=
-while [ $# -gt 0 ]; do
-  case $1 in
-    --out) out=$2; shift 2 ;;
-    *) shift ;;
-  esac
-done
+    const QString script = testScannerScript(folder_.path(), QStringLiteral(R"sh(
 echo '@progress 42 Measuring caches' >&2
 while [ ! -e "$dir/go" ]; do sleep 0.02; done
 if [ -e "$dir/report.json" ]; then
@@ -40,18 +28,13 @@ if [ -e "$dir/report.json" ]; then
   exit 0
 fi
 exit "$(cat "$dir/go")"
-)sh")
-                               .arg(folder_.path());
+)sh"));
     writeFile(folder_.path() + QStringLiteral("/scan.sh"), script.toUtf8());
     ScanService::Settings settings;
     settings.scriptPath = folder_.path() + QStringLiteral("/scan.sh");
     settings.home = fixture.home().home();
     settings.temporaryFolder = folder_.path();
-    QStringList env = Subprocess::currentEnvironment();
-    env.removeIf([](const QString& entry) { return entry.startsWith(u"XDG_DATA_HOME="); });
-    env = Subprocess::withVariable(env, QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
-    env = Subprocess::withVariable(env, QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-    settings.environment = env;
+    settings.environment = testScannerEnvironment();
     settings.terminationGrace = std::chrono::seconds(2);
     fixture.environment().scanner = std::make_shared<ScanService>(settings);
 }
