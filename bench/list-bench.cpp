@@ -36,6 +36,7 @@ public:
     void openFile(const QString&) override {}
     void reveal(const QStringList&) override {}
     void openTrash(const QString&) override {}
+    void launchDesktopEntry(const QString&) override {}
 };
 
 // Item n is "Bench 0nnnn cache" at ~/.cache/bench-0nnnn: "bench" matches
