@@ -6,7 +6,6 @@
 #include "screens/main/Theme.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
@@ -37,10 +36,12 @@ QPixmap squared(const QImage& image, int px, qreal ratio) {
 }
 
 // The picture in `bytes`, decoded at most `side` pixels square.
-QImage decode(QByteArray bytes, const QString& suffix, int side) {
+QImage decode(QByteArray bytes, int side) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, suffix.toLower().toLatin1());
+    // The content decides, not the name: a file named ".png" may be anything.
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
     if (size.isValid()) {
         if (size.width() > kLargestSide || size.height() > kLargestSide)
@@ -92,9 +93,8 @@ AppIcons::Icon AppIcons::lookUp(const QString& value, qreal ratio) {
         const std::optional<QByteArray> bytes = readSmallFile(value, kMaxIconFileBytes);
         if (!bytes)
             return fallback(ratio);
-        const QString suffix = QFileInfo(value).suffix();
-        const QImage row = decode(*bytes, suffix, qRound(kRowSize * ratio));
-        const QImage header = decode(*bytes, suffix, qRound(kHeaderSize * ratio));
+        const QImage row = decode(*bytes, qRound(kRowSize * ratio));
+        const QImage header = decode(*bytes, qRound(kHeaderSize * ratio));
         if (row.isNull() || header.isNull())
             return fallback(ratio);
         return {squared(row, kRowSize, ratio), squared(header, kHeaderSize, ratio), Source::File};

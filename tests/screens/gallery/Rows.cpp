@@ -8,6 +8,7 @@ QList<GalleryRow> homeRows();
 QList<GalleryRow> windowRows();
 QList<GalleryRow> cleanupRows();
 QList<GalleryRow> infoScreenRows();
+QList<GalleryRow> appsRows();
 
 QList<GalleryRow> galleryRows() {
     QList<GalleryRow> rows;
@@ -17,6 +18,7 @@ QList<GalleryRow> galleryRows() {
     rows += windowRows();
     rows += cleanupRows();
     rows += infoScreenRows();
+    rows += appsRows();
     return rows;
 }
 

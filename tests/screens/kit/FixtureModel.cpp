@@ -25,6 +25,8 @@ FixtureModel::FixtureModel(const Platform& platform)
     environment_.desktop = desktop_;
     environment_.clock = clock_;
     environment_.sleeper = sleeper_;
+    // Desktop entries only from the fake home, never the machine's own.
+    environment_.applicationFolders = {home_.home() + QStringLiteral("/.local/share/applications")};
 }
 
 FixtureModel::~FixtureModel() = default;
