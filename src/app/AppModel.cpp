@@ -1,5 +1,6 @@
 #include "app/AppModel.h"
 
+#include "platform/DesktopEntryIndex.h"
 #include "platform/LinuxRunningApps.h"
 #include "platform/VolumeName.h"
 #include "scanning/FullDiskAccess.h"
@@ -21,6 +22,7 @@ AppModel::Environment AppModel::Environment::live() {
     };
     environment.runningApps =
         std::make_shared<LinuxRunningApps>(LinuxRunningApps::optionsFromEnvironment());
+    environment.applicationFolders = DesktopEntryIndex::applicationFoldersFromEnvironment();
     return environment;
 }
 

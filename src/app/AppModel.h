@@ -32,6 +32,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -90,6 +91,9 @@ public:
         // Where the preview of what is sent goes: a private folder of the
         // user's own (empty: the runtime folder, else the cache folder).
         QString previewFolder;
+        // The desktop's application folders, most important first: where
+        // apps' desktop entries (their icons) are looked up by id.
+        QStringList applicationFolders;
 
         // The running program's environment.
         static Environment live();
@@ -271,6 +275,12 @@ public:
     const QString& environmentHome() const { return environment_.home; }
     // The system's name for the root volume, read once per run.
     static const std::optional<QString>& volumeName();
+    // The running apps (none when the environment has no such service).
+    RunningApps* runningApps() const { return environment_.runningApps.get(); }
+    // The pool for the screens' blocking lookups (an app's leftovers).
+    Background& background() { return background_; }
+    // Where desktop entries are looked up by id.
+    const QStringList& applicationFolders() const { return environment_.applicationFolders; }
     // ---- end of screens' read access ----
 
     // Untracked.

@@ -51,6 +51,9 @@ public:
             co_return std::move(*outcome.value);
     }
 
+    // The pool itself, for work whose caller keeps the future (QtConcurrent::run).
+    QThreadPool& pool() { return pool_; }
+
     // Blocks until every piece of work handed over has ended.
     void waitForDone() { pool_.waitForDone(); }
 

@@ -1,5 +1,7 @@
 #include "platform/DesktopEntryIndex.h"
 
+#include "platform/SmallFile.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -10,9 +12,6 @@
 namespace qm {
 
 namespace {
-
-// Entries are small; a bigger file is not one.
-constexpr qint64 kMaxEntryBytes = 1 << 20;
 
 // Undoes the escapes of a string value: \s \n \t \r \\ (others are kept).
 QString unescapeValue(QStringView value) {
@@ -49,19 +48,25 @@ QString unescapeValue(QStringView value) {
     return result;
 }
 
-struct Entry {
-    bool application = false;
-    bool hidden = false;
-    QString name;
-    QString exec;
-};
+QString findProgram(const QString& program, const QStringList& programFolders) {
+    if (program.contains(u'/'))
+        return QDir::isAbsolutePath(program) ? program : QString();
+    for (const QString& folder : programFolders) {
+        const QFileInfo candidate(folder + u'/' + program);
+        if (candidate.isFile() && candidate.isExecutable())
+            return candidate.filePath();
+    }
+    return {};
+}
 
-Entry readEntry(const QString& path) {
+} // namespace
+
+DesktopEntryIndex::Entry DesktopEntryIndex::read(const QString& path) {
     Entry entry;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxEntryBytes)
+    const std::optional<QByteArray> bytes = readSmallFile(path, kMaxEntryBytes);
+    if (!bytes)
         return entry;
-    const QString text = QString::fromUtf8(file.read(kMaxEntryBytes));
+    const QString text = QString::fromUtf8(*bytes);
     bool inMain = false;
     for (QStringView line : QStringView(text).split(u'\n')) {
         line = line.trimmed();
@@ -86,22 +91,11 @@ Entry readEntry(const QString& path) {
             entry.name = unescapeValue(value);
         else if (key == u"Exec")
             entry.exec = value.toString();
+        else if (key == u"Icon")
+            entry.icon = unescapeValue(value);
     }
     return entry;
 }
-
-QString findProgram(const QString& program, const QStringList& programFolders) {
-    if (program.contains(u'/'))
-        return QDir::isAbsolutePath(program) ? program : QString();
-    for (const QString& folder : programFolders) {
-        const QFileInfo candidate(folder + u'/' + program);
-        if (candidate.isFile() && candidate.isExecutable())
-            return candidate.filePath();
-    }
-    return {};
-}
-
-} // namespace
 
 QString DesktopEntryIndex::execProgram(const QString& value) {
     // Words are split at spaces outside double quotes; inside them a
@@ -154,15 +148,15 @@ DesktopEntryIndex::DesktopEntryIndex(const QStringList& folders,
                 continue;
             seenIds.insert(id);
 
-            const Entry entry = readEntry(root.filePath(relative));
+            const Entry entry = read(root.filePath(relative));
             if (!entry.application || entry.hidden || entry.name.isEmpty())
                 continue;
             const QString program = findProgram(execProgram(entry.exec), programFolders);
             if (program.isEmpty())
                 continue;
             const QString resolved = QFileInfo(program).canonicalFilePath();
-            if (!resolved.isEmpty() && !names_.contains(resolved))
-                names_.insert(resolved, entry.name);
+            if (!resolved.isEmpty() && !matches_.contains(resolved))
+                matches_.insert(resolved, {entry.name, id.chopped(8)});
         }
     }
 }
@@ -201,12 +195,22 @@ QStringList DesktopEntryIndex::applicationFoldersFromEnvironment() {
     return folders;
 }
 
-std::optional<QString> DesktopEntryIndex::nameFor(const QString& path) const {
+const DesktopEntryIndex::Match* DesktopEntryIndex::find(const QString& path) const {
     const QString resolved = QFileInfo(path).canonicalFilePath();
-    const auto found = names_.constFind(resolved.isEmpty() ? path : resolved);
-    if (found == names_.constEnd())
-        return std::nullopt;
-    return *found;
+    const auto found = matches_.constFind(resolved.isEmpty() ? path : resolved);
+    return found == matches_.constEnd() ? nullptr : &*found;
+}
+
+std::optional<QString> DesktopEntryIndex::nameFor(const QString& path) const {
+    if (const Match* match = find(path))
+        return match->name;
+    return std::nullopt;
+}
+
+std::optional<QString> DesktopEntryIndex::idFor(const QString& path) const {
+    if (const Match* match = find(path))
+        return match->id;
+    return std::nullopt;
 }
 
 } // namespace qm

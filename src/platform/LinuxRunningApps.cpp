@@ -166,6 +166,7 @@ std::vector<RunningApps::App> LinuxRunningApps::list() {
         app.startTime = stat->startTime;
         app.bundlePath = appImageOf(pid).value_or(*executable);
         app.localizedName = entries->nameFor(*app.bundlePath);
+        app.desktopId = entries->idFor(*app.bundlePath);
         apps.push_back(std::move(app));
     }
     std::sort(apps.begin(), apps.end(), [](const App& a, const App& b) {

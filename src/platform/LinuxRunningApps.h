@@ -14,8 +14,8 @@ namespace qm {
 // A Wayland session counts as one without X11 for finding apps, because its
 // own apps have no X11 windows; those that do can still be asked to quit.
 // An app's name is the Name= of the desktop entry that starts its
-// executable, or its AppImage when it runs from one ($APPIMAGE); its bundle
-// is that executable or AppImage.
+// executable, or its AppImage when it runs from one ($APPIMAGE); its desktop
+// id is that entry's; its bundle is that executable or AppImage.
 //
 // Asking to quit is the window-close request, the same as a click on the
 // close button (see X11Session::requestClose). It is never a signal: without

@@ -23,6 +23,9 @@ public:
         // The file the app runs from (its executable, or the AppImage it was
         // started from), when known.
         std::optional<QString> bundlePath;
+        // The id of the desktop entry it was known by (the entry's file name
+        // without ".desktop"), when one starts it.
+        std::optional<QString> desktopId;
 
         bool sameProcess(const App& other) const {
             return pid == other.pid && startTime == other.startTime;

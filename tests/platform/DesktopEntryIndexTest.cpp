@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <sys/stat.h>
 
 using namespace qm;
 
@@ -207,4 +208,81 @@ TEST(DesktopEntryById, FirstFolderWinsAndOnlyPlainIdsAreLookedUp) {
         SCOPED_TRACE(row.label);
         EXPECT_EQ(DesktopEntryIndex::entryPathForId(row.id, folders), row.path);
     }
+}
+
+// ---- Reading one entry ----
+
+TEST(DesktopEntryRead, MainGroupKeysAndBadInput) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const auto write = [&](const char* name, const QByteArray& text) {
+        const QString path = root.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    };
+    struct Row {
+        const char* label;
+        QString path;
+        DesktopEntryIndex::Entry want;
+    };
+    const QByteArray huge = "[Desktop Entry]\nType=Application\nName=Huge\nIcon=huge\n" +
+                            QByteArray(DesktopEntryIndex::kMaxEntryBytes, '#');
+    const QString fifo = root.filePath(QStringLiteral("fifo.desktop"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const std::vector<Row> rows{
+        {"Plain",
+         write("plain.desktop", "[Desktop Entry]\nType=Application\nName=Editor\n"
+                                "Exec=editor %U\nIcon=org.example.Editor\n"),
+         {true, false, u"Editor"_qs, u"editor %U"_qs, u"org.example.Editor"_qs}},
+        {"EscapesUndoneInNameAndIcon",
+         write("escaped.desktop",
+               "[Desktop Entry]\nName=A\\sB & <b>C</b>\\nD\nIcon=/opt/My\\sIcons/x.png\n"),
+         {false, false, u"A B & <b>C</b>\nD"_qs, QString(), u"/opt/My Icons/x.png"_qs}},
+        {"OtherGroupsAndMalformedLinesIgnored",
+         write("malformed.desktop", "Icon=before-any-group\n[Desktop Entry]\nno equals here\n"
+                                    "=value without key\nName=Kept\n[Desktop Action x]\n"
+                                    "Icon=action-icon\n\xff\xfe garbage\n"),
+         {false, false, u"Kept"_qs, QString(), QString()}},
+        {"HiddenAndNotAnApplication",
+         write("hidden.desktop", "[Desktop Entry]\nType=Link\nHidden=true\nName=Link\n"),
+         {false, true, u"Link"_qs, QString(), QString()}},
+        {"OverTheSizeLimitIsEmpty", write("huge.desktop", huge), {}},
+        {"AFifoIsEmptyAndDoesNotBlock", fifo, {}},
+        {"MissingIsEmpty", root.filePath(QStringLiteral("missing.desktop")), {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const DesktopEntryIndex::Entry got = DesktopEntryIndex::read(row.path);
+        EXPECT_EQ(got.application, row.want.application);
+        EXPECT_EQ(got.hidden, row.want.hidden);
+        EXPECT_EQ(got.name, row.want.name);
+        EXPECT_EQ(got.exec, row.want.exec);
+        EXPECT_EQ(got.icon, row.want.icon);
+    }
+}
+
+// The id that comes with a program's name is that of the entry that gave the
+// name: an entry in a subfolder has its folder in its id.
+TEST(DesktopEntryIndexIds, TheIdComesFromTheEntryThatNamedTheProgram) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folder = root.filePath(QStringLiteral("applications"));
+    const QString program = root.filePath(QStringLiteral("tool"));
+    const auto write = [](const QString& path, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(program, "#!/bin/sh\n");
+    write(folder + QStringLiteral("/vendor/tool.desktop"),
+          entry("Vendor Tool", QFile::encodeName(program)));
+    write(folder + QStringLiteral("/zz-later.desktop"),
+          entry("Later Tool", QFile::encodeName(program)));
+    const DesktopEntryIndex index({folder}, {});
+    EXPECT_EQ(index.nameFor(program), std::optional<QString>(u"Vendor Tool"_qs));
+    EXPECT_EQ(index.idFor(program), std::optional<QString>(u"vendor-tool"_qs));
+    EXPECT_EQ(index.idFor(root.filePath(QStringLiteral("other"))), std::nullopt);
 }

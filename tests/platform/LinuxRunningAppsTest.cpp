@@ -214,6 +214,7 @@ TEST(RunningAppsWithoutX, AnAppImageIsNamedAfterTheEntryThatStartsIt) {
     ASSERT_TRUE(app.has_value());
     EXPECT_EQ(app->bundlePath, std::optional(appImage));
     EXPECT_EQ(app->localizedName, std::optional<QString>(u"Tool Deluxe"_qs));
+    EXPECT_EQ(app->desktopId, std::optional<QString>(u"tool"_qs));
 }
 
 // A process is known by its id and start time: the same id with another
@@ -267,6 +268,8 @@ TEST(RunningAppsOnWayland, FindsAppsWithoutWindowsAndAsksThoseWithOne) {
         return windowApp && windowlessApp;
     }));
     EXPECT_EQ(windowApp->localizedName, std::optional<QString>(u"Test Window"_qs));
+    EXPECT_EQ(windowApp->desktopId, std::optional<QString>(u"quillmoor-test-window"_qs));
+    EXPECT_EQ(windowlessApp->desktopId, std::nullopt);
 
     EXPECT_FALSE(apps.requestQuit(*windowlessApp));
     EXPECT_TRUE(apps.requestQuit(*windowApp));

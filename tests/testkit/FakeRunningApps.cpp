@@ -3,12 +3,14 @@
 namespace qm::test {
 
 RunningApps::App FakeRunningApps::add(std::optional<QString> localizedName,
-                                      std::optional<QString> bundlePath) {
+                                      std::optional<QString> bundlePath,
+                                      std::optional<QString> desktopId) {
     App app;
     app.pid = nextPid_++;
     app.startTime = 7000 + static_cast<std::uint64_t>(processes_.size());
     app.localizedName = std::move(localizedName);
     app.bundlePath = std::move(bundlePath);
+    app.desktopId = std::move(desktopId);
     processes_.push_back({app});
     return app;
 }

@@ -12,7 +12,8 @@ namespace qm::test {
 class FakeRunningApps : public RunningApps {
 public:
     // Adds a running app with a fresh process id, listed after the others.
-    App add(std::optional<QString> localizedName, std::optional<QString> bundlePath);
+    App add(std::optional<QString> localizedName, std::optional<QString> bundlePath,
+            std::optional<QString> desktopId = std::nullopt);
     // Makes `app` this program's own process.
     void setOwn(const App& app) { ownPid_ = app.pid; }
     // Ends the app now.

@@ -1,6 +1,7 @@
 #include "screens/main/DetailView.h"
 
 #include "app/AppModel.h"
+#include "screens/cleanup/AppsView.h"
 #include "screens/cleanup/CleanupListView.h"
 #include "screens/cleanup/HistoryView.h"
 #include "screens/cleanup/ReviewView.h"
@@ -71,6 +72,8 @@ QWidget* DetailView::makePane(const Route& route) {
         return new SystemDataView(model_);
     case Route::Pane::Settings:
         return new SettingsView(model_);
+    case Route::Pane::Apps:
+        return new AppsView(model_);
     default:
         break;
     }

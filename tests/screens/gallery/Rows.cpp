@@ -12,6 +12,7 @@ QList<GalleryRow> tickedRows();
 QList<GalleryRow> planRows();
 QList<GalleryRow> planSheetRows();
 QList<GalleryRow> planHomeRows();
+QList<GalleryRow> appsRows();
 
 QList<GalleryRow> galleryRows() {
     QList<GalleryRow> rows;
@@ -25,6 +26,7 @@ QList<GalleryRow> galleryRows() {
     rows += planRows();
     rows += planSheetRows();
     rows += planHomeRows();
+    rows += appsRows();
     return rows;
 }
 

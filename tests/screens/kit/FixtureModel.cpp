@@ -29,6 +29,8 @@ FixtureModel::FixtureModel(const Platform& platform)
     // test that writes a plan gives its own loopback server.
     environment_.previewFolder = home_.root() + QStringLiteral("/runtime/Quillmoor");
     environment_.planServer = QUrl(QStringLiteral("http://127.0.0.1:9/"));
+    // Desktop entries only from the fake home, never the machine's own.
+    environment_.applicationFolders = {home_.home() + QStringLiteral("/.local/share/applications")};
 }
 
 FixtureModel::~FixtureModel() = default;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "cleanup/AppUninstaller.h"
+#include "platform/Platform.h"
+#include "scanning/ScanReport.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace qm {
+
+// The texts of the Apps screen, apart from its widgets.
+namespace AppTexts {
+
+// The app's name, else its file name without the extension: used for the
+// row, the inspector, the quit warning, the alert and the leftovers lookup.
+QString shownName(const ScanReport::AppEntry& app);
+
+// The row's line: "Last opened today", "Last opened 3 days ago", the month
+// form from a year on (judged by `now`), or "Last opened: unknown".
+QString lastOpenedText(std::optional<std::int64_t> daysAgo, const QDateTime& now);
+
+// The pane's subtitle: how many apps take how much, and what selecting one does.
+QString subtitle(const QList<ScanReport::AppEntry>& apps, const Platform& platform);
+
+// "What it keeps in your Library" (the profile's place on Linux).
+QString leftoversTitle(const Platform& platform);
+
+// The inspector's line for apps that can't be uninstalled here.
+QString refusal(const Platform& platform);
+
+// The alert's title and message for uninstalling `name` with its leftovers.
+QString confirmTitle(const QString& name);
+QString confirmMessage(const QString& name, const ScanReport::AppEntry& app,
+                       const QList<AppUninstaller::Leftover>& leftovers);
+
+// The app's size plus its leftovers' (a missing size counts 0).
+qint64 grandTotal(const ScanReport::AppEntry& app,
+                  const QList<AppUninstaller::Leftover>& leftovers);
+
+} // namespace AppTexts
+
+} // namespace qm

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QMessageBox>
+
+namespace qm {
+
+// "Uninstall NAME?": the title in the box's text (window titles are not
+// shown everywhere), what goes to the Trash as the message, a destructive
+// "Move to the Trash" and "Cancel". Window-modal; hosts open it with open().
+class UninstallAlert : public QMessageBox {
+    Q_OBJECT
+
+public:
+    UninstallAlert(const QString& title, const QString& message, QWidget* parent = nullptr);
+
+    QAbstractButton* confirmButton() const { return confirm_; }
+    QAbstractButton* cancelButton() const { return cancel_; }
+
+private:
+    QAbstractButton* confirm_;
+    QAbstractButton* cancel_;
+};
+
+} // namespace qm

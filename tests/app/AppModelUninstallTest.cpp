@@ -1,0 +1,132 @@
+#include "ScanModelFixture.h"
+#include "app/AppModel.h"
+#include "cleanup/AppUninstaller.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace qm;
+using test::ScanModelFixture;
+
+namespace {
+
+bool exists(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// An AppImage in the fake home's Applications folder with what it keeps in
+// the XDG folders; the report lists the app, its config folder as the app's
+// data and its cache folder as a known item, so both are also plan items.
+struct UninstallFixture : ScanModelFixture {
+    UninstallFixture() {
+        const QString h = fake.home();
+        appImage = h + QStringLiteral("/Applications/Editor.AppImage");
+        config = h + QStringLiteral("/.config/org.example.Editor");
+        cache = h + QStringLiteral("/.cache/org.example.Editor");
+        launcher = h + QStringLiteral("/.local/share/applications/org.example.Editor.desktop");
+        test::FakeHome::writeFile(appImage, 256 * 1024);
+        test::FakeHome::writeFile(config + QStringLiteral("/settings.ini"), 64 * 1024);
+        test::FakeHome::writeFile(cache + QStringLiteral("/blob"), 128 * 1024);
+        test::FakeHome::writeText(launcher, "[Desktop Entry]\nType=Application\nName=Editor\n");
+
+        const QString json = QStringLiteral(R"({
+  "host": {"home": "%1"},
+  "scanner": {"started_at": "2026-12-01T09:30:00Z"},
+  "apps": [{"name": "Editor", "path": "%2", "bundle_id": "org.example.Editor",
+            "bytes": 30000000}],
+  "library": {"application_support": [{"path": "%3", "bytes": 20000000,
+                                       "matched_app": "org.example.Editor",
+                                       "orphan_guess": false}]},
+  "known": [{"catalog_id": "test.cache", "app": "Editor", "path": "%4",
+             "bytes": 20000000, "risk": "safe", "action": "delete"}]
+})")
+                                 .arg(h, appImage, config, cache);
+        useCannedReport(json.toUtf8());
+        EXPECT_TRUE(scan());
+        const QList<ScanReport::AppEntry> apps = model().visibleApps();
+        EXPECT_EQ(apps.size(), 1);
+        if (!apps.isEmpty())
+            app = apps.first();
+    }
+
+    // The screen's road: leftovers looked up, the items cleaned, and the
+    // completion telling the model which app went.
+    [[nodiscard]] bool uninstall() {
+        const AppUninstaller uninstaller(fake.home(), Platform::forLinux());
+        leftovers = uninstaller.leftovers(app);
+        model().clean(uninstaller.items(app, leftovers), {}, [this](const CleanupRecord& record) {
+            model().didUninstall(record, app, leftovers);
+        });
+        return test::runUntil([this] { return !model().cleaning(); });
+    }
+
+    bool inPlan(const QString& id) { return model().plan().item(id).has_value(); }
+
+    QStringList trashed() const {
+        return QDir(Platform::forLinux().trashFolder(fake.home()) + QStringLiteral("/files"))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+    QString appImage;
+    QString config;
+    QString cache;
+    QString launcher;
+    ScanReport::AppEntry app;
+    QList<AppUninstaller::Leftover> leftovers;
+};
+
+TEST(AppUninstall, TheAppImageAndItsLeftoversGoToTheTrashAndLeaveTheScreens) {
+    UninstallFixture f;
+    AppModel& model = f.model();
+    ASSERT_TRUE(f.inPlan(QStringLiteral("library:") + f.config));
+    ASSERT_TRUE(f.inPlan(QStringLiteral("known:") + f.cache));
+
+    const qsizetype trashedBefore = f.trashed().size();
+    ASSERT_TRUE(f.uninstall());
+    ASSERT_EQ(f.leftovers.size(), 3);
+    for (const QString& path : {f.appImage, f.config, f.cache, f.launcher})
+        EXPECT_FALSE(exists(path)) << path.toStdString();
+    // Two leftovers share a name; the Trash keeps both.
+    EXPECT_EQ(f.trashed().size(), trashedBefore + 4) << f.trashed().join(u' ').toStdString();
+    EXPECT_TRUE(f.trashed().contains(QStringLiteral("Editor.AppImage")));
+
+    ASSERT_EQ(model.history().size(), 1);
+    EXPECT_EQ(model.history().first().entries.size(), 4);
+    EXPECT_EQ(model.history().first().entries.first().itemID,
+              QStringLiteral("uninstall:") + f.appImage);
+    EXPECT_TRUE(model.visibleApps().isEmpty());
+    EXPECT_EQ(model.uninstalledApps(), QSet<QString>{f.appImage});
+    EXPECT_FALSE(f.inPlan(QStringLiteral("library:") + f.config));
+    EXPECT_FALSE(f.inPlan(QStringLiteral("known:") + f.cache));
+    // The report itself is untouched: the next scan decides again.
+    ASSERT_TRUE(model.report() && model.report()->apps);
+    EXPECT_EQ(model.report()->apps->size(), 1);
+}
+
+TEST(AppUninstall, AnAppWhoseOwnEntryFailedStaysWhileItsLeftoversLeaveThePlan) {
+    UninstallFixture f;
+    AppModel& model = f.model();
+    // Between the scan and the uninstall the AppImage became a link.
+    const QString elsewhere = f.fake.root() + QStringLiteral("/elsewhere.AppImage");
+    test::FakeHome::writeFile(elsewhere, 4096);
+    ASSERT_TRUE(QFile::remove(f.appImage));
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(),
+                        QFile::encodeName(f.appImage).constData()),
+              0);
+
+    ASSERT_TRUE(f.uninstall());
+    ASSERT_EQ(model.history().size(), 1);
+    EXPECT_EQ(model.history().first().entries.first().outcome.kind,
+              CleanupRecord::Outcome::Kind::Failed);
+    EXPECT_TRUE(exists(elsewhere));
+    EXPECT_FALSE(exists(f.config));
+    ASSERT_EQ(model.visibleApps().size(), 1);
+    EXPECT_EQ(model.visibleApps().first().path, f.appImage);
+    EXPECT_TRUE(model.uninstalledApps().isEmpty());
+    EXPECT_FALSE(f.inPlan(QStringLiteral("library:") + f.config));
+    EXPECT_FALSE(f.inPlan(QStringLiteral("known:") + f.cache));
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+#include "AppsFixture.h"
+
+#include "app/AppModel.h"
+
+#include <QImage>
+
+namespace qm::test {
+
+AppsFixture::AppsFixture(FixtureModel& fixture)
+    : fixture_(fixture), running_(std::make_shared<FakeRunningApps>()) {
+    const QString h = fixture.home().home();
+    editor = h + QStringLiteral("/Applications/Editor.AppImage");
+    editorConfig = h + QStringLiteral("/.config/org.example.Editor");
+    editorCache = h + QStringLiteral("/.cache/org.example.Editor");
+    editorEntry = h + QStringLiteral("/.local/share/applications/org.example.Editor.desktop");
+    editorIcon = h + QStringLiteral("/.local/share/icons/editor.png");
+    paint = h + QStringLiteral("/Applications/Paint.AppImage");
+    paintName = QStringLiteral("Paint & <b>Draw</b>\nPro");
+    viewer = QStringLiteral("/opt/tools/Viewer.AppImage");
+
+    FakeHome::writeFile(editor, 256 * 1024);
+    FakeHome::writeFile(editorConfig + QStringLiteral("/settings.ini"), 64 * 1024);
+    FakeHome::writeFile(editorCache + QStringLiteral("/blob"), 1024 * 1024);
+    FakeHome::writeFile(paint, 128 * 1024);
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(QColor(30, 140, 90));
+    FakeHome::writeText(editorIcon, QByteArray());
+    icon.save(editorIcon, "PNG");
+    FakeHome::writeText(editorEntry, "[Desktop Entry]\nType=Application\nName=Editor\nExec=" +
+                                         QFile::encodeName(editor) +
+                                         " %U\nIcon=" + QFile::encodeName(editorIcon) + "\n");
+
+    fixture.environment().runningApps = running_;
+    fixture.environment().applicationFolders = {h + QStringLiteral("/.local/share/applications")};
+}
+
+QByteArray AppsFixture::reportJson() const {
+    const QString h = fixture_.home().home();
+    const auto quoted = [](const QString& text) {
+        QString json = text;
+        json.replace(u'\\', QStringLiteral("\\\\"))
+            .replace(u'"', QStringLiteral("\\\""))
+            .replace(u'\n', QStringLiteral("\\n"));
+        return u'"' + json + u'"';
+    };
+    return QStringLiteral(R"({
+  "host": {"home": %1},
+  "scanner": {"started_at": "2025-03-01T09:00:00Z"},
+  "apps": [
+    {"name": "Editor", "path": %2, "bundle_id": "org.example.Editor", "version": "2.1",
+     "bytes": 84000000, "last_used_days_ago": 3, "app_store": false},
+    {"name": %3, "path": %4, "bundle_id": "org.example.Paint", "bytes": 40000000,
+     "last_used_days_ago": 0, "app_store": true},
+    {"path": %5, "last_used_days_ago": 400}
+  ]
+})")
+        .arg(quoted(h), quoted(editor), quoted(paintName), quoted(paint), quoted(viewer))
+        .toUtf8();
+}
+
+void AppsFixture::apply() {
+    fixture_.model().applyReport(ScanReport::decode(reportJson()));
+}
+
+void LookupGate::open() {
+    const std::lock_guard lock(mutex_);
+    open_ = true;
+    opened_.notify_all();
+}
+
+void LookupGate::wait() {
+    std::unique_lock lock(mutex_);
+    ++arrivals_;
+    opened_.wait(lock, [this] { return open_; });
+}
+
+int LookupGate::arrivals() const {
+    const std::lock_guard lock(mutex_);
+    return arrivals_;
+}
+
+} // namespace qm::test

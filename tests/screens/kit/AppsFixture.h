@@ -1,0 +1,63 @@
+#pragma once
+
+#include "FixtureModel.h"
+#include "testkit/FakeRunningApps.h"
+
+#include <QString>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace qm::test {
+
+// Three apps of a report in a FixtureModel's fake home, largest first:
+// - Editor: an AppImage in ~/Applications with a desktop entry (its icon a
+//   PNG file), three leftovers (config, cache, the entry itself), opened
+//   3 days ago, version 2.1;
+// - a second AppImage whose name holds markup, "&" and a line break, opened
+//   today, from the store, without entry or leftovers;
+// - an app outside the Applications folders, without name, id or size, last
+//   opened 400 days ago: it can't be uninstalled.
+// Made before the model: it gives the model fake running apps.
+class AppsFixture {
+public:
+    explicit AppsFixture(FixtureModel& fixture);
+
+    // The report of the three apps, applied to the (started) model.
+    void apply();
+    QByteArray reportJson() const;
+
+    FakeRunningApps& running() { return *running_; }
+    QString editor;
+    QString editorConfig;
+    QString editorCache;
+    QString editorEntry;
+    QString editorIcon;
+    QString paint;
+    QString paintName;
+    QString viewer;
+
+private:
+    FixtureModel& fixture_;
+    std::shared_ptr<FakeRunningApps> running_;
+};
+
+// Holds leftover lookups until opened; opens itself when it goes, so a held
+// lookup never outlives the test (the model's pool waits for it).
+class LookupGate {
+public:
+    ~LookupGate() { open(); }
+    void open();
+    // Blocks until open.
+    void wait();
+    // How many lookups have come to the gate.
+    int arrivals() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+    int arrivals_ = 0;
+};
+
+} // namespace qm::test
