@@ -1,7 +1,6 @@
 #include "screens/plan/PlanInspector.h"
 
 #include "app/AppModel.h"
-#include "platform/DesktopEntryIndex.h"
 #include "screens/main/EmptyStateView.h"
 #include "screens/main/EmptyTrashAlert.h"
 #include "screens/main/EmptyTrashButton.h"
@@ -159,8 +158,7 @@ PlanInspector::PlanInspector(AppModel& model, QWidget* parent) : QWidget(parent)
             return;
         if (const auto* open = shown_->operation.as<AIAction::Operation::Open>())
             OpenTarget::open(open->target, *model_.desktop(),
-                             applicationFolders_.value_or(
-                                 DesktopEntryIndex::applicationFoldersFromEnvironment()));
+                             applicationFolders_.value_or(model_.applicationFolders()));
     });
     layout->addWidget(openButton_, 0, Qt::AlignLeft);
     column->addWidget(openBox_);

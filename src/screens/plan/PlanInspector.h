@@ -38,7 +38,7 @@ public:
     void setActionID(const std::optional<QString>& id);
     void refresh();
     // Where the open button looks a desktop id up (by default the folders
-    // the environment names).
+    // the model's environment names).
     void setApplicationFolders(const QStringList& folders) { applicationFolders_ = folders; }
 
     bool isShowingAction() const;
