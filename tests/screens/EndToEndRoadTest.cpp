@@ -144,6 +144,9 @@ TEST(EndToEnd, CleanupRoadFromTheWelcomeToAnEmptiedTrash) {
     EXPECT_TRUE(QFileInfo(f.trashFiles() + QStringLiteral("/target")).isDir());
     EXPECT_TRUE(
         QFileInfo(f.trashFiles() + QLatin1Char('/') + EndToEndFixture::markupName()).isDir());
+    // With the record that lets the file manager put it back.
+    EXPECT_TRUE(QFileInfo::exists(f.fixture().trashFolder() + QStringLiteral("/info/") +
+                                  EndToEndFixture::markupName() + QStringLiteral(".trashinfo")));
     // The folder named with a line break was never offered, and stays.
     EXPECT_TRUE(QFileInfo::exists(f.home() + QStringLiteral("/.local/share/") +
                                   EndToEndFixture::lineBreakName()));
