@@ -1,6 +1,7 @@
 #include "screens/main/FirstResultsCard.h"
 
 #include "app/AppModel.h"
+#include "screens/main/Accessibility.h"
 #include "screens/main/ElidedLabel.h"
 #include "screens/main/Refresher.h"
 #include "screens/main/Symbols.h"
@@ -21,7 +22,10 @@ namespace {
 // A solid green circle with a white check: decoration only.
 class DoneIcon : public QWidget {
 public:
-    DoneIcon() { setFixedSize(32, 32); }
+    DoneIcon() {
+        setFixedSize(32, 32);
+        Accessibility::markDecorative(this);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {

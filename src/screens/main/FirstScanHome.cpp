@@ -21,6 +21,8 @@ namespace qm {
 FirstScanHome::FirstScanHome(AppModel& model, QWidget* parent)
     : QScrollArea(parent), model_(model), refresher_(new Refresher(this, [this] { refresh(); })) {
     setWidgetResizable(true);
+    // Its controls take the focus (and scroll it into view), not the area.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     const Platform& platform = model_.platform();
     auto* content = new QWidget;

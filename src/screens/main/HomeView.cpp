@@ -103,6 +103,8 @@ HomeView::HomeView(AppModel& model, QWidget* parent)
 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
+    // Its controls take the focus (and scroll it into view), not the area.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);

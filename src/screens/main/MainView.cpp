@@ -33,6 +33,8 @@ MainView::MainView(AppModel& model, QWidget* parent)
     Theme::style(subtitle_, Theme::TextStyle::Subheadline, Theme::secondaryText());
     toolbar->addWidget(subtitle_, 1);
     search_->setPlaceholderText(tr("Search folders and apps"));
+    // A placeholder is no name: it goes once the user types.
+    search_->setAccessibleName(search_->placeholderText());
     search_->setClearButtonEnabled(true);
     search_->setMinimumWidth(220);
     search_->setMaximumWidth(320);

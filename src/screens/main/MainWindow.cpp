@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "platform/DesktopService.h"
+#include "screens/main/Accessibility.h"
 #include "screens/main/RootView.h"
 #include "screens/main/ScanAgain.h"
 
@@ -12,7 +13,8 @@
 namespace qm {
 
 MainWindow::MainWindow(AppModel& model, DesktopService& desktop, QUrl supportPage, QWidget* parent)
-    : QMainWindow(parent), model_(model), root_(new RootView(model, this)) {
+    : QMainWindow(parent), model_(model),
+      root_((Accessibility::install(), new RootView(model, this))) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Quillmoor"));
     resize(1280, 820);

@@ -1,0 +1,222 @@
+// The keyboard round of the window on the cleanup road: Tab from the search
+// field reaches every enabled control once, in reading order.
+#include "FixtureModel.h"
+#include "screens/cleanup/CleanupListView.h"
+#include "screens/cleanup/HistoryView.h"
+#include "screens/cleanup/ListPane.h"
+#include "screens/cleanup/ReviewView.h"
+#include "screens/main/DetailView.h"
+#include "screens/main/HomeView.h"
+#include "screens/main/MainView.h"
+#include "screens/main/MainWindow.h"
+#include "screens/main/RootView.h"
+#include "screens/main/StartHere.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+// Where a control stands in the window's reading order.
+enum class Region { Toolbar, Sidebar, Pane, Inspector, Footer };
+
+const char* regionName(Region region) {
+    static const char* names[] = {"toolbar", "sidebar", "pane", "inspector", "footer"};
+    return names[int(region)];
+}
+
+struct Columns {
+    QWidget* inspector = nullptr;
+    QWidget* footer = nullptr;
+};
+
+struct FocusRow {
+    const char* name;
+    // Brings the started model to the state (the window shows it).
+    std::function<void(AppModel&)> setUp;
+    // The inspector column and footer of the pane on screen.
+    std::function<Columns(QWidget* pane)> columns;
+    // A stored cleanup that moved something to the Trash.
+    bool withHistory = false;
+};
+
+void PrintTo(const FocusRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+Columns listColumns(QWidget* pane) {
+    auto* list = pane->findChild<ListPane*>();
+    return list ? Columns{list->inspector(), list->footer()} : Columns{};
+}
+
+void pickFirst(AppModel& model, RiskGroup group) {
+    const QList<CleanupItem> items = model.plan().itemsIn(group);
+    for (const CleanupItem& item : items)
+        if (!item.disposal.isManual()) {
+            model.setPicked(item, true);
+            return;
+        }
+    ADD_FAILURE() << "nothing to pick in " << group.title().toStdString();
+}
+
+QString describe(QWidget* widget) {
+    QString text = QLatin1String(widget->metaObject()->className());
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        text += QStringLiteral(" \"") + button->text() + QLatin1Char('"');
+    if (!widget->accessibleName().isEmpty())
+        text += QStringLiteral(" [") + widget->accessibleName() + QLatin1Char(']');
+    return text;
+}
+
+bool takesTab(QWidget* widget, QWidget* window) {
+    return widget->isVisibleTo(window) && widget->isEnabled() &&
+           (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy();
+}
+
+// The next control is read after `a`: below it, or on the same line to its right.
+bool readsAfter(QWidget* a, QWidget* b, QWidget* window) {
+    const QRect ra(a->mapTo(window, QPoint(0, 0)), a->size());
+    const QRect rb(b->mapTo(window, QPoint(0, 0)), b->size());
+    const bool sameLine = rb.top() < ra.bottom() && ra.top() < rb.bottom();
+    return sameLine ? rb.left() >= ra.right() - 1 : rb.top() >= ra.bottom() - 1;
+}
+
+const QList<FocusRow>& focusRows() {
+    static const QList<FocusRow> rows = {
+        {"home", [](AppModel&) {},
+         [](QWidget* pane) {
+             auto* home = qobject_cast<HomeView*>(pane);
+             return Columns{home ? static_cast<QWidget*>(home->startHere()) : nullptr, nullptr};
+         }},
+        {"usually-safe list",
+         [](AppModel& model) { model.setSelection(SidebarItem::group(RiskGroup::UsuallySafe)); },
+         listColumns},
+        {"could-hold-your-data list with a pick",
+         [](AppModel& model) {
+             pickFirst(model, RiskGroup::YourData);
+             model.setSelection(SidebarItem::group(RiskGroup::YourData));
+         },
+         listColumns},
+        {"review with a risky pick",
+         [](AppModel& model) {
+             pickFirst(model, RiskGroup::UsuallySafe);
+             pickFirst(model, RiskGroup::YourData);
+             model.setSelection(SidebarItem::picked());
+         },
+         listColumns},
+        {"review with safe picks only",
+         [](AppModel& model) {
+             pickFirst(model, RiskGroup::UsuallySafe);
+             model.setSelection(SidebarItem::picked());
+         },
+         listColumns},
+        {"history with the Trash banner",
+         [](AppModel& model) { model.setSelection(SidebarItem::history()); },
+         [](QWidget*) { return Columns{}; }, true},
+    };
+    return rows;
+}
+
+class FocusChainTest : public testing::TestWithParam<FocusRow> {};
+
+TEST_P(FocusChainTest, TabGoesRoundTheWindowInReadingOrder) {
+    FixtureModel fixture;
+    fixture.storeLastScan(QStringLiteral("report-typical.json"));
+    fixture.putInTrash(QStringLiteral("old.txt"), 4096);
+    if (GetParam().withHistory) {
+        CleanupRecord::Entry entry{QStringLiteral("library:/x"),
+                                   QStringLiteral("Old notes"),
+                                   QStringLiteral("~/x"),
+                                   2'000'000,
+                                   CleanupItem::Disposal::moveToTrash(),
+                                   CleanupRecord::Outcome::done()};
+        const AppFiles files(fixture.dataFolder());
+        files.saveHistory({CleanupRecord::make(FixtureModel::fixedNow(), {entry})},
+                          files.historyFile());
+    }
+    MainWindow window(fixture.model(), fixture.desktop());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    AppModel& model = fixture.model();
+    GetParam().setUp(model);
+    QApplication::setActiveWindow(&window);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    MainView* main = window.rootView()->mainView();
+    ASSERT_NE(main, nullptr);
+    QWidget* pane = main->detail()->pane();
+    const Columns columns = GetParam().columns(pane);
+
+    const auto regionOf = [&](QWidget* widget) {
+        if (main->sidebar()->isAncestorOf(widget))
+            return Region::Sidebar;
+        if (!main->detail()->isAncestorOf(widget))
+            return Region::Toolbar;
+        if (columns.footer && columns.footer->isAncestorOf(widget))
+            return Region::Footer;
+        if (columns.inspector && columns.inspector->isAncestorOf(widget))
+            return Region::Inspector;
+        return Region::Pane;
+    };
+
+    // Round the window from the search field.
+    QLineEdit* search = main->searchField();
+    search->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search->hasFocus(); }));
+    QList<QWidget*> chain{search};
+    for (int step = 0; step < 200; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_NE(now, nullptr);
+        if (now == search)
+            break;
+        chain << now;
+    }
+    ASSERT_EQ(QApplication::focusWidget(), search) << "Tab never came back to the search field";
+
+    QStringList trace;
+    for (QWidget* widget : chain)
+        trace << QLatin1String(regionName(regionOf(widget))) + QStringLiteral(": ") +
+                     describe(widget);
+    SCOPED_TRACE(trace.join(u'\n').toStdString());
+
+    // Every enabled control once.
+    for (QWidget* widget : main->findChildren<QWidget*>()) {
+        if (takesTab(widget, &window)) {
+            EXPECT_EQ(chain.count(widget), 1) << describe(widget).toStdString();
+        }
+    }
+    for (QWidget* widget : chain)
+        EXPECT_TRUE(takesTab(widget, &window)) << describe(widget).toStdString();
+
+    // Toolbar, sidebar, pane, inspector, footer; each read top to bottom.
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        const Region before = regionOf(chain[i - 1]);
+        const Region region = regionOf(chain[i]);
+        EXPECT_LE(int(before), int(region))
+            << describe(chain[i]).toStdString() << " in the " << regionName(region) << " after the "
+            << regionName(before);
+        if (before == region && region != Region::Sidebar) {
+            EXPECT_TRUE(readsAfter(chain[i - 1], chain[i], &window))
+                << describe(chain[i]).toStdString() << " after "
+                << describe(chain[i - 1]).toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRoad, FocusChainTest, testing::ValuesIn(focusRows()),
+                         [](const testing::TestParamInfo<FocusRow>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+} // namespace
