@@ -6,6 +6,7 @@
 #include "screens/cleanup/ConfirmPanel.h"
 #include "screens/cleanup/HistoryView.h"
 #include "screens/cleanup/ReviewView.h"
+#include "screens/cleanup/SectionedListModel.h"
 #include "screens/main/EmptyTrashAlert.h"
 #include "screens/main/HomeView.h"
 #include "screens/main/MainWindow.h"
@@ -134,7 +135,12 @@ TEST(EndToEnd, CleanupRoadFromTheWelcomeToAnEmptiedTrash) {
     ASSERT_TRUE(waitFor(deadline, [&] { return history->isBannerShown(); }));
     expectLiteral(history, dataName);
     expectLiteral(history, buildName);
-    EXPECT_TRUE(label(history, QStringLiteral("Deleted for good \u00b7 ~/.cache/go-build")));
+    // The outcome lines are painted rows of the record's list.
+    QStringList details;
+    for (int row = 0; row < history->rows()->rowCount(); ++row)
+        details << history->rows()->index(row, 0).data(SectionedListModel::DetailRole).toString();
+    EXPECT_TRUE(details.contains(QStringLiteral("Deleted for good \u00b7 ~/.cache/go-build")))
+        << details.join(u'|').toStdString();
 
     // The files: deleted for good, or in the home's Trash under their names.
     // A cache folder may stay, emptied.
