@@ -132,6 +132,11 @@ QCoro::Task<> AppModel::runCleanup(QList<CleanupItem> items,
         // cleanup ends with nothing recorded for its items.
         record = CleanupRecord::make(environment_.clock->now(), {});
     }
+    // A run with nothing for the executor may end before clean() returns;
+    // the record always arrives from the event loop, so whoever started the
+    // cleanup sees it running first.
+    Background::NextTurn turn;
+    co_await turn;
     if (!self)
         co_return;
     recordCleanup(std::move(record), extraEntries, completion);

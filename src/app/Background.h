@@ -15,9 +15,9 @@ namespace qm {
 
 // The model's own pool for blocking work (a cleanup may block for minutes, so
 // never Qt's global pool). `co_await background.run(fn)` runs `fn` on the pool
-// and resumes on the awaiting (main) thread with its result, always from the
-// event loop; an exception thrown by `fn` is caught on the worker and thrown
-// again after the await.
+// and resumes on the awaiting (main) thread with its result; an exception
+// thrown by `fn` is caught on the worker and thrown again after the await.
+// A job that ended before the await resumes at once, inside the caller.
 class Background {
 public:
     explicit Background(int maxThreads = 4) { pool_.setMaxThreadCount(maxThreads); }
@@ -40,11 +40,6 @@ public:
             return outcome;
         });
         Outcome<T> outcome = co_await future;
-        // A job that ended before the await resumes at once, inside whoever
-        // started the flow; one more turn of the event loop makes every
-        // flow end the same way, never before its starter has returned.
-        NextTurn turn;
-        co_await turn;
         if (outcome.error)
             std::rethrow_exception(outcome.error);
         if constexpr (!std::is_void_v<T>)
@@ -57,7 +52,7 @@ public:
     // Blocks until every piece of work handed over has ended.
     void waitForDone() { pool_.waitForDone(); }
 
-private:
+    // `co_await` one to go on from the main thread's next event loop turn.
     struct NextTurn {
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> handle) const {
@@ -66,6 +61,7 @@ private:
         void await_resume() const noexcept {}
     };
 
+private:
     template <typename T> struct Outcome {
         std::optional<T> value;
         std::exception_ptr error;
