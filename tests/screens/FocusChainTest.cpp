@@ -14,6 +14,7 @@
 #include "screens/main/RootView.h"
 #include "screens/main/StartHere.h"
 #include "screens/plan/PlanListView.h"
+#include "screens/plan/PlanStartHere.h"
 #include "screens/plan/TickedView.h"
 
 #include <QApplication>
@@ -181,6 +182,12 @@ const QList<FocusRow>& focusRows() {
          noColumns},
         {"system data", [](AppModel& model) { model.setSelection(SidebarItem::systemData()); },
          noColumns},
+        {"home with the plan", [](AppModel& model) { model.setSelection(SidebarItem::home()); },
+         [](QWidget* pane) {
+             auto* home = qobject_cast<HomeView*>(pane);
+             return Columns{home ? static_cast<QWidget*>(home->planStartHere()) : nullptr, nullptr};
+         },
+         false, true},
         {"plan safe group with its inspector and ticked footer",
          [](AppModel& model) { model.setSelection(SidebarItem::planGroup(PlanGroup::Safe)); },
          planColumns, false, true},
@@ -298,7 +305,7 @@ TEST_P(FocusChainTest, TabGoesRoundTheWindowInReadingOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(CleanupRoad, FocusChainTest, testing::ValuesIn(focusRows()),
+INSTANTIATE_TEST_SUITE_P(Window, FocusChainTest, testing::ValuesIn(focusRows()),
                          [](const testing::TestParamInfo<FocusRow>& info) {
                              std::string name = info.param.name;
                              for (char& c : name)
