@@ -4,6 +4,7 @@
 #include "KnownReport.h"
 #include "ScannedPlan.h"
 #include "screens/cleanup/CleanupListView.h"
+#include "screens/cleanup/ListPane.h"
 #include "screens/cleanup/ReviewView.h"
 #include "screens/cleanup/SectionedListModel.h"
 #include "screens/main/ClickableRow.h"
@@ -195,6 +196,39 @@ TEST(KeyboardRows, HomeRowsAndCardsAnswerSpaceAndReturn) {
             EXPECT_EQ(model.selection(), clicked) << QTest::toString(key);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The arrows move the selection down a plan list, and the inspector with it.
+TEST(KeyboardRows, ArrowsMoveThroughAPlanList) {
+    ScannedPlan planned;
+    using P = ScannedPlan;
+    planned.show(Json::array({
+        P::action("thumbnails", "safe", true, 48'000'000,
+                  P::paths("delete", {planned.known("thumbnails.cache")}), "Thumbnail cache"),
+        P::action("npm-cache", "safe", false, 10'000'000, P::command("npm.cache_clean"),
+                  "npm download cache"),
+    }));
+    PlanListView view(planned.model(), PlanGroup::Safe);
+    view.resize(1100, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QApplication::setActiveWindow(&view);
+    settle();
+    ASSERT_EQ(view.rows()->rowCount(), 2);
+    ASSERT_EQ(view.pane()->selectedID(), view.rows()->idAt(0));
+    view.list()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(view.list(), Qt::Key_Down);
+    settle();
+    EXPECT_EQ(view.pane()->selectedID(), view.rows()->idAt(1));
+    QTest::keyClick(view.list(), Qt::Key_Up);
+    settle();
+    EXPECT_EQ(view.pane()->selectedID(), view.rows()->idAt(0));
+    // Moving never ticks.
+    EXPECT_FALSE(ticked(planned.model(), "npm-cache"));
 }
 
 } // namespace
