@@ -206,6 +206,18 @@ const QList<FocusRow>& focusRows() {
              return ticked ? Columns{ticked->pane()->inspector(), nullptr} : Columns{};
          },
          false, true},
+        {"ticked review with a personal tick",
+         [](AppModel& model) {
+             for (const AIAction& action : model.tessary().plan()->actions)
+                 if (action.id == u"old-video")
+                     model.setTicked(action, true);
+             model.setSelection(SidebarItem::ticked());
+         },
+         [](QWidget* pane) {
+             auto* ticked = qobject_cast<TickedView*>(pane);
+             return ticked ? Columns{ticked->pane()->inspector(), nullptr} : Columns{};
+         },
+         false, true},
     };
     return rows;
 }
