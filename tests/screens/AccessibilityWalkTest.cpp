@@ -63,6 +63,8 @@ void walk(QAccessibleInterface* iface, QStringList& problems, int depth = 0) {
     const QString name = iface->text(QAccessible::Name).trimmed();
     if (isControl(iface->role()) && name.isEmpty())
         problems << QStringLiteral("control without a name: ") + describe(iface);
+    if (iface->role() == QAccessible::ProgressBar && name.isEmpty())
+        problems << QStringLiteral("progress bar without a label: ") + describe(iface);
     if (QAccessibleTableCellInterface* cell = iface->tableCellInterface()) {
         const QModelIndex index = indexOf(cell);
         const bool usable = index.flags().testFlag(Qt::ItemIsEnabled);
@@ -75,6 +77,25 @@ void walk(QAccessibleInterface* iface, QStringList& problems, int depth = 0) {
     }
     for (int i = 0; i < iface->childCount(); ++i)
         walk(iface->child(i), problems, depth + 1);
+}
+
+// The space bars are one element each that reads its label, with no parts
+// of their own.
+void checkBars(QWidget* root, QStringList& problems) {
+    for (QWidget* bar : root->findChildren<QWidget*>()) {
+        if (!bar->isVisible() || !(bar->inherits("qm::StorageBar") || bar->inherits("qm::MixBar")))
+            continue;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(bar);
+        const QString what = QLatin1String(bar->metaObject()->className());
+        if (!iface || iface->state().invisible) {
+            problems << QStringLiteral("bar that tools skip: ") + what;
+            continue;
+        }
+        if (iface->childCount() != 0)
+            problems << QStringLiteral("bar with parts of its own: ") + what;
+        if (iface->text(QAccessible::Name) != bar->accessibleName())
+            problems << QStringLiteral("bar that doesn't read its label: ") + what;
+    }
 }
 
 // Pictures on screen (symbol and icon labels, glyphs, meters, circle
@@ -118,6 +139,7 @@ TEST(Accessibility, EveryGalleryStateNamesItsControlsAndHidesItsDecoration) {
         QStringList problems;
         walk(QAccessible::queryAccessibleInterface(widget.get()), problems);
         checkDecoration(widget.get(), problems);
+        checkBars(widget.get(), problems);
         problems.removeDuplicates();
         EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
         widget->hide();

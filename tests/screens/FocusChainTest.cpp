@@ -1,6 +1,8 @@
 // The keyboard round of the window on the cleanup road: Tab from the search
 // field reaches every enabled control once, in reading order.
 #include "FixtureModel.h"
+#include "ScannedPlan.h"
+#include "screens/cleanup/AppsView.h"
 #include "screens/cleanup/CleanupListView.h"
 #include "screens/cleanup/HistoryView.h"
 #include "screens/cleanup/ListPane.h"
@@ -11,6 +13,9 @@
 #include "screens/main/MainWindow.h"
 #include "screens/main/RootView.h"
 #include "screens/main/StartHere.h"
+#include "screens/plan/PlanListView.h"
+#include "screens/plan/PlanStartHere.h"
+#include "screens/plan/TickedView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,6 +49,8 @@ struct FocusRow {
     std::function<Columns(QWidget* pane)> columns;
     // A stored cleanup that moved something to the Trash.
     bool withHistory = false;
+    // A personal plan for the scanned fake home is on screen.
+    bool withPlan = false;
 };
 
 void PrintTo(const FocusRow& row, std::ostream* out) {
@@ -87,6 +94,53 @@ bool readsAfter(QWidget* a, QWidget* b, QWidget* window) {
     return sameLine ? rb.left() >= ra.right() - 1 : rb.top() >= ra.bottom() - 1;
 }
 
+Columns planColumns(QWidget* pane) {
+    auto* view = qobject_cast<PlanListView*>(pane);
+    if (!view)
+        return {};
+    return Columns{view->pane()->inspector(), view->pane()->footer()};
+}
+
+Columns noColumns(QWidget*) {
+    return {};
+}
+
+// Selects a row of the plan group on screen, as a click on it does.
+void inspect(AppModel& model, PlanGroup group, const QString& id) {
+    model.setSelection(SidebarItem::planGroup(group));
+    // The window makes the pane on a later turn.
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* plan = qobject_cast<PlanListView*>(widget);
+                plan && plan->group() == group && plan->isVisible()) {
+                plan->pane()->setSelectedID(id);
+                return;
+            }
+    }
+    ADD_FAILURE() << "no plan pane on screen";
+}
+
+// A plan with a row of each kind: ticked, tool, review, open-it, personal, kept.
+void showPlan(ScannedPlan& f) {
+    using P = ScannedPlan;
+    f.show(
+        Json::array({
+            P::action("thumbnails", "safe", true, 48'000'000,
+                      P::paths("delete", {f.known("thumbnails.cache")}), "Thumbnail cache"),
+            P::action("npm-cache", "safe", true, 310'000'000, P::command("npm.cache_clean"),
+                      "npm download cache"),
+            P::action("zoom", "medium", false, 1'200'000'000,
+                      P::paths("review", {f.known("zoom.recordings")}), "Zoom recordings"),
+            P::action("open-app", "medium", false, std::nullopt,
+                      P::open("https://example.org/help", {"Open the app's settings."}),
+                      "Clear the app's own cache"),
+            P::action("old-video", "high", false, 150'000'000,
+                      P::paths("trash", {f.home() + "/Movies/holiday.mkv"}), "A holiday video"),
+        }),
+        Json::array({P::keep("SSH keys", "They let you log in elsewhere.", f.home() + "/.ssh")}));
+}
+
 const QList<FocusRow>& focusRows() {
     static const QList<FocusRow> rows = {
         {"home", [](AppModel&) {},
@@ -117,8 +171,53 @@ const QList<FocusRow>& focusRows() {
          },
          listColumns},
         {"history with the Trash banner",
-         [](AppModel& model) { model.setSelection(SidebarItem::history()); },
-         [](QWidget*) { return Columns{}; }, true},
+         [](AppModel& model) { model.setSelection(SidebarItem::history()); }, noColumns, true},
+        {"apps with the inspector",
+         [](AppModel& model) { model.setSelection(SidebarItem::apps()); },
+         [](QWidget* pane) {
+             auto* apps = qobject_cast<AppsView*>(pane);
+             return apps ? Columns{apps->pane()->inspector(), apps->pane()->footer()} : Columns{};
+         }},
+        {"settings", [](AppModel& model) { model.setSelection(SidebarItem::settings()); },
+         noColumns},
+        {"system data", [](AppModel& model) { model.setSelection(SidebarItem::systemData()); },
+         noColumns},
+        {"home with the plan", [](AppModel& model) { model.setSelection(SidebarItem::home()); },
+         [](QWidget* pane) {
+             auto* home = qobject_cast<HomeView*>(pane);
+             return Columns{home ? static_cast<QWidget*>(home->planStartHere()) : nullptr, nullptr};
+         },
+         false, true},
+        {"plan safe group with its inspector and ticked footer",
+         [](AppModel& model) { model.setSelection(SidebarItem::planGroup(PlanGroup::Safe)); },
+         planColumns, false, true},
+        {"plan review action",
+         [](AppModel& model) { inspect(model, PlanGroup::Medium, QStringLiteral("zoom")); },
+         planColumns, false, true},
+        {"plan action done in its app",
+         [](AppModel& model) { inspect(model, PlanGroup::Medium, QStringLiteral("open-app")); },
+         planColumns, false, true},
+        {"plan keep group with the keep inspector",
+         [](AppModel& model) { model.setSelection(SidebarItem::planGroup(PlanGroup::Keep)); },
+         planColumns, false, true},
+        {"ticked review", [](AppModel& model) { model.setSelection(SidebarItem::ticked()); },
+         [](QWidget* pane) {
+             auto* ticked = qobject_cast<TickedView*>(pane);
+             return ticked ? Columns{ticked->pane()->inspector(), nullptr} : Columns{};
+         },
+         false, true},
+        {"ticked review with a personal tick",
+         [](AppModel& model) {
+             for (const AIAction& action : model.tessary().plan()->actions)
+                 if (action.id == u"old-video")
+                     model.setTicked(action, true);
+             model.setSelection(SidebarItem::ticked());
+         },
+         [](QWidget* pane) {
+             auto* ticked = qobject_cast<TickedView*>(pane);
+             return ticked ? Columns{ticked->pane()->inspector(), nullptr} : Columns{};
+         },
+         false, true},
     };
     return rows;
 }
@@ -126,8 +225,16 @@ const QList<FocusRow>& focusRows() {
 class FocusChainTest : public testing::TestWithParam<FocusRow> {};
 
 TEST_P(FocusChainTest, TabGoesRoundTheWindowInReadingOrder) {
-    FixtureModel fixture;
-    fixture.storeLastScan(QStringLiteral("report-typical.json"));
+    std::optional<FixtureModel> own;
+    std::optional<ScannedPlan> planned;
+    if (GetParam().withPlan) {
+        planned.emplace();
+        showPlan(*planned);
+    } else {
+        own.emplace();
+        own->storeLastScan(QStringLiteral("report-typical.json"));
+    }
+    FixtureModel& fixture = planned ? planned->fixture() : *own;
     fixture.putInTrash(QStringLiteral("old.txt"), 4096);
     if (GetParam().withHistory) {
         CleanupRecord::Entry entry{QStringLiteral("library:/x"),
@@ -210,7 +317,7 @@ TEST_P(FocusChainTest, TabGoesRoundTheWindowInReadingOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(CleanupRoad, FocusChainTest, testing::ValuesIn(focusRows()),
+INSTANTIATE_TEST_SUITE_P(Window, FocusChainTest, testing::ValuesIn(focusRows()),
                          [](const testing::TestParamInfo<FocusRow>& info) {
                              std::string name = info.param.name;
                              for (char& c : name)

@@ -7,23 +7,32 @@ using namespace qm::test;
 
 namespace {
 
-class GalleryRowTest : public testing::TestWithParam<GalleryRow> {};
+using GalleryCase = std::tuple<GalleryRow, qreal>;
 
-// Every state draws something, without a Qt warning (the test main fails
-// the case on one).
+class GalleryRowTest : public testing::TestWithParam<GalleryCase> {};
+
+// Every state draws something at each pixel ratio, without a Qt warning
+// (the test main fails the case on one).
 TEST_P(GalleryRowTest, Draws) {
-    const QImage image = renderRow(GetParam());
+    const auto& [row, ratio] = GetParam();
+    const QImage image = renderRow(row, ratio);
     ASSERT_FALSE(image.isNull());
     EXPECT_TRUE(hasContent(image));
-    if (GetParam().size.isValid()) {
-        EXPECT_EQ(image.size(), GetParam().size);
+    EXPECT_EQ(image.devicePixelRatio(), ratio);
+    if (row.size.isValid()) {
+        EXPECT_EQ(image.size(), row.size * ratio);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Gallery, GalleryRowTest, testing::ValuesIn(galleryRows()),
-                         [](const testing::TestParamInfo<GalleryRow>& info) {
-                             QString name = info.param.name;
+INSTANTIATE_TEST_SUITE_P(Gallery, GalleryRowTest,
+                         testing::Combine(testing::ValuesIn(galleryRows()),
+                                          testing::ValuesIn(galleryPixelRatios())),
+                         [](const testing::TestParamInfo<GalleryCase>& info) {
+                             QString name = std::get<0>(info.param).name;
                              name.replace(QLatin1Char('-'), QLatin1Char('_'));
+                             const qreal ratio = std::get<1>(info.param);
+                             if (ratio != 1)
+                                 name += QStringLiteral("_at_%1x").arg(ratio);
                              return name.toStdString();
                          });
 

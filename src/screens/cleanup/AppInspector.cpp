@@ -78,6 +78,8 @@ AppInspector::AppInspector(AppModel& model, AppIcons& icons, LeftoversLookup loo
 
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
+    // Its controls take the focus (and scroll it into view), not the area.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

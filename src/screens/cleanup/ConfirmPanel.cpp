@@ -79,6 +79,8 @@ void ConfirmPanel::showProgress(int done, int total, const QString& label) {
     bar_->setRange(0, std::max(total, 1));
     bar_->setValue(std::clamp(done, 0, std::max(total, 1)));
     progressLabel_->setText(label);
+    // The bar is labelled by the line under it.
+    bar_->setAccessibleName(label);
     show(Action::Progress);
 }
 

@@ -7,6 +7,7 @@
 #include "screens/main/Theme.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -174,6 +175,16 @@ void SectionedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 bool SectionedListDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                         const QStyleOptionViewItem& option,
                                         const QModelIndex& index) {
+    // Space on the current row presses its button, for keyboard users.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier &&
+            !index.data(SectionedListModel::IsSectionRole).toBool() &&
+            index.data(SectionedListModel::HasButtonRole).toBool()) {
+            emit buttonClicked(index.data(SectionedListModel::IdRole).toString());
+            return true;
+        }
+    }
     if (event->type() != QEvent::MouseButtonRelease ||
         index.data(SectionedListModel::IsSectionRole).toBool() ||
         !index.data(SectionedListModel::HasButtonRole).toBool())

@@ -27,6 +27,7 @@ ScanToolbarItem::ScanToolbarItem(AppModel& model, QWidget* parent)
     bar_->setRange(0, 100);
     bar_->setTextVisible(false);
     bar_->setFixedSize(120, 6);
+    bar_->setAccessibleName(tr("Scan progress"));
     message_ = new ElidedLabel;
     message_->setMaxLines(1);
     message_->setFont(Theme::font(Theme::TextStyle::Caption));

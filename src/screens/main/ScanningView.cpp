@@ -28,6 +28,8 @@ ScanningView::ScanningView(AppModel& model, QWidget* parent)
 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
+    // Its controls take the focus (and scroll it into view), not the area.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;
     auto* centring = new QHBoxLayout(page);

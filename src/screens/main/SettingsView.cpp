@@ -72,6 +72,8 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    // Its controls take the focus (and scroll it into view), not the area.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* form = new QWidget(scroll);
     auto* column = new QVBoxLayout(form);

@@ -37,6 +37,8 @@ KeepInspector::KeepInspector(AppModel& model, QWidget* parent) : QWidget(parent)
 
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
+    // Its controls take the focus (and scroll it into view), not the area.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

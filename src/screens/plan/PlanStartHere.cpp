@@ -24,6 +24,8 @@ namespace qm {
 PlanStartHere::PlanStartHere(AppModel& model, QWidget* parent)
     : QScrollArea(parent), model_(model), refresher_(new Refresher(this, [this] { refresh(); })) {
     setWidgetResizable(true);
+    // Its controls take the focus (and scroll it into view), not the area.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

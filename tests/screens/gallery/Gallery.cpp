@@ -11,7 +11,7 @@ namespace qm::test {
 GalleryContext::GalleryContext() = default;
 GalleryContext::~GalleryContext() = default;
 
-QImage renderRow(const GalleryRow& row) {
+QImage renderRow(const GalleryRow& row, qreal pixelRatio) {
     GalleryContext context;
     std::unique_ptr<QWidget> widget(row.make(context));
     if (!widget)
@@ -24,9 +24,29 @@ QImage renderRow(const GalleryRow& row) {
     // Let queued refreshes and layouts settle before the grab.
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
-    QImage image = widget->grab().toImage();
+    QImage image;
+    if (qFuzzyCompare(pixelRatio, widget->devicePixelRatioF())) {
+        image = widget->grab().toImage();
+    } else {
+        // Drawn as on a screen of that density: the painter scales, pictures
+        // pick their sharper variants from the device's ratio.
+        image = QImage(widget->size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(pixelRatio);
+        image.fill(Qt::transparent);
+        widget->render(&image);
+    }
     widget->hide();
     return image;
+}
+
+QList<qreal> galleryPixelRatios() {
+    return {1, 2};
+}
+
+QString pictureName(const GalleryRow& row, qreal pixelRatio) {
+    if (qFuzzyCompare(pixelRatio, 1))
+        return row.name + QStringLiteral(".png");
+    return row.name + QStringLiteral("@%1x.png").arg(pixelRatio);
 }
 
 bool hasContent(const QImage& image) {
@@ -47,14 +67,21 @@ QStringList writeGallery(const QString& folder) {
     QDir().mkpath(folder);
     QString index = QStringLiteral("# Screen gallery\n\n");
     for (const GalleryRow& row : galleryRows()) {
-        const QImage image = renderRow(row);
-        const QString file = row.name + QStringLiteral(".png");
-        if (!hasContent(image) || !image.save(QDir(folder).filePath(file))) {
-            failed << row.name;
-            continue;
+        QStringList files;
+        for (const qreal ratio : galleryPixelRatios()) {
+            const QImage image = renderRow(row, ratio);
+            const QString file = pictureName(row, ratio);
+            if (!hasContent(image) || !image.save(QDir(folder).filePath(file)))
+                failed << file;
+            else
+                files << file;
         }
-        index +=
-            QStringLiteral("## %1\n\n%2\n\n![%1](%3)\n\n").arg(row.name, row.description, file);
+        if (files.isEmpty())
+            continue;
+        index += QStringLiteral("## %1\n\n%2\n\n![%1](%3)\n\n")
+                     .arg(row.name, row.description, files.first());
+        for (qsizetype i = 1; i < files.size(); ++i)
+            index += QStringLiteral("[%1](%1)\n\n").arg(files[i]);
     }
     QSaveFile out(QDir(folder).filePath(QStringLiteral("index.md")));
     if (!out.open(QIODevice::WriteOnly) || out.write(index.toUtf8()) < 0 || !out.commit())

@@ -44,11 +44,16 @@ struct GalleryRow {
 // Every row, in the order of the index.
 QList<GalleryRow> galleryRows();
 
-// Builds, shows and grabs one row. A null image when it drew nothing.
-QImage renderRow(const GalleryRow& row);
+// Builds, shows and grabs one row at a device pixel ratio (2 for high
+// density screens). A null image when it drew nothing.
+QImage renderRow(const GalleryRow& row, qreal pixelRatio = 1);
 
-// Writes every row's PNG and index.md into `folder`; gives the names of the
-// rows that failed (nothing drawn or not written).
+// The ratios every row is drawn at, and the file name of a row at one.
+QList<qreal> galleryPixelRatios();
+QString pictureName(const GalleryRow& row, qreal pixelRatio);
+
+// Writes every row's PNG at each ratio and index.md into `folder`; gives
+// the names of the pictures that failed (nothing drawn or not written).
 QStringList writeGallery(const QString& folder);
 
 // Whether the image holds more than one colour (a blank grab holds one).
