@@ -53,6 +53,25 @@ private:
     std::optional<QColor> fill_;
 };
 
+// The inspector column: it asks for its ideal width, so the layout gives the
+// pane the rest instead of stretching the column to its maximum.
+class InspectorColumn : public QWidget {
+public:
+    explicit InspectorColumn(QWidget* inspector) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(inspector);
+        setMinimumWidth(kMinimum);
+        setMaximumWidth(kMaximum);
+    }
+    QSize sizeHint() const override { return {kIdeal, QWidget::sizeHint().height()}; }
+
+private:
+    static constexpr int kMinimum = 260;
+    static constexpr int kIdeal = 300;
+    static constexpr int kMaximum = 400;
+};
+
 QLabel* plainLabel(const QString& text) {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -71,6 +90,7 @@ ClickableRow* rowButton(const QString& title, QLabel*& subtitle) {
     auto* row = new ClickableRow;
     row->rowLayout()->setContentsMargins(12, 8, 12, 8);
     row->rowLayout()->setSpacing(12);
+    row->setRestingFill(Theme::tint(Theme::secondaryText(), 0.05), 8);
     auto* texts = new QWidget;
     auto* column = new QVBoxLayout(texts);
     column->setContentsMargins(0, 0, 0, 0);
@@ -205,13 +225,9 @@ HomeView::HomeView(AppModel& model, QWidget* parent)
     divider->setFrameShadow(QFrame::Plain);
     split->addWidget(divider);
     startHere_ = new StartHere(model_);
-    startHere_->setMinimumWidth(260);
-    startHere_->setMaximumWidth(400);
-    split->addWidget(startHere_);
+    split->addWidget(new InspectorColumn(startHere_));
     planStartHere_ = new PlanStartHere(model_);
-    planStartHere_->setMinimumWidth(260);
-    planStartHere_->setMaximumWidth(400);
-    split->addWidget(planStartHere_);
+    split->addWidget(new InspectorColumn(planStartHere_));
 
     refresher_->watch(&model_, &AppModel::reportChanged);
     refresher_->watch(&model_, &AppModel::planChanged);
@@ -260,8 +276,8 @@ void HomeView::refresh() {
     writePlanCard_->setVisible(!hasPlan);
     riskBlock_->setVisible(!hasPlan);
     planSummary_->setVisible(hasPlan);
-    startHere_->setVisible(!hasPlan);
-    planStartHere_->setVisible(hasPlan);
+    startHere_->parentWidget()->setVisible(!hasPlan);
+    planStartHere_->parentWidget()->setVisible(hasPlan);
     volume_->setText(summary.volumeName);
     freeSpace_->setText(freeSpaceText(summary.total, summary.free, platform));
     fullness_->setText(QString::number(fullnessBadge(summary.total, summary.free)) + tr("% full"));

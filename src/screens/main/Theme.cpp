@@ -137,6 +137,8 @@ void Theme::style(QLabel* label, TextStyle textStyle, QFont::Weight weight, cons
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, colour);
         palette.setColor(QPalette::Text, colour);
+        // A label inside a clickable row draws with the button's text role.
+        palette.setColor(QPalette::ButtonText, colour);
         label->setPalette(palette);
     }
 }

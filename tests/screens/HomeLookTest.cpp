@@ -1,0 +1,74 @@
+#include "FixtureModel.h"
+#include "screens/main/ClickableRow.h"
+#include "screens/main/HomeView.h"
+#include "screens/main/StartHere.h"
+#include "screens/main/Theme.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+struct LaidOutHome {
+    explicit LaidOutHome(int width) {
+        fixture.markWelcomeDone();
+        fixture.storeLastScan(QStringLiteral("report-typical.json"));
+        fixture.started();
+        view = std::make_unique<HomeView>(fixture.model());
+        view->resize(width, 820);
+        view->show();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    FixtureModel fixture;
+    std::unique_ptr<HomeView> view;
+};
+
+// How many pixels of `image` are within a small distance of `colour`.
+int pixelsNear(const QImage& image, const QColor& colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                    std::abs(c.blue() - colour.blue()) <
+                40)
+                ++count;
+        }
+    return count;
+}
+
+} // namespace
+
+TEST(HomeLook, TheInspectorTakesItsIdealWidthAndThePaneFitsBeside) {
+    // The detail pane beside a sidebar of 250 in a window 1280 wide.
+    LaidOutHome home(1030);
+    EXPECT_EQ(home.view->startHere()->width(), 300);
+    auto* scroll = home.view->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+}
+
+TEST(HomeLook, CardLinksAreInTheAccentAndRowsSitOnATint) {
+    LaidOutHome home(1030);
+    for (ClickableRow* card : home.view->cardButtons()) {
+        const QImage image = card->grab().toImage();
+        EXPECT_GT(pixelsNear(image, Theme::accent()), 0) << card->accessibleName().toStdString();
+    }
+    const QImage pane = home.view->grab().toImage();
+    QList<ClickableRow*> rows = home.view->riskRowButtons();
+    rows += home.view->cardButtons();
+    for (ClickableRow* row : rows) {
+        const QPoint inside = row->mapTo(home.view.get(), QPoint(6, row->height() / 2));
+        const QPoint margin = inside - QPoint(12, 0);
+        EXPECT_NE(pane.pixelColor(inside), pane.pixelColor(margin))
+            << row->accessibleName().toStdString();
+    }
+}
