@@ -1,4 +1,5 @@
 #include "FixtureModel.h"
+#include "screens/cleanup/ListPane.h"
 #include "screens/main/ClickableRow.h"
 #include "screens/main/HomeView.h"
 #include "screens/main/StartHere.h"
@@ -6,6 +7,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -70,5 +72,27 @@ TEST(HomeLook, CardLinksAreInTheAccentAndRowsSitOnATint) {
         const QPoint margin = inside - QPoint(12, 0);
         EXPECT_NE(pane.pixelColor(inside), pane.pixelColor(margin))
             << row->accessibleName().toStdString();
+    }
+}
+
+TEST(PaneLook, AnInspectorBesideAListTakesItsIdealWidth) {
+    struct Row {
+        const char* name;
+        int minimum, ideal, maximum;
+    };
+    const Row rows[] = {{"cleanup list", 280, 330, 440}, {"plan and review", 300, 340, 440}};
+    for (const Row& row : rows) {
+        ListPane pane;
+        pane.setList(new QListView);
+        // Content that would take the column to its maximum on its own.
+        auto* inspector = new QLabel(QString(200, QLatin1Char('x')));
+        pane.setInspector(inspector, row.minimum, row.ideal, row.maximum);
+        pane.resize(1030, 700);
+        pane.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(inspector->width(), row.ideal) << row.name;
+        EXPECT_EQ(pane.inspector(), inspector) << row.name;
+        EXPECT_EQ(inspector->minimumWidth(), row.minimum) << row.name;
+        EXPECT_EQ(inspector->maximumWidth(), row.maximum) << row.name;
     }
 }

@@ -5,6 +5,7 @@
 #include "screens/main/ComponentGeometry.h"
 #include "screens/main/ElidedLabel.h"
 #include "screens/main/FirstResultsCard.h"
+#include "screens/main/InspectorColumn.h"
 #include "screens/main/Meter.h"
 #include "screens/main/Refresher.h"
 #include "screens/main/RiskGlyph.h"
@@ -51,25 +52,6 @@ protected:
 
 private:
     std::optional<QColor> fill_;
-};
-
-// The inspector column: it asks for its ideal width, so the layout gives the
-// pane the rest instead of stretching the column to its maximum.
-class InspectorColumn : public QWidget {
-public:
-    explicit InspectorColumn(QWidget* inspector) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(inspector);
-        setMinimumWidth(kMinimum);
-        setMaximumWidth(kMaximum);
-    }
-    QSize sizeHint() const override { return {kIdeal, QWidget::sizeHint().height()}; }
-
-private:
-    static constexpr int kMinimum = 260;
-    static constexpr int kIdeal = 300;
-    static constexpr int kMaximum = 400;
 };
 
 QLabel* plainLabel(const QString& text) {
@@ -225,9 +207,9 @@ HomeView::HomeView(AppModel& model, QWidget* parent)
     divider->setFrameShadow(QFrame::Plain);
     split->addWidget(divider);
     startHere_ = new StartHere(model_);
-    split->addWidget(new InspectorColumn(startHere_));
+    split->addWidget(new InspectorColumn(startHere_, 260, 300, 400));
     planStartHere_ = new PlanStartHere(model_);
-    split->addWidget(new InspectorColumn(planStartHere_));
+    split->addWidget(new InspectorColumn(planStartHere_, 260, 300, 400));
 
     refresher_->watch(&model_, &AppModel::reportChanged);
     refresher_->watch(&model_, &AppModel::planChanged);
