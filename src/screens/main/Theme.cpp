@@ -121,6 +121,10 @@ QFont Theme::font(TextStyle style, QFont::Weight weight) {
 }
 
 QFont Theme::monospaced(TextStyle style) {
+    return font(style, QFont::Normal);
+}
+
+QFont Theme::monospacedDesign(TextStyle style) {
     QFont f(QStringLiteral("DejaVu Sans Mono"));
     f.setStyleHint(QFont::Monospace);
     f.setPixelSize(spec(style).pixels);
