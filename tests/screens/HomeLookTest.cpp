@@ -4,7 +4,10 @@
 #include "screens/main/HomeView.h"
 #include "screens/main/StartHere.h"
 #include "screens/main/Theme.h"
+#include "screens/main/WelcomeView.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
@@ -95,4 +98,34 @@ TEST(PaneLook, AnInspectorBesideAListTakesItsIdealWidth) {
         EXPECT_EQ(inspector->minimumWidth(), row.minimum) << row.name;
         EXPECT_EQ(inspector->maximumWidth(), row.maximum) << row.name;
     }
+}
+
+TEST(ThemeLook, SizesKeepTheTextFamilyWithDigitsOfOneWidth) {
+    for (const Theme::TextStyle style :
+         {Theme::TextStyle::Body, Theme::TextStyle::Caption, Theme::TextStyle::Title3}) {
+        const QFont digits = Theme::monospaced(style);
+        EXPECT_EQ(QFontInfo(digits).family(), QFontInfo(Theme::font(style)).family());
+        const QFontMetrics metrics(digits);
+        for (const QChar digit : QStringLiteral("023456789"))
+            EXPECT_EQ(metrics.horizontalAdvance(digit),
+                      metrics.horizontalAdvance(QLatin1Char('1')));
+    }
+    // Paths shown as typed keep a fixed-width face.
+    EXPECT_TRUE(QFontInfo(Theme::monospacedDesign(Theme::TextStyle::Callout)).fixedPitch());
+}
+
+TEST(WelcomeLook, TheIntroductionShowsEveryLine) {
+    FixtureModel fixture;
+    WelcomeView view(fixture.started());
+    view.resize(1280, 820);
+    view.show();
+    QCoreApplication::processEvents();
+    QLabel* text = nullptr;
+    for (QLabel* label : view.findChildren<QLabel*>())
+        if (label->text().endsWith(QStringLiteral("Usually under a minute.")))
+            text = label;
+    ASSERT_NE(text, nullptr);
+    EXPECT_LE(text->width(), 560);
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    EXPECT_GE(text->height(), 2 * QFontMetrics(text->font()).lineSpacing());
 }
