@@ -1,10 +1,12 @@
 #include "FixtureModel.h"
 #include "screens/cleanup/ListPane.h"
 #include "screens/main/ClickableRow.h"
+#include "screens/main/ElidedLabel.h"
 #include "screens/main/HomeView.h"
 #include "screens/main/StartHere.h"
 #include "screens/main/Theme.h"
 #include "screens/main/WelcomeView.h"
+#include "screens/plan/PlanStartHere.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -128,4 +130,29 @@ TEST(WelcomeLook, TheIntroductionShowsEveryLine) {
     EXPECT_LE(text->width(), 560);
     EXPECT_GE(text->height(), text->heightForWidth(text->width()));
     EXPECT_GE(text->height(), 2 * QFontMetrics(text->font()).lineSpacing());
+}
+
+TEST(PlanStartHereLook, AWrappedDisclosureTitleShowsEveryLine) {
+    FixtureModel fixture;
+    AppModel& model = fixture.started();
+    AIPlan plan;
+    AIAction action;
+    action.id = QStringLiteral("old-cache");
+    action.title = QStringLiteral("Old cache");
+    action.group = PlanGroup::Safe;
+    action.bytes = 7000;
+    plan.actions = {action};
+    plan.dropped = {{"no-size", "", "The size is missing."},
+                    {"outside", "System files", "It lies outside your home folder."}};
+    model.showPlan(plan, {}, false);
+    PlanStartHere column(model);
+    column.resize(300, 800);
+    column.show();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    const ElidedLabel* title = column.droppedTitleLabel();
+    ASSERT_TRUE(title->isVisibleTo(&column));
+    // Too long for one line at this width.
+    ASSERT_GT(title->heightForWidth(title->width()), QFontMetrics(title->font()).lineSpacing());
+    EXPECT_GE(title->height(), title->heightForWidth(title->width()));
 }
