@@ -1,8 +1,10 @@
 #include "FixtureModel.h"
+#include "HeldScanner.h"
 #include "screens/cleanup/ListPane.h"
 #include "screens/main/ClickableRow.h"
 #include "screens/main/ElidedLabel.h"
 #include "screens/main/HomeView.h"
+#include "screens/main/ScanToolbarItem.h"
 #include "screens/main/StartHere.h"
 #include "screens/main/Theme.h"
 #include "screens/main/WelcomeView.h"
@@ -13,6 +15,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -155,4 +158,22 @@ TEST(PlanStartHereLook, AWrappedDisclosureTitleShowsEveryLine) {
     // Too long for one line at this width.
     ASSERT_GT(title->heightForWidth(title->width()), QFontMetrics(title->font()).lineSpacing());
     EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+}
+
+TEST(ToolbarLook, TheProgressAndItsMessageStayTogetherInAWideItem) {
+    FixtureModel fixture;
+    HeldScanner scanner(fixture);
+    AppModel& model = fixture.started();
+    ScanToolbarItem toolbar(model);
+    toolbar.resize(1280, 40);
+    toolbar.show();
+    model.scanNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.scanProgress().has_value(); }, 60000));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(toolbar.isShowingProgress());
+    EXPECT_EQ(toolbar.bar()->width(), 120);
+    EXPECT_EQ(toolbar.message()->width(), 220);
+    EXPECT_EQ(toolbar.message()->x() - (toolbar.bar()->x() + toolbar.bar()->width()), 8);
+    scanner.release(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isScanRunning(); }, 60000));
 }
