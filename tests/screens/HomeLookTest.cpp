@@ -1,21 +1,26 @@
 #include "FixtureModel.h"
 #include "HeldScanner.h"
+#include "cleanup/AppFiles.h"
 #include "screens/cleanup/ListPane.h"
 #include "screens/main/ClickableRow.h"
 #include "screens/main/ElidedLabel.h"
 #include "screens/main/HomeView.h"
 #include "screens/main/ScanToolbarItem.h"
+#include "screens/main/SettingsView.h"
 #include "screens/main/StartHere.h"
 #include "screens/main/Theme.h"
 #include "screens/main/WelcomeView.h"
 #include "screens/plan/PlanStartHere.h"
+#include "support/Json.h"
 
+#include <QDir>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -176,4 +181,28 @@ TEST(ToolbarLook, TheProgressAndItsMessageStayTogetherInAWideItem) {
     EXPECT_EQ(toolbar.message()->x() - (toolbar.bar()->x() + toolbar.bar()->width()), 8);
     scanner.release(2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isScanRunning(); }, 60000));
+}
+
+TEST(SettingsLook, ANeverSuggestedPathIsCentredOnItsButton) {
+    FixtureModel fixture;
+    const AppFiles files(fixture.dataFolder());
+    QDir().mkpath(fixture.dataFolder());
+    files.write(Json::array({QStringLiteral("/srv/cache").toStdString()}), files.ignoredFile());
+    AppModel& model = fixture.started();
+    ASSERT_EQ(model.ignored().size(), 1);
+    SettingsView view(model);
+    view.resize(1030, 820);
+    view.show();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    auto* path = view.findChild<ElidedLabel*>(QStringLiteral("neverSuggestedPath"));
+    ASSERT_NE(path, nullptr);
+    auto* remove = path->parentWidget()->findChild<QPushButton*>();
+    ASSERT_NE(remove, nullptr);
+    const QPoint pathCentre = path->mapTo(&view, path->rect().center());
+    const QPoint buttonCentre = remove->mapTo(&view, remove->rect().center());
+    EXPECT_LE(std::abs(pathCentre.y() - buttonCentre.y()), 1);
+    // The label draws its lines from its top: it must be as tall as they are.
+    EXPECT_EQ(path->height(), path->heightForWidth(path->width()));
+    EXPECT_GT(path->width(), remove->width());
 }
