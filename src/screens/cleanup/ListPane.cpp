@@ -1,6 +1,7 @@
 #include "screens/cleanup/ListPane.h"
 
 #include "screens/main/EmptyStateView.h"
+#include "screens/main/InspectorColumn.h"
 #include "screens/main/PaneHeader.h"
 
 #include <QBoxLayout>
@@ -51,14 +52,14 @@ bool ListPane::isShowingList() const {
 }
 
 void ListPane::setInspector(QWidget* inspector, int minimum, int ideal, int maximum) {
-    delete inspector_;
+    // The column owns the inspector: deleting it takes both.
+    delete inspectorColumn_;
+    inspectorColumn_ = nullptr;
     inspector_ = inspector;
     if (!inspector_)
         return;
-    inspector_->setMinimumWidth(minimum);
-    inspector_->setMaximumWidth(maximum);
-    inspector_->resize(ideal, inspector_->height());
-    columns_->addWidget(inspector_, 0);
+    inspectorColumn_ = new InspectorColumn(inspector_, minimum, ideal, maximum);
+    columns_->addWidget(inspectorColumn_, 0);
 }
 
 void ListPane::setFooter(QWidget* footer) {

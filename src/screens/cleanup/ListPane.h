@@ -59,6 +59,7 @@ private:
     QStackedLayout* body_;
     QWidget* list_ = nullptr;
     QWidget* inspector_ = nullptr;
+    QWidget* inspectorColumn_ = nullptr;
     QWidget* footer_ = nullptr;
     QHBoxLayout* columns_;
     QVBoxLayout* outer_;

@@ -23,6 +23,12 @@ void ClickableRow::addWidget(QWidget* widget, int stretch) {
     layout_->addWidget(widget, stretch);
 }
 
+void ClickableRow::setRestingFill(const QColor& fill, qreal radius) {
+    restingFill_ = fill;
+    radius_ = radius;
+    update();
+}
+
 QSize ClickableRow::sizeHint() const {
     return layout_->sizeHint();
 }
@@ -30,20 +36,21 @@ QSize ClickableRow::sizeHint() const {
 void ClickableRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), radius_, radius_);
+    if (restingFill_.isValid())
+        painter.fillPath(shape, restingFill_);
     QColor fill;
     if (isDown())
         fill = Theme::tint(Theme::primaryText(), 0.12);
     else if (underMouse() && isEnabled())
         fill = Theme::tint(Theme::primaryText(), 0.06);
-    if (fill.isValid()) {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 6, 6);
-        painter.fillPath(path, fill);
-    }
+    if (fill.isValid())
+        painter.fillPath(shape, fill);
     if (hasFocus()) {
         painter.setPen(QPen(Theme::tint(Theme::accent(), 0.7), 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius_, radius_);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
 
 class QHBoxLayout;
 
@@ -19,6 +20,10 @@ public:
     // Adds a child and makes it transparent for the mouse.
     void addWidget(QWidget* widget, int stretch = 0);
 
+    // A fill behind the row at rest, on a rounded rectangle of `radius`;
+    // hover and press darken it.
+    void setRestingFill(const QColor& fill, qreal radius);
+
     QSize sizeHint() const override;
 
 protected:
@@ -27,6 +32,8 @@ protected:
 
 private:
     QHBoxLayout* layout_;
+    QColor restingFill_;
+    qreal radius_ = 6;
 };
 
 } // namespace qm

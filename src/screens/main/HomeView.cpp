@@ -5,6 +5,7 @@
 #include "screens/main/ComponentGeometry.h"
 #include "screens/main/ElidedLabel.h"
 #include "screens/main/FirstResultsCard.h"
+#include "screens/main/InspectorColumn.h"
 #include "screens/main/Meter.h"
 #include "screens/main/Refresher.h"
 #include "screens/main/RiskGlyph.h"
@@ -71,6 +72,7 @@ ClickableRow* rowButton(const QString& title, QLabel*& subtitle) {
     auto* row = new ClickableRow;
     row->rowLayout()->setContentsMargins(12, 8, 12, 8);
     row->rowLayout()->setSpacing(12);
+    row->setRestingFill(Theme::tint(Theme::secondaryText(), 0.05), 8);
     auto* texts = new QWidget;
     auto* column = new QVBoxLayout(texts);
     column->setContentsMargins(0, 0, 0, 0);
@@ -205,13 +207,9 @@ HomeView::HomeView(AppModel& model, QWidget* parent)
     divider->setFrameShadow(QFrame::Plain);
     split->addWidget(divider);
     startHere_ = new StartHere(model_);
-    startHere_->setMinimumWidth(260);
-    startHere_->setMaximumWidth(400);
-    split->addWidget(startHere_);
+    split->addWidget(new InspectorColumn(startHere_, 260, 300, 400));
     planStartHere_ = new PlanStartHere(model_);
-    planStartHere_->setMinimumWidth(260);
-    planStartHere_->setMaximumWidth(400);
-    split->addWidget(planStartHere_);
+    split->addWidget(new InspectorColumn(planStartHere_, 260, 300, 400));
 
     refresher_->watch(&model_, &AppModel::reportChanged);
     refresher_->watch(&model_, &AppModel::planChanged);
@@ -260,8 +258,8 @@ void HomeView::refresh() {
     writePlanCard_->setVisible(!hasPlan);
     riskBlock_->setVisible(!hasPlan);
     planSummary_->setVisible(hasPlan);
-    startHere_->setVisible(!hasPlan);
-    planStartHere_->setVisible(hasPlan);
+    startHere_->parentWidget()->setVisible(!hasPlan);
+    planStartHere_->parentWidget()->setVisible(hasPlan);
     volume_->setText(summary.volumeName);
     freeSpace_->setText(freeSpaceText(summary.total, summary.free, platform));
     fullness_->setText(QString::number(fullnessBadge(summary.total, summary.free)) + tr("% full"));

@@ -35,6 +35,8 @@ ScanToolbarItem::ScanToolbarItem(AppModel& model, QWidget* parent)
     message_->setFixedWidth(220);
     row->addWidget(bar_, 0, Qt::AlignVCenter);
     row->addWidget(message_, 0, Qt::AlignVCenter);
+    // Given more room, the pair stays together at the leading edge.
+    row->addStretch(1);
     outer->addWidget(progress_);
 
     button_ = new ScanAgainButton(model_);

@@ -122,7 +122,8 @@ ScanningView::ScanningView(AppModel& model, QWidget* parent)
         "Usually under a minute. You can use Quillmoor meanwhile: your results appear on Home."));
     meanwhile->setMaxLines(2);
     meanwhile->setTextColour(Theme::secondaryText());
-    bar->addWidget(meanwhile, 1);
+    // Centred on the button, not drawn from the bar's top.
+    bar->addWidget(meanwhile, 1, Qt::AlignVCenter);
     bar->addSpacing(16);
     background_ = new QPushButton(QStringLiteral("Keep scanning in the background"));
     Theme::makeLarge(background_);

@@ -229,7 +229,8 @@ void SettingsView::refreshIgnored() {
         auto* shown = new ElidedLabel(tildePath(path, home), row);
         shown->setObjectName(QStringLiteral("neverSuggestedPath"));
         shown->setElideMode(ElidedLabel::Mode::Middle);
-        layout->addWidget(shown, 1);
+        // Centred on the button, not drawn from the row's top.
+        layout->addWidget(shown, 1, Qt::AlignVCenter);
         auto* remove = new QPushButton(tr("Remove"), row);
         // The stored path, not the one shown.
         connect(remove, &QPushButton::clicked, this, [this, path] { model_.unignore(path); });

@@ -121,6 +121,10 @@ QFont Theme::font(TextStyle style, QFont::Weight weight) {
 }
 
 QFont Theme::monospaced(TextStyle style) {
+    return font(style, QFont::Normal);
+}
+
+QFont Theme::monospacedDesign(TextStyle style) {
     QFont f(QStringLiteral("DejaVu Sans Mono"));
     f.setStyleHint(QFont::Monospace);
     f.setPixelSize(spec(style).pixels);
@@ -137,6 +141,8 @@ void Theme::style(QLabel* label, TextStyle textStyle, QFont::Weight weight, cons
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, colour);
         palette.setColor(QPalette::Text, colour);
+        // A label inside a clickable row draws with the button's text role.
+        palette.setColor(QPalette::ButtonText, colour);
         label->setPalette(palette);
     }
 }

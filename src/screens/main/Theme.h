@@ -55,8 +55,11 @@ public:
     // style's own.
     static QFont font(TextStyle style);
     static QFont font(TextStyle style, QFont::Weight weight);
-    // The fixed-width family (digits in columns line up in either family).
+    // Sizes and counts in columns: the pinned family, whose digits all have
+    // the same width, so only the digits are monospaced.
     static QFont monospaced(TextStyle style);
+    // The fixed-width family, for paths and names shown as typed.
+    static QFont monospacedDesign(TextStyle style);
     static QString family();
 
     // Applies a text style and colour to a label.

@@ -63,6 +63,8 @@ WelcomeView::WelcomeView(AppModel& model, QWidget* parent) : QWidget(parent), mo
     text->setAlignment(Qt::AlignHCenter);
     text->setFixedWidth(560);
     Theme::style(text, Theme::TextStyle::Title3, Theme::secondaryText());
+    // A centred item gets its size hint's height, which is for one line.
+    text->setMinimumHeight(text->heightForWidth(text->width()));
     block->addWidget(text, 0, Qt::AlignHCenter);
     block->addSpacing(28);
 

@@ -78,8 +78,10 @@ PlanStartHere::PlanStartHere(AppModel& model, QWidget* parent)
     droppedArrow_ = new QLabel(QStringLiteral("\u25B8"));
     droppedArrow_->setTextFormat(Qt::PlainText);
     Theme::style(droppedArrow_, Theme::TextStyle::Body, Theme::secondaryText());
-    droppedToggle_->rowLayout()->setAlignment(Qt::AlignTop);
     droppedToggle_->addWidget(droppedArrow_);
+    // Only the arrow sits at the top: aligning the whole row layout would give
+    // it one line's height and cut a wrapped title.
+    droppedToggle_->rowLayout()->setAlignment(droppedArrow_, Qt::AlignTop);
     droppedTitle_ = new ElidedLabel;
     droppedTitle_->setMaxLines(0);
     droppedToggle_->addWidget(droppedTitle_, 1);

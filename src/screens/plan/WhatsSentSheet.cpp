@@ -90,7 +90,7 @@ QFrame* exampleCell(ElidedLabel** text) {
     auto* label = new ElidedLabel;
     label->setMaxLines(2);
     label->setElideMode(ElidedLabel::Mode::Middle);
-    label->setFont(Theme::monospaced(Theme::TextStyle::Callout));
+    label->setFont(Theme::monospacedDesign(Theme::TextStyle::Callout));
     layout->addWidget(label);
     *text = label;
     return cell;
