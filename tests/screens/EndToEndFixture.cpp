@@ -5,6 +5,7 @@
 #include "support/Subprocess.h"
 
 #include <QFile>
+#include <QUrl>
 #include <condition_variable>
 #include <mutex>
 
@@ -18,6 +19,11 @@ constexpr std::int64_t kItemBytes = 12'000'000;
 void writeScript(const QString& path, const QString& text) {
     FakeHome::writeText(path, text.toUtf8());
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Shares an object the fixture owns and outlives the user.
+template <class T> std::shared_ptr<T> borrowed(T& object) {
+    return std::shared_ptr<T>(std::shared_ptr<T>(), &object);
 }
 
 } // namespace
@@ -66,6 +72,8 @@ EndToEndFixture::EndToEndFixture()
 EndToEndFixture::~EndToEndFixture() {
     releaseTrash();
     releaseScan();
+    secondWindow_.reset();
+    secondModel_.reset();
     window_.reset();
 }
 
@@ -140,6 +148,26 @@ MainWindow& EndToEndFixture::window() {
         window_->show();
     }
     return *window_;
+}
+
+MainWindow& EndToEndFixture::reopen() {
+    window_.reset();
+    secondWindow_.reset();
+    secondModel_.reset();
+    AppModel::Environment environment;
+    environment.platform = &fixture_.platform();
+    environment.home = home();
+    environment.files = AppFiles(fixture_.dataFolder());
+    environment.desktop = borrowed(fixture_.desktop());
+    environment.clock = borrowed(fixture_.clock());
+    environment.sleeper = borrowed(fixture_.sleeper());
+    environment.previewFolder = fixture_.home().root() + QStringLiteral("/runtime/Quillmoor");
+    environment.planServer = QUrl(QStringLiteral("http://127.0.0.1:9/"));
+    environment.applicationFolders = {home() + QStringLiteral("/.local/share/applications")};
+    secondModel_ = std::make_unique<AppModel>(std::move(environment));
+    secondWindow_ = std::make_unique<MainWindow>(*secondModel_, fixture_.desktop());
+    secondWindow_->show();
+    return *secondWindow_;
 }
 
 bool EndToEndFixture::scanIsHeld() const {

@@ -56,6 +56,12 @@ public:
     MainWindow& window();
     AppModel& model() { return fixture_.model(); }
 
+    // The program started again: the window closed, a new model (with the
+    // same clock and sleeper, no plan server) and a new window over the same
+    // home and data folder.
+    MainWindow& reopen();
+    AppModel& reopenedModel() { return *secondModel_; }
+
     // The scanner has reached its report step and waits.
     bool scanIsHeld() const;
     // Lets the waiting scanner (and every later one) go on.
@@ -83,6 +89,8 @@ private:
     QTemporaryDir scripts_;
     std::shared_ptr<Gate> trashGate_;
     std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<AppModel> secondModel_;
+    std::unique_ptr<MainWindow> secondWindow_;
 };
 
 } // namespace qm::test

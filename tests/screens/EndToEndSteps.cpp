@@ -128,8 +128,10 @@ void clickSidebarRow(MainWindow& window, const QString& text) {
     auto* sidebar = main->findChild<SidebarView*>();
     ASSERT_NE(sidebar, nullptr);
     QListView* list = sidebar->list();
+    QStringList rows;
     for (int row = 0; row < list->model()->rowCount(); ++row) {
         const QModelIndex index = list->model()->index(row, 0);
+        rows << index.data(Qt::DisplayRole).toString();
         if (index.data(Qt::DisplayRole).toString() != text || sidebar->itemAt(row) == std::nullopt)
             continue;
         list->scrollTo(index);
@@ -137,7 +139,8 @@ void clickSidebarRow(MainWindow& window, const QString& text) {
         QApplication::processEvents();
         return;
     }
-    ADD_FAILURE() << "no sidebar row " << text.toStdString();
+    ADD_FAILURE() << "no sidebar row " << text.toStdString()
+                  << " among: " << rows.join(QStringLiteral(" | ")).toStdString();
 }
 
 void selectRow(CleanupListView* list, const QString& name) {

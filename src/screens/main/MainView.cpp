@@ -42,7 +42,7 @@ MainView::MainView(AppModel& model, QWidget* parent)
     toolbar->addWidget(search_);
     toolbar->addWidget(new ScanToolbarItem(model_, this));
 
-    sidebar_ = new SidebarView(model_, nullptr, splitter_);
+    sidebar_ = new SidebarView(model_, &model_.tessary(), splitter_);
     sidebar_->setMinimumWidth(kSidebarMinimum);
     sidebar_->setMaximumWidth(kSidebarMaximum);
     detail_ = new DetailView(model_, splitter_);

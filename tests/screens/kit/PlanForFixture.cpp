@@ -82,8 +82,8 @@ Json PlanForFixture::command(const char* id) {
     return Json::object({{"op", "command"}, {"command_id", id}});
 }
 
-AIPlan PlanForFixture::build(const Json& actions) const {
-    const Json plan = Json::object({
+Json PlanForFixture::document(const Json& actions) {
+    return Json::object({
         {"schema", "macos-storage-suggestions/1"},
         {"scan_started_at", "2025-03-01T09:30:00Z"},
         {"generated_at", "2025-03-01T09:41:12Z"},
@@ -96,6 +96,10 @@ AIPlan PlanForFixture::build(const Json& actions) const {
         {"totals", Json::object()},
         {"actions", actions},
     });
+}
+
+AIPlan PlanForFixture::build(const Json& actions) const {
+    const Json plan = document(actions);
     try {
         AIPlan built =
             PlanBuilder::build(JSONValue::fromJson(plan), scan_, fixture_.platform(), home());

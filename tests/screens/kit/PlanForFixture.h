@@ -34,6 +34,8 @@ public:
     static Json paths(const char* op, const QStringList& paths);
     static Json command(const char* id);
 
+    // The plan document around `actions`, as the plan server sends it.
+    static Json document(const Json& actions);
     // The plan of `actions`, checked against the scan; every action the
     // builder drops fails the running test.
     AIPlan build(const Json& actions) const;
