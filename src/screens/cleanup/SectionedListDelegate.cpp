@@ -169,8 +169,7 @@ void SectionedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
             QRect(left, top + bodyMetrics.height() + 2 + int(line) * captionMetrics.height(),
                   textWidth, captionMetrics.height()),
             // Elided to the width already; an unclipped height keeps underscores.
-            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
-            lines[line]);
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, lines[line]);
     painter->restore();
 }
 
