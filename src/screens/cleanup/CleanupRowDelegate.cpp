@@ -111,7 +111,8 @@ void CleanupRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setPen(secondary);
     painter->drawText(
         QRect(textLeft, top + bodyMetrics.height(), textWidth, captionMetrics.height()),
-        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        // Elided to the width already; an unclipped height keeps underscores.
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
         captionMetrics.elidedText(oneLine(index.data(CleanupListModel::DetailRole).toString()),
                                   Qt::ElideMiddle, textWidth));
     painter->restore();

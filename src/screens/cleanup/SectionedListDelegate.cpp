@@ -168,7 +168,8 @@ void SectionedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         painter->drawText(
             QRect(left, top + bodyMetrics.height() + 2 + int(line) * captionMetrics.height(),
                   textWidth, captionMetrics.height()),
-            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, lines[line]);
+            // Elided to the width already; an unclipped height keeps underscores.
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, lines[line]);
     painter->restore();
 }
 
