@@ -137,6 +137,9 @@ void showPlan(ScannedPlan& f) {
                       "Clear the app's own cache"),
             P::action("old-video", "high", false, 150'000'000,
                       P::paths("trash", {f.home() + "/Movies/holiday.mkv"}), "A holiday video"),
+            // Personal and for good: its tick brings up the "I understand" box.
+            P::action("pip-cache", "high", false, 90'000'000, P::command("pip.cache_purge"),
+                      "pip download cache"),
         }),
         Json::array({P::keep("SSH keys", "They let you log in elsewhere.", f.home() + "/.ssh")}));
 }
@@ -215,6 +218,25 @@ const QList<FocusRow>& focusRows() {
          },
          [](QWidget* pane) {
              auto* ticked = qobject_cast<TickedView*>(pane);
+             return ticked ? Columns{ticked->pane()->inspector(), nullptr} : Columns{};
+         },
+         false, true},
+        {"ticked review with the I-understand box",
+         [](AppModel& model) {
+             bool found = false;
+             for (const AIAction& action : model.tessary().plan()->actions)
+                 if (action.id == u"pip-cache") {
+                     model.setTicked(action, true);
+                     found = true;
+                 }
+             EXPECT_TRUE(found) << "the plan checks dropped the for-good action";
+             model.setSelection(SidebarItem::ticked());
+         },
+         [](QWidget* pane) {
+             auto* ticked = qobject_cast<TickedView*>(pane);
+             if (ticked) {
+                 EXPECT_TRUE(ticked->understoodBox()->isVisibleTo(ticked));
+             }
              return ticked ? Columns{ticked->pane()->inspector(), nullptr} : Columns{};
          },
          false, true},
