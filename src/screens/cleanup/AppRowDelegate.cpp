@@ -2,6 +2,7 @@
 
 #include "screens/cleanup/AppIcons.h"
 #include "screens/cleanup/AppListModel.h"
+#include "screens/main/RowPainting.h"
 #include "screens/main/Theme.h"
 
 #include <QApplication>
@@ -25,13 +26,10 @@ QSize AppRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) 
 void AppRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                            const QModelIndex& index) const {
     const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
     painter->save();
     QStyleOptionViewItem background = option;
     initStyleOption(&background, index);
-    background.text.clear();
-    background.icon = QIcon();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+    paintRowBackground(painter, background, widget);
 
     const QRect row = option.rect;
     const bool selected = option.state & QStyle::State_Selected;

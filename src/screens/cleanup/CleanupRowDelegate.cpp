@@ -2,6 +2,7 @@
 
 #include "screens/cleanup/CleanupListModel.h"
 #include "screens/main/ComponentGeometry.h"
+#include "screens/main/RowPainting.h"
 #include "screens/main/Theme.h"
 #include "support/ByteCount.h"
 
@@ -18,18 +19,12 @@ constexpr int kGap = 10;
 constexpr int kGlyph = 18;
 constexpr int kSizeWidth = 70;
 
-QStyle* styleOf(const QWidget* widget) {
-    return widget ? widget->style() : QApplication::style();
-}
 } // namespace
 
 CleanupRowDelegate::CleanupRowDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 QRect CleanupRowDelegate::checkboxRect(const QRect& row, const QWidget* widget) {
-    QStyle* style = styleOf(widget);
-    const int w = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget);
-    const int h = style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, widget);
-    return {row.left() + kMargin, row.top() + (row.height() - h) / 2, w, h};
+    return rowCheckboxRect(row, widget, kMargin);
 }
 
 QSize CleanupRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
@@ -39,14 +34,12 @@ QSize CleanupRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInde
 void CleanupRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
     const QWidget* widget = option.widget;
-    QStyle* style = styleOf(widget);
+    QStyle* style = rowStyle(widget);
     painter->save();
     // Background and selection as the style draws them, without text.
     QStyleOptionViewItem background = option;
     initStyleOption(&background, index);
-    background.text.clear();
-    background.features &= ~QStyleOptionViewItem::HasCheckIndicator;
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+    paintRowBackground(painter, background, widget);
 
     const QRect row = option.rect;
     const bool manual = index.data(CleanupListModel::ManualRole).toBool();

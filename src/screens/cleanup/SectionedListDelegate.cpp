@@ -3,6 +3,7 @@
 #include "screens/cleanup/SectionedListModel.h"
 #include "screens/main/ComponentGeometry.h"
 #include "screens/main/ElidedLabel.h"
+#include "screens/main/RowPainting.h"
 #include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
 
@@ -20,14 +21,6 @@ constexpr int kGap = 10;
 constexpr int kGlyph = 18;
 constexpr int kTrailingWidth = 70;
 
-QStyle* styleOf(const QWidget* widget) {
-    return widget ? widget->style() : QApplication::style();
-}
-
-QString oneLine(QString text) {
-    text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return text;
-}
 } // namespace
 
 SectionedListDelegate::SectionedListDelegate(QString buttonTitle, QObject* parent)
@@ -49,7 +42,7 @@ QRect SectionedListDelegate::buttonRect(const QRect& row, const QWidget* widget)
 void SectionedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
     const QWidget* widget = option.widget;
-    QStyle* style = styleOf(widget);
+    QStyle* style = rowStyle(widget);
     const QRect row = option.rect;
     painter->save();
     if (index.data(SectionedListModel::IsSectionRole).toBool()) {

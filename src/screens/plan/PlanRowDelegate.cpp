@@ -1,6 +1,7 @@
 #include "screens/plan/PlanRowDelegate.h"
 
 #include "screens/main/ComponentGeometry.h"
+#include "screens/main/RowPainting.h"
 #include "screens/main/Theme.h"
 #include "screens/plan/PlanListModel.h"
 
@@ -17,26 +18,12 @@ constexpr int kGap = 10;
 constexpr int kGlyph = 18;
 constexpr int kSizeWidth = 70;
 
-QStyle* styleOf(const QWidget* widget) {
-    return widget ? widget->style() : QApplication::style();
-}
-
-// One line each: line breaks in plan texts show as blanks.
-QString oneLine(QString text) {
-    for (QChar& c : text)
-        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = u' ';
-    return text;
-}
 } // namespace
 
 PlanRowDelegate::PlanRowDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 QRect PlanRowDelegate::checkboxRect(const QRect& row, const QWidget* widget) {
-    QStyle* style = styleOf(widget);
-    const int w = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget);
-    const int h = style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, widget);
-    return {row.left() + kMargin, row.top() + (row.height() - h) / 2, w, h};
+    return rowCheckboxRect(row, widget, kMargin);
 }
 
 QSize PlanRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
@@ -46,13 +33,11 @@ QSize PlanRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&)
 void PlanRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const {
     const QWidget* widget = option.widget;
-    QStyle* style = styleOf(widget);
+    QStyle* style = rowStyle(widget);
     painter->save();
     QStyleOptionViewItem background = option;
     initStyleOption(&background, index);
-    background.text.clear();
-    background.features &= ~QStyleOptionViewItem::HasCheckIndicator;
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+    paintRowBackground(painter, background, widget);
 
     const QRect row = option.rect;
     const bool selected = option.state & QStyle::State_Selected;
