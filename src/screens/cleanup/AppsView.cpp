@@ -7,22 +7,13 @@
 #include "screens/cleanup/ListPane.h"
 #include "screens/main/PaneHeader.h"
 #include "screens/main/Refresher.h"
+#include "screens/main/RowPainting.h"
 #include "support/ByteCount.h"
 
 #include <QBoxLayout>
 #include <QListView>
 
 namespace qm {
-
-namespace {
-
-// Outside names are shown on one line.
-QString oneLine(QString text) {
-    text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return text;
-}
-
-} // namespace
 
 AppsView::AppsView(AppModel& model, AppInspector::LeftoversLookup lookup, QWidget* parent)
     : QWidget(parent), model_(model), icons_(model.applicationFolders()) {

@@ -88,12 +88,6 @@ void CleanupRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QFont body = Theme::font(Theme::TextStyle::Body);
     const QFontMetrics bodyMetrics(body);
     const int top = row.top() + (row.height() - bodyMetrics.height() - captionMetrics.height()) / 2;
-    // One line each: line breaks in outside names show as blanks.
-    const auto oneLine = [](QString text) {
-        text.replace(QLatin1Char('\n'), QLatin1Char(' '))
-            .replace(QLatin1Char('\r'), QLatin1Char(' '));
-        return text;
-    };
     painter->setFont(body);
     painter->setPen(primary);
     painter->drawText(QRect(textLeft, top, textWidth, bodyMetrics.height()),

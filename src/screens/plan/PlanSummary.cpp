@@ -6,6 +6,7 @@
 #include "screens/main/Meter.h"
 #include "screens/main/Refresher.h"
 #include "screens/main/RiskGlyph.h"
+#include "screens/main/RowPainting.h"
 #include "screens/main/SectionTitle.h"
 #include "screens/main/Theme.h"
 #include "screens/plan/NextPlanRow.h"
@@ -41,14 +42,6 @@ protected:
         ClickableRow::paintEvent(event);
     }
 };
-
-// A title from the plan on one line: its line breaks become blanks.
-QString oneLine(QString text) {
-    for (QChar& c : text)
-        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = u' ';
-    return text;
-}
 
 // The titles of the first two actions, joined as a list.
 QString firstTitles(const QList<AIAction>& actions) {
