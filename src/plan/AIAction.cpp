@@ -104,22 +104,6 @@ bool adminAllows(const Disposal& disposal, const QString& path, const Platform& 
     }
 }
 
-RiskGroup riskGroup(PlanGroup group) {
-    switch (group) {
-    case PlanGroup::Safe:
-        return RiskGroup::UsuallySafe;
-    case PlanGroup::Low:
-        return RiskGroup::Redownload;
-    case PlanGroup::Medium:
-        return RiskGroup::YourData;
-    case PlanGroup::High:
-        return RiskGroup::Personal;
-    case PlanGroup::Keep:
-        break;
-    }
-    return RiskGroup::Protected;
-}
-
 } // namespace
 
 QStringList AIAction::paths() const {
@@ -225,7 +209,7 @@ std::optional<CleanupItem> AIAction::cleanupItem(const QString& home,
     item.detail = detail(home);
     item.paths = actionPaths + cacheFolders;
     item.bytes = bytes.value_or(0);
-    item.group = riskGroup(group);
+    item.group = group.riskGroup();
     item.disposal = std::move(disposal);
     item.about = explanation;
     item.needsAdmin = needsAdmin;

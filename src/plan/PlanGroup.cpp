@@ -33,4 +33,20 @@ QString PlanGroup::rawValue() const {
     return {};
 }
 
+RiskGroup PlanGroup::riskGroup() const {
+    switch (value_) {
+    case Safe:
+        return RiskGroup::UsuallySafe;
+    case Low:
+        return RiskGroup::Redownload;
+    case Medium:
+        return RiskGroup::YourData;
+    case High:
+        return RiskGroup::Personal;
+    case Keep:
+        break;
+    }
+    return RiskGroup::Protected;
+}
+
 } // namespace qm

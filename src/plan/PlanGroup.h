@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cleanup/RiskGroup.h"
+
 #include <QHashFunctions>
 #include <QString>
 #include <QStringView>
@@ -27,6 +29,9 @@ public:
     static std::optional<PlanGroup> fromRisk(QStringView risk);
 
     QString rawValue() const;
+    // The risk group the plan group stands for: its actions' cleanup items
+    // take it, and its rows borrow that group's badge and colour.
+    RiskGroup riskGroup() const;
 
     friend size_t qHash(PlanGroup group, size_t seed = 0) noexcept {
         return ::qHash(static_cast<unsigned>(group.value_), seed);

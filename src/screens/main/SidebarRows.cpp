@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "plan/TessaryState.h"
 #include "scanning/DiskSummary.h"
+#include "screens/plan/PlanTexts.h"
 #include "support/ByteCount.h"
 #include "support/Saturating.h"
 
@@ -48,38 +49,6 @@ QString riskGroupSidebarTitle(RiskGroup group) {
         return QStringLiteral("Protected");
     }
     return {};
-}
-
-QString planGroupSidebarTitle(PlanGroup group) {
-    switch (group) {
-    case PlanGroup::Safe:
-        return QStringLiteral("Comes back on its own");
-    case PlanGroup::Low:
-        return QStringLiteral("You'd re-download it");
-    case PlanGroup::Medium:
-        return QStringLiteral("Your call");
-    case PlanGroup::High:
-        return QStringLiteral("Personal: look first");
-    case PlanGroup::Keep:
-        return QStringLiteral("Leave alone");
-    }
-    return {};
-}
-
-RiskGroup planGroupGlyph(PlanGroup group) {
-    switch (group) {
-    case PlanGroup::Safe:
-        return RiskGroup::UsuallySafe;
-    case PlanGroup::Low:
-        return RiskGroup::Redownload;
-    case PlanGroup::Medium:
-        return RiskGroup::YourData;
-    case PlanGroup::High:
-        return RiskGroup::Personal;
-    case PlanGroup::Keep:
-        return RiskGroup::Protected;
-    }
-    return RiskGroup::Protected;
 }
 
 SidebarFigures sidebarFigures(const AppModel& model, const TessaryState* tessary) {
@@ -141,8 +110,8 @@ QList<SidebarSection> sidebarRows(const SidebarFigures& figures) {
     if (figures.planShown) {
         SidebarSection plan{tr("Your plan"), {}, {}};
         for (PlanGroup group : PlanGroup::allCases())
-            plan.rows.append({SidebarItem::planGroup(group), planGroupSidebarTitle(group),
-                              std::nullopt, planGroupGlyph(group),
+            plan.rows.append({SidebarItem::planGroup(group), PlanTexts::groupLabel(group),
+                              std::nullopt, group.riskGroup(),
                               sizeBadge(figures.planBytes[static_cast<size_t>(group)]), false});
         sections.append(plan);
     } else {

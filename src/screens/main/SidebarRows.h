@@ -54,8 +54,5 @@ QList<SidebarSection> sidebarRows(const SidebarFigures& figures);
 
 // The sidebar titles of the groups, shown as they are.
 QString riskGroupSidebarTitle(RiskGroup group);
-QString planGroupSidebarTitle(PlanGroup group);
-// The risk group whose badge and colour a plan group borrows.
-RiskGroup planGroupGlyph(PlanGroup group);
 
 } // namespace qm

@@ -48,7 +48,7 @@ void PlanChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const RiskGroup glyph = PlanTexts::glyphGroup(group_);
+    const RiskGroup glyph = group_.riskGroup();
     QPainterPath capsule;
     capsule.addRoundedRect(area, area.height() / 2, area.height() / 2);
     painter.fillPath(capsule, Theme::tint(Theme::riskColor(glyph), 0.1));

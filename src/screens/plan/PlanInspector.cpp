@@ -213,7 +213,7 @@ void PlanInspector::refresh() {
     const QString home = model_.screensHome();
     const Platform& platform = model_.platform();
 
-    glyph_->setGroup(PlanTexts::glyphGroup(action.group));
+    glyph_->setGroup(action.group.riskGroup());
     title_->setText(action.title);
     detail_->setText(action.detail(home));
     size_->setText(action.bytes ? formatByteCount(*action.bytes) : tr("Size unknown"));

@@ -102,7 +102,7 @@ QVariant PlanListModel::data(const QModelIndex& index, int role) const {
     case SizeRole:
         return PlanTexts::rowSize(action.bytes);
     case GlyphRole:
-        return int(RiskGroup::Case(PlanTexts::glyphGroup(action.group)));
+        return int(RiskGroup::Case(action.group.riskGroup()));
     case HasTickRole:
         return true;
     case TickableRole:

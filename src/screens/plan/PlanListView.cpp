@@ -36,7 +36,7 @@ PlanListView::PlanListView(AppModel& model, PlanGroup group, QWidget* parent,
     pane_ = new ListPane(this);
     layout->addWidget(pane_);
 
-    pane_->header()->setGroup(PlanTexts::glyphGroup(group_));
+    pane_->header()->setGroup(group_.riskGroup());
     pane_->header()->setTitle(PlanTexts::groupLabel(group_));
     size_ = new QLabel;
     size_->setTextFormat(Qt::PlainText);

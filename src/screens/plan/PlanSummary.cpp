@@ -79,7 +79,7 @@ PlanSummary::PlanSummary(AppModel& model, QWidget* parent)
         auto* row = new SummaryRow(content_);
         row->rowLayout()->setContentsMargins(12, 8, 12, 8);
         row->rowLayout()->setSpacing(12);
-        const RiskGroup risk = PlanTexts::glyphGroup(group);
+        const RiskGroup risk = group.riskGroup();
         row->addWidget(new RiskGlyph(risk, 22));
 
         auto* texts = new QWidget;

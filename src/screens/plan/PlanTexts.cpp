@@ -51,22 +51,6 @@ QString PlanTexts::groupExplanation(PlanGroup group, const Platform& platform) {
     return {};
 }
 
-RiskGroup PlanTexts::glyphGroup(PlanGroup group) {
-    switch (group) {
-    case PlanGroup::Safe:
-        return RiskGroup::UsuallySafe;
-    case PlanGroup::Low:
-        return RiskGroup::Redownload;
-    case PlanGroup::Medium:
-        return RiskGroup::YourData;
-    case PlanGroup::High:
-        return RiskGroup::Personal;
-    case PlanGroup::Keep:
-        return RiskGroup::Protected;
-    }
-    return RiskGroup::Protected;
-}
-
 QList<AIAction> PlanTexts::visibleActions(const std::optional<AIPlan>& plan, PlanGroup group,
                                           const QString& searchText) {
     if (!plan || group == PlanGroup::Keep)

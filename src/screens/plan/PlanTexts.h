@@ -23,8 +23,6 @@ struct PlanTexts {
     // The sentence that opens the group pane's subtitle; the keep group's
     // names the running system.
     static QString groupExplanation(PlanGroup group, const Platform& platform);
-    // The risk group whose glyph stands for the plan group.
-    static RiskGroup glyphGroup(PlanGroup group);
 
     // The group's actions whose title, evidence or app holds the search text
     // (trimmed), in plan order; all of them for an empty search. None without

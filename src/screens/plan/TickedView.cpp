@@ -32,7 +32,7 @@ SectionedListModel::Item rowOf(const AIAction& action) {
     row.id = action.id;
     row.title = action.title;
     row.detail = action.sideEffects;
-    row.glyph = PlanTexts::glyphGroup(action.group);
+    row.glyph = action.group.riskGroup();
     row.label = action.kindLabel();
     row.trailing = PlanTexts::rowSize(action.bytes);
     return row;
