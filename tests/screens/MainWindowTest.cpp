@@ -221,6 +221,23 @@ TEST(MainView, SubtitleJudgesTheScanDateByTheModelsClock) {
     EXPECT_EQ(view.subtitleLabel()->text(), QStringLiteral("Scanned yesterday"));
 }
 
+TEST(MainView, SubtitleFollowsTheClockWhenTheContentMovesOn) {
+    FixtureModel fixture;
+    fixture.storeLastScan(QStringLiteral("report-typical.json"));
+    AppModel& model = fixture.started();
+    MainView view(model);
+    ASSERT_EQ(view.subtitleLabel()->text(), QStringLiteral("Scanned yesterday"));
+    // Time alone changes nothing on screen; the next pane the user opens
+    // shows the scan's age as it is now.
+    fixture.clock().advance(std::chrono::hours(24 * 30));
+    EXPECT_EQ(view.subtitleLabel()->text(), QStringLiteral("Scanned yesterday"));
+    model.setSelection(SidebarItem::history());
+    QApplication::processEvents();
+    const QString later = view.subtitleLabel()->text();
+    EXPECT_TRUE(later.startsWith(QStringLiteral("Scanned "))) << later.toStdString();
+    EXPECT_NE(later, QStringLiteral("Scanned yesterday"));
+}
+
 TEST(DetailView, AGroupPaneIsMadeAfreshWhenItsGroupChanges) {
     FixtureModel fixture;
     fixture.storeLastScan(QStringLiteral("report-typical.json"));

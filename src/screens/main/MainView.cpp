@@ -67,6 +67,12 @@ MainView::MainView(AppModel& model, QWidget* parent)
     refresher_->watch(&model_, &AppModel::reportChanged);
     refresher_->watch(&model_, &AppModel::scanProgressChanged);
     refresher_->watch(&model_.tessary(), &TessaryState::planChanged);
+    // "Scanned 5 minutes ago" reads the clock: judge it again whenever the
+    // window's content moves on, so it never lags behind the panes' own
+    // freshness lines (no timer, as those have none either).
+    refresher_->watch(&model_, &AppModel::selectionChanged);
+    refresher_->watch(&model_, &AppModel::historyChanged);
+    refresher_->watch(&model_, &AppModel::cleaningChanged);
     connect(&model_, &AppModel::scanErrorChanged, this, &MainView::updateScanErrorAlert);
     refresh();
 
