@@ -1,6 +1,7 @@
 // The keyboard round of the window on the cleanup road: Tab from the search
 // field reaches every enabled control once, in reading order.
 #include "FixtureModel.h"
+#include "FocusRound.h"
 #include "ScannedPlan.h"
 #include "screens/cleanup/AppsView.h"
 #include "screens/cleanup/CleanupListView.h"
@@ -70,28 +71,6 @@ void pickFirst(AppModel& model, RiskGroup group) {
             return;
         }
     ADD_FAILURE() << "nothing to pick in " << group.title().toStdString();
-}
-
-QString describe(QWidget* widget) {
-    QString text = QLatin1String(widget->metaObject()->className());
-    if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        text += QStringLiteral(" \"") + button->text() + QLatin1Char('"');
-    if (!widget->accessibleName().isEmpty())
-        text += QStringLiteral(" [") + widget->accessibleName() + QLatin1Char(']');
-    return text;
-}
-
-bool takesTab(QWidget* widget, QWidget* window) {
-    return widget->isVisibleTo(window) && widget->isEnabled() &&
-           (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy();
-}
-
-// The next control is read after `a`: below it, or on the same line to its right.
-bool readsAfter(QWidget* a, QWidget* b, QWidget* window) {
-    const QRect ra(a->mapTo(window, QPoint(0, 0)), a->size());
-    const QRect rb(b->mapTo(window, QPoint(0, 0)), b->size());
-    const bool sameLine = rb.top() < ra.bottom() && ra.top() < rb.bottom();
-    return sameLine ? rb.left() >= ra.right() - 1 : rb.top() >= ra.bottom() - 1;
 }
 
 Columns planColumns(QWidget* pane) {
@@ -296,17 +275,7 @@ TEST_P(FocusChainTest, TabGoesRoundTheWindowInReadingOrder) {
 
     // Round the window from the search field.
     QLineEdit* search = main->searchField();
-    search->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search->hasFocus(); }));
-    QList<QWidget*> chain{search};
-    for (int step = 0; step < 200; ++step) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QWidget* now = QApplication::focusWidget();
-        ASSERT_NE(now, nullptr);
-        if (now == search)
-            break;
-        chain << now;
-    }
+    const QList<QWidget*> chain = tabRound(search, 200);
     ASSERT_EQ(QApplication::focusWidget(), search) << "Tab never came back to the search field";
 
     QStringList trace;
@@ -341,11 +310,7 @@ TEST_P(FocusChainTest, TabGoesRoundTheWindowInReadingOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Window, FocusChainTest, testing::ValuesIn(focusRows()),
                          [](const testing::TestParamInfo<FocusRow>& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
+                             return caseName(info.param.name);
                          });
 
 } // namespace

@@ -1,6 +1,7 @@
 // The keyboard in sheets, alerts and the scanning screen: Tab goes round
 // their controls top to bottom and then along the buttons, and Escape closes
 // a sheet or alert through its cancel button.
+#include "FocusRound.h"
 #include "Gallery.h"
 
 #include <QAbstractButton>
@@ -50,30 +51,8 @@ std::optional<GalleryRow> galleryRow(const QString& name) {
     return std::nullopt;
 }
 
-QString describe(QWidget* widget) {
-    QString text = QLatin1String(widget->metaObject()->className());
-    if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        text += QStringLiteral(" \"") + button->text() + QLatin1Char('"');
-    if (!widget->accessibleName().isEmpty())
-        text += QStringLiteral(" [") + widget->accessibleName() + QLatin1Char(']');
-    return text;
-}
-
-bool takesTab(QWidget* widget, QWidget* top) {
-    return widget->isVisibleTo(top) && widget->isEnabled() &&
-           (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy();
-}
-
 QRect placeOf(QWidget* widget, QWidget* top) {
     return {widget->mapTo(top, QPoint(0, 0)), widget->size()};
-}
-
-// `b` is read after `a`: below it, or on the same line to its right.
-bool readsAfter(QWidget* a, QWidget* b, QWidget* top) {
-    const QRect ra = placeOf(a, top);
-    const QRect rb = placeOf(b, top);
-    const bool sameLine = rb.top() < ra.bottom() && ra.top() < rb.bottom();
-    return sameLine ? rb.left() >= ra.right() - 1 : rb.top() >= ra.bottom() - 1;
 }
 
 class KeyboardDialogsTest : public testing::TestWithParam<DialogRow> {};
@@ -106,17 +85,8 @@ TEST_P(KeyboardDialogsTest, TabReadsDownThenAlongTheButtonsAndEscapeCancels) {
         if (a.top() < b.top() || (a.top() == b.top() && a.left() < b.left()))
             first = widget;
     }
-    first->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }));
-    QList<QWidget*> chain{first};
-    for (int step = 0; step < 100; ++step) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QWidget* now = QApplication::focusWidget();
-        ASSERT_NE(now, nullptr);
-        if (now == first)
-            break;
-        chain << now;
-    }
+    const QList<QWidget*> chain = tabRound(first, 100);
+    ASSERT_FALSE(chain.isEmpty()) << "no focus for " << describe(first).toStdString();
     QStringList trace;
     for (QWidget* widget : chain)
         trace << describe(widget);
@@ -161,11 +131,7 @@ TEST_P(KeyboardDialogsTest, TabReadsDownThenAlongTheButtonsAndEscapeCancels) {
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, KeyboardDialogsTest, testing::ValuesIn(dialogRows()),
                          [](const testing::TestParamInfo<DialogRow>& info) {
-                             std::string name = info.param.gallery;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
+                             return caseName(info.param.gallery);
                          });
 
 } // namespace

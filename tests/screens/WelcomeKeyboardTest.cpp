@@ -1,6 +1,7 @@
 // The welcome screen without a mouse: Tab goes round its two buttons, and
 // Space or Return on "Scan my computer" starts the watched scan.
 #include "FixtureModel.h"
+#include "FocusRound.h"
 #include "HeldScanner.h"
 #include "screens/main/MainWindow.h"
 #include "screens/main/RootView.h"
@@ -12,8 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace qm;
-using qm::test::FixtureModel;
-using qm::test::HeldScanner;
+using namespace qm::test;
 
 namespace {
 
@@ -44,17 +44,7 @@ TEST(WelcomeKeyboard, TabGoesRoundItsButtonsOnceInReadingOrder) {
     ASSERT_EQ(f.window.rootView()->screen(), RootView::Screen::Welcome);
     ASSERT_NE(f.welcome, nullptr);
     QPushButton* scan = f.welcome->scanButton();
-    scan->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scan->hasFocus(); }));
-    QList<QWidget*> chain{scan};
-    for (int step = 0; step < 50; ++step) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QWidget* now = QApplication::focusWidget();
-        ASSERT_NE(now, nullptr);
-        if (now == scan)
-            break;
-        chain << now;
-    }
+    const QList<QWidget*> chain = tabRound(scan, 50);
     ASSERT_EQ(QApplication::focusWidget(), scan) << "Tab never came back";
     EXPECT_EQ(chain, (QList<QWidget*>{scan, f.welcome->lookAroundButton()}));
     EXPECT_EQ(scan->text(), QStringLiteral("Scan my computer"));
