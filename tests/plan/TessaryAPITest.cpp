@@ -6,9 +6,11 @@
 #include "plan/SuggestionsValidator.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -407,7 +409,19 @@ TEST(DemoPlan, RunsThroughItsStagesToAPlan) {
     }
     EXPECT_EQ(stages, (QStringList{"waiting", "reading", "writing"}));
     ASSERT_TRUE(plan.has_value());
-    EXPECT_EQ(*plan, PlanServer::demoPlan(redaction.scan));
+    // Written now, so the window calls it new; otherwise the plan made from
+    // the summary.
+    const JSONValue* written = plan->find(u"generated_at");
+    ASSERT_TRUE(written && written->stringValue());
+    const QDateTime at = QDateTime::fromString(*written->stringValue(), Qt::ISODate);
+    EXPECT_LE(std::abs(at.secsTo(QDateTime::currentDateTimeUtc())), 60)
+        << written->stringValue()->toStdString();
+    const auto withoutDate = [](const JSONValue& value) {
+        JSONValue::Object object = *value.objectValue();
+        object.erase(QStringLiteral("generated_at"));
+        return JSONValue(object);
+    };
+    EXPECT_EQ(withoutDate(*plan), withoutDate(PlanServer::demoPlan(redaction.scan)));
     ASSERT_FALSE(await(api.deletePlan(runID, device)).error);
     EXPECT_EQ(failureOf(await(api.status(runID, device, key)))->code, "plan_not_found");
 }

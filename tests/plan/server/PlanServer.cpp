@@ -6,6 +6,7 @@
 #include "support/Error.h"
 #include "support/PathText.h"
 
+#include <QDateTime>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <openssl/evp.h>
@@ -318,7 +319,8 @@ JSONValue PlanServer::demoPlan(const JSONValue& scan) {
             {"schema", SV::kSchema},
             {"scan_started_at",
              startedAt && startedAt->stringValue() ? *startedAt->stringValue() : QString()},
-            {"generated_at", "2025-01-01T00:00:00Z"},
+            // Written now, as a real server would: the window says how old it is.
+            {"generated_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
             {"language", "en"},
             {"disk", JSONValue::Object{}},
             {"headline", headline},
