@@ -92,9 +92,9 @@ void SectionedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
                             kGlyph, ratio));
         left += kGlyph + kGap;
     } else if (glyph.isValid()) {
-        paintRiskGlyph(*painter,
-                       QRectF(left, row.top() + (row.height() - kGlyph) / 2.0, kGlyph, kGlyph),
-                       RiskGroup(RiskGroup::Case(glyph.toInt())));
+        paintRowGlyph(painter,
+                      QRectF(left, row.top() + (row.height() - kGlyph) / 2.0, kGlyph, kGlyph),
+                      RiskGroup(RiskGroup::Case(glyph.toInt())), option);
         left += kGlyph + kGap;
     }
 
