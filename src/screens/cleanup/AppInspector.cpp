@@ -11,6 +11,7 @@
 #include "screens/main/Refresher.h"
 #include "screens/main/ShowInFinderButton.h"
 #include "screens/main/Spinner.h"
+#include "screens/main/SymbolLabel.h"
 #include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
 #include "support/ByteCount.h"
@@ -41,8 +42,7 @@ QWidget* symbolRow(QWidget* parent, Symbols::Id symbol, const QColor& colour, QL
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    auto* icon = new QLabel(row);
-    icon->setPixmap(Symbols::pixmap(symbol, colour, 16, row->devicePixelRatioF()));
+    auto* icon = new SymbolLabel(symbol, colour, 16, row);
     layout->addWidget(icon, 0, Qt::AlignTop);
     text = plainLabel(row);
     Theme::style(text, Theme::TextStyle::Body, colour);

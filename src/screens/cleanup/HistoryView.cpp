@@ -12,6 +12,7 @@
 #include "screens/main/PaneHeader.h"
 #include "screens/main/Refresher.h"
 #include "screens/main/ScanCard.h"
+#include "screens/main/SymbolLabel.h"
 #include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
 #include "screens/main/TintedCard.h"
@@ -33,8 +34,7 @@ constexpr int kSymbolPx = 18;
 constexpr int kRowHeight = 56;
 
 QLabel* symbolLabel(Symbols::Id id, const QColor& colour, int px, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setPixmap(Symbols::pixmap(id, colour, px, parent->devicePixelRatioF()));
+    auto* label = new SymbolLabel(id, colour, px, parent);
     label->setFixedSize(px, px);
     return label;
 }

@@ -84,12 +84,11 @@ void SectionedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const QVariant glyph = index.data(SectionedListModel::GlyphRole);
     const QVariant symbol = index.data(SectionedListModel::SymbolRole);
     if (symbol.isValid()) {
-        const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
         painter->drawPixmap(
             QPoint(left, row.top() + (row.height() - kGlyph) / 2),
             Symbols::pixmap(Symbols::Id(symbol.toInt()),
                             index.data(SectionedListModel::SymbolColourRole).value<QColor>(),
-                            kGlyph, ratio));
+                            kGlyph, Symbols::paintRatio(*painter)));
         left += kGlyph + kGap;
     } else if (glyph.isValid()) {
         paintRowGlyph(painter,
