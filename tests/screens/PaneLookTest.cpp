@@ -1,6 +1,9 @@
+#include "AppsFixture.h"
 #include "FixtureModel.h"
 #include "ScannedPlan.h"
 #include "app/AppModel.h"
+#include "screens/cleanup/AppInspector.h"
+#include "screens/cleanup/AppsView.h"
 #include "screens/cleanup/CleanupListView.h"
 #include "screens/cleanup/ListPane.h"
 #include "screens/main/EmptyStateView.h"
@@ -82,4 +85,37 @@ TEST(PaneLook, AnEmptyListCentresItsScanButton) {
         EXPECT_GT(scan->mapTo(view.get(), QPoint()).y(),
                   title->mapTo(view.get(), title->rect().bottomLeft()).y());
     }
+}
+
+// The app's name and version sit 2 points apart, the pair centred on the
+// 48-point icon beside them; with no version the name alone is centred.
+TEST(PaneLook, TheAppHeaderCentresNameAndVersionOnTheIcon) {
+    FixtureModel fixture;
+    AppsFixture apps(fixture);
+    fixture.started();
+    apps.apply();
+    AppsView view(fixture.model());
+    view.resize(1280, 820);
+    view.show();
+    settle();
+    AppInspector* inspector = view.inspector();
+    const auto top = [&](QWidget* w) { return w->mapTo(inspector, QPoint()).y(); };
+    const auto bottom = [&](QWidget* w) { return top(w) + w->height(); };
+    const auto centre = [&](int from, int to) { return (from + to) / 2.0; };
+    QLabel* icon = inspector->iconLabel();
+    QLabel* name = inspector->nameLabel();
+    QLabel* version = inspector->versionLabel();
+
+    ASSERT_TRUE(version->isVisible()); // Editor, version 2.1
+    // Each line as tall as its text, not stretched to share the icon's height.
+    for (QLabel* line : {name, version})
+        EXPECT_EQ(line->height(), line->sizeHint().height()) << line->text().toStdString();
+    EXPECT_NEAR(top(version) - bottom(name), 2, 1);
+    EXPECT_NEAR(centre(top(name), bottom(version)), centre(top(icon), bottom(icon)), 1.5);
+
+    view.pane()->setSelectedID(apps.viewer); // no version
+    settle();
+    ASSERT_FALSE(version->isVisible());
+    EXPECT_EQ(name->height(), name->sizeHint().height());
+    EXPECT_NEAR(centre(top(name), bottom(name)), centre(top(icon), bottom(icon)), 1.5);
 }

@@ -99,8 +99,11 @@ AppInspector::AppInspector(AppModel& model, AppIcons& icons, LeftoversLookup loo
     Theme::style(name_, Theme::TextStyle::Headline);
     version_ = plainLabel(content);
     Theme::style(version_, Theme::TextStyle::Caption, Theme::secondaryText());
+    // Name and version stay 2 apart, centred together on the icon.
+    titles->addStretch(1);
     titles->addWidget(name_);
     titles->addWidget(version_);
+    titles->addStretch(1);
     header->addLayout(titles, 1);
     column->addLayout(header);
 
