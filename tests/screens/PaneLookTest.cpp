@@ -2,15 +2,22 @@
 #include "FixtureModel.h"
 #include "ScannedPlan.h"
 #include "app/AppModel.h"
+#include "cleanup/AppFiles.h"
+#include "cleanup/CleanupRecord.h"
 #include "screens/cleanup/AppInspector.h"
 #include "screens/cleanup/AppsView.h"
 #include "screens/cleanup/CleanupListView.h"
+#include "screens/cleanup/HistoryView.h"
 #include "screens/cleanup/ListPane.h"
+#include "screens/cleanup/SectionedListDelegate.h"
 #include "screens/main/EmptyStateView.h"
+#include "screens/main/Theme.h"
 #include "screens/plan/PlanListView.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <functional>
 #include <gtest/gtest.h>
@@ -118,4 +125,45 @@ TEST(PaneLook, TheAppHeaderCentresNameAndVersionOnTheIcon) {
     ASSERT_FALSE(version->isVisible());
     EXPECT_EQ(name->height(), name->sizeHint().height());
     EXPECT_NEAR(centre(top(name), bottom(name)), centre(top(icon), bottom(icon)), 1.5);
+}
+
+// History rows are laid out like the review's: a name over one outcome line
+// takes the review's row height; only an outcome that wraps at the list's
+// width adds its second line, and loses it again when the list widens.
+TEST(PaneLook, HistoryRowsGrowOnlyForAWrappedOutcome) {
+    using Outcome = CleanupRecord::Outcome;
+    using Disposal = CleanupItem::Disposal;
+    FixtureModel fixture;
+    const QString longMessage =
+        QStringLiteral("Permission denied. This folder belongs to another account, and only "
+                       "that account or an administrator can remove what is inside it.");
+    const CleanupRecord record = CleanupRecord::make(
+        FixtureModel::fixedNow(),
+        {{QStringLiteral("short"), QStringLiteral("Browser cache"),
+          QStringLiteral("~/.cache/browser"), 5, Disposal::moveToTrash(), Outcome::done()},
+         {QStringLiteral("long"), QStringLiteral("Locked log"), QStringLiteral("~/logs"), 7,
+          Disposal::deleteForGood(), Outcome::failed(longMessage)}});
+    const AppFiles files(fixture.dataFolder());
+    files.saveHistory({record}, files.historyFile());
+    HistoryView view(fixture.started());
+    const int caption = QFontMetrics(Theme::font(Theme::TextStyle::Caption)).height();
+    struct Width {
+        int window;
+        int longRow; // the failed entry's height
+    };
+    const Width widths[] = {
+        {700, SectionedListDelegate::kRowHeight + caption},
+        {2400, SectionedListDelegate::kRowHeight},
+    };
+    view.show();
+    for (const Width& width : widths) {
+        SCOPED_TRACE(width.window);
+        view.resize(width.window, 600);
+        settle();
+        QListView* list = view.list();
+        // Rows 1 and 2 follow the record's header.
+        EXPECT_EQ(list->visualRect(list->model()->index(1, 0)).height(),
+                  SectionedListDelegate::kRowHeight);
+        EXPECT_EQ(list->visualRect(list->model()->index(2, 0)).height(), width.longRow);
+    }
 }
