@@ -1,5 +1,6 @@
 #include "AppsFixture.h"
 #include "FixtureModel.h"
+#include "Fixtures.h"
 #include "ScannedPlan.h"
 #include "app/AppModel.h"
 #include "cleanup/AppFiles.h"
@@ -11,11 +12,14 @@
 #include "screens/cleanup/ListPane.h"
 #include "screens/cleanup/SectionedListDelegate.h"
 #include "screens/main/EmptyStateView.h"
+#include "screens/main/HomeView.h"
+#include "screens/main/ScanningView.h"
 #include "screens/main/Theme.h"
 #include "screens/plan/PlanListView.h"
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -165,5 +169,38 @@ TEST(PaneLook, HistoryRowsGrowOnlyForAWrappedOutcome) {
         EXPECT_EQ(list->visualRect(list->model()->index(1, 0)).height(),
                   SectionedListDelegate::kRowHeight);
         EXPECT_EQ(list->visualRect(list->model()->index(2, 0)).height(), width.longRow);
+    }
+}
+
+// Lines between parts of a pane (Home and its start column, the scanning
+// screen's bottom bar) are drawn in the palette's mid tone, as the footers'
+// top lines are, not in the text's near-black.
+TEST(PaneLook, DividersTakeTheMidTone) {
+    FixtureModel fixture;
+    AppModel& model = fixture.started();
+    model.applyReport(ScanReport::decode(readFixture(QStringLiteral("report-typical.json"))));
+    struct Screen {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> make;
+    };
+    const Screen screens[] = {
+        {"home", [&] { return std::make_unique<HomeView>(model); }},
+        {"scanning", [&] { return std::make_unique<ScanningView>(model); }},
+    };
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        std::unique_ptr<QWidget> view = screen.make();
+        view->resize(1280, 820);
+        view->show();
+        settle();
+        QFrame* line = nullptr;
+        for (QFrame* frame : view->findChildren<QFrame*>())
+            if (frame->isVisible() &&
+                (frame->frameShape() == QFrame::VLine || frame->frameShape() == QFrame::HLine))
+                line = frame;
+        ASSERT_NE(line, nullptr);
+        const QImage image = view->grab().toImage();
+        const QPoint centre = line->mapTo(view.get(), line->rect().center());
+        EXPECT_EQ(image.pixelColor(centre).rgb(), view->palette().color(QPalette::Mid).rgb());
     }
 }

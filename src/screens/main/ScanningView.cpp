@@ -109,10 +109,7 @@ ScanningView::ScanningView(AppModel& model, QWidget* parent)
     column->addWidget(failure_);
     column->addStretch(1);
 
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider_ = divider;
+    divider_ = Theme::divider(Qt::Horizontal);
     outer->addWidget(divider_);
     bottomBar_ = new QWidget;
     auto* bar = new QHBoxLayout(bottomBar_);

@@ -101,10 +101,7 @@ WelcomeView::WelcomeView(AppModel& model, QWidget* parent) : QWidget(parent), mo
 
     // The note on the permission only where the system has one.
     if (platform.hasFullDiskAccessPermission) {
-        auto* divider = new QFrame;
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFrameShadow(QFrame::Plain);
-        column->addWidget(divider);
+        column->addWidget(Theme::divider(Qt::Horizontal));
         auto* note = new ElidedLabel(QStringLiteral(
             "Mail, Messages and iPhone backups need Full Disk Access. You can add them after the "
             "first scan."));
