@@ -1,3 +1,4 @@
+#include "FixtureModel.h"
 #include "screens/cleanup/SectionedListDelegate.h"
 #include "screens/cleanup/SectionedListModel.h"
 #include "screens/main/CircleIcon.h"
@@ -5,6 +6,7 @@
 #include "screens/main/RiskGlyph.h"
 #include "screens/main/SymbolLabel.h"
 #include "screens/main/Theme.h"
+#include "screens/main/WelcomeView.h"
 
 #include <QImage>
 #include <QPainter>
@@ -66,6 +68,23 @@ const SymbolCase kCases[] = {
          view.render(&image);
          const QWidget* symbol = view.findChild<SymbolLabel*>();
          const QRect place(symbol->geometry().center().x() - 20, symbol->geometry().top(), 40, 40);
+         return std::pair(image, place);
+     }},
+    {"welcome's program icon",
+     [] {
+         qm::test::FixtureModel fixture;
+         WelcomeView view(fixture.model());
+         view.resize(900, 600);
+         QImage image(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
+         image.setDevicePixelRatio(2);
+         image.fill(Qt::white);
+         view.render(&image);
+         QWidget* largest = nullptr;
+         for (SymbolLabel* label : view.findChildren<SymbolLabel*>())
+             if (!largest || label->width() > largest->width())
+                 largest = label;
+         const QRect place(largest->mapTo(&view, largest->rect().center()) - QPoint(48, 48),
+                           QSize(96, 96));
          return std::pair(image, place);
      }},
     {"circle icon",
