@@ -146,7 +146,10 @@ TEST(PaneLook, HistoryRowsGrowOnlyForAWrappedOutcome) {
         {{QStringLiteral("short"), QStringLiteral("Browser cache"),
           QStringLiteral("~/.cache/browser"), 5, Disposal::moveToTrash(), Outcome::done()},
          {QStringLiteral("long"), QStringLiteral("Locked log"), QStringLiteral("~/logs"), 7,
-          Disposal::deleteForGood(), Outcome::failed(longMessage)}});
+          Disposal::deleteForGood(), Outcome::failed(longMessage)},
+         // A short message that breaks its own line still takes two.
+         {QStringLiteral("broken"), QStringLiteral("Busy file"), QStringLiteral("~/busy"), 3,
+          Disposal::deleteForGood(), Outcome::failed(QStringLiteral("In use\u2028by Editor"))}});
     const AppFiles files(fixture.dataFolder());
     files.saveHistory({record}, files.historyFile());
     HistoryView view(fixture.started());
@@ -165,10 +168,12 @@ TEST(PaneLook, HistoryRowsGrowOnlyForAWrappedOutcome) {
         view.resize(width.window, 600);
         settle();
         QListView* list = view.list();
-        // Rows 1 and 2 follow the record's header.
+        // Rows 1 to 3 follow the record's header.
         EXPECT_EQ(list->visualRect(list->model()->index(1, 0)).height(),
                   SectionedListDelegate::kRowHeight);
         EXPECT_EQ(list->visualRect(list->model()->index(2, 0)).height(), width.longRow);
+        EXPECT_EQ(list->visualRect(list->model()->index(3, 0)).height(),
+                  SectionedListDelegate::kRowHeight + caption);
     }
 }
 

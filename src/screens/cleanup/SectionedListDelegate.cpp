@@ -37,9 +37,13 @@ QSize SectionedListDelegate::sizeHint(const QStyleOptionViewItem& option,
     if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
         row.setWidth(view->viewport()->width());
     const auto [left, right] = textColumn(row, index);
+    const QFontMetrics caption(Theme::font(Theme::TextStyle::Caption));
+    // Most details fit one line; only those that don't are wrapped.
+    const QString detail = index.data(SectionedListModel::DetailRole).toString();
+    if (oneLine(detail) == detail && caption.horizontalAdvance(detail) <= right - left)
+        return {200, kRowHeight};
     const qsizetype lines = std::max<qsizetype>(1, detailLines(index, right - left).size());
-    const int caption = QFontMetrics(Theme::font(Theme::TextStyle::Caption)).height();
-    return {200, kRowHeight + int(lines - 1) * caption};
+    return {200, kRowHeight + int(lines - 1) * caption.height()};
 }
 
 QStringList SectionedListDelegate::detailLines(const QModelIndex& index, int width) {
