@@ -11,6 +11,7 @@
 #include "screens/main/Refresher.h"
 #include "screens/main/ShowInFinderButton.h"
 #include "screens/main/Spinner.h"
+#include "screens/main/SymbolLabel.h"
 #include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
 #include "support/ByteCount.h"
@@ -41,8 +42,7 @@ QWidget* symbolRow(QWidget* parent, Symbols::Id symbol, const QColor& colour, QL
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    auto* icon = new QLabel(row);
-    icon->setPixmap(Symbols::pixmap(symbol, colour, 16, row->devicePixelRatioF()));
+    auto* icon = new SymbolLabel(symbol, colour, 16, row);
     layout->addWidget(icon, 0, Qt::AlignTop);
     text = plainLabel(row);
     Theme::style(text, Theme::TextStyle::Body, colour);
@@ -99,8 +99,11 @@ AppInspector::AppInspector(AppModel& model, AppIcons& icons, LeftoversLookup loo
     Theme::style(name_, Theme::TextStyle::Headline);
     version_ = plainLabel(content);
     Theme::style(version_, Theme::TextStyle::Caption, Theme::secondaryText());
+    // Name and version stay 2 apart, centred together on the icon.
+    titles->addStretch(1);
     titles->addWidget(name_);
     titles->addWidget(version_);
+    titles->addStretch(1);
     header->addLayout(titles, 1);
     column->addLayout(header);
 

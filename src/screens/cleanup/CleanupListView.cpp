@@ -108,9 +108,7 @@ CleanupListView::CleanupListView(AppModel& model, ListContent content, QWidget* 
                                     tr("Nothing left here from your last scan."));
     if (scanButton) {
         scanButton_ = scanButton(pane_->emptyState());
-        // The empty state's button row holds the host's scan button.
-        if (auto* buttons = pane_->emptyState()->findChild<QHBoxLayout*>())
-            buttons->addWidget(scanButton_);
+        pane_->emptyState()->addControl(scanButton_);
     }
 
     inspector_ = new ItemInspector(model_);

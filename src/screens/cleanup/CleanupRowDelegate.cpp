@@ -27,6 +27,11 @@ QRect CleanupRowDelegate::checkboxRect(const QRect& row, const QWidget* widget) 
     return rowCheckboxRect(row, widget, kMargin);
 }
 
+QRectF CleanupRowDelegate::glyphRect(const QRect& row, const QWidget* widget) {
+    return {qreal(checkboxRect(row, widget).right() + 1 + kGap),
+            row.top() + (row.height() - kGlyph) / 2.0, qreal(kGlyph), qreal(kGlyph)};
+}
+
 QSize CleanupRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
     return {200, kRowHeight};
 }
@@ -55,10 +60,10 @@ void CleanupRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
     painter->setOpacity(1.0);
 
-    const QRectF glyph(box.rect.right() + 1 + kGap, row.top() + (row.height() - kGlyph) / 2.0,
-                       kGlyph, kGlyph);
-    paintRiskGlyph(*painter, glyph,
-                   RiskGroup(RiskGroup::Case(index.data(CleanupListModel::GroupRole).toInt())));
+    const QRectF glyph = glyphRect(row, widget);
+    paintRowGlyph(painter, glyph,
+                  RiskGroup(RiskGroup::Case(index.data(CleanupListModel::GroupRole).toInt())),
+                  option);
 
     const QColor primary =
         selected ? option.palette.color(QPalette::HighlightedText) : Theme::primaryText();

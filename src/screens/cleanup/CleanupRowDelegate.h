@@ -17,6 +17,8 @@ public:
 
     // Where the checkbox of a row drawn in `row` lies.
     static QRect checkboxRect(const QRect& row, const QWidget* widget);
+    // Where the risk badge of a row drawn in `row` lies.
+    static QRectF glyphRect(const QRect& row, const QWidget* widget);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

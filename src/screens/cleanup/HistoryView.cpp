@@ -12,6 +12,7 @@
 #include "screens/main/PaneHeader.h"
 #include "screens/main/Refresher.h"
 #include "screens/main/ScanCard.h"
+#include "screens/main/SymbolLabel.h"
 #include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
 #include "screens/main/TintedCard.h"
@@ -29,12 +30,9 @@ namespace qm {
 namespace {
 
 constexpr int kSymbolPx = 18;
-// A name over two caption lines.
-constexpr int kRowHeight = 56;
 
 QLabel* symbolLabel(Symbols::Id id, const QColor& colour, int px, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setPixmap(Symbols::pixmap(id, colour, px, parent->devicePixelRatioF()));
+    auto* label = new SymbolLabel(id, colour, px, parent);
     label->setFixedSize(px, px);
     return label;
 }
@@ -120,7 +118,9 @@ HistoryView::HistoryView(AppModel& model, QWidget* parent)
     insetMargins->setContentsMargins(20, 0, 20, 0);
     list_ = new QListView(inset);
     list_->setObjectName(QStringLiteral("historyList"));
-    list_->setUniformItemSizes(true);
+    // A row grows only when its outcome line wraps, at the list's width.
+    list_->setUniformItemSizes(false);
+    list_->setResizeMode(QListView::Adjust);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFocusPolicy(Qt::NoFocus);
     list_->setFrameShape(QFrame::NoFrame);
@@ -129,7 +129,6 @@ HistoryView::HistoryView(AppModel& model, QWidget* parent)
     list_->viewport()->setAutoFillBackground(false);
     rows_ = new SectionedListModel(list_);
     delegate_ = new SectionedListDelegate(QString(), list_);
-    delegate_->setRowHeight(kRowHeight);
     list_->setModel(rows_);
     list_->setItemDelegate(delegate_);
     insetMargins->addWidget(list_);

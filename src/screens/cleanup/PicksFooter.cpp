@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "screens/main/MixBar.h"
 #include "screens/main/Refresher.h"
+#include "screens/main/SymbolLabel.h"
 #include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
 #include "support/ByteCount.h"
@@ -46,10 +47,8 @@ PicksFooter::PicksFooter(AppModel& model, QWidget* parent) : QFrame(parent), mod
     auto* warningRow = new QHBoxLayout(warning_);
     warningRow->setContentsMargins(0, 0, 0, 0);
     warningRow->setSpacing(4);
-    auto* icon = new QLabel(warning_);
-    icon->setPixmap(Symbols::pixmap(Symbols::Id::WarningFilled,
-                                    Theme::riskColor(RiskGroup::YourData), 14,
-                                    devicePixelRatioF()));
+    auto* icon = new SymbolLabel(Symbols::Id::WarningFilled, Theme::riskColor(RiskGroup::YourData),
+                                 14, warning_);
     warningRow->addWidget(icon);
     warningText_ = new QLabel(warning_);
     warningText_->setTextFormat(Qt::PlainText);

@@ -11,6 +11,7 @@
 #include "screens/main/PaneHeader.h"
 #include "screens/main/QA.h"
 #include "screens/main/Refresher.h"
+#include "screens/main/SymbolLabel.h"
 #include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
 #include "support/ByteCount.h"
@@ -79,8 +80,7 @@ QWidget* ReviewView::groupRow(const QColor& colour, int symbol, const QString& t
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto* icon = new QLabel(row);
-    icon->setPixmap(Symbols::pixmap(Symbols::Id(symbol), colour, 16, devicePixelRatioF()));
+    auto* icon = new SymbolLabel(Symbols::Id(symbol), colour, 16, row);
     layout->addWidget(icon, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);

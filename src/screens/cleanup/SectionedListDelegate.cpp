@@ -7,6 +7,7 @@
 #include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -26,8 +27,50 @@ constexpr int kTrailingWidth = 70;
 SectionedListDelegate::SectionedListDelegate(QString buttonTitle, QObject* parent)
     : QStyledItemDelegate(parent), buttonTitle_(std::move(buttonTitle)) {}
 
-QSize SectionedListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
-    return {200, rowHeight_};
+QSize SectionedListDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const {
+    if (index.data(SectionedListModel::IsSectionRole).toBool() ||
+        index.data(SectionedListModel::DetailLinesRole).toInt() <= 1)
+        return {200, kRowHeight};
+    // Rows span the list's width; the option's rect doesn't say it here.
+    QRect row = option.rect;
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        row.setWidth(view->viewport()->width());
+    const auto [left, right] = textColumn(row, index);
+    const QFontMetrics caption(Theme::font(Theme::TextStyle::Caption));
+    // Most details fit one line; only those that don't are wrapped.
+    const QString detail = index.data(SectionedListModel::DetailRole).toString();
+    if (oneLine(detail) == detail && caption.horizontalAdvance(detail) <= right - left)
+        return {200, kRowHeight};
+    const qsizetype lines = std::max<qsizetype>(1, detailLines(index, right - left).size());
+    return {200, kRowHeight + int(lines - 1) * caption.height()};
+}
+
+QStringList SectionedListDelegate::detailLines(const QModelIndex& index, int width) {
+    const QFont caption = Theme::font(Theme::TextStyle::Caption);
+    const QString detail = index.data(SectionedListModel::DetailRole).toString();
+    const int maxLines = std::max(1, index.data(SectionedListModel::DetailLinesRole).toInt());
+    if (maxLines > 1)
+        return ElidedLabel::linesFor(detail, caption, width, maxLines);
+    return {QFontMetrics(caption).elidedText(oneLine(detail), Qt::ElideMiddle, width)};
+}
+
+std::pair<int, int> SectionedListDelegate::textColumn(const QRect& row,
+                                                      const QModelIndex& index) const {
+    int left = row.left() + kMargin;
+    if (index.data(SectionedListModel::SymbolRole).isValid() ||
+        index.data(SectionedListModel::GlyphRole).isValid())
+        left += kGlyph + kGap;
+    int right = row.right() - kMargin - kTrailingWidth - kGap;
+    if (index.data(SectionedListModel::HasButtonRole).toBool())
+        right = buttonRect(row, nullptr).left() - kGap;
+    const QFontMetrics caption(Theme::font(Theme::TextStyle::Caption));
+    for (const int role : {int(SectionedListModel::LabelRole), int(SectionedListModel::TagRole)}) {
+        const QString text = index.data(role).toString();
+        if (!text.isEmpty())
+            right -= std::min(caption.horizontalAdvance(text) + 2, row.width() / 4) + kGap;
+    }
+    return {left, std::max(left, right)};
 }
 
 QRect SectionedListDelegate::buttonRect(const QRect& row, const QWidget* widget) const {
@@ -84,17 +127,16 @@ void SectionedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const QVariant glyph = index.data(SectionedListModel::GlyphRole);
     const QVariant symbol = index.data(SectionedListModel::SymbolRole);
     if (symbol.isValid()) {
-        const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
         painter->drawPixmap(
             QPoint(left, row.top() + (row.height() - kGlyph) / 2),
             Symbols::pixmap(Symbols::Id(symbol.toInt()),
                             index.data(SectionedListModel::SymbolColourRole).value<QColor>(),
-                            kGlyph, ratio));
+                            kGlyph, Symbols::paintRatio(*painter)));
         left += kGlyph + kGap;
     } else if (glyph.isValid()) {
-        paintRiskGlyph(*painter,
-                       QRectF(left, row.top() + (row.height() - kGlyph) / 2.0, kGlyph, kGlyph),
-                       RiskGroup(RiskGroup::Case(glyph.toInt())));
+        paintRowGlyph(painter,
+                      QRectF(left, row.top() + (row.height() - kGlyph) / 2.0, kGlyph, kGlyph),
+                      RiskGroup(RiskGroup::Case(glyph.toInt())), option);
         left += kGlyph + kGap;
     }
 
@@ -137,14 +179,9 @@ void SectionedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     drawCaption(index.data(SectionedListModel::TagRole).toString(),
                 index.data(SectionedListModel::TagColourRole).value<QColor>());
 
+    // The same column as textColumn() gives the row's height from.
     const int textWidth = std::max(0, right - left);
-    const QString detail = index.data(SectionedListModel::DetailRole).toString();
-    const int detailLines = std::max(1, index.data(SectionedListModel::DetailLinesRole).toInt());
-    // Several lines wrap, then the last is cut; one line keeps both ends of a path.
-    const QStringList lines =
-        detailLines > 1
-            ? ElidedLabel::linesFor(detail, caption, textWidth, detailLines)
-            : QStringList{captionMetrics.elidedText(oneLine(detail), Qt::ElideMiddle, textWidth)};
+    const QStringList lines = detailLines(index, textWidth);
     const int linesShown = std::max<int>(1, int(lines.size()));
     const int top =
         row.top() +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStyledItemDelegate>
+#include <utility>
 
 namespace qm {
 
@@ -17,14 +18,14 @@ public:
     SectionedListDelegate(QString buttonTitle, QObject* parent = nullptr);
 
     const QString& buttonTitle() const { return buttonTitle_; }
-    // Every row's height (uniform); taller for details of two lines.
-    void setRowHeight(int height) { rowHeight_ = height; }
-    int rowHeight() const { return rowHeight_; }
     // Where an item row's button lies when the row is drawn in `row`.
     QRect buttonRect(const QRect& row, const QWidget* widget) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // kRowHeight for a title over one detail line; a detail allowed several
+    // lines adds one caption line for each further line it takes at the
+    // list's width.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 signals:
@@ -35,8 +36,13 @@ protected:
                      const QModelIndex& index) override;
 
 private:
+    // The leading and trailing x of an item row's title and detail.
+    std::pair<int, int> textColumn(const QRect& row, const QModelIndex& index) const;
+    // The detail's lines at `width`: wrapped then cut when it may take
+    // several, else one line cut in the middle.
+    static QStringList detailLines(const QModelIndex& index, int width);
+
     QString buttonTitle_;
-    int rowHeight_ = kRowHeight;
 };
 
 } // namespace qm

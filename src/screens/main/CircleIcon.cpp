@@ -42,7 +42,7 @@ void CircleIcon::paintEvent(QPaintEvent*) {
     if (!symbol_)
         return;
     const int side = diameter_ / 2;
-    const QPixmap pixmap = Symbols::pixmap(*symbol_, colour_, side, devicePixelRatioF());
+    const QPixmap pixmap = Symbols::pixmap(*symbol_, colour_, side, Symbols::paintRatio(painter));
     painter.drawPixmap((diameter_ - side) / 2, (diameter_ - side) / 2, pixmap);
 }
 

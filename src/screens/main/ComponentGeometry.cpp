@@ -128,8 +128,8 @@ void paintRiskGlyph(QPainter& painter, const QRectF& square, RiskGroup group) {
         painter.drawText(box, Qt::AlignCenter, *text);
     } else {
         const int side = std::max(1, int(std::lround(0.48 * size)));
-        const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-        const QPixmap lock = Symbols::pixmap(Symbols::Id::LockFilled, colour, side, dpr);
+        const QPixmap lock =
+            Symbols::pixmap(Symbols::Id::LockFilled, colour, side, Symbols::paintRatio(painter));
         painter.drawPixmap(QPointF(box.center().x() - side / 2.0, box.center().y() - side / 2.0),
                            lock);
     }

@@ -1,5 +1,6 @@
 #include "screens/main/EmptyStateView.h"
 
+#include "screens/main/SymbolLabel.h"
 #include "screens/main/Theme.h"
 
 #include <QHBoxLayout>
@@ -11,8 +12,8 @@ namespace qm {
 
 EmptyStateView::EmptyStateView(Symbols::Id symbol, const QString& title, const QString& description,
                                QWidget* parent)
-    : QWidget(parent), symbol_(new QLabel(this)), title_(new QLabel(this)),
-      description_(new QLabel(this)), buttons_(new QHBoxLayout) {
+    : QWidget(parent), symbol_(new SymbolLabel(symbol, Theme::tertiaryText(), 40, this)),
+      title_(new QLabel(this)), description_(new QLabel(this)), buttons_(new QHBoxLayout) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(8);
@@ -38,7 +39,7 @@ EmptyStateView::EmptyStateView(Symbols::Id symbol, const QString& title, const Q
 
 void EmptyStateView::setContent(Symbols::Id symbol, const QString& title,
                                 const QString& description) {
-    symbol_->setPixmap(Symbols::pixmap(symbol, Theme::tertiaryText(), 40, devicePixelRatioF()));
+    symbol_->setSymbol(symbol, Theme::tertiaryText());
     title_->setText(title);
     description_->setText(description);
     description_->setVisible(!description.isEmpty());
@@ -46,8 +47,14 @@ void EmptyStateView::setContent(Symbols::Id symbol, const QString& title,
 
 QPushButton* EmptyStateView::addButton(const QString& title) {
     auto* button = new QPushButton(title, this);
-    buttons_->insertWidget(buttons_->count() - 1, button);
+    addControl(button);
     return button;
+}
+
+void EmptyStateView::addControl(QWidget* control) {
+    control->setParent(this);
+    // Between the row's two stretches.
+    buttons_->insertWidget(buttons_->count() - 1, control);
 }
 
 QString EmptyStateView::title() const {

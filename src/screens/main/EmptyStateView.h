@@ -10,6 +10,8 @@ class QPushButton;
 
 namespace qm {
 
+class SymbolLabel;
+
 // What an empty pane or inspector shows: a symbol, a title and a
 // one-sentence description, centred, with optional buttons below.
 class EmptyStateView : public QWidget {
@@ -22,12 +24,15 @@ public:
     void setContent(Symbols::Id symbol, const QString& title, const QString& description);
     // Adds a button under the description; the caller connects it.
     QPushButton* addButton(const QString& title);
+    // Puts a control the host made (a scan button) in the button row,
+    // centred with the others.
+    void addControl(QWidget* control);
 
     QString title() const;
     QString description() const;
 
 private:
-    QLabel* symbol_;
+    SymbolLabel* symbol_;
     QLabel* title_;
     QLabel* description_;
     QHBoxLayout* buttons_;

@@ -34,8 +34,8 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(Theme::green());
         painter.drawEllipse(QRectF(rect()));
-        painter.drawPixmap(8, 8,
-                           Symbols::pixmap(Symbols::Id::Check, Qt::white, 16, devicePixelRatioF()));
+        painter.drawPixmap(
+            8, 8, Symbols::pixmap(Symbols::Id::Check, Qt::white, 16, Symbols::paintRatio(painter)));
     }
 };
 

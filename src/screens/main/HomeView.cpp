@@ -202,10 +202,7 @@ HomeView::HomeView(AppModel& model, QWidget* parent)
     scroll->setWidget(content);
     split->addWidget(scroll, 1);
 
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Plain);
-    split->addWidget(divider);
+    split->addWidget(Theme::divider(Qt::Vertical));
     startHere_ = new StartHere(model_);
     split->addWidget(new InspectorColumn(startHere_, 260, 300, 400));
     planStartHere_ = new PlanStartHere(model_);

@@ -1,6 +1,10 @@
 #include "screens/main/RowPainting.h"
 
+#include "screens/main/ComponentGeometry.h"
+
 #include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 #include <QWidget>
 
@@ -21,6 +25,22 @@ void paintRowBackground(QPainter* painter, QStyleOptionViewItem option, const QW
     option.text.clear();
     option.features &= ~QStyleOptionViewItem::HasCheckIndicator;
     rowStyle(widget)->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+}
+
+void paintRowGlyph(QPainter* painter, const QRectF& square, RiskGroup group,
+                   const QStyleOptionViewItem& option) {
+    if (option.state & QStyle::State_Selected) {
+        const qreal size = std::min(square.width(), square.height());
+        QPainterPath back;
+        back.addRoundedRect(
+            QRectF(square.center().x() - size / 2, square.center().y() - size / 2, size, size),
+            0.3 * size, 0.3 * size);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillPath(back, option.palette.color(QPalette::Base));
+        painter->restore();
+    }
+    paintRiskGlyph(*painter, square, group);
 }
 
 QString oneLine(QString text) {

@@ -4,6 +4,7 @@
 #include "screens/main/ElidedLabel.h"
 #include "screens/main/GroupGuide.h"
 #include "screens/main/Refresher.h"
+#include "screens/main/SymbolLabel.h"
 #include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
 
@@ -82,8 +83,7 @@ ScanningView::ScanningView(AppModel& model, QWidget* parent)
     failureColumn->setContentsMargins(0, 0, 0, 0);
     failureColumn->setSpacing(12);
     auto* heading = new QHBoxLayout;
-    auto* warning = new QLabel;
-    warning->setPixmap(Symbols::pixmap(Symbols::Id::WarningFilled, Theme::red(), 20));
+    auto* warning = new SymbolLabel(Symbols::Id::WarningFilled, Theme::red(), 20);
     auto* failed = new QLabel(QStringLiteral("The scan didn't finish"));
     Theme::style(failed, Theme::TextStyle::Title2, QFont::DemiBold, Theme::red());
     heading->addWidget(warning);
@@ -109,10 +109,7 @@ ScanningView::ScanningView(AppModel& model, QWidget* parent)
     column->addWidget(failure_);
     column->addStretch(1);
 
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider_ = divider;
+    divider_ = Theme::divider(Qt::Horizontal);
     outer->addWidget(divider_);
     bottomBar_ = new QWidget;
     auto* bar = new QHBoxLayout(bottomBar_);

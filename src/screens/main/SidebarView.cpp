@@ -83,10 +83,9 @@ private:
         if (glyph >= 0) {
             paintRiskGlyph(painter, iconRect, RiskGroup(static_cast<RiskGroup::Case>(glyph)));
         } else if (symbol >= 0) {
-            painter.drawPixmap(
-                iconRect.topLeft(),
-                Symbols::pixmap(static_cast<Symbols::Id>(symbol), Theme::accent(), 16,
-                                painter.device() ? painter.device()->devicePixelRatioF() : 1.0));
+            painter.drawPixmap(iconRect.topLeft(),
+                               Symbols::pixmap(static_cast<Symbols::Id>(symbol), Theme::accent(),
+                                               16, Symbols::paintRatio(painter)));
         }
 
         int right = rect.right() - 8;

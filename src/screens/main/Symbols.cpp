@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QIconEngine>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <array>
@@ -107,7 +108,7 @@ public:
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                QIcon::State state) override {
-        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const qreal dpr = Symbols::paintRatio(*painter);
         const int px = qMin(rect.width(), rect.height());
         painter->drawPixmap(rect.topLeft(), make(px, mode, state, dpr));
     }
@@ -165,6 +166,12 @@ QPixmap Symbols::appIcon(int px, qreal devicePixelRatio) {
 
 QIcon Symbols::appIcon() {
     return QIcon(new SymbolEngine(QStringLiteral("quillmoor"), std::nullopt));
+}
+
+qreal Symbols::paintRatio(const QPainter& painter) {
+    if (const QPaintEngine* engine = painter.paintEngine(); engine && engine->paintDevice())
+        return engine->paintDevice()->devicePixelRatioF();
+    return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
 }
 
 void Symbols::clearCache() {

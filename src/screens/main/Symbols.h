@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QString>
 
+class QPainter;
+
 namespace qm {
 
 // The program's own one-colour symbols, drawn for it and compiled in. Each is
@@ -62,6 +64,11 @@ public:
     // The program's icon in its own colours.
     static QPixmap appIcon(int px, qreal devicePixelRatio = 1.0);
     static QIcon appIcon();
+
+    // The pixel ratio `painter` really draws at: that of the device under
+    // its engine, which differs from its widget's when the widget is
+    // rendered into a denser image.
+    static qreal paintRatio(const QPainter& painter);
 
     // Drops every kept pixmap (for tests that count renders).
     static void clearCache();

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QPalette>
 
@@ -183,6 +184,16 @@ QString Theme::buttonTitle(const QString& text) {
     QString doubled = text;
     doubled.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return doubled;
+}
+
+QFrame* Theme::divider(Qt::Orientation orientation, QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(orientation == Qt::Vertical ? QFrame::VLine : QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::Mid));
+    line->setPalette(palette);
+    return line;
 }
 
 } // namespace qm

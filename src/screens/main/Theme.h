@@ -7,6 +7,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QFrame;
 class QLabel;
 class QWidget;
 
@@ -73,6 +74,11 @@ public:
     static void makePlain(QAbstractButton* button);
     static void makeLink(QAbstractButton* button, const QColor& colour = QColor());
     static void makeLarge(QAbstractButton* button);
+
+    // A one-point line between parts of a pane, in the palette's mid tone
+    // as the footers draw theirs; a plain frame line would take the text's
+    // colour.
+    static QFrame* divider(Qt::Orientation orientation, QWidget* parent = nullptr);
 
     // A title from outside text for a button: "&" is doubled so it shows
     // and never makes a shortcut.

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "screens/main/ElidedLabel.h"
+#include "screens/main/SymbolLabel.h"
 #include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
 
@@ -21,8 +22,7 @@ QWidget* promise(Symbols::Id symbol, const QColor& colour, const QString& text) 
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    auto* icon = new QLabel;
-    icon->setPixmap(Symbols::pixmap(symbol, colour, 14));
+    auto* icon = new SymbolLabel(symbol, colour, 14);
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     Theme::style(label, Theme::TextStyle::Callout);
@@ -45,8 +45,7 @@ WelcomeView::WelcomeView(AppModel& model, QWidget* parent) : QWidget(parent), mo
     auto* block = new QVBoxLayout;
     block->setContentsMargins(40, 0, 40, 0);
     block->setSpacing(0);
-    auto* icon = new QLabel;
-    icon->setPixmap(Symbols::appIcon(96));
+    auto* icon = SymbolLabel::appIcon(96);
     icon->setAlignment(Qt::AlignCenter);
     block->addWidget(icon, 0, Qt::AlignHCenter);
     block->addSpacing(16);
@@ -101,10 +100,7 @@ WelcomeView::WelcomeView(AppModel& model, QWidget* parent) : QWidget(parent), mo
 
     // The note on the permission only where the system has one.
     if (platform.hasFullDiskAccessPermission) {
-        auto* divider = new QFrame;
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFrameShadow(QFrame::Plain);
-        column->addWidget(divider);
+        column->addWidget(Theme::divider(Qt::Horizontal));
         auto* note = new ElidedLabel(QStringLiteral(
             "Mail, Messages and iPhone backups need Full Disk Access. You can add them after the "
             "first scan."));

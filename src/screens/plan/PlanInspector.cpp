@@ -8,6 +8,7 @@
 #include "screens/main/Refresher.h"
 #include "screens/main/RiskGlyph.h"
 #include "screens/main/ShowInFinderButton.h"
+#include "screens/main/SymbolLabel.h"
 #include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
 #include "screens/plan/OpenTarget.h"
@@ -38,8 +39,7 @@ QWidget* symbolRow(QWidget* parent, Symbols::Id symbol, QLabel*& text) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    auto* icon = new QLabel(row);
-    icon->setPixmap(Symbols::pixmap(symbol, Theme::secondaryText(), 16, row->devicePixelRatioF()));
+    auto* icon = new SymbolLabel(symbol, Theme::secondaryText(), 16, row);
     layout->addWidget(icon, 0, Qt::AlignTop);
     text = plainLabel(row);
     layout->addWidget(text, 1);

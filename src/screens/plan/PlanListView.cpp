@@ -69,9 +69,7 @@ PlanListView::PlanListView(AppModel& model, PlanGroup group, QWidget* parent,
 
     if (scanButton) {
         scanButton_ = scanButton(pane_->emptyState());
-        // The empty state's button row, between its two stretches.
-        if (auto* buttons = pane_->emptyState()->findChild<QHBoxLayout*>())
-            buttons->insertWidget(buttons->count() - 1, scanButton_);
+        pane_->emptyState()->addControl(scanButton_);
     }
 
     if (group_ == PlanGroup::Keep) {

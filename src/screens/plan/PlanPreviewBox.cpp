@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "screens/main/ElidedLabel.h"
+#include "screens/main/SymbolLabel.h"
 #include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
 #include "screens/plan/WritePlanButton.h"
@@ -80,15 +81,13 @@ void PlanPreviewBox::setItem(const CleanupItem& item) {
         delete entry;
     }
     headingLabels_.clear();
-    const QPixmap lock = Symbols::pixmap(
-        Symbols::Id::LockFilled, Theme::tint(Theme::accentPurple(), 0.75), 10, devicePixelRatioF());
     for (const QString& text : texts) {
         auto* row = new QWidget(headingList_);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
-        auto* icon = new QLabel(row);
-        icon->setPixmap(lock);
+        auto* icon = new SymbolLabel(Symbols::Id::LockFilled,
+                                     Theme::tint(Theme::accentPurple(), 0.75), 10, row);
         icon->setFixedWidth(12);
         icon->setAlignment(Qt::AlignCenter);
         line->addWidget(icon, 0, Qt::AlignVCenter);

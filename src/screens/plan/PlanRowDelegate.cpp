@@ -26,6 +26,11 @@ QRect PlanRowDelegate::checkboxRect(const QRect& row, const QWidget* widget) {
     return rowCheckboxRect(row, widget, kMargin);
 }
 
+QRectF PlanRowDelegate::glyphRect(const QRect& row, const QWidget* widget, bool withBox) {
+    const int left = withBox ? checkboxRect(row, widget).right() + 1 + kGap : row.left() + kMargin;
+    return {qreal(left), row.top() + (row.height() - kGlyph) / 2.0, qreal(kGlyph), qreal(kGlyph)};
+}
+
 QSize PlanRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
     return {200, kRowHeight};
 }
@@ -41,8 +46,8 @@ void PlanRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
     const QRect row = option.rect;
     const bool selected = option.state & QStyle::State_Selected;
-    int left = row.left() + kMargin;
-    if (index.data(PlanListModel::HasTickRole).toBool()) {
+    const bool hasTick = index.data(PlanListModel::HasTickRole).toBool();
+    if (hasTick) {
         const bool tickable = index.data(PlanListModel::TickableRole).toBool();
         QStyleOptionButton box;
         box.rect = checkboxRect(row, widget);
@@ -53,12 +58,11 @@ void PlanRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->setOpacity(tickable ? 1.0 : 0.3);
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
         painter->setOpacity(1.0);
-        left = box.rect.right() + 1 + kGap;
     }
 
-    const QRectF glyph(left, row.top() + (row.height() - kGlyph) / 2.0, kGlyph, kGlyph);
-    paintRiskGlyph(*painter, glyph,
-                   RiskGroup(RiskGroup::Case(index.data(PlanListModel::GlyphRole).toInt())));
+    const QRectF glyph = glyphRect(row, widget, hasTick);
+    paintRowGlyph(painter, glyph,
+                  RiskGroup(RiskGroup::Case(index.data(PlanListModel::GlyphRole).toInt())), option);
 
     const QColor primary =
         selected ? option.palette.color(QPalette::HighlightedText) : Theme::primaryText();

@@ -18,6 +18,9 @@ public:
 
     // Where the checkbox of an action row drawn in `row` lies.
     static QRect checkboxRect(const QRect& row, const QWidget* widget);
+    // Where the badge of a row drawn in `row` lies: after the checkbox when
+    // the row has one (`withBox`), else at the leading margin.
+    static QRectF glyphRect(const QRect& row, const QWidget* widget, bool withBox);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

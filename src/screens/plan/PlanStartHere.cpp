@@ -8,6 +8,7 @@
 #include "screens/main/QA.h"
 #include "screens/main/Refresher.h"
 #include "screens/main/SectionTitle.h"
+#include "screens/main/SymbolLabel.h"
 #include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
 #include "screens/main/TintedCard.h"
@@ -187,16 +188,13 @@ void PlanStartHere::fillWarnings(const QList<AIPlan::Warning>& warnings) {
         delete item;
     }
     warningLabels_.clear();
-    const QPixmap icon =
-        Symbols::pixmap(Symbols::Id::InfoFilled, Theme::amber(), 14, devicePixelRatioF());
     for (const AIPlan::Warning& warning : warnings) {
         auto* box = new TintedCard(Theme::amber(), 0.08, content_);
         box->setRadius(8);
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(10, 10, 10, 10);
         row->setSpacing(6);
-        auto* symbol = new QLabel(box);
-        symbol->setPixmap(icon);
+        auto* symbol = new SymbolLabel(Symbols::Id::InfoFilled, Theme::amber(), 14, box);
         row->addWidget(symbol, 0, Qt::AlignTop);
         auto* text = new ElidedLabel(warning.message, box);
         text->setMaxLines(0);

@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "screens/main/Refresher.h"
 #include "screens/main/Spinner.h"
+#include "screens/main/SymbolLabel.h"
 #include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
 
@@ -29,8 +30,7 @@ QWidget* note(Symbols::Id symbol, const QString& text) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    auto* icon = new QLabel;
-    icon->setPixmap(Symbols::pixmap(symbol, Theme::secondaryText(), 14));
+    auto* icon = new SymbolLabel(symbol, Theme::secondaryText(), 14);
     layout->addWidget(icon, 0, Qt::AlignTop);
     layout->addWidget(plainLabel(text, Theme::TextStyle::Callout, Theme::secondaryText()), 1);
     row->setAccessibleName(text);
@@ -81,7 +81,7 @@ PlanWritingSheet::PlanWritingSheet(AppModel& model, QWidget* parent)
         frame->setFixedWidth(18);
         auto* frameLayout = new QHBoxLayout(frame);
         frameLayout->setContentsMargins(0, 0, 0, 0);
-        auto* icon = new QLabel;
+        auto* icon = new SymbolLabel(Symbols::Id::Circle, Theme::tertiaryText(), 16);
         auto* spinner = new Spinner(14);
         frameLayout->addWidget(icon, 0, Qt::AlignCenter);
         frameLayout->addWidget(spinner, 0, Qt::AlignCenter);
@@ -204,11 +204,9 @@ void PlanWritingSheet::refresh() {
         widgets.spinner->setVisible(shown.mark == Mark::UnderWay);
         widgets.icon->setVisible(shown.mark != Mark::UnderWay);
         if (shown.mark == Mark::Done)
-            widgets.icon->setPixmap(
-                Symbols::pixmap(Symbols::Id::CheckCircleFilled, Theme::green(), 16));
+            widgets.icon->setSymbol(Symbols::Id::CheckCircleFilled, Theme::green());
         else if (shown.mark == Mark::ToCome)
-            widgets.icon->setPixmap(
-                Symbols::pixmap(Symbols::Id::Circle, Theme::tertiaryText(), 16));
+            widgets.icon->setSymbol(Symbols::Id::Circle, Theme::tertiaryText());
     }
     againNote_->setVisible(writing && writing->again);
     offlineNote_->setVisible(writing && writing->offline);

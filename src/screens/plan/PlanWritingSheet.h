@@ -16,6 +16,7 @@ namespace qm {
 class AppModel;
 class Refresher;
 class Spinner;
+class SymbolLabel;
 
 // Follows a plan being written: four stages, notes when the AI writes again
 // or the connection is down, the time since the writing started and "Hide".
@@ -72,7 +73,7 @@ protected:
 
 private:
     struct RowWidgets {
-        QLabel* icon;
+        SymbolLabel* icon;
         Spinner* spinner;
         QLabel* text;
     };

@@ -5,6 +5,7 @@
 #include "screens/main/Refresher.h"
 #include "screens/main/Spinner.h"
 #include "screens/main/Switch.h"
+#include "screens/main/SymbolLabel.h"
 #include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
 
@@ -71,8 +72,7 @@ QFrame* listBox(Symbols::Id symbol, const QString& title, const QColor& colour) 
 
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
-    auto* icon = new QLabel;
-    icon->setPixmap(Symbols::pixmap(symbol, colour, 16));
+    auto* icon = new SymbolLabel(symbol, colour, 16);
     header->addWidget(icon);
     header->addWidget(plainLabel(title, Theme::TextStyle::Headline, colour), 1);
     layout->addLayout(header);

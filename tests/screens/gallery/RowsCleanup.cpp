@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <optional>
 
 namespace qm::test {
 
@@ -42,6 +43,32 @@ QWidget* list(GalleryContext& context, ListContent content, const QString& searc
     return view;
 }
 
+// The list that holds the first item of the typical report that `select`
+// chooses, that item selected; no view when none is chosen.
+QWidget* listHolding(GalleryContext& context,
+                     const std::function<bool(const CleanupItem&)>& select) {
+    AppModel& model = typical(context);
+    std::optional<ListContent> content;
+    QString id;
+    for (const CleanupItem& item : model.plan().items)
+        if (!content && select(item)) {
+            content = ListContent::ofGroup(item.group);
+            id = item.id;
+        }
+    for (const CleanupItem& item : model.plan().largeFiles)
+        if (!content && select(item)) {
+            content = ListContent::largeFiles();
+            id = item.id;
+        }
+    if (!content)
+        return nullptr;
+    auto* view = new CleanupListView(model, *content, nullptr, [](QWidget* parent) {
+        return new QPushButton(QStringLiteral("Scan again"), parent);
+    });
+    view->pane()->setSelectedID(id);
+    return view;
+}
+
 // Picks the typical report's items that `pick` chooses.
 AppModel& picked(GalleryContext& context, const std::function<bool(const CleanupItem&)>& pick) {
     AppModel& model = typical(context);
@@ -54,9 +81,10 @@ AppModel& picked(GalleryContext& context, const std::function<bool(const Cleanup
 // The usually-safe list of a hand-made report in the fixture's own home,
 // the first item that `select` chooses selected.
 QWidget* knownList(FixtureModel& fixture, const QList<Known>& known,
-                   const std::function<bool(const CleanupItem&)>& select) {
+                   const std::function<bool(const CleanupItem&)>& select,
+                   const QList<std::pair<QString, qint64>>& appCaches = {}) {
     AppModel& model = fixture.started();
-    model.applyReport(knownReport(fixture, known));
+    model.applyReport(knownReport(fixture, known, appCaches));
     auto* view = new CleanupListView(
         model, ListContent::ofGroup(RiskGroup::UsuallySafe), nullptr,
         [](QWidget* parent) { return new QPushButton(QStringLiteral("Scan again"), parent); });
@@ -132,15 +160,19 @@ QList<GalleryRow> cleanupRows() {
          QStringLiteral("The inspector of an item left to the user: its reason, no pick box."),
          QSize(1280, 820),
          [](GalleryContext& c) {
-             return list(c, ListContent::ofGroup(RiskGroup::Protected), {},
-                         [](const CleanupItem& item) { return item.disposal.isManual(); });
+             return listHolding(c,
+                                [](const CleanupItem& item) { return item.disposal.isManual(); });
          }},
         {QStringLiteral("inspector-several-paths"),
          QStringLiteral("An item of several paths: the file-manager menu, no Never suggest."),
          QSize(1280, 820),
          [](GalleryContext& c) {
-             return list(c, ListContent::ofGroup(RiskGroup::UsuallySafe), {},
-                         [](const CleanupItem& item) { return item.paths.size() > 1; });
+             // App caches of two apps make one item of two paths.
+             auto* fixture = c.keep(std::make_unique<FixtureModel>());
+             return knownList(*fixture, {{"safe", "delete", ".cache/thumbnails", 400'000'000}},
+                              [](const CleanupItem& item) { return item.paths.size() > 1; },
+                              {{QStringLiteral(".cache/music-player"), 610'000'000},
+                               {QStringLiteral(".cache/photo-viewer"), 90'000'000}});
          }},
         {QStringLiteral("inspector-trash-error"),
          QStringLiteral("The Trash item after the Trash could not be emptied: the button and "

@@ -100,7 +100,29 @@ QList<GalleryRow> planRows() {
          kInspector, [](GalleryContext& c) { return inspector(c, QStringLiteral("npm-cache")); }},
         {QStringLiteral("plan-inspector-manual"),
          QStringLiteral("A deletion outside the home folder: its reason, no box."), kInspector,
-         [](GalleryContext& c) { return inspector(c, QStringLiteral("crash-reports")); }},
+         [](GalleryContext& c) {
+             // A folder outside the home as the plan names it: the scanned
+             // fake system lies in a folder that changes with every run.
+             auto* fixture = c.keep(std::make_unique<FixtureModel>());
+             AppModel& model = fixture->started();
+             AIAction action;
+             action.id = QStringLiteral("crash-reports");
+             action.title = QStringLiteral("Old crash reports");
+             action.explanation = QStringLiteral("What it is.");
+             action.riskExplanation = QStringLiteral("What you'd lose.");
+             action.sideEffects = QStringLiteral("What changes.");
+             action.evidence = QStringLiteral("What the scan saw.");
+             action.group = PlanGroup::Safe;
+             action.bytes = 2'400'000;
+             action.operation =
+                 AIAction::Operation::Delete{{QStringLiteral("/opt/crash-reporter/reports")}};
+             AIPlan plan;
+             plan.actions << action;
+             model.showPlan(plan, {}, false);
+             auto* view = new PlanInspector(model);
+             view->setActionID(action.id);
+             return view;
+         }},
         {QStringLiteral("plan-inspector-admin"),
          QStringLiteral("The snapshot command: the administrator note and its own sentence."),
          kInspector,
