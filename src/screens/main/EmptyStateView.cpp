@@ -46,8 +46,13 @@ void EmptyStateView::setContent(Symbols::Id symbol, const QString& title,
 
 QPushButton* EmptyStateView::addButton(const QString& title) {
     auto* button = new QPushButton(title, this);
-    buttons_->insertWidget(buttons_->count() - 1, button);
+    addWidget(button);
     return button;
+}
+
+void EmptyStateView::addWidget(QWidget* widget) {
+    // Between the two stretches, so the row stays centred.
+    buttons_->insertWidget(buttons_->count() - 1, widget);
 }
 
 QString EmptyStateView::title() const {

@@ -22,6 +22,8 @@ public:
     void setContent(Symbols::Id symbol, const QString& title, const QString& description);
     // Adds a button under the description; the caller connects it.
     QPushButton* addButton(const QString& title);
+    // Puts the owner's `widget` beside the buttons.
+    void addWidget(QWidget* widget);
 
     QString title() const;
     QString description() const;
