@@ -178,6 +178,13 @@ TEST(CleanupListView, HeaderCountAndEmptyStates) {
         }
         EXPECT_EQ(view.scanButton()->isVisibleTo(view.pane()) && !view.pane()->isShowingList(),
                   row.scanButtonShown);
+        if (row.scanButtonShown) {
+            // Centred under the words, as every empty state's buttons are.
+            EmptyStateView* empty = view.pane()->emptyState();
+            const QRect button = view.scanButton()->geometry();
+            EXPECT_NEAR(button.center().x(), empty->rect().center().x(), 1)
+                << button.x() << " of " << empty->width();
+        }
     }
 }
 

@@ -4,8 +4,8 @@
 #include "EndToEndFixture.h"
 #include "EndToEndHelperApp.h"
 #include "EndToEndSteps.h"
-#include "PlanForFixture.h"
 #include "PlanServer.h"
+#include "ScannedPlan.h"
 #include "cleanup/CleanupExecutor.h"
 #include "cleanup/ToolCommand.h"
 #include "screens/cleanup/ConfirmPanel.h"
@@ -133,18 +133,18 @@ TEST(EndToEnd, PlanRoadFromWritePlanToAPlanRestoredWithoutWhatWasCleaned) {
     // a safe deletion, a video to the Trash once the helper has quit, a
     // personal tool cleanup (for good), and a folder left for later.
     f.fixture().markWelcomeDone();
-    PlanForFixture scanned(f.fixture());
+    ScannedPlan scanned(f.fixture());
     const QString thumbnails = scanned.known(QStringLiteral("thumbnails.cache"));
     const QString video = f.home() + QStringLiteral("/Movies/holiday.mkv");
     Json actions = Json::array({
-        PlanForFixture::action("thumbnails", "safe", true, 24 * 1024,
-                               PlanForFixture::paths("delete", {thumbnails})),
-        PlanForFixture::action("old-video", "low", true, 5000,
-                               PlanForFixture::paths("trash", {video}), {kHelperName}),
-        PlanForFixture::action("npm", "high", false, 230 * 1024,
-                               PlanForFixture::command("npm.cache_clean")),
-        PlanForFixture::action("notes", "medium", false, 12'000'000,
-                               PlanForFixture::paths("trash", {f.markupData()})),
+        ScannedPlan::action("thumbnails", "safe", true, 24 * 1024,
+                            ScannedPlan::paths("delete", {thumbnails})),
+        ScannedPlan::action("old-video", "low", true, 5000, ScannedPlan::paths("trash", {video}),
+                            {}, {kHelperName}),
+        ScannedPlan::action("npm", "high", false, 230 * 1024,
+                            ScannedPlan::command("npm.cache_clean")),
+        ScannedPlan::action("notes", "medium", false, 12'000'000,
+                            ScannedPlan::paths("trash", {f.markupData()})),
     });
     actions[2]["title"] = "Clear the npm cache";
     actions[3]["title"] = EndToEndFixture::markupName().toStdString();
@@ -154,7 +154,7 @@ TEST(EndToEnd, PlanRoadFromWritePlanToAPlanRestoredWithoutWhatWasCleaned) {
     ASSERT_TRUE(server.listen());
     server.addStep(Step::running(QStringLiteral("reading"), 0, false));
     server.addStep(Step::running(QStringLiteral("writing"), 12, false));
-    server.addStep(Step::done(JSONValue::fromJson(PlanForFixture::document(actions))));
+    server.addStep(Step::done(JSONValue::fromJson(ScannedPlan::document(actions))));
     f.environment().planServer = server.baseURL();
     f.environment().runningApps = helper.runningApps();
     // The tool itself is the machine's: its run is only recorded.
@@ -302,7 +302,7 @@ TEST(EndToEnd, AFailedPlanOffersWhatIsSentAgainInItsPlace) {
     const Deadline deadline(std::chrono::seconds(60));
     EndToEndFixture f;
     f.fixture().markWelcomeDone();
-    PlanForFixture scanned(f.fixture());
+    ScannedPlan scanned(f.fixture());
     PlanServer server;
     ASSERT_TRUE(server.listen());
     // The server turns the summary down, with a message that is text only.

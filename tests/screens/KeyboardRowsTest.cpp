@@ -1,20 +1,30 @@
 // Rows without the mouse: Space toggles the current row's pick or tick in
-// every list that has them, and Space or Return presses clickable rows and
-// cards; the model follows.
+// every list that has them, Space or Return presses clickable rows and
+// cards, and the arrows move through lists; the model follows.
+#include "AppsFixture.h"
+#include "FocusRound.h"
 #include "KnownReport.h"
 #include "ScannedPlan.h"
+#include "screens/cleanup/AppListModel.h"
+#include "screens/cleanup/AppTexts.h"
+#include "screens/cleanup/AppsView.h"
+#include "screens/cleanup/CleanupListModel.h"
 #include "screens/cleanup/CleanupListView.h"
+#include "screens/cleanup/ItemInspector.h"
 #include "screens/cleanup/ListPane.h"
 #include "screens/cleanup/ReviewView.h"
 #include "screens/cleanup/SectionedListModel.h"
 #include "screens/main/ClickableRow.h"
 #include "screens/main/HomeView.h"
+#include "screens/plan/KeepInspector.h"
+#include "screens/plan/PlanInspector.h"
 #include "screens/plan/PlanListModel.h"
 #include "screens/plan/PlanListView.h"
 #include "screens/plan/PlanSummary.h"
 #include "screens/plan/TickedView.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QListView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -159,11 +169,7 @@ TEST_P(KeyboardRowsTest, TheModelFollowsTheKey) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, KeyboardRowsTest, testing::ValuesIn(keyRows()),
                          [](const testing::TestParamInfo<KeyRow>& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
+                             return caseName(info.param.name);
                          });
 
 // Home's rows and cards are pressed by Space and Return alike.
@@ -230,5 +236,176 @@ TEST(KeyboardRows, ArrowsMoveThroughAPlanList) {
     // Moving never ticks.
     EXPECT_FALSE(ticked(planned.model(), "npm-cache"));
 }
+
+} // namespace
+
+namespace {
+
+// A list the arrows move through, with what its inspector shows.
+struct ArrowList {
+    // The fixture behind the model; it goes after the view.
+    std::shared_ptr<void> owner;
+    AppModel* model = nullptr;
+    std::unique_ptr<QWidget> view;
+    ListPane* pane = nullptr;
+    QListView* list = nullptr;
+    std::function<QString(int row)> idAt;
+    // The title the inspector shows for a row, and the one it shows now
+    // (empty while it shows nothing).
+    std::function<QString(int row)> titleAt;
+    std::function<QString()> inspected;
+};
+
+struct ArrowRow {
+    const char* name;
+    std::function<ArrowList()> make;
+};
+
+void PrintTo(const ArrowRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+// The parts every list view has; the row's own functions are set after.
+template <typename View>
+ArrowList arrowsIn(std::shared_ptr<void> owner, AppModel& model, View* view) {
+    ArrowList out;
+    out.owner = std::move(owner);
+    out.model = &model;
+    out.view.reset(view);
+    out.pane = view->pane();
+    out.list = view->list();
+    return out;
+}
+
+ArrowList cleanupList() {
+    auto fixture = std::make_shared<FixtureModel>();
+    AppModel& model = fixture->started();
+    // Three rows of one group, the last one done by hand (no pick box).
+    model.applyReport(knownReport(
+        *fixture,
+        {{"safe", "delete", ".cache/alpha", 50'000'000, std::nullopt, QStringLiteral("Alpha")},
+         {"safe", "delete", ".cache/beta", 40'000'000, std::nullopt, QStringLiteral("Beta")},
+         {"safe", "open", ".cache/gamma", 30'000'000, std::nullopt, QStringLiteral("Gamma")}}));
+    auto* view = new CleanupListView(model, ListContent::ofGroup(RiskGroup::UsuallySafe));
+    ArrowList out = arrowsIn(fixture, model, view);
+    out.idAt = [view](int row) { return view->rows()->itemAt(row).id; };
+    out.titleAt = [view](int row) { return view->rows()->itemAt(row).name; };
+    out.inspected = [view] {
+        ItemInspector* inspector = view->inspector();
+        return inspector->isShowingItem() ? inspector->nameLabel()->text() : QString();
+    };
+    return out;
+}
+
+ArrowList appsList() {
+    struct Owner {
+        FixtureModel fixture;
+        AppsFixture apps{fixture};
+    };
+    auto owner = std::make_shared<Owner>();
+    AppModel& model = owner->fixture.started();
+    owner->apps.apply();
+    auto* view = new AppsView(model);
+    ArrowList out = arrowsIn(owner, model, view);
+    out.idAt = [view](int row) { return view->rows()->rows().at(row).path; };
+    out.titleAt = [&model](int row) { return AppTexts::shownName(model.visibleApps().at(row)); };
+    out.inspected = [view] {
+        AppInspector* inspector = view->inspector();
+        return inspector->isShowingApp() ? inspector->nameLabel()->text() : QString();
+    };
+    return out;
+}
+
+ArrowList planList(PlanGroup group) {
+    auto planned = std::make_shared<ScannedPlan>();
+    using P = ScannedPlan;
+    planned->show(
+        Json::array({
+            P::action("thumbnails", "safe", true, 48'000'000,
+                      P::paths("delete", {planned->known("thumbnails.cache")}), "Thumbnail cache"),
+            P::action("npm-cache", "safe", false, 10'000'000, P::command("npm.cache_clean"),
+                      "npm download cache"),
+            P::action("pnpm-store", "safe", false, 5'000'000, P::command("pnpm.store_prune"),
+                      "pnpm store"),
+        }),
+        Json::array({P::keep("Photos library", "Your photos."),
+                     P::keep("Mail", "Your mail.", planned->home() + "/Mail", 2'000'000)}));
+    AppModel& model = planned->model();
+    auto* view = new PlanListView(model, group);
+    ArrowList out = arrowsIn(planned, model, view);
+    out.idAt = [view](int row) { return view->rows()->idAt(row); };
+    if (group == PlanGroup::Keep) {
+        out.titleAt = [view](int row) { return view->rows()->keep().at(row).label; };
+        out.inspected = [view] {
+            KeepInspector* inspector = view->keepInspector();
+            return inspector->isShowingItem() ? inspector->labelText()->text() : QString();
+        };
+    } else {
+        out.titleAt = [view](int row) { return view->rows()->actions().at(row).title; };
+        out.inspected = [view] {
+            PlanInspector* inspector = view->planInspector();
+            return inspector->isShowingAction() ? inspector->titleLabel()->text() : QString();
+        };
+    }
+    return out;
+}
+
+const QList<ArrowRow>& arrowRows() {
+    static const QList<ArrowRow> rows = {
+        {"cleanup list", cleanupList},
+        {"Apps list", appsList},
+        {"plan group", [] { return planList(PlanGroup::Safe); }},
+        {"keep group", [] { return planList(PlanGroup::Keep); }},
+    };
+    return rows;
+}
+
+class KeyboardArrowsTest : public testing::TestWithParam<ArrowRow> {};
+
+// Down and Up move the selection one row, the inspector with it, and stop at
+// either end; moving never picks or ticks.
+TEST_P(KeyboardArrowsTest, ArrowsMoveTheSelectionAndTheInspectorFollows) {
+    ArrowList shown = GetParam().make();
+    shown.view->resize(1100, 700);
+    shown.view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.view.get()));
+    QApplication::setActiveWindow(shown.view.get());
+    settle();
+    const int count = shown.list->model()->rowCount();
+    ASSERT_GE(count, 2);
+    const QSet<QString> picks = shown.model->picks();
+    const QSet<QString> ticks = shown.model->tessary().ticks();
+
+    auto expectAt = [&](int row, const std::string& step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(shown.pane->selectedID(), std::optional(shown.idAt(row)));
+        EXPECT_EQ(shown.list->currentIndex().row(), row);
+        const QModelIndexList selected = shown.list->selectionModel()->selectedIndexes();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected.first().row(), row);
+        EXPECT_EQ(shown.inspected(), shown.titleAt(row));
+    };
+    auto press = [&](Qt::Key key, int row) {
+        QTest::keyClick(shown.list, key);
+        settle();
+        expectAt(row, (key == Qt::Key_Down ? "Down to row " : "Up to row ") + std::to_string(row));
+    };
+
+    expectAt(0, "first shown");
+    shown.list->setFocus(Qt::TabFocusReason);
+    for (int row = 1; row < count; ++row)
+        press(Qt::Key_Down, row);
+    press(Qt::Key_Down, count - 1); // the last row stays
+    for (int row = count - 2; row >= 0; --row)
+        press(Qt::Key_Up, row);
+    press(Qt::Key_Up, 0); // so does the first
+    EXPECT_EQ(shown.model->picks(), picks);
+    EXPECT_EQ(shown.model->tessary().ticks(), ticks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, KeyboardArrowsTest, testing::ValuesIn(arrowRows()),
+                         [](const testing::TestParamInfo<ArrowRow>& info) {
+                             return caseName(info.param.name);
+                         });
 
 } // namespace

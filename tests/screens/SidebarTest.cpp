@@ -210,7 +210,14 @@ TEST(SidebarView, ArrowKeysSkipDimmedRows) {
     QTest::keyClick(sidebar.view->list(), Qt::Key_Down);
     QCoreApplication::processEvents();
     EXPECT_EQ(model.selection(), SidebarItem::settings());
+    // The last row stays, as does the first.
+    QTest::keyClick(sidebar.view->list(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.selection(), SidebarItem::settings());
     QTest::keyClick(sidebar.view->list(), Qt::Key_Up);
+    QTest::keyClick(sidebar.view->list(), Qt::Key_Up);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.selection(), SidebarItem::home());
     QTest::keyClick(sidebar.view->list(), Qt::Key_Up);
     QCoreApplication::processEvents();
     EXPECT_EQ(model.selection(), SidebarItem::home());

@@ -1,7 +1,7 @@
 #include "screens/plan/TickedView.h"
 
 #include "FixtureModel.h"
-#include "PlanForFixture.h"
+#include "ScannedPlan.h"
 #include "app/AppModel.h"
 #include "cleanup/CleanupExecutor.h"
 #include "screens/cleanup/ConfirmPanel.h"
@@ -236,7 +236,7 @@ struct Scanned {
 
     FixtureModel fixture;
     std::shared_ptr<FakeRunningApps> apps = std::make_shared<FakeRunningApps>();
-    PlanForFixture plan{fixture};
+    ScannedPlan plan{fixture};
     QString thumbnails = plan.known(QStringLiteral("thumbnails.cache"));
     QString zoom = plan.known(QStringLiteral("zoom.recordings"));
     QString video = fixture.home().home() + QStringLiteral("/Movies/holiday.mkv");
@@ -276,10 +276,10 @@ TEST(TickedView, QuitThenCleanThenHistory) {
     latch.install(s.fixture);
     const RunningApps::App viewer = s.apps->add(QStringLiteral("Viewer"), std::nullopt);
     s.show(Json::array({
-               PlanForFixture::action("thumbnails", "safe", true, 1000,
-                                      PlanForFixture::paths("delete", {s.thumbnails})),
-               PlanForFixture::action("old-video", "low", false, 5000,
-                                      PlanForFixture::paths("trash", {s.video}), {"Viewer"}),
+               ScannedPlan::action("thumbnails", "safe", true, 1000,
+                                   ScannedPlan::paths("delete", {s.thumbnails})),
+               ScannedPlan::action("old-video", "low", false, 5000,
+                                   ScannedPlan::paths("trash", {s.video}), {}, {"Viewer"}),
            }),
            {"thumbnails", "old-video"});
     AppModel& model = s.model();
@@ -353,11 +353,10 @@ TEST(TickedView, TheBoxGatesOnlyPersonalForGoodActions) {
         SCOPED_TRACE(row.name);
         Scanned s;
         const std::string op = row.op;
-        const Json operation = op == "command" ? PlanForFixture::command("npm.cache_clean")
-                               : op == "trash" ? PlanForFixture::paths("trash", {s.video})
-                                               : PlanForFixture::paths("delete", {s.thumbnails});
-        s.show(Json::array({PlanForFixture::action("it", row.risk, false, 1000, operation)}),
-               {"it"});
+        const Json operation = op == "command" ? ScannedPlan::command("npm.cache_clean")
+                               : op == "trash" ? ScannedPlan::paths("trash", {s.video})
+                                               : ScannedPlan::paths("delete", {s.thumbnails});
+        s.show(Json::array({ScannedPlan::action("it", row.risk, false, 1000, operation)}), {"it"});
         TickedView view(s.model());
         view.resize(1280, 820);
         view.show();
@@ -384,12 +383,12 @@ TEST(TickedView, RowsSectionsAndAnswers) {
     Scanned s;
     s.apps->add(QStringLiteral("Viewer"), std::nullopt);
     s.show(Json::array({
-               PlanForFixture::action("thumbnails", "safe", true, 1000,
-                                      PlanForFixture::paths("delete", {s.thumbnails})),
-               PlanForFixture::action("prune", "low", true, 0,
-                                      PlanForFixture::command("docker.system_prune")),
-               PlanForFixture::action("old-video", "medium", false, 5000,
-                                      PlanForFixture::paths("trash", {s.video}), {"Viewer"}),
+               ScannedPlan::action("thumbnails", "safe", true, 1000,
+                                   ScannedPlan::paths("delete", {s.thumbnails})),
+               ScannedPlan::action("prune", "low", true, 0,
+                                   ScannedPlan::command("docker.system_prune")),
+               ScannedPlan::action("old-video", "medium", false, 5000,
+                                   ScannedPlan::paths("trash", {s.video}), {}, {"Viewer"}),
            }),
            {"thumbnails", "prune", "old-video"});
     TickedView view(s.model());
@@ -431,10 +430,10 @@ TEST(TickedView, BackAndACleanupStartedElsewhere) {
     Latch latch;
     latch.install(s.fixture);
     s.show(Json::array({
-               PlanForFixture::action("thumbnails", "safe", true, 1000,
-                                      PlanForFixture::paths("delete", {s.thumbnails})),
-               PlanForFixture::action("old-video", "low", false, 5000,
-                                      PlanForFixture::paths("trash", {s.video})),
+               ScannedPlan::action("thumbnails", "safe", true, 1000,
+                                   ScannedPlan::paths("delete", {s.thumbnails})),
+               ScannedPlan::action("old-video", "low", false, 5000,
+                                   ScannedPlan::paths("trash", {s.video})),
            }),
            {"old-video"});
     AppModel& model = s.model();
@@ -489,10 +488,10 @@ TEST(ConfirmPanel, ProgressOfNothing) {
 TEST(TickedView, Reactivity) {
     Scanned s;
     s.show(Json::array({
-               PlanForFixture::action("thumbnails", "safe", true, 1000,
-                                      PlanForFixture::paths("delete", {s.thumbnails})),
-               PlanForFixture::action("zoom", "medium", false, 2000,
-                                      PlanForFixture::paths("review", {s.zoom})),
+               ScannedPlan::action("thumbnails", "safe", true, 1000,
+                                   ScannedPlan::paths("delete", {s.thumbnails})),
+               ScannedPlan::action("zoom", "medium", false, 2000,
+                                   ScannedPlan::paths("review", {s.zoom})),
            }),
            {});
     AppModel& model = s.model();
@@ -535,12 +534,10 @@ TEST(TickedView, OutsideTitlesStayText) {
     const std::string broken = "First line\nSecond & line";
     const std::string longTitle(10'000, 'W');
     Json actions = Json::array({
-        PlanForFixture::action("npm", "high", false, 1000,
-                               PlanForFixture::command("npm.cache_clean")),
-        PlanForFixture::action("pnpm", "medium", false, 5000,
-                               PlanForFixture::command("pnpm.store_prune")),
-        PlanForFixture::action("prune", "low", false, 10,
-                               PlanForFixture::command("docker.system_prune")),
+        ScannedPlan::action("npm", "high", false, 1000, ScannedPlan::command("npm.cache_clean")),
+        ScannedPlan::action("pnpm", "medium", false, 5000,
+                            ScannedPlan::command("pnpm.store_prune")),
+        ScannedPlan::action("prune", "low", false, 10, ScannedPlan::command("docker.system_prune")),
     });
     actions[0]["title"] = html;
     actions[1]["title"] = broken;
@@ -580,9 +577,9 @@ TEST(TickedView, OutsideTitlesStayText) {
 TEST(TickedView, AppNamesWithAmpersandStayInTheLists) {
     Scanned s;
     s.apps->add(QStringLiteral("Tom & Jerry"), std::nullopt);
-    s.show(Json::array({PlanForFixture::action("old-video", "low", false, 5000,
-                                               PlanForFixture::paths("trash", {s.video}),
-                                               {"Tom & Jerry"})}),
+    s.show(Json::array(
+               {ScannedPlan::action("old-video", "low", false, 5000,
+                                    ScannedPlan::paths("trash", {s.video}), {}, {"Tom & Jerry"})}),
            {"old-video"});
     TickedView view(s.model());
     view.show();
@@ -596,8 +593,8 @@ TEST(TickedView, AppNamesWithAmpersandStayInTheLists) {
 
 TEST(TickedView, TheTickedRowOpensIt) {
     Scanned s;
-    s.show(Json::array({PlanForFixture::action("thumbnails", "safe", true, 1000,
-                                               PlanForFixture::paths("delete", {s.thumbnails}))}),
+    s.show(Json::array({ScannedPlan::action("thumbnails", "safe", true, 1000,
+                                            ScannedPlan::paths("delete", {s.thumbnails}))}),
            {});
     AppModel& model = s.model();
     model.setSelection(SidebarItem::ticked());

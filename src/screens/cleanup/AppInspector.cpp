@@ -7,6 +7,7 @@
 #include "screens/cleanup/UninstallAlert.h"
 #include "screens/main/ElidedLabel.h"
 #include "screens/main/EmptyStateView.h"
+#include "screens/main/InspectorHeader.h"
 #include "screens/main/QA.h"
 #include "screens/main/Refresher.h"
 #include "screens/main/ShowInFinderButton.h"
@@ -88,31 +89,18 @@ AppInspector::AppInspector(AppModel& model, AppIcons& icons, LeftoversLookup loo
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(14);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(12);
     icon_ = new QLabel(content);
     icon_->setFixedSize(AppIcons::kHeaderSize, AppIcons::kHeaderSize);
-    header->addWidget(icon_, 0, Qt::AlignVCenter);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    name_ = plainLabel(content);
-    Theme::style(name_, Theme::TextStyle::Headline);
-    version_ = plainLabel(content);
-    Theme::style(version_, Theme::TextStyle::Caption, Theme::secondaryText());
-    // Name and version stay 2 apart, centred together on the icon.
-    titles->addStretch(1);
-    titles->addWidget(name_);
-    titles->addWidget(version_);
-    titles->addStretch(1);
-    header->addLayout(titles, 1);
-    column->addLayout(header);
-
-    size_ = plainLabel(content, false);
-    QFont sizeFont = Theme::monospaced(Theme::TextStyle::Body);
-    sizeFont.setPixelSize(26);
-    sizeFont.setWeight(QFont::DemiBold);
-    size_->setFont(sizeFont);
-    column->addWidget(size_);
+    auto* header = new InspectorHeader(icon_,
+                                       {.leadingGap = 12,
+                                        .leadingAlignment = Qt::AlignVCenter,
+                                        .lineSpacing = 2,
+                                        .selectableCaption = false},
+                                       content);
+    name_ = header->titleLabel();
+    version_ = header->captionLabel();
+    size_ = header->sizeLabel();
+    column->addWidget(header);
 
     lastOpened_ = new QA(tr("Last opened"), QString(), content);
     column->addWidget(lastOpened_);

@@ -25,22 +25,9 @@ AppsView::AppsView(AppModel& model, AppInspector::LeftoversLookup lookup, QWidge
 
     rows_ = new AppListModel(this);
     delegate_ = new AppRowDelegate(this);
-    list_ = new QListView;
-    list_->setModel(rows_);
-    list_->setItemDelegate(delegate_);
-    list_->setUniformItemSizes(true);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setFrameShape(QFrame::NoFrame);
-    pane_->setList(list_);
-    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                // Only the user moves the selection; restoring it is silent.
-                if (selecting_ || !current.isValid())
-                    return;
-                pane_->setSelectedID(current.data(AppListModel::PathRole).toString());
-            });
-    connect(rows_, &QAbstractItemModel::modelReset, this, &AppsView::showSelection);
+    list_ = pane_->makeList(rows_, delegate_,
+                            {[this](int row) { return rows_->rows().at(row).path; },
+                             [this](const QString& path) { return rows_->rowOf(path); }});
 
     inspector_ = new AppInspector(model_, icons_, std::move(lookup));
     pane_->setInspector(inspector_, 300, 340, 440);
@@ -51,10 +38,7 @@ AppsView::AppsView(AppModel& model, AppInspector::LeftoversLookup lookup, QWidge
             return std::nullopt;
         return apps_.first().path;
     });
-    connect(pane_, &ListPane::selectedIDChanged, this, [this] {
-        inspector_->setApp(shownApp());
-        showSelection();
-    });
+    connect(pane_, &ListPane::selectedIDChanged, this, [this] { inspector_->setApp(shownApp()); });
 
     refresher_ = new Refresher(this, [this] { refresh(); });
     refresher_->watch(&model_, &AppModel::reportChanged);
@@ -102,18 +86,6 @@ void AppsView::select(const QString& path) {
     if (row >= 0)
         list_->selectionModel()->setCurrentIndex(rows_->index(row),
                                                  QItemSelectionModel::ClearAndSelect);
-}
-
-void AppsView::showSelection() {
-    const std::optional<QString>& path = pane_->selectedID();
-    const int row = path ? rows_->rowOf(*path) : -1;
-    selecting_ = true;
-    if (row < 0)
-        list_->selectionModel()->clear();
-    else
-        list_->selectionModel()->setCurrentIndex(rows_->index(row),
-                                                 QItemSelectionModel::ClearAndSelect);
-    selecting_ = false;
 }
 
 } // namespace qm

@@ -39,7 +39,6 @@ public:
     void select(const QString& path);
 
 private:
-    void showSelection();
     std::optional<ScanReport::AppEntry> shownApp() const;
 
     AppModel& model_;
@@ -51,7 +50,6 @@ private:
     AppInspector* inspector_;
     Refresher* refresher_;
     QList<ScanReport::AppEntry> apps_;
-    bool selecting_ = false;
 };
 
 } // namespace qm

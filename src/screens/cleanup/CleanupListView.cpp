@@ -12,7 +12,6 @@
 #include "screens/main/Theme.h"
 
 #include <QBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 
@@ -84,32 +83,17 @@ CleanupListView::CleanupListView(AppModel& model, ListContent content, QWidget* 
 
     rows_ = new CleanupListModel(this);
     delegate_ = new CleanupRowDelegate(this);
-    list_ = new QListView;
-    list_->setModel(rows_);
-    list_->setItemDelegate(delegate_);
-    list_->setUniformItemSizes(true);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->installEventFilter(this);
-    pane_->setList(list_);
+    list_ = pane_->makeList(rows_, delegate_,
+                            {[this](int row) { return rows_->itemAt(row).id; },
+                             [this](const QString& id) { return rows_->rowOf(id); }});
+    pane_->setSpaceToggle([this](int row) { togglePick(row); });
     connect(delegate_, &CleanupRowDelegate::pickToggled, this,
             [this](const QModelIndex& index) { togglePick(index.row()); });
-    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                // Only the user moves the selection; restoring it is silent.
-                if (selecting_ || !current.isValid())
-                    return;
-                pane_->setSelectedID(rows_->itemAt(current.row()).id);
-            });
-    connect(rows_, &QAbstractItemModel::modelReset, this, &CleanupListView::showSelection);
 
-    pane_->emptyState()->setContent(Symbols::Id::CheckCircle, tr("Nothing here"),
-                                    tr("Nothing left here from your last scan."));
-    if (scanButton) {
+    if (scanButton)
         scanButton_ = scanButton(pane_->emptyState());
-        pane_->emptyState()->addControl(scanButton_);
-    }
+    pane_->setNothingLeft(tr("Nothing here"), tr("Nothing left here from your last scan."),
+                          scanButton_);
 
     inspector_ = new ItemInspector(model_);
     pane_->setInspector(inspector_, 280, 330, 440);
@@ -125,7 +109,6 @@ CleanupListView::CleanupListView(AppModel& model, ListContent content, QWidget* 
     connect(pane_, &ListPane::selectedIDChanged, this, [this] {
         const std::optional<QString>& id = pane_->selectedID();
         inspector_->setItem(id ? model_.plan().item(*id) : std::nullopt);
-        showSelection();
     });
 
     refresher_ = new Refresher(this, [this] { refresh(); });
@@ -152,35 +135,9 @@ void CleanupListView::refresh() {
     rows_->setPicks(model_.picks());
     const int count = rows_->rowCount();
     count_->setText(QString::number(count) + QStringLiteral(" items"));
-    pane_->showList(count > 0);
-    if (count == 0) {
-        if (!model_.searchText().isEmpty()) {
-            pane_->emptyState()->setContent(Symbols::Id::CheckCircle, tr("No matches"),
-                                            tr("Try another search."));
-            if (scanButton_)
-                scanButton_->hide();
-        } else {
-            pane_->emptyState()->setContent(Symbols::Id::CheckCircle, tr("Nothing here"),
-                                            tr("Nothing left here from your last scan."));
-            if (scanButton_)
-                scanButton_->show();
-        }
-    }
+    pane_->showRows(count > 0, !model_.searchText().isEmpty());
     const std::optional<QString>& id = pane_->selectedID();
     inspector_->setItem(id ? model_.plan().item(*id) : std::nullopt);
-}
-
-void CleanupListView::showSelection() {
-    const std::optional<QString>& id = pane_->selectedID();
-    const int row = id ? rows_->rowOf(*id) : -1;
-    selecting_ = true;
-    if (row < 0) {
-        list_->selectionModel()->clear();
-    } else {
-        const QModelIndex index = rows_->index(row);
-        list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    }
-    selecting_ = false;
 }
 
 void CleanupListView::togglePick(int row) {
@@ -194,17 +151,6 @@ void CleanupListView::togglePick(int row) {
 
 QRect CleanupListView::checkboxRect(int row) const {
     return CleanupRowDelegate::checkboxRect(list_->visualRect(rows_->index(row)), list_);
-}
-
-bool CleanupListView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_ && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
-            togglePick(list_->currentIndex().row());
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace qm

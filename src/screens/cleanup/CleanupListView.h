@@ -57,13 +57,9 @@ public:
     // Where the checkbox of a shown row lies, in the list's viewport.
     QRect checkboxRect(int row) const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     const QList<CleanupItem>& baseItems();
     void togglePick(int row);
-    void showSelection();
 
     AppModel& model_;
     ListContent content_;
@@ -79,7 +75,6 @@ private:
     // The group's items, made again only when the plan's list changes.
     QList<CleanupItem> planItems_;
     QList<CleanupItem> groupItems_;
-    bool selecting_ = false;
 };
 
 } // namespace qm

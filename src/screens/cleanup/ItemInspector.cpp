@@ -4,6 +4,7 @@
 #include "screens/main/EmptyStateView.h"
 #include "screens/main/EmptyTrashAlert.h"
 #include "screens/main/EmptyTrashButton.h"
+#include "screens/main/InspectorHeader.h"
 #include "screens/main/Refresher.h"
 #include "screens/main/ShowInFinderButton.h"
 #include "screens/main/SymbolLabel.h"
@@ -65,23 +66,11 @@ ItemInspector::ItemInspector(AppModel& model, QWidget* parent) : QWidget(parent)
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(14);
 
-    auto* titleBlock = new QVBoxLayout;
-    titleBlock->setSpacing(3);
-    name_ = plainLabel(content);
-    Theme::style(name_, Theme::TextStyle::Headline);
-    detail_ = plainLabel(content);
-    Theme::style(detail_, Theme::TextStyle::Caption, Theme::secondaryText());
-    detail_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    titleBlock->addWidget(name_);
-    titleBlock->addWidget(detail_);
-    column->addLayout(titleBlock);
-
-    size_ = plainLabel(content, false);
-    QFont sizeFont = Theme::monospaced(Theme::TextStyle::Body);
-    sizeFont.setPixelSize(26);
-    sizeFont.setWeight(QFont::DemiBold);
-    size_->setFont(sizeFont);
-    column->addWidget(size_);
+    auto* header = new InspectorHeader(nullptr, {}, content);
+    name_ = header->titleLabel();
+    detail_ = header->captionLabel();
+    size_ = header->sizeLabel();
+    column->addWidget(header);
 
     lastChanged_ = new QWidget(content);
     {

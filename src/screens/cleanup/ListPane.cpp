@@ -5,6 +5,8 @@
 #include "screens/main/PaneHeader.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
+#include <QListView>
 #include <QStackedLayout>
 
 namespace qm {
@@ -39,6 +41,87 @@ void ListPane::setList(QWidget* list) {
         body_->insertWidget(0, list_);
         body_->setCurrentWidget(list_);
     }
+}
+
+QListView* ListPane::makeList(QAbstractItemModel* rows, QAbstractItemDelegate* delegate) {
+    auto* list = new QListView;
+    list->setModel(rows);
+    list->setItemDelegate(delegate);
+    list->setUniformItemSizes(true);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setFrameShape(QFrame::NoFrame);
+    setList(list);
+    return list;
+}
+
+QListView* ListPane::makeList(QAbstractItemModel* rows, QAbstractItemDelegate* delegate,
+                              RowIds ids) {
+    QListView* list = makeList(rows, delegate);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->installEventFilter(this);
+    rowsList_ = list;
+    ids_ = std::move(ids);
+    connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                // Only the user moves the selection; restoring it is silent.
+                if (restoring_ || !current.isValid())
+                    return;
+                setSelectedID(ids_.idAt(current.row()));
+            });
+    connect(rows, &QAbstractItemModel::modelReset, this, &ListPane::showSelection);
+    connect(this, &ListPane::selectedIDChanged, this, &ListPane::showSelection);
+    return list;
+}
+
+void ListPane::setSpaceToggle(std::function<void(int row)> toggle) {
+    toggle_ = std::move(toggle);
+}
+
+void ListPane::showSelection() {
+    if (!rowsList_)
+        return;
+    const int row = selectedID_ ? ids_.rowOf(*selectedID_) : -1;
+    restoring_ = true;
+    if (row < 0)
+        rowsList_->selectionModel()->clear();
+    else
+        rowsList_->selectionModel()->setCurrentIndex(rowsList_->model()->index(row, 0),
+                                                     QItemSelectionModel::ClearAndSelect);
+    restoring_ = false;
+}
+
+bool ListPane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == rowsList_ && toggle_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            toggle_(rowsList_->currentIndex().row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ListPane::setNothingLeft(const QString& nothingTitle, const QString& nothingText,
+                              QWidget* button) {
+    nothingTitle_ = nothingTitle;
+    nothingText_ = nothingText;
+    nothingButton_ = button;
+    empty_->setContent(Symbols::Id::CheckCircle, nothingTitle_, nothingText_);
+    if (nothingButton_)
+        empty_->addWidget(nothingButton_);
+}
+
+void ListPane::showRows(bool rowsExist, bool searching) {
+    showList(rowsExist);
+    if (rowsExist)
+        return;
+    if (searching)
+        empty_->setContent(Symbols::Id::CheckCircle, tr("No matches"), tr("Try another search."));
+    else
+        empty_->setContent(Symbols::Id::CheckCircle, nothingTitle_, nothingText_);
+    if (nothingButton_)
+        nothingButton_->setVisible(!searching);
 }
 
 void ListPane::showList(bool rowsExist) {

@@ -121,14 +121,7 @@ ReviewView::ReviewView(AppModel& model, QWidget* parent) : QWidget(parent), mode
 
     rows_ = new SectionedListModel(this);
     delegate_ = new SectionedListDelegate(tr("Unpick"), this);
-    list_ = new QListView;
-    list_->setModel(rows_);
-    list_->setItemDelegate(delegate_);
-    list_->setUniformItemSizes(true);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setFrameShape(QFrame::NoFrame);
-    pane_->setList(list_);
+    list_ = pane_->makeList(rows_, delegate_);
     connect(delegate_, &SectionedListDelegate::buttonClicked, this,
             [this](const QString& id) { model_.unpick(id); });
 

@@ -47,14 +47,13 @@ void EmptyStateView::setContent(Symbols::Id symbol, const QString& title,
 
 QPushButton* EmptyStateView::addButton(const QString& title) {
     auto* button = new QPushButton(title, this);
-    addControl(button);
+    addWidget(button);
     return button;
 }
 
-void EmptyStateView::addControl(QWidget* control) {
-    control->setParent(this);
-    // Between the row's two stretches.
-    buttons_->insertWidget(buttons_->count() - 1, control);
+void EmptyStateView::addWidget(QWidget* widget) {
+    // Between the two stretches, so the row stays centred.
+    buttons_->insertWidget(buttons_->count() - 1, widget);
 }
 
 QString EmptyStateView::title() const {

@@ -24,9 +24,8 @@ public:
     void setContent(Symbols::Id symbol, const QString& title, const QString& description);
     // Adds a button under the description; the caller connects it.
     QPushButton* addButton(const QString& title);
-    // Puts a control the host made (a scan button) in the button row,
-    // centred with the others.
-    void addControl(QWidget* control);
+    // Puts the owner's `widget` beside the buttons.
+    void addWidget(QWidget* widget);
 
     QString title() const;
     QString description() const;

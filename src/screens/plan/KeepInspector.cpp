@@ -2,11 +2,11 @@
 
 #include "app/AppModel.h"
 #include "screens/main/EmptyStateView.h"
+#include "screens/main/InspectorHeader.h"
 #include "screens/main/QA.h"
 #include "screens/main/Refresher.h"
 #include "screens/main/RiskGlyph.h"
 #include "screens/main/Symbols.h"
-#include "screens/main/Theme.h"
 #include "screens/plan/PlanTexts.h"
 #include "support/ByteCount.h"
 
@@ -17,17 +17,6 @@
 #include <QStackedLayout>
 
 namespace qm {
-
-namespace {
-
-QLabel* plainLabel(QWidget* parent, bool wrap = true) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    return label;
-}
-
-} // namespace
 
 KeepInspector::KeepInspector(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     stack_ = new QStackedLayout(this);
@@ -47,27 +36,12 @@ KeepInspector::KeepInspector(AppModel& model, QWidget* parent) : QWidget(parent)
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(14);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(10);
-    header->addWidget(new RiskGlyph(RiskGroup::Protected, 24, content), 0, Qt::AlignTop);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(3);
-    label_ = plainLabel(content);
-    Theme::style(label_, Theme::TextStyle::Headline);
-    path_ = plainLabel(content);
-    Theme::style(path_, Theme::TextStyle::Caption, Theme::secondaryText());
-    path_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    titles->addWidget(label_);
-    titles->addWidget(path_);
-    header->addLayout(titles, 1);
-    column->addLayout(header);
-
-    size_ = plainLabel(content, false);
-    QFont sizeFont = Theme::monospaced(Theme::TextStyle::Body);
-    sizeFont.setPixelSize(26);
-    sizeFont.setWeight(QFont::DemiBold);
-    size_->setFont(sizeFont);
-    column->addWidget(size_);
+    auto* header =
+        new InspectorHeader(new RiskGlyph(RiskGroup::Protected, 24, content), {}, content);
+    label_ = header->titleLabel();
+    path_ = header->captionLabel();
+    size_ = header->sizeLabel();
+    column->addWidget(header);
 
     reason_ = new QA(tr("Why to leave it alone"), {}, content);
     alternative_ = new QA(tr("A safer way to save space"), {}, content);

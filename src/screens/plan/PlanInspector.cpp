@@ -4,6 +4,7 @@
 #include "screens/main/EmptyStateView.h"
 #include "screens/main/EmptyTrashAlert.h"
 #include "screens/main/EmptyTrashButton.h"
+#include "screens/main/InspectorHeader.h"
 #include "screens/main/QA.h"
 #include "screens/main/Refresher.h"
 #include "screens/main/RiskGlyph.h"
@@ -75,34 +76,14 @@ PlanInspector::PlanInspector(AppModel& model, QWidget* parent) : QWidget(parent)
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(14);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(10);
     glyph_ = new RiskGlyph(RiskGroup::UsuallySafe, 24, content);
-    header->addWidget(glyph_, 0, Qt::AlignTop);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(3);
-    title_ = plainLabel(content);
-    Theme::style(title_, Theme::TextStyle::Headline);
-    detail_ = plainLabel(content);
-    Theme::style(detail_, Theme::TextStyle::Caption, Theme::secondaryText());
-    detail_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    titles->addWidget(title_);
-    titles->addWidget(detail_);
-    header->addLayout(titles, 1);
-    column->addLayout(header);
-
-    auto* sizeRow = new QHBoxLayout;
-    sizeRow->setSpacing(10);
-    size_ = plainLabel(content, false);
-    QFont sizeFont = Theme::monospaced(Theme::TextStyle::Body);
-    sizeFont.setPixelSize(26);
-    sizeFont.setWeight(QFont::DemiBold);
-    size_->setFont(sizeFont);
-    sizeRow->addWidget(size_);
+    auto* header = new InspectorHeader(glyph_, {}, content);
+    title_ = header->titleLabel();
+    detail_ = header->captionLabel();
+    size_ = header->sizeLabel();
     chip_ = new PlanChip(PlanGroup::Safe, content);
-    sizeRow->addWidget(chip_);
-    sizeRow->addStretch(1);
-    column->addLayout(sizeRow);
+    header->addBesideSize(chip_);
+    column->addWidget(header);
 
     reason_ = symbolRow(content, Symbols::Id::Info, reasonText_);
     Theme::style(reasonText_, Theme::TextStyle::Body, Theme::secondaryText());

@@ -16,7 +16,6 @@
 #include "support/ByteCount.h"
 
 #include <QBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 
@@ -47,30 +46,17 @@ PlanListView::PlanListView(AppModel& model, PlanGroup group, QWidget* parent,
 
     rows_ = new PlanListModel(this);
     delegate_ = new PlanRowDelegate(this);
-    list_ = new QListView;
-    list_->setModel(rows_);
-    list_->setItemDelegate(delegate_);
-    list_->setUniformItemSizes(true);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->installEventFilter(this);
-    pane_->setList(list_);
+    list_ = pane_->makeList(rows_, delegate_,
+                            {[this](int row) { return rows_->idAt(row); },
+                             [this](const QString& id) { return rows_->rowOf(id); }});
+    pane_->setSpaceToggle([this](int row) { toggleTick(row); });
     connect(delegate_, &PlanRowDelegate::tickToggled, this,
             [this](const QModelIndex& index) { toggleTick(index.row()); });
-    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                // Only the user moves the selection; restoring it is silent.
-                if (selecting_ || !current.isValid())
-                    return;
-                pane_->setSelectedID(rows_->idAt(current.row()));
-            });
-    connect(rows_, &QAbstractItemModel::modelReset, this, &PlanListView::showSelection);
 
-    if (scanButton) {
+    if (scanButton)
         scanButton_ = scanButton(pane_->emptyState());
-        pane_->emptyState()->addControl(scanButton_);
-    }
+    pane_->setNothingLeft(tr("Nothing left here"),
+                          tr("Everything in this group was cleaned or left out."), scanButton_);
 
     if (group_ == PlanGroup::Keep) {
         keepInspector_ = new KeepInspector(model_);
@@ -88,10 +74,7 @@ PlanListView::PlanListView(AppModel& model, PlanGroup group, QWidget* parent,
             return std::nullopt;
         return rows_->idAt(0);
     });
-    connect(pane_, &ListPane::selectedIDChanged, this, [this] {
-        showInspected();
-        showSelection();
-    });
+    connect(pane_, &ListPane::selectedIDChanged, this, &PlanListView::showInspected);
 
     refresher_ = new Refresher(this, [this] { refresh(); });
     refresher_->watch(&model_.tessary(), &TessaryState::planChanged);
@@ -144,22 +127,8 @@ void PlanListView::refresh() {
     size_->setText(formatByteCount(plan ? plan->bytesIn(group_) : 0));
 
     const bool rowsExist = group_ == PlanGroup::Keep || rows_->rowCount() > 0;
-    pane_->showList(rowsExist);
-    if (!rowsExist) {
-        // The search as typed: blanks alone still count as a search here.
-        if (!model_.searchText().isEmpty()) {
-            pane_->emptyState()->setContent(Symbols::Id::CheckCircle, tr("No matches"),
-                                            tr("Try another search."));
-            if (scanButton_)
-                scanButton_->hide();
-        } else {
-            pane_->emptyState()->setContent(
-                Symbols::Id::CheckCircle, tr("Nothing left here"),
-                tr("Everything in this group was cleaned or left out."));
-            if (scanButton_)
-                scanButton_->show();
-        }
-    }
+    // The search as typed: blanks alone still count as a search here.
+    pane_->showRows(rowsExist, !model_.searchText().isEmpty());
     showInspected();
 }
 
@@ -168,19 +137,6 @@ void PlanListView::showInspected() {
         planInspector_->setActionID(pane_->selectedID());
     if (keepInspector_)
         keepInspector_->setItemID(pane_->selectedID());
-}
-
-void PlanListView::showSelection() {
-    const std::optional<QString>& id = pane_->selectedID();
-    const int row = id ? rows_->rowOf(*id) : -1;
-    selecting_ = true;
-    if (row < 0) {
-        list_->selectionModel()->clear();
-    } else {
-        const QModelIndex index = rows_->index(row);
-        list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    }
-    selecting_ = false;
 }
 
 void PlanListView::toggleTick(int row) {
@@ -193,17 +149,6 @@ void PlanListView::toggleTick(int row) {
 
 QRect PlanListView::checkboxRect(int row) const {
     return PlanRowDelegate::checkboxRect(list_->visualRect(rows_->index(row)), list_);
-}
-
-bool PlanListView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_ && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
-            toggleTick(list_->currentIndex().row());
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace qm

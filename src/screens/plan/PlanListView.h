@@ -51,13 +51,9 @@ public:
     // Where the checkbox of a shown row lies, in the list's viewport.
     QRect checkboxRect(int row) const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void updateRows();
     void toggleTick(int row);
-    void showSelection();
     void showInspected();
 
     AppModel& model_;
@@ -78,7 +74,6 @@ private:
     QList<AIPlan::Keep> seenKeep_;
     QString seenQuery_;
     QString seenHome_;
-    bool selecting_ = false;
 };
 
 } // namespace qm

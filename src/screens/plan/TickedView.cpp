@@ -56,14 +56,7 @@ TickedView::TickedView(AppModel& model, QWidget* parent) : QWidget(parent), mode
 
     rows_ = new SectionedListModel(this);
     delegate_ = new SectionedListDelegate(tr("Untick"), this);
-    list_ = new QListView;
-    list_->setModel(rows_);
-    list_->setItemDelegate(delegate_);
-    list_->setUniformItemSizes(true);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setFrameShape(QFrame::NoFrame);
-    pane_->setList(list_);
+    list_ = pane_->makeList(rows_, delegate_);
     connect(delegate_, &SectionedListDelegate::buttonClicked, this, &TickedView::untick);
 
     panel_ = new ConfirmPanel;

@@ -2,7 +2,7 @@
 // the fixture's fake home.
 #include "FixtureModel.h"
 #include "Gallery.h"
-#include "PlanForFixture.h"
+#include "ScannedPlan.h"
 #include "app/AppModel.h"
 #include "cleanup/CleanupExecutor.h"
 #include "screens/plan/TickedView.h"
@@ -43,14 +43,14 @@ struct TickedScene {
         const QString thumbnails = plan.known(QStringLiteral("thumbnails.cache"));
         const QString video = fixture.home().home() + QStringLiteral("/Movies/holiday.mkv");
         Json actions = Json::array({
-            PlanForFixture::action("thumbnails", "safe", true, 24'576,
-                                   PlanForFixture::paths("delete", {thumbnails})),
-            PlanForFixture::action("npm-cache", "medium", false, 307'200,
-                                   PlanForFixture::command("npm.cache_clean")),
-            PlanForFixture::action("old-video", "low", false, 150'000'000,
-                                   PlanForFixture::paths("trash", {video}), {"Viewer"}),
-            PlanForFixture::action("docker-prune", "low", false, 0,
-                                   PlanForFixture::command("docker.system_prune")),
+            ScannedPlan::action("thumbnails", "safe", true, 24'576,
+                                ScannedPlan::paths("delete", {thumbnails})),
+            ScannedPlan::action("npm-cache", "medium", false, 307'200,
+                                ScannedPlan::command("npm.cache_clean")),
+            ScannedPlan::action("old-video", "low", false, 150'000'000,
+                                ScannedPlan::paths("trash", {video}), {}, {"Viewer"}),
+            ScannedPlan::action("docker-prune", "low", false, 0,
+                                ScannedPlan::command("docker.system_prune")),
         });
         actions[0]["title"] = "Thumbnail cache";
         actions[0]["side_effects"] = "Folders show plain icons until thumbnails are made again.";
@@ -67,7 +67,7 @@ struct TickedScene {
 
     FixtureModel fixture;
     std::shared_ptr<FakeRunningApps> apps = std::make_shared<FakeRunningApps>();
-    PlanForFixture plan{fixture};
+    ScannedPlan plan{fixture};
     std::shared_ptr<std::atomic<bool>> open = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> held = std::make_shared<std::atomic<bool>>(false);
 };

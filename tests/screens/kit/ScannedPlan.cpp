@@ -1,28 +1,38 @@
 #include "ScannedPlan.h"
 
 #include "plan/PlanBuilder.h"
-#include "scanning/ScanReport.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
 namespace qm::test {
 
-ScannedPlan::ScannedPlan(const Platform& platform) : fixture_(platform) {
-    model_ = &fixture_.started();
-    home_ = fixture_.home().home();
-    const QString out = fixture_.home().outFolder() + QStringLiteral("/report.json");
-    const auto run = runScanScript({QStringLiteral("--out"), out, QStringLiteral("--home"), home()},
-                                   fixture_.home().sysroot());
-    EXPECT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
+ScannedPlan::ScannedPlan(const Platform& platform)
+    : owned_(std::make_unique<FixtureModel>(platform)), fixture_(*owned_),
+      scan_(scanHome(fixture_)) {
+    fixture_.started();
+}
+
+ScannedPlan::ScannedPlan(FixtureModel& fixture) : fixture_(fixture), scan_(scanHome(fixture)) {}
+
+JSONValue ScannedPlan::scanHome(FixtureModel& fixture) {
+    const QString out = AppFiles(fixture.dataFolder()).lastScanFile();
+    QDir().mkpath(fixture.dataFolder());
+    QFile::remove(out);
+    const auto run = runScanScript(
+        {QStringLiteral("--out"), out, QStringLiteral("--home"), fixture.home().home()},
+        fixture.home().sysroot());
+    if (!run.exit || !run.exit->succeeded()) {
+        ADD_FAILURE() << "the scan failed: " << run.error.constData();
+        return {};
+    }
     QFile file(out);
     if (!file.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "the scanner wrote no report";
-        return;
+        ADD_FAILURE() << "no scan report at " << out.toStdString();
+        return {};
     }
-    const QByteArray bytes = file.readAll();
-    scan_ = JSONValue::parse(bytes);
-    model_->applyReport(ScanReport::decode(bytes));
+    return JSONValue::parse(file.readAll());
 }
 
 QString ScannedPlan::known(const QString& catalogId) const {
@@ -36,7 +46,10 @@ QString ScannedPlan::known(const QString& catalogId) const {
 
 Json ScannedPlan::action(const QString& id, const char* risk, bool preselected,
                          std::optional<std::int64_t> bytes, const Json& operation,
-                         const QString& title) {
+                         const QString& title, const QStringList& quitApps) {
+    Json quit = Json::array();
+    for (const QString& app : quitApps)
+        quit.push_back(app.toStdString());
     const std::string op = operation["op"];
     return Json::object({
         {"id", id.toStdString()},
@@ -50,7 +63,7 @@ Json ScannedPlan::action(const QString& id, const char* risk, bool preselected,
         {"default_selected", preselected},
         {"bytes", bytes ? Json(*bytes) : Json(nullptr)},
         {"requires",
-         Json::object({{"quit_apps", Json::array()},
+         Json::object({{"quit_apps", quit},
                        {"running_apps", Json::array()},
                        {"admin", op == "command" &&
                                      operation["command_id"] == "tmutil.delete_local_snapshots"}})},
@@ -98,8 +111,8 @@ Json ScannedPlan::keep(const QString& label, const QString& reason, std::optiona
     return entry;
 }
 
-const AIPlan& ScannedPlan::show(const Json& actions, const Json& keep) {
-    const Json plan = Json::object({
+Json ScannedPlan::document(const Json& actions, const Json& keep) {
+    return Json::object({
         {"schema", "macos-storage-suggestions/1"},
         {"scan_started_at", "2025-03-01T09:30:00Z"},
         {"generated_at", "2025-03-01T09:41:12Z"},
@@ -112,13 +125,25 @@ const AIPlan& ScannedPlan::show(const Json& actions, const Json& keep) {
         {"totals", Json::object()},
         {"actions", actions},
     });
-    AIPlan built =
-        PlanBuilder::build(JSONValue::fromJson(plan), scan_, fixture_.platform(), home());
-    for (const AIPlan::Dropped& dropped : built.dropped)
-        ADD_FAILURE() << "dropped " << dropped.id.toStdString() << ": "
-                      << dropped.reason.toStdString();
-    model_->showPlan(std::move(built), {}, false);
-    return *model_->tessary().plan();
+}
+
+AIPlan ScannedPlan::build(const Json& actions, const Json& keep) const {
+    try {
+        AIPlan built = PlanBuilder::build(JSONValue::fromJson(document(actions, keep)), scan_,
+                                          fixture_.platform(), home());
+        for (const AIPlan::Dropped& dropped : built.dropped)
+            ADD_FAILURE() << "the plan builder dropped " << dropped.id.toStdString() << ": "
+                          << dropped.reason.toStdString();
+        return built;
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "the plan was rejected: " << error.what();
+        return {};
+    }
+}
+
+const AIPlan& ScannedPlan::show(const Json& actions, const Json& keep) {
+    model().showPlan(build(actions, keep), {}, false);
+    return *model().tessary().plan();
 }
 
 } // namespace qm::test
