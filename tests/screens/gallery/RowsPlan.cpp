@@ -51,6 +51,19 @@ ScannedPlan& planned(GalleryContext& context, bool withHigh = true) {
     return *f;
 }
 
+// The inspector of one hand-made action, shown as the only one of a plan:
+// for actions the fake home's scan can't give a stable picture of.
+QWidget* handMadeInspector(GalleryContext& context, const AIAction& action) {
+    auto* fixture = context.keep(std::make_unique<FixtureModel>());
+    AppModel& model = fixture->started();
+    AIPlan plan;
+    plan.actions << action;
+    model.showPlan(plan, {}, false);
+    auto* view = new PlanInspector(model);
+    view->setActionID(action.id);
+    return view;
+}
+
 QWidget* pane(GalleryContext& context, PlanGroup group, const QString& search = {},
               bool withHigh = true) {
     ScannedPlan& f = planned(context, withHigh);
@@ -103,8 +116,6 @@ QList<GalleryRow> planRows() {
          [](GalleryContext& c) {
              // A folder outside the home as the plan names it: the scanned
              // fake system lies in a folder that changes with every run.
-             auto* fixture = c.keep(std::make_unique<FixtureModel>());
-             AppModel& model = fixture->started();
              AIAction action;
              action.id = QStringLiteral("crash-reports");
              action.title = QStringLiteral("Old crash reports");
@@ -116,12 +127,7 @@ QList<GalleryRow> planRows() {
              action.bytes = 2'400'000;
              action.operation =
                  AIAction::Operation::Delete{{QStringLiteral("/opt/crash-reporter/reports")}};
-             AIPlan plan;
-             plan.actions << action;
-             model.showPlan(plan, {}, false);
-             auto* view = new PlanInspector(model);
-             view->setActionID(action.id);
-             return view;
+             return handMadeInspector(c, action);
          }},
         {QStringLiteral("plan-inspector-admin"),
          QStringLiteral("The snapshot command: the administrator note and its own sentence."),
@@ -129,8 +135,6 @@ QList<GalleryRow> planRows() {
          [](GalleryContext& c) {
              // Snapshots are not something the Linux scan reports, so this
              // action is shown as the plan would hold it.
-             auto* fixture = c.keep(std::make_unique<FixtureModel>());
-             AppModel& model = fixture->started();
              AIAction action;
              action.id = QStringLiteral("snapshots");
              action.title = QStringLiteral("Local snapshots");
@@ -142,12 +146,7 @@ QList<GalleryRow> planRows() {
              action.operation =
                  AIAction::Operation::Command{QStringLiteral("tmutil.delete_local_snapshots"),
                                               {QStringLiteral("2025-02-24-101500")}};
-             AIPlan plan;
-             plan.actions << action;
-             model.showPlan(plan, {}, false);
-             auto* view = new PlanInspector(model);
-             view->setActionID(action.id);
-             return view;
+             return handMadeInspector(c, action);
          }},
         {QStringLiteral("plan-inspector-keep"),
          QStringLiteral("A kept item: its path as ~, the reason, no alternative, Show in File "
