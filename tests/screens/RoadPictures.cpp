@@ -1,0 +1,106 @@
+#include "RoadPictures.h"
+
+#include "Gallery.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace qm::test {
+
+namespace {
+
+// The window's picture with the sheet's drawn over it where it shows; a
+// sheet reaching past the window is moved inside. Adds what went wrong to
+// `problems`.
+QImage drawStep(QWidget& window, QWidget* over, qreal ratio, QStringList& problems) {
+    const auto blank = [&](QWidget& widget) {
+        problems
+            << QStringLiteral("blank %1 at %2").arg(widget.metaObject()->className()).arg(ratio);
+    };
+    QImage image = renderWidget(window, ratio);
+    if (!hasContent(image))
+        blank(window);
+    if (!over || !over->isWindow())
+        return image;
+    const QImage sheet = renderWidget(*over, ratio);
+    if (!hasContent(sheet))
+        blank(*over);
+    QPoint at = over->mapToGlobal(QPoint()) - window.mapToGlobal(QPoint());
+    at.setX(std::clamp(at.x(), 0, std::max(0, window.width() - over->width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, window.height() - over->height())));
+    QPainter painter(&image);
+    painter.drawImage(at, sheet);
+    return image;
+}
+
+} // namespace
+
+RoadPictures::RoadPictures(const QString& road, const QString& folder)
+    : road_(road), folder_(folder) {
+    for (const GalleryRoad& known : galleryRoads())
+        if (known.name == road)
+            title_ = known.title;
+    EXPECT_FALSE(title_.isEmpty()) << "not a gallery road: " << road.toStdString();
+    EXPECT_TRUE(QDir().mkpath(folder_)) << folder_.toStdString();
+    removeEarlierWalk();
+}
+
+QString RoadPictures::defaultFolder() {
+    return QStringLiteral(QM_ROAD_PICTURES);
+}
+
+void RoadPictures::take(const QString& step, const QString& description, QWidget& window,
+                        QWidget* over) {
+    const QString number = QStringLiteral("%1").arg(names_.size() + 1, 2, 10, QLatin1Char('0'));
+    const QString name = QStringLiteral("%1-%2-%3").arg(road_, number, step);
+    names_ << name;
+    QStringList files;
+    QStringList problems;
+    QSize single;
+    for (const qreal ratio : galleryPixelRatios()) {
+        const QImage image = drawStep(window, over, ratio, problems);
+        if (qFuzzyCompare(ratio, 1))
+            single = image.size();
+        else if (image.size() != single * ratio)
+            problems << QStringLiteral("%1×%2 at %3, not %4 times the first")
+                            .arg(image.width())
+                            .arg(image.height())
+                            .arg(ratio)
+                            .arg(ratio);
+        const QString file = QDir(folder_).filePath(pictureName(name, ratio));
+        if (image.save(file))
+            files << pictureName(name, ratio);
+        else
+            problems << QStringLiteral("not written: ") + file;
+    }
+    if (!problems.isEmpty())
+        ADD_FAILURE() << name.toStdString() << ": "
+                      << problems.join(QStringLiteral("; ")).toStdString();
+    entries_ += indexEntry(name, description, files);
+    writeIndex();
+}
+
+void RoadPictures::removeEarlierWalk() {
+    // ROAD-NN-…: another road's name may start with this one's.
+    const QRegularExpression mine(QLatin1Char('^') + QRegularExpression::escape(road_) +
+                                  QStringLiteral("-\\d+-"));
+    QDir dir(folder_);
+    for (const QString& file : dir.entryList({QStringLiteral("*.png")}, QDir::Files))
+        if (mine.match(file).hasMatch())
+            dir.remove(file);
+    writeIndex();
+}
+
+void RoadPictures::writeIndex() {
+    QSaveFile out(QDir(folder_).filePath(road_ + QStringLiteral(".md")));
+    const QString text = QStringLiteral("# %1\n\n%2").arg(title_, entries_);
+    const bool written =
+        out.open(QIODevice::WriteOnly) && out.write(text.toUtf8()) >= 0 && out.commit();
+    EXPECT_TRUE(written) << out.fileName().toStdString();
+}
+
+} // namespace qm::test
