@@ -2,19 +2,21 @@
 
 #include "Gallery.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 #include <gtest/gtest.h>
 
 namespace qm::test {
 
 namespace {
 
-// The window's picture with the sheet's drawn over it where it shows; a
-// sheet reaching past the window is moved inside. Adds what went wrong to
+// The window's picture with the sheet's drawn over it where it shows, in a
+// frame; a sheet reaching past the window is moved inside. Adds what went wrong to
 // `problems`.
 QImage drawStep(QWidget& window, QWidget* over, qreal ratio, QStringList& problems) {
     const auto blank = [&](QWidget& widget) {
@@ -32,8 +34,14 @@ QImage drawStep(QWidget& window, QWidget* over, qreal ratio, QStringList& proble
     QPoint at = over->mapToGlobal(QPoint()) - window.mapToGlobal(QPoint());
     at.setX(std::clamp(at.x(), 0, std::max(0, window.width() - over->width())));
     at.setY(std::clamp(at.y(), 0, std::max(0, window.height() - over->height())));
+    // A window is drawn on its palette's colour, which a render leaves
+    // out; the frame sets it off from the window under it.
     QPainter painter(&image);
+    const QRect place(at, over->size());
+    painter.fillRect(place, over->palette().color(over->backgroundRole()));
     painter.drawImage(at, sheet);
+    painter.setPen(over->palette().color(QPalette::Dark));
+    painter.drawRect(place.adjusted(0, 0, -1, -1));
     return image;
 }
 
@@ -49,6 +57,10 @@ RoadPictures::RoadPictures(const QString& road, const QString& folder)
     removeEarlierWalk();
 }
 
+RoadPictures::~RoadPictures() {
+    finish();
+}
+
 QString RoadPictures::defaultFolder() {
     return QStringLiteral(QM_ROAD_PICTURES);
 }
@@ -58,6 +70,10 @@ void RoadPictures::take(const QString& step, const QString& description, QWidget
     const QString number = QStringLiteral("%1").arg(names_.size() + 1, 2, 10, QLatin1Char('0'));
     const QString name = QStringLiteral("%1-%2-%3").arg(road_, number, step);
     names_ << name;
+    // Lays out what changed since the last turn of the loop, as Qt does
+    // before it paints the window; nothing else runs (no timer, queued call,
+    // process or socket).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QStringList files;
     QStringList problems;
     QSize single;
@@ -71,17 +87,26 @@ void RoadPictures::take(const QString& step, const QString& description, QWidget
                             .arg(image.height())
                             .arg(ratio)
                             .arg(ratio);
-        const QString file = QDir(folder_).filePath(pictureName(name, ratio));
-        if (image.save(file))
-            files << pictureName(name, ratio);
-        else
-            problems << QStringLiteral("not written: ") + file;
+        // Encoding takes far longer than drawing: it runs beside the road.
+        const QString file = pictureName(name, ratio);
+        writing_ << QtConcurrent::run([image, path = QDir(folder_).filePath(file)] {
+            // The fastest compression: the pictures are for looking at.
+            return image.save(path, "PNG", 80) ? QString() : QStringLiteral("not written: ") + path;
+        });
+        files << file;
     }
     if (!problems.isEmpty())
         ADD_FAILURE() << name.toStdString() << ": "
                       << problems.join(QStringLiteral("; ")).toStdString();
     entries_ += indexEntry(name, description, files);
     writeIndex();
+}
+
+void RoadPictures::finish() {
+    for (QFuture<QString>& written : writing_)
+        if (const QString problem = written.result(); !problem.isEmpty())
+            ADD_FAILURE() << problem.toStdString();
+    writing_.clear();
 }
 
 void RoadPictures::removeEarlierWalk() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFuture>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -13,22 +15,31 @@ namespace qm::test {
 // files, so roads run in parallel; a new walk first removes the pictures of
 // the last one.
 //
-// Taking a picture only paints: it runs no events, so the road goes on
-// exactly as it would without it.
+// Taking a picture lays out what is pending, as any paint of the window
+// would, and paints; it runs nothing else, so the road goes on as it would
+// without it.
 class RoadPictures {
 public:
     // `road` is one of galleryRoads(); by default the pictures go next to the
     // gallery's in the build tree.
     explicit RoadPictures(const QString& road, const QString& folder = defaultFolder());
+    // Waits for the files (finish()).
+    ~RoadPictures();
+    RoadPictures(const RoadPictures&) = delete;
+    RoadPictures& operator=(const RoadPictures&) = delete;
 
     static QString defaultFolder();
 
     // Draws `window` and, at its place over it, the sheet or alert `over` it
     // shows (a window of its own), as the next step. Fails the running test
     // when a picture is blank, the ratio-2 one not twice the size, or a file
-    // not written.
+    // not written (by finish() at the latest: files are written beside the
+    // road).
     void take(const QString& step, const QString& description, QWidget& window,
               QWidget* over = nullptr);
+
+    // Waits until every picture taken is written.
+    void finish();
 
     // The steps' names taken so far, in order.
     const QStringList& names() const { return names_; }
@@ -43,6 +54,8 @@ private:
     QString folder_;
     QStringList names_;
     QString entries_;
+    // Each picture's write: what went wrong, or nothing.
+    QList<QFuture<QString>> writing_;
 };
 
 } // namespace qm::test

@@ -55,6 +55,7 @@ TEST(RoadPictures, WritesEachStepAtEachRatioInOrderWithItsIndex) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(scene.sheet));
     pictures.take(QStringLiteral("sheet"), QStringLiteral("With its sheet"), scene.window,
                   scene.sheet);
+    pictures.finish();
 
     EXPECT_EQ(pictures.names(), (QStringList{"road-a-01-window", "road-a-02-sheet"}));
     for (const QString& name : pictures.names()) {
