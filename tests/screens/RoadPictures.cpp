@@ -15,8 +15,9 @@ namespace qm::test {
 
 namespace {
 
-// The window's picture with the sheet's drawn over it where it shows, in a
-// frame; a sheet reaching past the window is moved inside. Adds what went wrong to
+// The window's picture with the sheet's drawn over it in a frame, centred
+// as Qt places a dialog over its parent on a screen large enough (the test
+// screen is smaller than the window, so where it stands there says little). Adds what went wrong to
 // `problems`.
 QImage drawStep(QWidget& window, QWidget* over, qreal ratio, QStringList& problems) {
     const auto blank = [&](QWidget& widget) {
@@ -31,9 +32,7 @@ QImage drawStep(QWidget& window, QWidget* over, qreal ratio, QStringList& proble
     const QImage sheet = renderWidget(*over, ratio);
     if (!hasContent(sheet))
         blank(*over);
-    QPoint at = over->mapToGlobal(QPoint()) - window.mapToGlobal(QPoint());
-    at.setX(std::clamp(at.x(), 0, std::max(0, window.width() - over->width())));
-    at.setY(std::clamp(at.y(), 0, std::max(0, window.height() - over->height())));
+    const QPoint at((window.width() - over->width()) / 2, (window.height() - over->height()) / 2);
     // A window is drawn on its palette's colour, which a render leaves
     // out; the frame sets it off from the window under it.
     QPainter painter(&image);

@@ -30,8 +30,8 @@ public:
 
     static QString defaultFolder();
 
-    // Draws `window` and, at its place over it, the sheet or alert `over` it
-    // shows (a window of its own), as the next step. Fails the running test
+    // Draws `window` and, centred over it, the sheet or alert `over` it shows
+    // (a window of its own), as the next step. Fails the running test
     // when a picture is blank, the ratio-2 one not twice the size, or a file
     // not written (by finish() at the latest: files are written beside the
     // road).

@@ -64,19 +64,25 @@ TEST(RoadPictures, WritesEachStepAtEachRatioInOrderWithItsIndex) {
         EXPECT_EQ(single.size(), scene.window.size()) << name.toStdString();
         EXPECT_EQ(twice.size(), scene.window.size() * 2) << name.toStdString();
     }
-    // The sheet shows over the window where it stands, at both ratios; the
-    // window alone has none of it.
-    const QPoint inSheet =
-        scene.sheet->mapToGlobal(QPoint(150, 80)) - scene.window.mapToGlobal(QPoint());
-    ASSERT_TRUE(QRect(QPoint(), scene.window.size()).contains(inSheet));
+    // The sheet shows centred over the window at both ratios, its corners
+    // at (100, 100) and (300, 200); the window alone has none of it.
     const QColor red(0xff, 0, 0);
-    EXPECT_EQ(QImage(folder.filePath(QStringLiteral("road-a-02-sheet.png"))).pixelColor(inSheet),
-              red);
-    EXPECT_EQ(
-        QImage(folder.filePath(QStringLiteral("road-a-02-sheet@2x.png"))).pixelColor(inSheet * 2),
-        red);
-    EXPECT_NE(QImage(folder.filePath(QStringLiteral("road-a-01-window.png"))).pixelColor(inSheet),
-              red);
+    struct Point {
+        QPoint at;
+        bool inSheet;
+    };
+    const std::vector<Point> points = {
+        {{102, 102}, true}, {{297, 197}, true},  {{200, 150}, true},
+        {{97, 97}, false},  {{302, 202}, false},
+    };
+    const QImage window(folder.filePath(QStringLiteral("road-a-01-window.png")));
+    const QImage single(folder.filePath(QStringLiteral("road-a-02-sheet.png")));
+    const QImage twice(folder.filePath(QStringLiteral("road-a-02-sheet@2x.png")));
+    for (const Point& point : points) {
+        EXPECT_EQ(single.pixelColor(point.at) == red, point.inSheet) << point.at.x();
+        EXPECT_EQ(twice.pixelColor(point.at * 2) == red, point.inSheet) << point.at.x();
+        EXPECT_NE(window.pixelColor(point.at), red) << point.at.x();
+    }
 
     // The index: the road's title, then each step in order with its pictures.
     const QString index = readText(folder.filePath(QStringLiteral("road-a.md")));
