@@ -71,8 +71,10 @@ void RoadPictures::take(const QString& step, const QString& description, QWidget
     names_ << name;
     // Lays out what changed since the last turn of the loop, as Qt does
     // before it paints the window; nothing else runs (no timer, queued call,
-    // process or socket).
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // process or socket). A wrapped text's new height goes up one parent
+    // at a time, each with its own request.
+    for (int level = 0; level < 8; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QStringList files;
     QStringList problems;
     QSize single;
