@@ -17,8 +17,8 @@ namespace {
 
 // The window's picture with the sheet's drawn over it in a frame, centred
 // as Qt places a dialog over its parent on a screen large enough (the test
-// screen is smaller than the window, so where it stands there says little). Adds what went wrong to
-// `problems`.
+// screen is smaller than the window, so where it stands there says little).
+// Adds what went wrong to `problems`.
 QImage drawStep(QWidget& window, QWidget* over, qreal ratio, QStringList& problems) {
     const auto blank = [&](QWidget& widget) {
         problems
