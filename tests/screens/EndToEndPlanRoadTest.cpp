@@ -5,6 +5,7 @@
 #include "EndToEndHelperApp.h"
 #include "EndToEndSteps.h"
 #include "PlanServer.h"
+#include "RoadPictures.h"
 #include "ScannedPlan.h"
 #include "cleanup/CleanupExecutor.h"
 #include "cleanup/ToolCommand.h"
@@ -85,19 +86,34 @@ QPushButton* writePlanButton(MainWindow& window, const Deadline& deadline) {
                                      : nullptr;
 }
 
+// A picture of the step, when the road takes them.
+void take(RoadPictures* pictures, const QString& step, const QString& description, QWidget& window,
+          QWidget* over = nullptr) {
+    if (pictures)
+        pictures->take(step, description, window, over);
+}
+
 // Opens what is sent from Home and sends once the examples are there.
-void sendFromHome(MainWindow& window, const Deadline& deadline) {
+void sendFromHome(MainWindow& window, const Deadline& deadline, RoadPictures* pictures = nullptr) {
     QPushButton* write = writePlanButton(window, deadline);
     ASSERT_NE(write, nullptr);
+    take(pictures, QStringLiteral("home-write-plan"),
+         QStringLiteral("Home after a scan, offering \"Write my plan\""), window);
     click(write);
     auto* whatsSent = waitForSheet<WhatsSentSheet>(window, deadline);
     ASSERT_NE(whatsSent, nullptr);
     // The summary is made in the background: a spinner first, then examples.
     EXPECT_TRUE(whatsSent->isWaitingForSummary());
     EXPECT_FALSE(whatsSent->sendButton()->isEnabled());
+    take(pictures, QStringLiteral("whats-sent-summarising"),
+         QStringLiteral("What is sent, its summary being made: the spinner, \"Send\" held back"),
+         window, whatsSent);
     ASSERT_TRUE(waitFor(deadline, [&] { return !whatsSent->isWaitingForSummary(); }));
     EXPECT_FALSE(whatsSent->shownExamples().isEmpty());
     ASSERT_TRUE(whatsSent->sendButton()->isEnabled());
+    take(pictures, QStringLiteral("whats-sent-examples"),
+         QStringLiteral("What is sent with the fake home's examples, ready to send"), window,
+         whatsSent);
     QTest::keyClick(whatsSent, Qt::Key_Return);
 }
 
@@ -171,16 +187,35 @@ TEST(EndToEnd, PlanRoadFromWritePlanToAPlanRestoredWithoutWhatWasCleaned) {
     QStringList waiting;
     std::optional<Subprocess::Exit> helperExit;
     MainWindow& window = f.window();
+    RoadPictures pictures(QStringLiteral("road-b"));
     f.fixture().sleeper().onSleep([&] {
         settle();
         if (phase == Phase::Writing) {
-            if (auto* sheet = qobject_cast<PlanWritingSheet*>(shownSheet(window)))
-                stages << sheet->shownRows();
+            auto* sheet = qobject_cast<PlanWritingSheet*>(shownSheet(window));
+            if (!sheet)
+                return;
+            // A picture each time the stages move on.
+            const QList<PlanWritingSheet::StageRow> rows = sheet->shownRows();
+            if (stages.isEmpty() || stages.last() != rows) {
+                QString underWay;
+                for (const PlanWritingSheet::StageRow& row : rows)
+                    if (row.mark == Mark::UnderWay)
+                        underWay = row.text;
+                pictures.take(QStringLiteral("writing"),
+                              QStringLiteral("The writing sheet at \"%1\"").arg(underWay), window,
+                              sheet);
+            }
+            stages << rows;
             return;
         }
         auto* ticked = window.findChild<TickedView*>();
-        if (ticked && ticked->panel()->action() == ConfirmPanel::Action::Waiting)
+        if (ticked && ticked->panel()->action() == ConfirmPanel::Action::Waiting) {
+            if (waiting.isEmpty())
+                pictures.take(QStringLiteral("waiting"),
+                              QStringLiteral("The review while the helper app is asked to quit"),
+                              window);
             waiting << ticked->panel()->waitingLabel()->text();
+        }
         // The close request went out before the first wait: let go, the
         // app reads it and ends by itself.
         if (!helperExit) {
@@ -193,7 +228,7 @@ TEST(EndToEnd, PlanRoadFromWritePlanToAPlanRestoredWithoutWhatWasCleaned) {
     ASSERT_EQ(window.rootView()->screen(), RootView::Screen::Main);
 
     // "Write my plan" → what is sent → Return → the writing sheet.
-    sendFromHome(window, deadline);
+    sendFromHome(window, deadline, &pictures);
     auto* writing = waitForSheet<PlanWritingSheet>(window, deadline);
     ASSERT_NE(writing, nullptr);
     EXPECT_EQ(writing->titleText(), QStringLiteral("\u2726 Writing your plan"));
@@ -203,6 +238,9 @@ TEST(EndToEnd, PlanRoadFromWritePlanToAPlanRestoredWithoutWhatWasCleaned) {
     ASSERT_NE(safe, nullptr);
     ASSERT_TRUE(model.tessary().plan().has_value());
     EXPECT_TRUE(waitFor(deadline, [&] { return shownSheet(window) == nullptr; }));
+    pictures.take(QStringLiteral("plan"),
+                  QStringLiteral("The plan on screen: its first group, two actions ticked"),
+                  window);
     EXPECT_EQ(posts(server), 1);
     QList<int> underWay;
     bool twelve = false;
@@ -220,6 +258,9 @@ TEST(EndToEnd, PlanRoadFromWritePlanToAPlanRestoredWithoutWhatWasCleaned) {
     clickSidebarRow(window, QStringLiteral("Personal: look first"));
     PlanListView* personal = waitForGroup(window, PlanGroup::High, deadline);
     ASSERT_NE(personal, nullptr);
+    pictures.take(QStringLiteral("personal-group"),
+                  QStringLiteral("The group \"Personal: look first\", its action not ticked"),
+                  window);
     const int row = personal->rows()->rowOf(QStringLiteral("npm"));
     ASSERT_GE(row, 0);
     QTest::mouseClick(personal->list()->viewport(), Qt::LeftButton, {},
@@ -228,6 +269,10 @@ TEST(EndToEnd, PlanRoadFromWritePlanToAPlanRestoredWithoutWhatWasCleaned) {
     ASSERT_TRUE(model.tessary().ticks().contains(QStringLiteral("npm")));
     QPushButton* review = personal->footer()->reviewButton();
     ASSERT_TRUE(waitFor(deadline, [&] { return review->isVisible() && review->isEnabled(); }));
+    pictures.take(QStringLiteral("personal-ticked"),
+                  QStringLiteral("The personal action ticked by its checkbox, \"Review and "
+                                 "clean\" in the footer"),
+                  window);
     click(review);
 
     // The review: the personal box holds the clean button back.
@@ -242,6 +287,10 @@ TEST(EndToEnd, PlanRoadFromWritePlanToAPlanRestoredWithoutWhatWasCleaned) {
     ASSERT_TRUE(ticked->understoodBox()->isVisible());
     click(ticked->understoodBox());
     ASSERT_TRUE(waitFor(deadline, [&] { return clean->isEnabled(); }));
+    pictures.take(QStringLiteral("review"),
+                  QStringLiteral("The review of three ticked actions, the personal box ticked, "
+                                 "\"Quit 1 app and clean\" enabled"),
+                  window);
 
     // Quit, then clean with the move to the Trash held.
     phase = Phase::Quitting;
@@ -257,6 +306,8 @@ TEST(EndToEnd, PlanRoadFromWritePlanToAPlanRestoredWithoutWhatWasCleaned) {
                ticked->panel()->progressLabel()->text().endsWith(QStringLiteral(" of 3\u2026"));
     })) << ticked->panel()->progressLabel()->text().toStdString();
     EXPECT_FALSE(clean->isVisible());
+    pictures.take(QStringLiteral("cleaning"),
+                  QStringLiteral("Cleaning, held at the move to the Trash"), window);
     f.releaseTrash();
 
     // History: one record, every line done.
@@ -278,6 +329,8 @@ TEST(EndToEnd, PlanRoadFromWritePlanToAPlanRestoredWithoutWhatWasCleaned) {
     EXPECT_TRUE(QFileInfo::exists(f.trashFiles() + QStringLiteral("/holiday.mkv")));
     EXPECT_TRUE(!QFileInfo::exists(thumbnails) || QDir(thumbnails).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(f.markupData()));
+    pictures.take(QStringLiteral("history"),
+                  QStringLiteral("History with the plan cleanup's record"), window);
 
     // Started again on the same data folder: the plan, less what was cleaned.
     MainWindow& again = f.reopen();
@@ -296,6 +349,10 @@ TEST(EndToEnd, PlanRoadFromWritePlanToAPlanRestoredWithoutWhatWasCleaned) {
     ASSERT_NE(yourCall, nullptr);
     expectLiteral(yourCall, EndToEndFixture::markupName());
     EXPECT_EQ(yourCall->rows()->rowOf(QStringLiteral("old-video")), -1);
+    pictures.take(QStringLiteral("reopened"),
+                  QStringLiteral("The program started again: the plan restored without what was "
+                                 "cleaned, on \"Your call\""),
+                  again);
 }
 
 TEST(EndToEnd, AFailedPlanOffersWhatIsSentAgainInItsPlace) {
@@ -313,6 +370,7 @@ TEST(EndToEnd, AFailedPlanOffersWhatIsSentAgainInItsPlace) {
     MainWindow& window = f.window();
     AppModel& model = f.model();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    RoadPictures pictures(QStringLiteral("road-b-fail"));
 
     sendFromHome(window, deadline);
     PlanWritingSheet* writing = nullptr;
@@ -323,6 +381,10 @@ TEST(EndToEnd, AFailedPlanOffersWhatIsSentAgainInItsPlace) {
     }));
     EXPECT_EQ(writing->shownError(), message);
     expectLiteral(writing, message);
+    pictures.take(QStringLiteral("not-written"),
+                  QStringLiteral("\"Your plan wasn't written\" with the server's message as "
+                                 "plain text"),
+                  window, writing);
     EXPECT_EQ(posts(server), 1);
     EXPECT_FALSE(model.tessary().plan().has_value());
 
@@ -334,6 +396,9 @@ TEST(EndToEnd, AFailedPlanOffersWhatIsSentAgainInItsPlace) {
     EXPECT_TRUE(window.rootView()->mainView()->sheets()->waiting().isEmpty());
     EXPECT_FALSE(model.tessary().showingWriting());
     EXPECT_EQ(posts(server), 1);
+    pictures.take(QStringLiteral("whats-sent-again"),
+                  QStringLiteral("\"Try again\": what is sent in the failed sheet's place"), window,
+                  whatsSent);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // (clicks, keys) and checking the model and the files on disk.
 #include "EndToEndFixture.h"
 #include "EndToEndSteps.h"
+#include "RoadPictures.h"
 #include "screens/cleanup/CleanupListView.h"
 #include "screens/cleanup/ConfirmPanel.h"
 #include "screens/cleanup/HistoryView.h"
@@ -39,6 +40,7 @@ TEST(EndToEnd, CleanupRoadFromTheWelcomeToAnEmptiedTrash) {
     AppModel& model = f.model();
     MainWindow& window = f.window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    RoadPictures pictures(QStringLiteral("road-a"));
     const QString safeName = QStringLiteral("Go build data");
     const QString buildName =
         QStringLiteral("Rust build output in ") + EndToEndFixture::rightToLeftName();
@@ -46,6 +48,8 @@ TEST(EndToEnd, CleanupRoadFromTheWelcomeToAnEmptiedTrash) {
 
     // Welcome: the profile's wording.
     ASSERT_EQ(window.rootView()->screen(), RootView::Screen::Welcome);
+    pictures.take(QStringLiteral("welcome"), QStringLiteral("The welcome, before any scan"),
+                  window);
     click(button(&window, QStringLiteral("Scan my computer")));
 
     // The scanning screen, while the scanner waits before its report.
@@ -56,6 +60,10 @@ TEST(EndToEnd, CleanupRoadFromTheWelcomeToAnEmptiedTrash) {
     EXPECT_TRUE(label(scanning, QStringLiteral("Scanning your computer")));
     EXPECT_TRUE(model.scanProgress().has_value());
     EXPECT_TRUE(model.watchingScan());
+    pictures.take(QStringLiteral("scanning"),
+                  QStringLiteral("\"Scan my computer\": the scanning screen, the scanner held "
+                                 "before its report"),
+                  window);
     f.releaseScan();
 
     // Home with the first results.
@@ -66,6 +74,8 @@ TEST(EndToEnd, CleanupRoadFromTheWelcomeToAnEmptiedTrash) {
     auto* home = waitForShown<HomeView>(&window, deadline);
     ASSERT_NE(home, nullptr);
     ASSERT_TRUE(label(home, QStringLiteral("Your first scan is done")));
+    pictures.take(QStringLiteral("home-first-results"),
+                  QStringLiteral("Home with the first-results card"), window);
     click(button(home, QStringLiteral("Review usually safe")));
     EXPECT_FALSE(model.firstResultsNew());
 
@@ -75,6 +85,8 @@ TEST(EndToEnd, CleanupRoadFromTheWelcomeToAnEmptiedTrash) {
     const QString safeId = QStringLiteral("known:") + f.safeCache();
     clickPickBox(list, safeName);
     EXPECT_TRUE(model.picks().contains(safeId));
+    pictures.take(QStringLiteral("usually-safe"),
+                  QStringLiteral("\"Usually safe\" with one row picked by its checkbox"), window);
 
     // "Re-downloadable" from the sidebar: pick with the keyboard.
     clickSidebarRow(window, QStringLiteral("Re-downloadable"));
@@ -84,6 +96,10 @@ TEST(EndToEnd, CleanupRoadFromTheWelcomeToAnEmptiedTrash) {
     const QString buildId = QStringLiteral("artifact:") + f.projectBuild();
     EXPECT_TRUE(model.picks().contains(buildId));
     expectLiteral(list, buildName);
+    pictures.take(QStringLiteral("redownloadable"),
+                  QStringLiteral("\"Re-downloadable\" with the right-to-left project's build "
+                                 "output picked with Space"),
+                  window);
 
     // "Could hold your data": the markup-named app's folder.
     clickSidebarRow(window, QStringLiteral("Could hold your data"));
@@ -95,6 +111,10 @@ TEST(EndToEnd, CleanupRoadFromTheWelcomeToAnEmptiedTrash) {
     EXPECT_TRUE(model.picks().contains(dataId));
     expectLiteral(list, dataName);
     EXPECT_TRUE(label(list, QStringLiteral("1 pick could delete your own files")));
+    pictures.take(QStringLiteral("could-hold-your-data"),
+                  QStringLiteral("\"Could hold your data\" with the markup-named app's folder "
+                                 "picked and in the inspector, the warning over the button"),
+                  window);
     click(button(list, QStringLiteral("Review and clean")));
 
     // The review: tick the box, then clean everything.
@@ -108,6 +128,10 @@ TEST(EndToEnd, CleanupRoadFromTheWelcomeToAnEmptiedTrash) {
     EXPECT_FALSE(cleanAll->isEnabled());
     click(review->understoodBox());
     ASSERT_TRUE(waitFor(deadline, [&] { return cleanAll->isEnabled(); }));
+    pictures.take(QStringLiteral("review"),
+                  QStringLiteral("The review of three picks, the box ticked and \"Clean all\" "
+                                 "enabled"),
+                  window);
     f.holdTrash();
     click(cleanAll);
 
@@ -118,6 +142,9 @@ TEST(EndToEnd, CleanupRoadFromTheWelcomeToAnEmptiedTrash) {
                review->panel()->progressLabel()->text() == QStringLiteral("Cleaning 1 of 3\u2026");
     })) << review->panel()->progressLabel()->text().toStdString();
     EXPECT_FALSE(cleanAll->isVisible());
+    pictures.take(QStringLiteral("cleaning"),
+                  QStringLiteral("\"Cleaning 1 of 3…\", held at the first move to the Trash"),
+                  window);
     f.releaseTrash();
 
     // History: one record, in the order the executor ran the items.
@@ -141,6 +168,8 @@ TEST(EndToEnd, CleanupRoadFromTheWelcomeToAnEmptiedTrash) {
         details << history->rows()->index(row, 0).data(SectionedListModel::DetailRole).toString();
     EXPECT_TRUE(details.contains(QStringLiteral("Deleted for good \u00b7 ~/.cache/go-build")))
         << details.join(u'|').toStdString();
+    pictures.take(QStringLiteral("history"),
+                  QStringLiteral("History with the cleanup's record and the Trash banner"), window);
 
     // The files: deleted for good, or in the home's Trash under their names.
     // A cache folder may stay, emptied.
@@ -166,6 +195,9 @@ TEST(EndToEnd, CleanupRoadFromTheWelcomeToAnEmptiedTrash) {
         alert = window.findChild<EmptyTrashAlert*>();
         return alert && alert->isVisible();
     }));
+    pictures.take(QStringLiteral("empty-trash-alert"),
+                  QStringLiteral("\"Empty the Trash…\" from the banner: the alert over History"),
+                  window, alert);
     click(alert->confirmButton());
     ASSERT_TRUE(waitFor(deadline, [&] { return model.history().size() == 2; }));
     ASSERT_TRUE(waitFor(deadline, [&] { return !history->isBannerShown(); }));
@@ -174,6 +206,10 @@ TEST(EndToEnd, CleanupRoadFromTheWelcomeToAnEmptiedTrash) {
     ASSERT_TRUE(waitFor(deadline, [&] { return trashNames(f).isEmpty(); }))
         << trashNames(f).join(u',').toStdString();
     EXPECT_FALSE(model.trashError());
+    pictures.take(QStringLiteral("history-emptied"),
+                  QStringLiteral("History after emptying: the Trash's record on top, the banner "
+                                 "gone"),
+                  window);
 }
 
 } // namespace

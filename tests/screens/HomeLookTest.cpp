@@ -5,6 +5,7 @@
 #include "screens/main/ClickableRow.h"
 #include "screens/main/ElidedLabel.h"
 #include "screens/main/HomeView.h"
+#include "screens/main/ScanCard.h"
 #include "screens/main/ScanToolbarItem.h"
 #include "screens/main/SettingsView.h"
 #include "screens/main/StartHere.h"
@@ -12,8 +13,10 @@
 #include "screens/main/WelcomeView.h"
 #include "screens/plan/PlanStartHere.h"
 #include "support/Json.h"
+#include "testkit/FakeHome.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -23,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -32,9 +36,22 @@ using namespace qm::test;
 namespace {
 
 struct LaidOutHome {
-    explicit LaidOutHome(int width) {
+    // With `systemBytes`, the disk also gives what the system itself takes:
+    // one more legend entry.
+    explicit LaidOutHome(int width, std::int64_t systemBytes = 0) {
         fixture.markWelcomeDone();
         fixture.storeLastScan(QStringLiteral("report-typical.json"));
+        if (systemBytes > 0) {
+            const QString file = AppFiles(fixture.dataFolder()).lastScanFile();
+            QFile stored(file);
+            EXPECT_TRUE(stored.open(QIODevice::ReadOnly)) << file.toStdString();
+            QString text = QString::fromUtf8(stored.readAll());
+            stored.close();
+            text.replace(QStringLiteral("\"used_bytes\":"),
+                         QStringLiteral("\"system_volume_used_bytes\": %1, \"used_bytes\":")
+                             .arg(systemBytes));
+            FakeHome::writeText(file, text.toUtf8());
+        }
         fixture.started();
         view = std::make_unique<HomeView>(fixture.model());
         view->resize(width, 820);
@@ -69,6 +86,41 @@ TEST(HomeLook, TheInspectorTakesItsIdealWidthAndThePaneFitsBeside) {
     auto* scroll = home.view->findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
     EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+}
+
+// The home only scrolls down: at the window's first size, a legend too wide
+// for one line goes on to a second.
+TEST(HomeLook, TheLegendWrapsRatherThanScrollTheHomeSideways) {
+    struct Case {
+        std::int64_t systemBytes;
+        int lines;
+    };
+    for (const Case c : {Case{0, 1}, Case{30'123'456'789, 2}}) {
+        LaidOutHome home(1030, c.systemBytes);
+        auto* scroll = home.view->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << c.systemBytes;
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << c.systemBytes;
+        // Every entry stands whole inside the pane, over as many lines as needed.
+        const QRect pane = scroll->viewport()->rect();
+        // Between the disk header and the scan card.
+        QLabel* fullness = home.view->fullnessLabel();
+        const int above = fullness->mapTo(scroll->viewport(), QPoint(0, fullness->height())).y();
+        const int below = home.view->scanCard()->mapTo(scroll->viewport(), QPoint()).y();
+        QSet<int> tops;
+        QStringList names;
+        for (QLabel* label : scroll->widget()->findChildren<QLabel*>()) {
+            const QRect at(label->mapTo(scroll->viewport(), QPoint()), label->size());
+            if (at.y() < above || at.y() > below ||
+                !home.view->legendNames().contains(label->text()))
+                continue;
+            EXPECT_TRUE(pane.contains(at)) << label->text().toStdString();
+            names << label->text();
+            tops << at.y();
+        }
+        EXPECT_EQ(names, home.view->legendNames());
+        EXPECT_EQ(tops.size(), c.lines) << c.systemBytes;
+    }
 }
 
 TEST(HomeLook, CardLinksAreInTheAccentAndRowsSitOnATint) {

@@ -14,6 +14,7 @@
 #include "screens/main/StartHere.h"
 #include "screens/main/StorageBar.h"
 #include "screens/main/Theme.h"
+#include "screens/main/WrappingRow.h"
 #include "screens/plan/PlanStartHere.h"
 #include "screens/plan/PlanSummary.h"
 #include "screens/plan/WritePlanCard.h"
@@ -139,8 +140,8 @@ HomeView::HomeView(AppModel& model, QWidget* parent)
 
     storage_ = new StorageBar;
     column->addWidget(storage_);
-    legend_ = new QHBoxLayout;
-    legend_->setSpacing(14);
+    // Wraps rather than widen the pane when its entries don't fit.
+    legend_ = new WrappingRow(14, 6);
     column->addLayout(legend_);
 
     scanCard_ = new ScanCard(model_);
@@ -243,7 +244,6 @@ void HomeView::fillLegend(const DiskSummary& summary) {
     for (const DiskSummary::Category& category : summary.categories)
         addEntry(toQColor(category.color), category.name, category.bytes);
     addEntry(std::nullopt, tr("Free"), summary.free);
-    legend_->addStretch(1);
 }
 
 void HomeView::refresh() {

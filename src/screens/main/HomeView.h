@@ -5,7 +5,6 @@
 #include <QList>
 #include <QWidget>
 
-class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -22,6 +21,7 @@ class Refresher;
 class ScanCard;
 class StartHere;
 class StorageBar;
+class WrappingRow;
 class WritePlanCard;
 
 // Home once a report exists: how full the disk is and what fills it, what
@@ -63,7 +63,7 @@ private:
     ElidedLabel* freeSpace_;
     QLabel* fullness_;
     StorageBar* storage_;
-    QHBoxLayout* legend_;
+    WrappingRow* legend_;
     QStringList legendNames_;
     ScanCard* scanCard_;
     WritePlanCard* writePlanCard_;

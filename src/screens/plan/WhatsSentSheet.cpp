@@ -9,6 +9,7 @@
 #include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -274,6 +275,15 @@ void WhatsSentSheet::fitHeight() {
     const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(kWidth)
                                                      : layout()->totalSizeHint().height();
     setFixedHeight(height);
+}
+
+bool WhatsSentSheet::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    // A wrapped text's height settles over a few turns of the loop after it
+    // changes (examples arriving while the sheet shows): follow it.
+    if (event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return handled;
 }
 
 void WhatsSentSheet::refreshNow() {

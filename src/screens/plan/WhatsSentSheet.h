@@ -52,6 +52,9 @@ public:
     QList<QPair<QString, QString>> shownExamples() const;
     QString summaryText() const;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void refresh();
     void fitHeight();

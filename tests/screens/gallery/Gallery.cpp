@@ -24,18 +24,20 @@ QImage renderRow(const GalleryRow& row, qreal pixelRatio) {
     // Let queued refreshes and layouts settle before the grab.
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
-    QImage image;
-    if (qFuzzyCompare(pixelRatio, widget->devicePixelRatioF())) {
-        image = widget->grab().toImage();
-    } else {
-        // Drawn as on a screen of that density: the painter scales, pictures
-        // pick their sharper variants from the device's ratio.
-        image = QImage(widget->size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(pixelRatio);
-        image.fill(Qt::transparent);
-        widget->render(&image);
-    }
+    QImage image = renderWidget(*widget, pixelRatio);
     widget->hide();
+    return image;
+}
+
+QImage renderWidget(QWidget& widget, qreal pixelRatio) {
+    if (qFuzzyCompare(pixelRatio, widget.devicePixelRatioF()))
+        return widget.grab().toImage();
+    // Drawn as on a screen of that density: the painter scales, pictures
+    // pick their sharper variants from the device's ratio.
+    QImage image(widget.size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
+    image.fill(Qt::transparent);
+    widget.render(&image);
     return image;
 }
 
@@ -43,10 +45,35 @@ QList<qreal> galleryPixelRatios() {
     return {1, 2};
 }
 
-QString pictureName(const GalleryRow& row, qreal pixelRatio) {
+QString pictureName(const QString& name, qreal pixelRatio) {
     if (qFuzzyCompare(pixelRatio, 1))
-        return row.name + QStringLiteral(".png");
-    return row.name + QStringLiteral("@%1x.png").arg(pixelRatio);
+        return name + QStringLiteral(".png");
+    return name + QStringLiteral("@%1x.png").arg(pixelRatio);
+}
+
+QString pictureName(const GalleryRow& row, qreal pixelRatio) {
+    return pictureName(row.name, pixelRatio);
+}
+
+QList<GalleryRoad> galleryRoads() {
+    return {
+        {QStringLiteral("road-a"), QStringLiteral("The cleanup road, from the welcome to an "
+                                                  "emptied Trash")},
+        {QStringLiteral("road-b"), QStringLiteral("The plan road, from \"Write my plan\" to the "
+                                                  "plan restored in a new window")},
+        {QStringLiteral("road-b-fail"),
+         QStringLiteral("The plan road when the plan isn't written")},
+    };
+}
+
+QString indexEntry(const QString& name, const QString& description, const QStringList& files) {
+    if (files.isEmpty())
+        return {};
+    QString entry =
+        QStringLiteral("## %1\n\n%2\n\n![%1](%3)\n\n").arg(name, description, files.first());
+    for (qsizetype i = 1; i < files.size(); ++i)
+        entry += QStringLiteral("[%1](%1)\n\n").arg(files[i]);
+    return entry;
 }
 
 bool hasContent(const QImage& image) {
@@ -76,13 +103,12 @@ QStringList writeGallery(const QString& folder) {
             else
                 files << file;
         }
-        if (files.isEmpty())
-            continue;
-        index += QStringLiteral("## %1\n\n%2\n\n![%1](%3)\n\n")
-                     .arg(row.name, row.description, files.first());
-        for (qsizetype i = 1; i < files.size(); ++i)
-            index += QStringLiteral("[%1](%1)\n\n").arg(files[i]);
+        index += indexEntry(row.name, row.description, files);
     }
+    index += QStringLiteral("## Roads\n\nEach step of the roads the screen tests walk end to "
+                            "end, drawn as they walk them:\n\n");
+    for (const GalleryRoad& road : galleryRoads())
+        index += QStringLiteral("- [%1](roads/%2.md)\n").arg(road.title, road.name);
     QSaveFile out(QDir(folder).filePath(QStringLiteral("index.md")));
     if (!out.open(QIODevice::WriteOnly) || out.write(index.toUtf8()) < 0 || !out.commit())
         failed << QStringLiteral("index.md");

@@ -48,13 +48,30 @@ QList<GalleryRow> galleryRows();
 // density screens). A null image when it drew nothing.
 QImage renderRow(const GalleryRow& row, qreal pixelRatio = 1);
 
+// Draws a widget as it is now, at a device pixel ratio, without running the
+// event loop: what a road test shows at one of its steps.
+QImage renderWidget(QWidget& widget, qreal pixelRatio);
+
 // The ratios every row is drawn at, and the file name of a row at one.
 QList<qreal> galleryPixelRatios();
+QString pictureName(const QString& name, qreal pixelRatio);
 QString pictureName(const GalleryRow& row, qreal pixelRatio);
 
 // Writes every row's PNG at each ratio and index.md into `folder`; gives
 // the names of the pictures that failed (nothing drawn or not written).
 QStringList writeGallery(const QString& folder);
+
+// A road the end-to-end tests walk: they draw its steps into the gallery's
+// roads/ folder, as NAME-NN-STEP.png listed in NAME.md.
+struct GalleryRoad {
+    QString name;
+    QString title;
+};
+QList<GalleryRoad> galleryRoads();
+
+// One picture's part of an index: its name, description, the first file
+// shown and the others linked. Nothing without a file.
+QString indexEntry(const QString& name, const QString& description, const QStringList& files);
 
 // Whether the image holds more than one colour (a blank grab holds one).
 bool hasContent(const QImage& image);
