@@ -19,11 +19,8 @@
 namespace qm {
 
 FirstScanHome::FirstScanHome(AppModel& model, QWidget* parent)
-    : QScrollArea(parent), model_(model), refresher_(new Refresher(this, [this] { refresh(); })) {
-    setWidgetResizable(true);
-    // Its controls take the focus (and scroll it into view), not the area.
-    setFocusPolicy(Qt::NoFocus);
-    setFrameShape(QFrame::NoFrame);
+    : VerticalScrollArea(parent), model_(model),
+      refresher_(new Refresher(this, [this] { refresh(); })) {
     const Platform& platform = model_.platform();
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QScrollArea>
+#include "screens/main/VerticalScrollArea.h"
 
 class QLabel;
 class QProgressBar;
@@ -15,7 +15,7 @@ class ScanAgainButton;
 
 // The detail pane before the first report: invites the scan, follows it in
 // place while it runs, and explains the groups the results will fall into.
-class FirstScanHome : public QScrollArea {
+class FirstScanHome : public VerticalScrollArea {
     Q_OBJECT
 public:
     explicit FirstScanHome(AppModel& model, QWidget* parent = nullptr);

@@ -14,6 +14,7 @@
 #include "screens/main/StartHere.h"
 #include "screens/main/StorageBar.h"
 #include "screens/main/Theme.h"
+#include "screens/main/VerticalScrollArea.h"
 #include "screens/main/WrappingRow.h"
 #include "screens/plan/PlanStartHere.h"
 #include "screens/plan/PlanSummary.h"
@@ -104,11 +105,7 @@ HomeView::HomeView(AppModel& model, QWidget* parent)
     split->setContentsMargins(0, 0, 0, 0);
     split->setSpacing(0);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    // Its controls take the focus (and scroll it into view), not the area.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = new VerticalScrollArea;
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);

@@ -7,6 +7,7 @@
 #include "screens/main/SymbolLabel.h"
 #include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
+#include "screens/main/VerticalScrollArea.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -27,11 +28,7 @@ ScanningView::ScanningView(AppModel& model, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    // Its controls take the focus (and scroll it into view), not the area.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = new VerticalScrollArea;
     auto* page = new QWidget;
     auto* centring = new QHBoxLayout(page);
     centring->setContentsMargins(0, 0, 0, 0);

@@ -7,6 +7,7 @@
 #include "screens/main/ScanAgain.h"
 #include "screens/main/SettingsTexts.h"
 #include "screens/main/Theme.h"
+#include "screens/main/VerticalScrollArea.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -70,11 +71,7 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
     : QWidget(parent), model_(model), refresher_(new Refresher(this, [this] { refresh(); })) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    // Its controls take the focus (and scroll it into view), not the area.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = new VerticalScrollArea(this);
     auto* form = new QWidget(scroll);
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(20, 16, 20, 20);

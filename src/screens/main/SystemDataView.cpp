@@ -6,6 +6,7 @@
 #include "screens/main/SystemDataRows.h"
 #include "screens/main/Theme.h"
 #include "screens/main/TintedCard.h"
+#include "screens/main/VerticalScrollArea.h"
 #include "support/ByteCount.h"
 
 #include <QHBoxLayout>
@@ -58,9 +59,7 @@ SystemDataView::SystemDataView(AppModel& model, QWidget* parent)
                              this);
     column->addWidget(header_);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = new VerticalScrollArea(this);
     auto* page = new QWidget(scroll);
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(20, 8, 20, 20);
