@@ -8,6 +8,7 @@
 #include "screens/main/ElidedLabel.h"
 #include "screens/main/EmptyStateView.h"
 #include "screens/main/InspectorHeader.h"
+#include "screens/main/InspectorScroll.h"
 #include "screens/main/QA.h"
 #include "screens/main/Refresher.h"
 #include "screens/main/ShowInFinderButton.h"
@@ -22,7 +23,6 @@
 #include <QFutureWatcher>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -77,17 +77,9 @@ AppInspector::AppInspector(AppModel& model, AppIcons& icons, LeftoversLookup loo
                                 tr("Select an app to see what it keeps and uninstall it."), this);
     stack_->addWidget(empty_);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    // Its controls take the focus (and scroll it into view), not the area.
-    scroll_->setFocusPolicy(Qt::NoFocus);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll_);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(14);
+    scroll_ = new InspectorScroll(this);
+    QWidget* content = scroll_->widget();
+    QVBoxLayout* column = scroll_->column();
 
     icon_ = new QLabel(content);
     icon_->setFixedSize(AppIcons::kHeaderSize, AppIcons::kHeaderSize);
@@ -170,7 +162,6 @@ AppInspector::AppInspector(AppModel& model, AppIcons& icons, LeftoversLookup loo
     show_->setAttribute(Qt::WA_MacSmallSize);
     column->addWidget(show_, 0, Qt::AlignLeft);
     column->addStretch(1);
-    scroll_->setWidget(content);
     stack_->addWidget(scroll_);
 
     refresher_ = new Refresher(this, [this] { refresh(); });

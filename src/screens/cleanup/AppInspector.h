@@ -14,11 +14,12 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
 namespace qm {
+
+class InspectorScroll;
 
 class AppIcons;
 class AppModel;
@@ -104,7 +105,7 @@ private:
 
     QStackedLayout* stack_;
     EmptyStateView* empty_;
-    QScrollArea* scroll_;
+    InspectorScroll* scroll_;
     QLabel* icon_;
     QLabel* name_;
     QLabel* version_;

@@ -1,12 +1,12 @@
 #include "screens/cleanup/ConfirmPanel.h"
 
+#include "screens/main/InspectorScroll.h"
 #include "screens/main/Spinner.h"
 #include "screens/main/Theme.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QStackedLayout>
 
 namespace qm {
@@ -14,23 +14,23 @@ namespace qm {
 ConfirmPanel::ConfirmPanel(QWidget* parent) : QWidget(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    // Its controls take the focus (and scroll it into view), not the area.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = new InspectorScroll(this);
     outer->addWidget(scroll);
-
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(14);
+    QWidget* content = scroll->widget();
+    QVBoxLayout* column = scroll->column();
     parts_ = new QVBoxLayout;
     parts_->setContentsMargins(0, 0, 0, 0);
     parts_->setSpacing(14);
     column->addLayout(parts_);
+    // Every review opens with the same two lines; the host asks the question.
+    auto* before = new QLabel(tr("Before cleaning").toUpper(), content);
+    Theme::style(before, Theme::TextStyle::Caption, QFont::DemiBold, Theme::secondaryText());
+    parts_->addWidget(before);
+    question_ = new QLabel(content);
+    question_->setTextFormat(Qt::PlainText);
+    question_->setWordWrap(true);
+    Theme::style(question_, Theme::TextStyle::Title2, QFont::DemiBold);
+    parts_->addWidget(question_);
 
     auto* actionHolder = new QWidget(content);
     actions_ = new QStackedLayout(actionHolder);
@@ -72,7 +72,6 @@ ConfirmPanel::ConfirmPanel(QWidget* parent) : QWidget(parent) {
 
     column->addWidget(actionHolder);
     column->addStretch(1);
-    scroll->setWidget(content);
 }
 
 void ConfirmPanel::showProgress(int done, int total, const QString& label) {

@@ -23,7 +23,10 @@ public:
 
     explicit ConfirmPanel(QWidget* parent = nullptr);
 
-    // Where the host adds its parts, 14 apart, above the action area.
+    // "BEFORE CLEANING", then the question the host words ("Clean 5 MB?").
+    QLabel* question() const { return question_; }
+    // Where the host adds its parts, 14 apart, under the question and above
+    // the action area.
     QVBoxLayout* parts() const { return parts_; }
     // Where the host adds its confirm controls.
     QVBoxLayout* confirmArea() const { return confirm_; }
@@ -41,6 +44,7 @@ public:
 private:
     void show(Action action);
 
+    QLabel* question_;
     QVBoxLayout* parts_;
     QStackedLayout* actions_;
     QWidget* progress_;

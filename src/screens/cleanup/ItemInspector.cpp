@@ -5,6 +5,7 @@
 #include "screens/main/EmptyTrashAlert.h"
 #include "screens/main/EmptyTrashButton.h"
 #include "screens/main/InspectorHeader.h"
+#include "screens/main/InspectorScroll.h"
 #include "screens/main/Refresher.h"
 #include "screens/main/ShowInFinderButton.h"
 #include "screens/main/SymbolLabel.h"
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
 
 namespace qm {
@@ -54,17 +54,9 @@ ItemInspector::ItemInspector(AppModel& model, QWidget* parent) : QWidget(parent)
                                 tr("Select a row to see its size and when it last changed."), this);
     stack_->addWidget(empty_);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    // Its controls take the focus (and scroll it into view), not the area.
-    scroll_->setFocusPolicy(Qt::NoFocus);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll_);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(14);
+    scroll_ = new InspectorScroll(this);
+    QWidget* content = scroll_->widget();
+    QVBoxLayout* column = scroll_->column();
 
     auto* header = new InspectorHeader(nullptr, {}, content);
     name_ = header->titleLabel();
@@ -146,7 +138,6 @@ ItemInspector::ItemInspector(AppModel& model, QWidget* parent) : QWidget(parent)
     buttons->addWidget(never_, 0, Qt::AlignLeft);
     column->addLayout(buttons);
     column->addStretch(1);
-    scroll_->setWidget(content);
     stack_->addWidget(scroll_);
 
     refresher_ = new Refresher(this, [this] { refresh(); });

@@ -9,10 +9,11 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QStackedLayout;
 
 namespace qm {
+
+class InspectorScroll;
 
 class AppModel;
 class EmptyStateView;
@@ -67,7 +68,7 @@ private:
     std::optional<CleanupItem> item_;
     QStackedLayout* stack_;
     EmptyStateView* empty_;
-    QScrollArea* scroll_;
+    InspectorScroll* scroll_;
     QLabel* name_;
     QLabel* detail_;
     QLabel* size_;

@@ -126,14 +126,7 @@ ReviewView::ReviewView(AppModel& model, QWidget* parent) : QWidget(parent), mode
             [this](const QString& id) { model_.unpick(id); });
 
     panel_ = new ConfirmPanel;
-    auto* before = new QLabel(tr("Before cleaning").toUpper(), panel_);
-    Theme::style(before, Theme::TextStyle::Caption, QFont::DemiBold, Theme::secondaryText());
-    panel_->parts()->addWidget(before);
-    question_ = new QLabel(panel_);
-    question_->setTextFormat(Qt::PlainText);
-    question_->setWordWrap(true);
-    Theme::style(question_, Theme::TextStyle::Title2, QFont::DemiBold);
-    panel_->parts()->addWidget(question_);
+    question_ = panel_->question();
     bar_ = new MixBar(panel_);
     bar_->setFixedHeight(10);
     panel_->parts()->addWidget(bar_);

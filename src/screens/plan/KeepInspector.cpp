@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "screens/main/EmptyStateView.h"
 #include "screens/main/InspectorHeader.h"
+#include "screens/main/InspectorScroll.h"
 #include "screens/main/QA.h"
 #include "screens/main/Refresher.h"
 #include "screens/main/RiskGlyph.h"
@@ -13,7 +14,6 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
 
 namespace qm {
@@ -24,17 +24,9 @@ KeepInspector::KeepInspector(AppModel& model, QWidget* parent) : QWidget(parent)
                                 tr("Select a row to see why it's best left alone."), this);
     stack_->addWidget(empty_);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    // Its controls take the focus (and scroll it into view), not the area.
-    scroll_->setFocusPolicy(Qt::NoFocus);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll_);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(14);
+    scroll_ = new InspectorScroll(this);
+    QWidget* content = scroll_->widget();
+    QVBoxLayout* column = scroll_->column();
 
     auto* header =
         new InspectorHeader(new RiskGlyph(RiskGroup::Protected, 24, content), {}, content);
@@ -56,7 +48,6 @@ KeepInspector::KeepInspector(AppModel& model, QWidget* parent) : QWidget(parent)
     });
     column->addWidget(show_, 0, Qt::AlignLeft);
     column->addStretch(1);
-    scroll_->setWidget(content);
     stack_->addWidget(scroll_);
 
     refresher_ = new Refresher(this, [this] { refresh(); });

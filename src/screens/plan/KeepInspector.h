@@ -7,10 +7,11 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QStackedLayout;
 
 namespace qm {
+
+class InspectorScroll;
 
 class AppModel;
 class EmptyStateView;
@@ -43,7 +44,7 @@ private:
     std::optional<AIPlan::Keep> shown_;
     QStackedLayout* stack_;
     EmptyStateView* empty_;
-    QScrollArea* scroll_;
+    InspectorScroll* scroll_;
     QLabel* label_;
     QLabel* path_;
     QLabel* size_;

@@ -5,6 +5,7 @@
 #include "screens/main/EmptyTrashAlert.h"
 #include "screens/main/EmptyTrashButton.h"
 #include "screens/main/InspectorHeader.h"
+#include "screens/main/InspectorScroll.h"
 #include "screens/main/QA.h"
 #include "screens/main/Refresher.h"
 #include "screens/main/RiskGlyph.h"
@@ -21,7 +22,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
 
 namespace qm {
@@ -64,17 +64,9 @@ PlanInspector::PlanInspector(AppModel& model, QWidget* parent) : QWidget(parent)
         tr("Select a row to see what it is, what you'd lose and why it's suggested."), this);
     stack_->addWidget(empty_);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    // Its controls take the focus (and scroll it into view), not the area.
-    scroll_->setFocusPolicy(Qt::NoFocus);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll_);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(14);
+    scroll_ = new InspectorScroll(this);
+    QWidget* content = scroll_->widget();
+    QVBoxLayout* column = scroll_->column();
 
     glyph_ = new RiskGlyph(RiskGroup::UsuallySafe, 24, content);
     auto* header = new InspectorHeader(glyph_, {}, content);
@@ -162,7 +154,6 @@ PlanInspector::PlanInspector(AppModel& model, QWidget* parent) : QWidget(parent)
         model_.platform(), *model_.desktop(), [this] { return model_.screensHome(); }, {}, content);
     column->addWidget(show_, 0, Qt::AlignLeft);
     column->addStretch(1);
-    scroll_->setWidget(content);
     stack_->addWidget(scroll_);
 
     refresher_ = new Refresher(this, [this] { refresh(); });

@@ -9,11 +9,12 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
 namespace qm {
+
+class InspectorScroll;
 
 class AppModel;
 class EmptyStateView;
@@ -65,7 +66,7 @@ private:
     std::optional<QStringList> applicationFolders_;
     QStackedLayout* stack_;
     EmptyStateView* empty_;
-    QScrollArea* scroll_;
+    InspectorScroll* scroll_;
     RiskGlyph* glyph_;
     QLabel* title_;
     QLabel* detail_;

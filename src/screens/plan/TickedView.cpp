@@ -60,14 +60,7 @@ TickedView::TickedView(AppModel& model, QWidget* parent) : QWidget(parent), mode
     connect(delegate_, &SectionedListDelegate::buttonClicked, this, &TickedView::untick);
 
     panel_ = new ConfirmPanel;
-    auto* before = new QLabel(tr("Before cleaning").toUpper(), panel_);
-    Theme::style(before, Theme::TextStyle::Caption, QFont::DemiBold, Theme::secondaryText());
-    panel_->parts()->addWidget(before);
-    question_ = new QLabel(panel_);
-    question_->setTextFormat(Qt::PlainText);
-    question_->setWordWrap(true);
-    Theme::style(question_, Theme::TextStyle::Title2, QFont::DemiBold);
-    panel_->parts()->addWidget(question_);
+    question_ = panel_->question();
     countLine_ = new QLabel(panel_);
     countLine_->setTextFormat(Qt::PlainText);
     countLine_->setWordWrap(true);
