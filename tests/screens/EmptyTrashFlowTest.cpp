@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QTest>
 #include <functional>
@@ -18,10 +17,7 @@ namespace {
 // Runs the event loop until `done`; background work lands on the main
 // thread through it. The deadline only keeps a broken flow from hanging.
 bool waitFor(const std::function<bool()>& done) {
-    const QDeadlineTimer deadline(20000);
-    while (!done() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return QTest::qWaitFor(done, 20000);
 }
 
 QStringList trashEntries(const FixtureModel& fixture) {

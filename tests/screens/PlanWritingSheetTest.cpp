@@ -4,7 +4,6 @@
 #include "PlanServer.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -20,10 +19,7 @@ using Step = PlanServer::Step;
 namespace {
 
 bool waitFor(const std::function<bool()>& done) {
-    const QDeadlineTimer deadline(20000);
-    while (!done() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return QTest::qWaitFor(done, 20000);
 }
 
 const QString kSending = "Sending the summary";

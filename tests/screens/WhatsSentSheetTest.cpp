@@ -6,7 +6,6 @@
 #include "screens/main/Switch.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -23,10 +22,7 @@ namespace {
 // Runs the event loop until `done`; the deadline only keeps a broken flow
 // from hanging.
 bool waitFor(const std::function<bool()>& done) {
-    const QDeadlineTimer deadline(20000);
-    while (!done() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return QTest::qWaitFor(done, 20000);
 }
 
 QStringList labelTexts(const QWidget& widget) {
