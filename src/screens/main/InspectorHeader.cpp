@@ -22,15 +22,15 @@ QLabel* plainLabel(QWidget* parent, bool wrap) {
 } // namespace
 
 InspectorHeader::InspectorHeader(QWidget* leading, const Look& look, QWidget* parent)
-    : QWidget(parent), leading_(leading) {
+    : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kBlockGap);
 
     auto* top = new QHBoxLayout;
     top->setSpacing(look.leadingGap);
-    if (leading_)
-        top->addWidget(leading_, 0, look.leadingAlignment);
+    if (leading)
+        top->addWidget(leading, 0, look.leadingAlignment);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(look.lineSpacing);
     title_ = plainLabel(this, true);

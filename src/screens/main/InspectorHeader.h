@@ -29,13 +29,11 @@ public:
     // Puts `widget` after the size, on its line.
     void addBesideSize(QWidget* widget);
 
-    QWidget* leading() const { return leading_; }
     QLabel* titleLabel() const { return title_; }
     QLabel* captionLabel() const { return caption_; }
     QLabel* sizeLabel() const { return size_; }
 
 private:
-    QWidget* leading_;
     QLabel* title_;
     QLabel* caption_;
     QLabel* size_;
