@@ -5,6 +5,8 @@
 #include "cleanup/SafeRemoval.h"
 #include "platform/FolderBeneath.h"
 #include "platform/TrashMover.h"
+#include "support/ErrnoText.h"
+#include "support/PathText.h"
 #include "support/RealHome.h"
 
 #include <QCoreApplication>
@@ -12,7 +14,6 @@
 #include <QFile>
 #include <QMetaObject>
 #include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,6 +34,15 @@ const QString kUnknownCleanupText = QStringLiteral("Quillmoor doesn't know this 
 const QString kAdminLeftSomethingText =
     QStringLiteral("Some of it couldn't be removed, even with your password.");
 const QString kSnapshotCommand = QStringLiteral("tmutil.delete_local_snapshots");
+const QString kInexactHomeText =
+    QStringLiteral("Your home folder\u2019s path isn\u2019t valid UTF-8, so Quillmoor won\u2019t "
+                   "touch anything in it.");
+
+// A replacement character stands for a byte that wasn't UTF-8: written back
+// it is other bytes, and names another file.
+bool inexact(const QString& path) {
+    return path.contains(QChar::ReplacementCharacter);
+}
 
 bool goneError(int error) {
     return error == ENOENT || error == ENOTDIR;
@@ -45,7 +55,7 @@ PathType typeFromError(int error, const QString& path) {
         return {PathType::Kind::Link, {}};
     return {PathType::Kind::Unreadable,
             QStringLiteral("\u201c%1\u201d couldn't be read: %2.")
-                .arg(path, QString::fromLocal8Bit(std::strerror(error)))};
+                .arg(shortPathText(path), QString::fromStdString(errnoText(error)))};
 }
 
 PathType typeFromMode(mode_t mode) {
@@ -54,14 +64,6 @@ PathType typeFromMode(mode_t mode) {
     if (S_ISDIR(mode))
         return {PathType::Kind::Folder, {}};
     return {PathType::Kind::Other, {}};
-}
-
-// The failure text of an error from removing: a partial deletion speaks
-// through its first error.
-QString removalText(const Error& error) {
-    if (const auto* partial = dynamic_cast<const PartialDeletion*>(&error))
-        return partial->firstError().message();
-    return error.message();
 }
 
 bool runsFirst(const CleanupItem& item) {
@@ -147,7 +149,11 @@ CleanupExecutor::Cleaned CleanupExecutor::clean(const CleanupItem& item, ToolCac
     int gone = 0;
     QList<Operation> operations;
 
-    if (const auto* tool = item.disposal.asRunTool()) {
+    if (inexact(home_)) {
+        // Tools are looked for in the home too: with the wrong one, another
+        // account's programs would run.
+        failures << kInexactHomeText;
+    } else if (const auto* tool = item.disposal.asRunTool()) {
         const QStringList arguments = tool->arguments.value_or(QStringList());
         if (tool->command == kSnapshotCommand) {
             for (const QString& name : arguments)
@@ -161,9 +167,11 @@ CleanupExecutor::Cleaned CleanupExecutor::clean(const CleanupItem& item, ToolCac
                 operations.clear();
                 failures << kSnapshotText;
             }
-        } else if (const std::optional<QString> failure =
+        } else if (const std::optional<Outcome> failure =
                        runToolItem(tool->command, tool->arguments, item.paths, cache)) {
-            failures << *failure;
+            failures << failure->message;
+            if (failure->kind == Outcome::Kind::Partly)
+                ++removed;
         }
     } else {
         const Kind kind = item.disposal.kind();
@@ -249,10 +257,9 @@ CleanupExecutor::Cleaned CleanupExecutor::clean(const CleanupItem& item, ToolCac
     return {{item.id, item.name, item.detail, item.bytes, item.disposal, outcome}, operations};
 }
 
-std::optional<QString> CleanupExecutor::runToolItem(const QString& id,
-                                                    const std::optional<QStringList>& arguments,
-                                                    const QStringList& paths,
-                                                    ToolCache& cache) const {
+std::optional<CleanupRecord::Outcome>
+CleanupExecutor::runToolItem(const QString& id, const std::optional<QStringList>& arguments,
+                             const QStringList& paths, ToolCache& cache) const {
     std::optional<ToolCommand> command;
     if (arguments) {
         const auto& table = ToolCommand::argumentCommands();
@@ -268,7 +275,7 @@ std::optional<QString> CleanupExecutor::runToolItem(const QString& id,
             command = entry->second;
     }
     if (!command)
-        return kUnknownCleanupText;
+        return Outcome::failed(kUnknownCleanupText);
 
     const QString key = (QStringList{id} + arguments.value_or(QStringList())).join(QChar(0));
     auto cached = cache.find(key);
@@ -280,7 +287,7 @@ std::optional<QString> CleanupExecutor::runToolItem(const QString& id,
     case ToolOutcome::Kind::Ran:
         return std::nullopt;
     case ToolOutcome::Kind::Failed:
-        return outcome.message;
+        return Outcome::failed(outcome.message);
     case ToolOutcome::Kind::NotInstalled:
         break;
     }
@@ -292,18 +299,36 @@ std::optional<QString> CleanupExecutor::runToolItem(const QString& id,
                                           insideHome(path, home_);
                                });
     if (!emptiesItself)
-        return command->tool +
-               QStringLiteral(" isn't installed here, so its cleanup couldn't run.");
+        return Outcome::failed(
+            command->tool + QStringLiteral(" isn't installed here, so its cleanup couldn't run."));
+    // Emptied as the tool would: what went is measured, so a folder that is a
+    // link (nothing emptied) or a mount left inside (some emptied) says so.
+    bool someRemoved = false;
+    std::optional<QString> firstFailure;
     for (const QString& path : paths) {
-        if (facts_.type(path).kind != PathType::Kind::Folder)
-            continue;
-        try {
-            emptyFolder(path);
-        } catch (const Error& error) {
-            return removalText(error);
+        const PathType type = facts_.type(path);
+        std::optional<QString> failure;
+        if (type.kind == PathType::Kind::Link) {
+            failure = kLinkText;
+        } else if (type.kind == PathType::Kind::Unreadable) {
+            failure = type.error;
+        } else if (type.kind == PathType::Kind::Folder) {
+            try {
+                emptyFolder(path);
+                someRemoved = true;
+            } catch (const PartialDeletion& partial) {
+                someRemoved = true;
+                failure = partial.firstError().message();
+            } catch (const Error& error) {
+                failure = error.message();
+            }
         }
+        if (failure && !firstFailure)
+            firstFailure = failure;
     }
-    return std::nullopt;
+    if (!firstFailure)
+        return std::nullopt;
+    return someRemoved ? Outcome::partly(*firstFailure) : Outcome::failed(*firstFailure);
 }
 
 void CleanupExecutor::emptyFolder(const QString& folder) const {
@@ -359,6 +384,10 @@ void CleanupExecutor::trashItem(const QString& path) const {
 }
 
 PathType CleanupExecutor::pathType(const QString& path, const QString& home) {
+    if (inexact(home))
+        return {PathType::Kind::Unreadable, kInexactHomeText};
+    if (inexact(path))
+        return {PathType::Kind::Unreadable, refusalReason(path)->message};
     struct stat info {};
     if (!insideHome(path, home)) {
         // Only reached for the administrator's few places, which its script

@@ -137,10 +137,12 @@ public:
     // One item: its entry and the administrator operations it needs.
     Cleaned clean(const CleanupItem& item, ToolCache& cache) const;
 
-    // The tool part of an item: nothing when it succeeded, else the failure text.
-    std::optional<QString> runToolItem(const QString& id,
-                                       const std::optional<QStringList>& arguments,
-                                       const QStringList& paths, ToolCache& cache) const;
+    // The tool part of an item: nothing when it succeeded, else its outcome
+    // (failed, or partly when the fallback emptied some of the cache folders).
+    std::optional<CleanupRecord::Outcome> runToolItem(const QString& id,
+                                                      const std::optional<QStringList>& arguments,
+                                                      const QStringList& paths,
+                                                      ToolCache& cache) const;
 
     // Removes every entry of `folder`, which stays. Throws the listing error,
     // PartialDeletion when some entries went and some didn't, or the first

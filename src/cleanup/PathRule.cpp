@@ -43,9 +43,10 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
         if (path.contains(wildcard))
             return notHere();
     }
-    // Kept on purpose: the system reads a path only up to a NUL, so such a
-    // text names another place.
-    if (path.contains(QChar(u'\0')))
+    // Kept on purpose: the system reads a path only up to a NUL, and a
+    // replacement character stands for a byte that wasn't UTF-8 and is
+    // written back as other bytes, so such a text names another place.
+    if (path.contains(QChar(u'\0')) || path.contains(QChar::ReplacementCharacter))
         return notHere();
 
     const QList<QStringView> parts = path.split(u'/', Qt::SkipEmptyParts);

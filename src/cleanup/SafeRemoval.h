@@ -6,7 +6,9 @@ namespace qm {
 
 // Removal helpers for the cleanup, on the descriptor remover: every path is
 // reached from the trusted `base` (the home folder, or the Trash) without
-// following a link, and removal never leaves the file system it starts on.
+// following a link, and removal never leaves the file system it starts on. A
+// base or path holding U+FFFD (a byte that wasn't UTF-8) is refused, as the
+// path rule refuses it.
 
 // Removes every entry of `folder` (the base or a folder below it); the folder
 // itself stays. Throws qm::Error when the folder can't be opened or listed,

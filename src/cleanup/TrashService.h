@@ -12,8 +12,11 @@ namespace qm {
 // Under the macOS profile the Trash is one folder of entries; under the Linux
 // profile the entries live in its files/ folder, each with a record in
 // info/NAME.trashinfo. A missing Trash counts as empty; one that can't be
-// read gives nothing. Keeps no state; every call reads the disk and may take
-// long, so callers run it on a background task.
+// read gives nothing. The Trash folder, files/ and info/ are each opened once
+// without following a link, and every entry and record is removed through
+// them: a Trash, files/ or info/ that is a link is not the user's Trash, and
+// nothing past it is touched. Keeps no state; every call reads the disk and
+// may take long, so callers run it on a background task.
 class TrashService {
 public:
     struct Contents {
@@ -33,11 +36,14 @@ public:
     // trashFolder of the real home).
     TrashService(const Platform& platform, QString trash);
 
+    // Nothing when the Trash is a link, or its path isn't exact.
     std::optional<Contents> contents() const;
 
     // Removes every entry (never ".DS_Store"), with its record and its line
     // in the folder-size cache; an entry that can't be removed is counted in
-    // `failed` and stays, with its record.
+    // `failed` and stays, with its record. Throws qm::Error, touching
+    // nothing, when the Trash, files/ or info/ is a link (the text names it)
+    // or the Trash's path holds a byte that wasn't UTF-8.
     std::optional<EmptyResult> empty() const;
 
     // The allocated size of the file or folder tree at `path`: links count 0
@@ -49,6 +55,12 @@ public:
     QString entriesFolder() const;
 
 private:
+    struct Opened;
+    // The Trash's folders; nothing when they can't be read. Throws qm::Error
+    // for a link or an inexact path.
+    std::optional<Opened> open() const;
+    std::optional<Contents> measure(const Opened& opened) const;
+
     const Platform* platform_;
     QString trash_;
 };

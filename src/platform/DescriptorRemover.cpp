@@ -1,10 +1,10 @@
 #include "platform/DescriptorRemover.h"
 
 #include "support/ErrnoText.h"
+#include "support/PathText.h"
 
 #include <QFile>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -51,40 +51,205 @@ FolderFacts factsOf(int fd) {
     return facts;
 }
 
-// The names in an open folder, in listing order; an errno on failure.
-int listNames(int fd, std::vector<QByteArray>* names) {
-    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    if (copy < 0)
-        return errno;
-    DIR* folder = ::fdopendir(copy);
-    if (!folder) {
-        const int error = errno;
-        ::close(copy);
-        return error;
-    }
-    int error = 0;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(folder);
-        if (!entry) {
-            error = errno;
-            break;
-        }
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-            continue;
-        names->emplace_back(name);
-    }
-    ::closedir(folder);
-    return error;
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+
+int openFolderAt(int parentFd, const QByteArray& name) {
+    int fd;
+    do {
+        fd = ::openat(parentFd, name.constData(), kFolderFlags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
 }
 
-void emptyOpenFolder(int fd, dev_t device, const QByteArray& path, RemovalReport& report);
+// Opens the folder `name` of `parentFd` to remove what is inside: 0, or the
+// errno that says why not (ENOENT when it went meanwhile, EXDEV when it lies on
+// another file system). Never follows a link: if the folder was swapped for
+// one since the unlink said it is a folder, the open fails and nothing below
+// the link is touched.
+int openForRemoval(int parentFd, const QByteArray& name, dev_t device, UniqueFd& folder,
+                   struct stat& info) {
+    const int fd = openFolderAt(parentFd, name);
+    if (fd < 0) {
+        // ENOTDIR or ELOOP: not a folder after all, so the unlink's own
+        // refusal was the real failure.
+        return errno == ENOTDIR || errno == ELOOP ? EPERM : errno;
+    }
+    folder.reset(fd);
+    const FolderFacts facts = factsOf(folder.get());
+    if (facts.error != 0)
+        return facts.error;
+    if (::fstat(folder.get(), &info) != 0)
+        return errno;
+    if (facts.device != device || facts.mountRoot)
+        return EXDEV;
+    return 0;
+}
+
+// Removes everything inside one folder tree, depth first, holding at most
+// `budget` of its folders open.
+class TreeRemoval {
+public:
+    TreeRemoval(dev_t device, int budget, RemovalReport& report)
+        : device_(device), budget_(budget), report_(report) {}
+
+    // Empties the open folder `top` (at `path`), which stays.
+    void empty(UniqueFd top, const QByteArray& path) {
+        path_ = path;
+        struct stat info {};
+        if (::fstat(top.get(), &info) != 0) {
+            fail(report_, errno, path_);
+            return;
+        }
+        push(std::move(top), {}, info);
+        while (step()) {
+        }
+    }
+
+private:
+    struct Level {
+        QByteArray name; // in the folder above
+        dev_t device = 0;
+        ino_t inode = 0;
+        UniqueFd fd; // closed while the budget is spent deeper down
+        std::vector<QByteArray> names;
+        std::size_t next = 0;
+        int listError = 0;
+        qsizetype pathEnd = 0; // the length of its path in path_
+    };
+
+    void push(UniqueFd fd, const QByteArray& name, const struct stat& info) {
+        Level level;
+        level.name = name;
+        level.device = info.st_dev;
+        level.inode = info.st_ino;
+        // Remove what was listed even when the listing broke off.
+        level.listError = listFolderNames(fd.get(), &level.names);
+        level.fd = std::move(fd);
+        if (!name.isEmpty())
+            path_ = joined(path_, name);
+        level.pathEnd = path_.size();
+        levels_.push_back(std::move(level));
+        ++held_;
+        keepWithinBudget();
+    }
+
+    // Closes the shallowest folders held (never the top nor the current one)
+    // until the budget holds.
+    void keepWithinBudget() {
+        for (std::size_t i = 1; held_ > budget_ && i + 1 < levels_.size(); ++i) {
+            if (levels_[i].fd.valid()) {
+                levels_[i].fd.reset();
+                --held_;
+            }
+        }
+    }
+
+    // Makes sure the deepest level is open: reopened by name from the nearest
+    // folder held above it, each step checked to be the folder it was. The
+    // deepest ones opened on the way stay held, as the budget allows: they
+    // come next.
+    bool reopenDeepest() {
+        const std::size_t target = levels_.size() - 1;
+        if (levels_[target].fd.valid())
+            return true;
+        std::size_t from = target;
+        while (!levels_[from].fd.valid())
+            --from; // the top is always held
+        const std::size_t free = budget_ > held_ ? static_cast<std::size_t>(budget_ - held_) : 1;
+        const std::size_t keepFrom = target + 1 > free ? target + 1 - free : 0;
+        UniqueFd passing;
+        int current = levels_[from].fd.get();
+        for (std::size_t k = from + 1; k <= target; ++k) {
+            Level& level = levels_[k];
+            const QByteArray path = path_.left(level.pathEnd);
+            const int fd = openFolderAt(current, level.name);
+            if (fd < 0) {
+                // Gone, or no longer a folder: it was moved or swapped meanwhile.
+                const int error = errno;
+                fail(report_,
+                     error == ENOENT || error == ENOTDIR || error == ELOOP ? ESTALE : error, path);
+                return false;
+            }
+            UniqueFd opened(fd);
+            struct stat info {};
+            if (::fstat(opened.get(), &info) != 0) {
+                fail(report_, errno, path);
+                return false;
+            }
+            if (info.st_dev != level.device || info.st_ino != level.inode) {
+                fail(report_, ESTALE, path);
+                return false;
+            }
+            current = opened.get();
+            if (k >= keepFrom) {
+                level.fd = std::move(opened);
+                ++held_;
+            } else {
+                passing = std::move(opened);
+            }
+        }
+        return true;
+    }
+
+    // One entry removed or one folder entered or finished; false when done.
+    bool step() {
+        Level& level = levels_.back();
+        if (level.next == level.names.size()) {
+            if (level.listError != 0)
+                fail(report_, level.listError, path_);
+            if (levels_.size() == 1)
+                return false;
+            const QByteArray name = level.name;
+            if (level.fd.valid())
+                --held_;
+            levels_.pop_back();
+            path_.truncate(levels_.back().pathEnd);
+            if (!reopenDeepest())
+                return false;
+            if (::unlinkat(levels_.back().fd.get(), name.constData(), AT_REMOVEDIR) == 0)
+                ++report_.removed;
+            else if (!goneError(errno))
+                fail(report_, errno, joined(path_, name));
+            return true;
+        }
+        const QByteArray name = level.names[level.next++];
+        const int parentFd = level.fd.get();
+        if (::unlinkat(parentFd, name.constData(), 0) == 0) {
+            ++report_.removed;
+            return true;
+        }
+        const int error = errno;
+        if (goneError(error))
+            return true;
+        if (error != EISDIR && error != EPERM) {
+            fail(report_, error, joined(path_, name));
+            return true;
+        }
+        UniqueFd folder;
+        struct stat info {};
+        const int refused = openForRemoval(parentFd, name, device_, folder, info);
+        if (refused == ENOENT)
+            return true;
+        if (refused != 0) {
+            fail(report_, refused, joined(path_, name));
+            return true;
+        }
+        push(std::move(folder), name, info);
+        return true;
+    }
+
+    dev_t device_;
+    int budget_;
+    RemovalReport& report_;
+    std::vector<Level> levels_;
+    int held_ = 0;
+    QByteArray path_;
+};
 
 // Removes `name` in the open folder `parentFd` (whose path is `parentPath`),
 // never leaving `device`.
 void removeEntry(int parentFd, const QByteArray& parentPath, const QByteArray& name, dev_t device,
-                 RemovalReport& report, bool* gone) {
+                 int budget, RemovalReport& report, bool* gone) {
     const QByteArray path = joined(parentPath, name);
     if (::unlinkat(parentFd, name.constData(), 0) == 0) {
         ++report.removed;
@@ -100,37 +265,20 @@ void removeEntry(int parentFd, const QByteArray& parentPath, const QByteArray& n
         fail(report, error, path);
         return;
     }
-    // A folder (Linux says EISDIR; some file systems say EPERM). Open it
-    // without following a link: if it was swapped for one meanwhile, the open
-    // fails and nothing below the link is touched.
-    int fd;
-    do {
-        fd = ::openat(parentFd, name.constData(),
-                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        error = errno;
-        if (error == ENOENT) {
-            if (gone)
-                *gone = true;
-        } else {
-            // ENOTDIR or ELOOP: not a folder after all, so the unlink's own
-            // refusal was the real failure.
-            fail(report, error == ENOTDIR || error == ELOOP ? EPERM : error, path);
-        }
+    // A folder (Linux says EISDIR; some file systems say EPERM).
+    UniqueFd folder;
+    struct stat info {};
+    const int refused = openForRemoval(parentFd, name, device, folder, info);
+    if (refused == ENOENT) {
+        if (gone)
+            *gone = true;
         return;
     }
-    const UniqueFd folder(fd);
-    const FolderFacts facts = factsOf(folder.get());
-    if (facts.error != 0) {
-        fail(report, facts.error, path);
+    if (refused != 0) {
+        fail(report, refused, path);
         return;
     }
-    if (facts.device != device || facts.mountRoot) {
-        fail(report, EXDEV, path);
-        return;
-    }
-    emptyOpenFolder(folder.get(), device, path, report);
+    TreeRemoval(device, budget, report).empty(std::move(folder), path);
     if (::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) == 0) {
         ++report.removed;
         return;
@@ -144,14 +292,9 @@ void removeEntry(int parentFd, const QByteArray& parentPath, const QByteArray& n
     fail(report, error, path);
 }
 
-void emptyOpenFolder(int fd, dev_t device, const QByteArray& path, RemovalReport& report) {
-    std::vector<QByteArray> names;
-    const int listError = listNames(fd, &names);
-    // Remove what was listed even when the listing broke off.
-    for (const QByteArray& name : names)
-        removeEntry(fd, path, name, device, report, nullptr);
-    if (listError != 0)
-        fail(report, listError, path);
+bool plainName(const QByteArray& name) {
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') &&
+           !name.contains('\0');
 }
 
 } // namespace
@@ -159,9 +302,13 @@ void emptyOpenFolder(int fd, dev_t device, const QByteArray& path, RemovalReport
 QString RemovalReport::errorText() const {
     if (firstError == 0)
         return {};
-    const QString path = QFile::decodeName(firstErrorPath);
+    const QString path = shortPathText(QFile::decodeName(firstErrorPath));
     if (firstError == EXDEV)
         return QStringLiteral("\u201c%1\u201d is on another file system, so it was left alone.")
+            .arg(path);
+    if (firstError == ESTALE)
+        return QStringLiteral("\u201c%1\u201d changed while it was being removed, so the rest of "
+                              "it was left alone.")
             .arg(path);
     return QStringLiteral("\u201c%1\u201d couldn't be removed: %2.")
         .arg(path, QString::fromStdString(errnoText(firstError)));
@@ -171,13 +318,25 @@ DescriptorRemover::DescriptorRemover(QByteArray base, Resolution resolution)
     : base_(std::move(base)), resolution_(resolution) {}
 
 DescriptorRemover::DescriptorRemover(const QString& base, Resolution resolution)
-    : DescriptorRemover(QFile::encodeName(base), resolution) {}
+    : DescriptorRemover(QFile::encodeName(base), resolution) {
+    inexact_ = base.contains(QChar::ReplacementCharacter);
+}
 
 RemovalReport DescriptorRemover::remove(const QString& path) const {
+    if (path.contains(QChar::ReplacementCharacter)) {
+        RemovalReport report;
+        fail(report, EINVAL, QFile::encodeName(path));
+        return report;
+    }
     return remove(QFile::encodeName(path));
 }
 
 RemovalReport DescriptorRemover::empty(const QString& path) const {
+    if (path.contains(QChar::ReplacementCharacter)) {
+        RemovalReport report;
+        fail(report, EINVAL, QFile::encodeName(path));
+        return report;
+    }
     return empty(QFile::encodeName(path));
 }
 
@@ -187,14 +346,14 @@ RemovalReport DescriptorRemover::remove(const QByteArray& path) const {
     while (trimmed.size() > 1 && trimmed.endsWith('/'))
         trimmed.chop(1);
     QByteArray relative;
-    if (!relativeBeneath(base_, trimmed, &relative) || relative.isEmpty()) {
+    if (inexact_ || !relativeBeneath(base_, trimmed, &relative) || relative.isEmpty()) {
         fail(report, EINVAL, path);
         return report;
     }
     const qsizetype slash = relative.lastIndexOf('/');
     const QByteArray parentRelative = slash < 0 ? QByteArray() : relative.left(slash);
     const QByteArray name = relative.mid(slash + 1);
-    if (name.isEmpty() || name == "." || name == "..") {
+    if (!plainName(name)) {
         fail(report, EINVAL, path);
         return report;
     }
@@ -205,26 +364,37 @@ RemovalReport DescriptorRemover::remove(const QByteArray& path) const {
     }
     const OpenedFolder parent = openFolderBeneath(base.fd.get(), parentRelative, resolution_);
     if (parent.error != 0) {
+        // The resolver passed no link when it says ENOENT or ENOTDIR.
         if (goneError(parent.error))
             report.alreadyGone = true;
         else
             fail(report, parent.error, path);
         return report;
     }
-    const FolderFacts facts = factsOf(parent.fd.get());
-    if (facts.error != 0) {
-        fail(report, facts.error, path);
+    const QByteArray parentPath = trimmed.left(trimmed.size() - name.size() - 1);
+    return removeAt(parent.fd.get(), parentPath, name);
+}
+
+RemovalReport DescriptorRemover::removeAt(int folderFd, const QByteArray& folderPath,
+                                          const QByteArray& name) const {
+    RemovalReport report;
+    if (!plainName(name)) {
+        fail(report, EINVAL, joined(folderPath, name));
         return report;
     }
-    const QByteArray parentPath = trimmed.left(trimmed.size() - name.size() - 1);
-    removeEntry(parent.fd.get(), parentPath, name, facts.device, report, &report.alreadyGone);
+    const FolderFacts facts = factsOf(folderFd);
+    if (facts.error != 0) {
+        fail(report, facts.error, joined(folderPath, name));
+        return report;
+    }
+    removeEntry(folderFd, folderPath, name, facts.device, budget_, report, &report.alreadyGone);
     return report;
 }
 
 RemovalReport DescriptorRemover::empty(const QByteArray& path) const {
     RemovalReport report;
     QByteArray relative;
-    if (!relativeBeneath(base_, path, &relative)) {
+    if (inexact_ || !relativeBeneath(base_, path, &relative)) {
         fail(report, EINVAL, path);
         return report;
     }
@@ -233,7 +403,7 @@ RemovalReport DescriptorRemover::empty(const QByteArray& path) const {
         fail(report, base.error, base_);
         return report;
     }
-    const OpenedFolder folder = openFolderBeneath(base.fd.get(), relative, resolution_);
+    OpenedFolder folder = openFolderBeneath(base.fd.get(), relative, resolution_);
     if (folder.error != 0) {
         fail(report, folder.error, path);
         return report;
@@ -246,7 +416,7 @@ RemovalReport DescriptorRemover::empty(const QByteArray& path) const {
     QByteArray trimmed = path;
     while (trimmed.size() > 1 && trimmed.endsWith('/'))
         trimmed.chop(1);
-    emptyOpenFolder(folder.fd.get(), facts.device, trimmed, report);
+    TreeRemoval(facts.device, budget_, report).empty(std::move(folder.fd), trimmed);
     return report;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -40,13 +41,14 @@ OpenedFolder componentWise(int baseFd, const QByteArray& relative) {
         } while (next < 0 && errno == EINTR);
         if (next < 0) {
             int error = errno;
-            // With O_DIRECTORY a link at the end reads as ENOTDIR; a link is
-            // not a missing folder, so say so.
+            // With O_DIRECTORY a link reads as ENOTDIR; a link is not a
+            // missing folder. ENOTDIR stays only for a file seen there now:
+            // a link, or an entry that changed since the open (a folder
+            // swapped with a link and back), may lead elsewhere.
             struct stat info {};
-            if (error == ENOTDIR &&
-                ::fstatat(current.fd.get(), component.constData(), &info, AT_SYMLINK_NOFOLLOW) ==
-                    0 &&
-                S_ISLNK(info.st_mode))
+            if (error == ENOTDIR && (::fstatat(current.fd.get(), component.constData(), &info,
+                                               AT_SYMLINK_NOFOLLOW) != 0 ||
+                                     S_ISLNK(info.st_mode) || S_ISDIR(info.st_mode)))
                 error = ELOOP;
             return {UniqueFd(), error};
         }
@@ -106,6 +108,35 @@ bool relativeBeneath(const QByteArray& base, const QByteArray& path, QByteArray*
         return false;
     *relative = path.mid(prefix.size());
     return true;
+}
+
+int listFolderNames(int fd, std::vector<QByteArray>* names) {
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (copy < 0)
+        return errno;
+    DIR* folder = ::fdopendir(copy);
+    if (!folder) {
+        const int error = errno;
+        ::close(copy);
+        return error;
+    }
+    // The copy shares its position with `fd`: start from the top every time.
+    ::rewinddir(folder);
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(folder);
+        if (!entry) {
+            error = errno;
+            break;
+        }
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        names->emplace_back(name);
+    }
+    ::closedir(folder);
+    return error;
 }
 
 } // namespace qm

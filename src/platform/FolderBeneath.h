@@ -3,6 +3,7 @@
 #include "platform/UniqueFd.h"
 
 #include <QByteArray>
+#include <vector>
 
 namespace qm {
 
@@ -25,7 +26,9 @@ struct OpenedFolder {
 // any symbolic link on the way (the last component included) and without
 // leaving the base. `relative` is a plain relative path: an empty text or "."
 // components name the base itself; ".." components and a leading "/" are
-// refused with EINVAL. A link on the way gives ELOOP, a file ENOTDIR.
+// refused with EINVAL. A link on the way gives ELOOP, a file ENOTDIR, a
+// missing folder ENOENT; an entry that changed while it was read counts as a
+// link. So ENOENT and ENOTDIR say that no link was passed.
 OpenedFolder openFolderBeneath(int baseFd, const QByteArray& relative,
                                Resolution resolution = Resolution::Automatic);
 
@@ -38,5 +41,10 @@ OpenedFolder openBaseFolder(const QByteArray& absolutePath);
 // text after base + "/", or the empty text for the base itself. Nothing when
 // `path` is neither the base nor inside it, or when either is not absolute.
 bool relativeBeneath(const QByteArray& base, const QByteArray& path, QByteArray* relative);
+
+// Appends the names in the open folder `fd` ("." and ".." left out), in
+// listing order; returns 0, or the errno that broke the listing off (the
+// names read until then are kept). Every call lists from the start.
+int listFolderNames(int fd, std::vector<QByteArray>* names);
 
 } // namespace qm

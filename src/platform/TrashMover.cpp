@@ -29,23 +29,33 @@ QString systemText(int error) {
 
 [[noreturn]] void refuse(const QString& path, const QString& why) {
     throw Error(QStringLiteral("\u201c%1\u201d couldn't be moved to the Trash: %2")
-                    .arg(QDir::toNativeSeparators(path), why));
+                    .arg(shortPathText(QDir::toNativeSeparators(path)), why));
 }
 
 [[noreturn]] void refuseWithErrno(const QString& path, int error) {
     refuse(path, systemText(error) + u'.');
 }
 
-// Opens (making it 0700 when missing) the folder `name` inside `parentFd`.
-UniqueFd openOrMake(int parentFd, const char* name, const QString& trash) {
-    if (::mkdirat(parentFd, name, 0700) != 0 && errno != EEXIST)
-        throw Error(QStringLiteral("The Trash folder \u201c%1\u201d couldn't be made: %2.")
-                        .arg(trash, systemText(errno)));
-    const int fd = ::openat(parentFd, name, kFolderFlags);
-    if (fd < 0)
-        throw Error(QStringLiteral("The Trash folder \u201c%1\u201d couldn't be opened: %2.")
-                        .arg(trash, systemText(errno)));
-    return UniqueFd(fd);
+// Opens (making it 0700 when missing) the folder `name` inside `parentFd`
+// (AT_FDCWD for an absolute `name`) without following a link there: a Trash,
+// files/ or info/ that is a link is not the user's Trash.
+UniqueFd openOrMake(int parentFd, const QByteArray& name, const QString& path,
+                    const QString& folder) {
+    if (::mkdirat(parentFd, name.constData(), 0700) != 0 && errno != EEXIST)
+        refuse(path, QStringLiteral("the Trash folder \u201c%1\u201d couldn't be made: %2.")
+                         .arg(folder, systemText(errno)));
+    const int fd = ::openat(parentFd, name.constData(), kFolderFlags);
+    if (fd >= 0)
+        return UniqueFd(fd);
+    const int error = errno;
+    struct stat info {};
+    if ((error == ELOOP || error == ENOTDIR) &&
+        ::fstatat(parentFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(info.st_mode))
+        refuse(path,
+               QStringLiteral("\u201c%1\u201d is a link, so it isn't your Trash.").arg(folder));
+    refuse(path, QStringLiteral("the Trash folder \u201c%1\u201d couldn't be opened: %2.")
+                     .arg(folder, systemText(error)));
 }
 
 bool writeAll(int fd, const QByteArray& bytes) {
@@ -79,6 +89,11 @@ QByteArray TrashMover::trashInfo(const QString& path, const QDateTime& deletedAt
 QString TrashMover::moveToTrash(const QString& path) const {
     if (!home_.startsWith(u'/') || !trash_.startsWith(u'/'))
         refuse(path, QStringLiteral("the home and Trash folders must be absolute paths."));
+    // A replacement character stands for a byte that wasn't UTF-8; written
+    // back it is other bytes, so the text names another file.
+    for (const QString* text : {&path, &home_, &trash_})
+        if (text->contains(QChar::ReplacementCharacter) || text->contains(QChar(0)))
+            refuse(path, QStringLiteral("its path isn't exact, so Quillmoor won't touch it."));
     const QString trimmed = withoutTrailingSlashes(path).toString();
     QByteArray relative;
     if (!relativeBeneath(QFile::encodeName(home_), QFile::encodeName(trimmed), &relative) ||
@@ -105,19 +120,15 @@ QString TrashMover::moveToTrash(const QString& path) const {
     if (::fstatat(parent.fd.get(), leaf.constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
         refuseWithErrno(path, errno);
 
-    const QByteArray trashPath = QFile::encodeName(trash_);
+    const QByteArray trashPath = QFile::encodeName(trashTrimmed);
     if (!QDir().mkpath(QFile::decodeName(trashPath.left(trashPath.lastIndexOf('/') + 1))))
-        throw Error(
-            QStringLiteral("The Trash folder \u201c%1\u201d couldn't be made.").arg(trash_));
-    if (::mkdir(trashPath.constData(), 0700) != 0 && errno != EEXIST)
-        throw Error(QStringLiteral("The Trash folder \u201c%1\u201d couldn't be made: %2.")
-                        .arg(trash_, systemText(errno)));
-    const OpenedFolder trash = openBaseFolder(trashPath);
-    if (trash.error != 0)
-        throw Error(QStringLiteral("The Trash folder \u201c%1\u201d couldn't be opened: %2.")
-                        .arg(trash_, systemText(trash.error)));
-    const UniqueFd files = openOrMake(trash.fd.get(), "files", trash_);
-    const UniqueFd info = openOrMake(trash.fd.get(), "info", trash_);
+        refuse(path,
+               QStringLiteral("the Trash folder \u201c%1\u201d couldn't be made.").arg(trash_));
+    const UniqueFd trash = openOrMake(AT_FDCWD, trashPath, path, trashTrimmed);
+    const UniqueFd files =
+        openOrMake(trash.get(), "files", path, trashTrimmed + QStringLiteral("/files"));
+    const UniqueFd info =
+        openOrMake(trash.get(), "info", path, trashTrimmed + QStringLiteral("/info"));
 
     struct stat filesInfo {};
     if (::fstat(files.get(), &filesInfo) != 0)

@@ -56,25 +56,35 @@ void writeFileAtomically(const QString& path, QByteArrayView data) {
     const QFileInfo target(path);
     const QString folder = target.path();
     makePrivateFolder(folder);
+    const int folderFd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        throw Error(systemMessage(QStringLiteral("Couldn't write"), path, errno));
+    const FileDescriptor held(folderFd);
+    writeFileAtomicallyIn(held.get(), QFile::encodeName(target.fileName()), data, path);
+}
 
-    QByteArray tempPath;
+void writeFileAtomicallyIn(int folderFd, const QByteArray& name, QByteArrayView data,
+                           const QString& shownPath) {
+    QByteArray tempName;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        tempPath = QFile::encodeName(
-            QStringLiteral("%1/.%2.%3.tmp")
-                .arg(folder, target.fileName())
-                .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
-        fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        tempName = '.' + name + '.' +
+                   QByteArray::number(QRandomGenerator::global()->generate64(), 16)
+                       .rightJustified(16, '0') +
+                   ".tmp";
+        fd = ::openat(folderFd, tempName.constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             break;
     }
     if (fd < 0)
-        throw Error(systemMessage(QStringLiteral("Couldn't write"), path, errno));
+        throw Error(systemMessage(QStringLiteral("Couldn't write"), shownPath, errno));
 
     FileDescriptor file(fd);
     auto fail = [&](int error) {
-        ::unlink(tempPath.constData());
-        throw Error(systemMessage(QStringLiteral("Couldn't write"), path, error));
+        ::unlinkat(folderFd, tempName.constData(), 0);
+        throw Error(systemMessage(QStringLiteral("Couldn't write"), shownPath, error));
     };
     const char* bytes = data.data();
     qsizetype left = data.size();
@@ -92,16 +102,11 @@ void writeFileAtomically(const QString& path, QByteArrayView data) {
         fail(errno);
     if (::close(file.release()) != 0)
         fail(errno);
-    if (::rename(tempPath.constData(), QFile::encodeName(path).constData()) != 0)
+    if (::renameat(folderFd, tempName.constData(), folderFd, name.constData()) != 0)
         fail(errno);
 
     // Make the rename itself durable; a failure here no longer loses data.
-    const int folderFd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
+    ::fsync(folderFd);
 }
 
 } // namespace qm

@@ -51,4 +51,20 @@ QString numberedName(QStringView name, qint64 n) {
     return result;
 }
 
+QString shortPathText(QStringView path, qsizetype keep) {
+    if (path.size() <= 2 * keep + 1)
+        return path.toString();
+    // Never cut a character that takes two UTF-16 units in half.
+    qsizetype head = keep;
+    if (path[head - 1].isHighSurrogate())
+        --head;
+    qsizetype tail = keep;
+    if (path[path.size() - tail].isLowSurrogate())
+        --tail;
+    QString shortened = path.left(head).toString();
+    shortened += QChar(0x2026);
+    shortened += path.right(tail);
+    return shortened;
+}
+
 } // namespace qm

@@ -28,4 +28,8 @@ QStringView withoutExtension(QStringView name);
 // The n-th name tried for `name` when it is taken: "stem n.ext" (n from 2).
 QString numberedName(QStringView name, qint64 n);
 
+// A path as an outcome text names it: a long one keeps its first and last
+// `keep` characters with an ellipsis between; a shorter one stays whole.
+QString shortPathText(QStringView path, qsizetype keep = 200);
+
 } // namespace qm

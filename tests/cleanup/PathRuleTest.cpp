@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace qm;
 
@@ -176,12 +177,25 @@ TEST(PathRuleProfiles, LinuxRefusesEverythingMacOSRefuses) {
 
 } // namespace
 
-TEST(PathRuleInput, NulCharacterIsNotExact) {
-    // Cut at the NUL, this deep path would name a main folder of the home.
-    const QString path = QStringLiteral("/home/a/Documents") + QChar(u'\0') + QStringLiteral("/x");
-    for (const Platform* platform : {&Platform::forLinux(), &Platform::forMacOS()}) {
-        const auto refusal = refusalReason(path, *platform);
-        ASSERT_TRUE(refusal.has_value());
-        EXPECT_EQ(refusal->title, QStringLiteral("Not here"));
+TEST(PathRuleInput, NulAndReplacementCharactersAreNotExact) {
+    struct Row {
+        const char* name;
+        QString path;
+    };
+    const std::vector<Row> rows = {
+        // Cut at the NUL, this deep path would name a main folder of the home.
+        {"NUL", QStringLiteral("/home/a/Documents") + QChar(u'\0') + QStringLiteral("/x")},
+        // Written back, the replacement character is other bytes: another home.
+        {"U+FFFD in the home",
+         QStringLiteral("/home/caf") + QChar::ReplacementCharacter + QStringLiteral("/.cache/app")},
+        {"U+FFFD in a name",
+         QStringLiteral("/home/a/.cache/") + QChar::ReplacementCharacter + QStringLiteral("x")},
+    };
+    for (const Row& row : rows) {
+        for (const Platform* platform : {&Platform::forLinux(), &Platform::forMacOS()}) {
+            const auto refusal = refusalReason(row.path, *platform);
+            ASSERT_TRUE(refusal.has_value()) << row.name;
+            EXPECT_EQ(refusal->title, QStringLiteral("Not here")) << row.name;
+        }
     }
 }

@@ -149,7 +149,15 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"LinuxHomeFolderOfAnother", Operation::Trash{{"/home/bob"}}, linux_,
                  refusedAs("/home/bob", Platform::forLinux())},
         ItemCase{"LinuxSecretsFolder", Operation::Delete{{"/home/anna/.ssh/id_ed25519"}, false},
-                 linux_, refusedAs("/home/anna/.ssh/id_ed25519", Platform::forLinux())}),
+                 linux_, refusedAs("/home/anna/.ssh/id_ed25519", Platform::forLinux())},
+        // A byte that wasn't UTF-8 arrives as U+FFFD, which names another file.
+        ItemCase{"LinuxPathThatIsNotUtf8",
+                 Operation::Delete{{QStringLiteral("/home/anna/.cache/caf\uFFFD")}, true}, linux_,
+                 refusedAs(QStringLiteral("/home/anna/.cache/caf\uFFFD"), Platform::forLinux())},
+        ItemCase{
+            "MacTrashOfAPathThatIsNotUtf8",
+            Operation::Trash{{QStringLiteral("/Users/anna/Downloads/\uFFFD.dmg")}}, mac,
+            refusedAs(QStringLiteral("/Users/anna/Downloads/\uFFFD.dmg"), Platform::forMacOS())}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AIActionItem, CarriesTheActionsFields) {

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,6 +202,57 @@ TEST_P(DescriptorRemoverTest, AMissingOrUnlistableFolderToEmptyIsAnError) {
     EXPECT_FALSE(report.errorText().isEmpty());
 }
 
+TEST_P(DescriptorRemoverTest, ASmallDescriptorBudgetStillRemovesEveryLevelOfABranchingTree) {
+    // Three branches per folder, four levels deep, each folder with a file:
+    // the remover must leave and reopen folders over and over.
+    std::int64_t entries = 0;
+    const std::function<void(const QString&, int)> grow = [&](const QString& folder, int depth) {
+        FakeHome::writeFile(folder + QStringLiteral("/file"), 10);
+        ++entries;
+        if (depth == 0)
+            return;
+        for (const char* name : {"a", "b", "c"}) {
+            ++entries;
+            grow(folder + u'/' + QLatin1String(name), depth - 1);
+        }
+    };
+    for (const int budget : {2, 3, 5}) {
+        SCOPED_TRACE(budget);
+        DescriptorRemover small(home, GetParam());
+        small.setDescriptorBudget(budget);
+        const QString copy = home + QStringLiteral("/tree") + QString::number(budget);
+        entries = 0;
+        grow(copy, 4);
+        const RemovalReport report = small.remove(copy);
+        EXPECT_TRUE(report.succeeded()) << report.errorText().toStdString();
+        EXPECT_EQ(report.removed, entries + 1);
+        EXPECT_FALSE(exists(copy));
+    }
+    expectOutsideIntact();
+}
+
+TEST_P(DescriptorRemoverTest, RemovesAnEntryOfAFolderItHoldsOpenNeverByPathAgain) {
+    const QString folder = home + QStringLiteral("/.cache/held");
+    FakeHome::writeFile(folder + QStringLiteral("/tree/x"), 10);
+    FakeHome::writeFile(folder + QStringLiteral("/file"), 10);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    // The path now leads elsewhere; the open folder is still the one meant.
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".moved")));
+    makeLink(outside, folder);
+    const QByteArray shown = QFile::encodeName(folder);
+    const DescriptorRemover remover(home, GetParam());
+    EXPECT_TRUE(remover.removeAt(fd, shown, "tree").succeeded());
+    EXPECT_EQ(remover.removeAt(fd, shown, "file").removed, 1);
+    EXPECT_TRUE(remover.removeAt(fd, shown, "missing").alreadyGone);
+    for (const char* bad : {"", ".", "..", "sub/x"})
+        EXPECT_EQ(remover.removeAt(fd, shown, bad).firstError, EINVAL) << bad;
+    ::close(fd);
+    EXPECT_TRUE(QDir(folder + QStringLiteral(".moved"))
+                    .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    expectOutsideIntact();
+}
+
 INSTANTIATE_TEST_SUITE_P(Resolutions, DescriptorRemoverTest,
                          testing::Values(Resolution::Automatic, Resolution::ComponentWise),
                          [](const testing::TestParamInfo<Resolution>& info) {
@@ -233,6 +286,40 @@ TEST(RelativeBeneath, SplitsOnlyPathsAtOrBelowTheBase) {
             EXPECT_EQ(relative, QByteArray(row.relative)) << row.base << " " << row.path;
         }
     }
+}
+
+TEST(RemovalReportText, ALongPathKeepsItsFirstAndLastTwoHundredCharacters) {
+    RemovalReport report;
+    report.firstError = EACCES;
+    report.firstErrorPath = "/home/a/" + QByteArray(10000, 'd') + "/bottom.bin";
+    const QString text = report.errorText();
+    EXPECT_LT(text.size(), 500);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("\u201c/home/a/ddd"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ddd\u2026ddd"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("/bottom.bin\u201d couldn't be removed")))
+        << text.toStdString();
+}
+
+TEST(FolderBeneathLinks, ALinkAnywhereOnTheWayIsALoopNeverAMissingFolder) {
+    const FakeHome fake(FakeHome::Layout::Linux);
+    const QString base = fake.root() + QStringLiteral("/base");
+    FakeHome::writeFile(base + QStringLiteral("/real/sub/x"), 10);
+    FakeHome::writeFile(base + QStringLiteral("/file"), 10);
+    makeLink(base + QStringLiteral("/real"), base + QStringLiteral("/link"));
+    const OpenedFolder opened = openBaseFolder(QFile::encodeName(base));
+    ASSERT_EQ(opened.error, 0);
+    struct Row {
+        const char* relative;
+        int error;
+    };
+    const std::vector<Row> rows = {
+        {"real/sub", 0},     {"link", ELOOP},       {"link/sub", ELOOP},      {"file", ENOTDIR},
+        {"file/x", ENOTDIR}, {"missing/x", ENOENT}, {"real/missing", ENOENT},
+    };
+    for (const Resolution resolution : {Resolution::Automatic, Resolution::ComponentWise})
+        for (const Row& row : rows)
+            EXPECT_EQ(openFolderBeneath(opened.fd.get(), row.relative, resolution).error, row.error)
+                << row.relative;
 }
 
 } // namespace

@@ -219,13 +219,14 @@ TEST_F(TrashMoverTest, RefusesWhatItMayNotMoveAndLeavesNoRecord) {
 }
 
 TEST_F(TrashMoverTest, AFailedMoveTakesItsRecordAway) {
-    // The Trash is reached through a link into the folder being moved, so the
-    // text check can't see it and the move itself fails.
+    // The Trash's parent is reached through a link into the folder being
+    // moved, so the text check can't see it and the move itself fails.
     const QString box = home + QStringLiteral("/box");
     FakeHome::writeText(box + QStringLiteral("/Trash/info/.keep"), "");
-    const QString linkedTrash = fake.root() + QStringLiteral("/linked-trash");
-    makeLink(box + QStringLiteral("/Trash"), linkedTrash);
-    const TrashMover viaLink(home, linkedTrash, Resolution::Automatic, [] { return kDeletedAt; });
+    const QString linkedParent = fake.root() + QStringLiteral("/linked-box");
+    makeLink(box, linkedParent);
+    const TrashMover viaLink(home, linkedParent + QStringLiteral("/Trash"), Resolution::Automatic,
+                             [] { return kDeletedAt; });
 
     try {
         viaLink.moveToTrash(box);

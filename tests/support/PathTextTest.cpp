@@ -1,6 +1,7 @@
 #include "support/PathText.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace qm;
 
@@ -60,5 +61,26 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"FinalDot", u"notes.", u"", u"notes.", u"notes. 2"},
                     NameCase{"None", u"Makefile", u"", u"Makefile", u"Makefile 2"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShortPathText, KeepsTheFirstAndLastCharactersOfALongPath) {
+    const QString ends = QStringLiteral("/home/a/") + QString(192, u'x');
+    const QString middle(5000, u'm');
+    struct Row {
+        const char* name;
+        QString path;
+        QString expected;
+    };
+    const QString emoji = QString::fromUtf16(u"\U0001F600");
+    const std::vector<Row> rows = {
+        {"short", QStringLiteral("/home/a/b"), QStringLiteral("/home/a/b")},
+        {"exactly fits", QString(401, u'a'), QString(401, u'a')},
+        {"long", ends + middle + ends, ends + QChar(0x2026) + ends},
+        // A pair cut at either end is left out whole.
+        {"pairs at the cuts", QString(199, u'a') + emoji + middle + emoji + QString(199, u'z'),
+         QString(199, u'a') + QChar(0x2026) + QString(199, u'z')},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(shortPathText(row.path), row.expected) << row.name;
+}
 
 } // namespace
