@@ -129,18 +129,22 @@ private:
             path_ = joined(path_, name);
         level.pathEnd = path_.size();
         levels_.push_back(std::move(level));
-        ++held_;
+        held_.push_back(levels_.size() - 1);
         keepWithinBudget();
     }
 
-    // Closes the shallowest folders held (never the top nor the current one)
-    // until the budget holds.
+    // Closes folders held (never the top nor the current one) until the
+    // budget holds: each time the one whose going leaves the shortest gap
+    // between held folders, so those kept spread over the whole depth and a
+    // reopening never walks far.
     void keepWithinBudget() {
-        for (std::size_t i = 1; held_ > budget_ && i + 1 < levels_.size(); ++i) {
-            if (levels_[i].fd.valid()) {
-                levels_[i].fd.reset();
-                --held_;
-            }
+        while (held_.size() > static_cast<std::size_t>(budget_) && held_.size() > 2) {
+            std::size_t closing = 1;
+            for (std::size_t p = 2; p + 1 < held_.size(); ++p)
+                if (held_[p + 1] - held_[p - 1] < held_[closing + 1] - held_[closing - 1])
+                    closing = p;
+            levels_[held_[closing]].fd.reset();
+            held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(closing));
         }
     }
 
@@ -152,38 +156,36 @@ private:
         const std::size_t target = levels_.size() - 1;
         if (levels_[target].fd.valid())
             return true;
-        std::size_t from = target;
-        while (!levels_[from].fd.valid())
-            --from; // the top is always held
-        const std::size_t free = budget_ > held_ ? static_cast<std::size_t>(budget_ - held_) : 1;
+        // The nearest held above: every level below it is gone or closed.
+        const std::size_t from = held_.back();
+        const std::size_t budget = static_cast<std::size_t>(budget_);
+        const std::size_t free = budget > held_.size() ? budget - held_.size() : 1;
         const std::size_t keepFrom = target + 1 > free ? target + 1 - free : 0;
         UniqueFd passing;
         int current = levels_[from].fd.get();
         for (std::size_t k = from + 1; k <= target; ++k) {
             Level& level = levels_[k];
-            const QByteArray path = path_.left(level.pathEnd);
             const int fd = openFolderAt(current, level.name);
             if (fd < 0) {
                 // Gone, or no longer a folder: it was moved or swapped meanwhile.
                 const int error = errno;
                 fail(report_,
-                     error == ENOENT || error == ENOTDIR || error == ELOOP ? ESTALE : error, path);
+                     error == ENOENT || error == ENOTDIR || error == ELOOP ? ESTALE : error,
+                     path_.left(level.pathEnd));
                 return false;
             }
             UniqueFd opened(fd);
             struct stat info {};
-            if (::fstat(opened.get(), &info) != 0) {
-                fail(report_, errno, path);
-                return false;
-            }
-            if (info.st_dev != level.device || info.st_ino != level.inode) {
-                fail(report_, ESTALE, path);
+            // Only the very folder it was: never one moved in by name meanwhile.
+            if (::fstat(opened.get(), &info) != 0 || info.st_dev != level.device ||
+                info.st_ino != level.inode) {
+                fail(report_, ESTALE, path_.left(level.pathEnd));
                 return false;
             }
             current = opened.get();
             if (k >= keepFrom) {
                 level.fd = std::move(opened);
-                ++held_;
+                held_.push_back(k);
             } else {
                 passing = std::move(opened);
             }
@@ -200,8 +202,8 @@ private:
             if (levels_.size() == 1)
                 return false;
             const QByteArray name = level.name;
-            if (level.fd.valid())
-                --held_;
+            // The deepest level is always held.
+            held_.pop_back();
             levels_.pop_back();
             path_.truncate(levels_.back().pathEnd);
             if (!reopenDeepest())
@@ -242,7 +244,7 @@ private:
     int budget_;
     RemovalReport& report_;
     std::vector<Level> levels_;
-    int held_ = 0;
+    std::vector<std::size_t> held_; // the levels held open, shallowest first
     QByteArray path_;
 };
 

@@ -267,6 +267,8 @@ protected:
     void SetUp() override {
         for (int i = 0; i < kEntries; ++i)
             FakeHome::writeText(decoy() + "/" + name(i), "decoy " + QByteArray::number(i));
+        // The fake home's Trash starts empty: only the entries counted here.
+        QDir(trash()).removeRecursively();
         QDir().mkpath(files());
         QDir().mkpath(trash() + "/info");
         makeLink(decoy(), swap());
