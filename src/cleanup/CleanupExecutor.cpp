@@ -3,9 +3,11 @@
 #include "cleanup/HomePaths.h"
 #include "cleanup/PathRule.h"
 #include "cleanup/SafeRemoval.h"
+#include "cleanup/TrashService.h"
 #include "platform/FolderBeneath.h"
 #include "platform/TrashMover.h"
 #include "support/RealHome.h"
+#include "support/Saturating.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -64,6 +66,18 @@ QString removalText(const Error& error) {
     return error.message();
 }
 
+// The tool as users know it: a command id's first word ("pip" for the
+// command that runs python3).
+QString toolName(const QString& commandId) {
+    return commandId.section(u'.', 0, 0);
+}
+
+// A tool item whose paths are measured around its command.
+bool measuredTool(const CleanupItem& item) {
+    const auto* tool = item.disposal.asRunTool();
+    return tool && tool->command != kSnapshotCommand && !item.paths.isEmpty();
+}
+
 bool runsFirst(const CleanupItem& item) {
     const Kind kind = item.disposal.kind();
     return kind == Kind::RunTool || kind == Kind::DeleteForGood;
@@ -97,6 +111,8 @@ CleanupExecutor::CleanupExecutor(QString home, const Platform& platform, Options
         facts_.exists = &somethingAt;
     if (!facts_.hasEntries)
         facts_.hasEntries = &folderHasEntries;
+    if (!facts_.size)
+        facts_.size = [](const QString& path) { return TrashService::allocatedSize(path); };
 }
 
 CleanupRecord CleanupExecutor::run(const QList<CleanupItem>& items,
@@ -111,6 +127,11 @@ CleanupRecord CleanupExecutor::run(const QList<CleanupItem>& items,
             order << &item;
 
     ToolCache cache;
+    for (const CleanupItem* item : order)
+        if (measuredTool(*item))
+            for (const QString& path : item->paths)
+                if (!cache.sizesBefore.contains(path))
+                    cache.sizesBefore.emplace(path, facts_.size(path));
     QList<CleanupRecord::Entry> entries;
     QList<std::pair<qsizetype, QList<Operation>>> pending;
     for (const CleanupItem* item : order) {
@@ -148,22 +169,18 @@ CleanupExecutor::Cleaned CleanupExecutor::clean(const CleanupItem& item, ToolCac
     QList<Operation> operations;
 
     if (const auto* tool = item.disposal.asRunTool()) {
-        const QStringList arguments = tool->arguments.value_or(QStringList());
-        if (tool->command == kSnapshotCommand) {
-            for (const QString& name : arguments)
-                operations << Operation::deleteLocalSnapshot(name);
-            const bool allowed =
-                !operations.isEmpty() &&
-                std::all_of(operations.begin(), operations.end(), [&](const Operation& operation) {
-                    return AdminRunner::isAllowed(operation, *platform_, home_);
-                });
-            if (!allowed) {
-                operations.clear();
-                failures << kSnapshotText;
-            }
-        } else if (const std::optional<QString> failure =
-                       runToolItem(tool->command, tool->arguments, item.paths, cache)) {
-            failures << *failure;
+        if (tool->command != kSnapshotCommand)
+            return {cleanWithTool(item, cache), {}};
+        for (const QString& name : tool->arguments.value_or(QStringList()))
+            operations << Operation::deleteLocalSnapshot(name);
+        const bool allowed =
+            !operations.isEmpty() &&
+            std::all_of(operations.begin(), operations.end(), [&](const Operation& operation) {
+                return AdminRunner::isAllowed(operation, *platform_, home_);
+            });
+        if (!allowed) {
+            operations.clear();
+            failures << kSnapshotText;
         }
     } else {
         const Kind kind = item.disposal.kind();
@@ -249,6 +266,42 @@ CleanupExecutor::Cleaned CleanupExecutor::clean(const CleanupItem& item, ToolCac
     return {{item.id, item.name, item.detail, item.bytes, item.disposal, outcome}, operations};
 }
 
+CleanupRecord::Entry CleanupExecutor::cleanWithTool(const CleanupItem& item,
+                                                    ToolCache& cache) const {
+    const CleanupItem::Disposal::RunTool& tool = *item.disposal.asRunTool();
+    CleanupRecord::Entry entry{item.id,    item.name,     item.detail,
+                               item.bytes, item.disposal, Outcome::done()};
+    const auto measure = [&](const QString& path) {
+        const auto known = cache.sizesBefore.find(path);
+        return known != cache.sizesBefore.end() ? known->second : facts_.size(path);
+    };
+    qint64 before = 0;
+    for (const QString& path : item.paths)
+        before = saturatingAdd(before, measure(path));
+    const std::optional<QString> failure =
+        runToolItem(tool.command, tool.arguments, item.paths, cache);
+    if (before <= 0) {
+        // Nothing there to measure: the command's own word stands.
+        if (failure)
+            entry.outcome = Outcome::failed(*failure);
+        return entry;
+    }
+    qint64 after = 0;
+    for (const QString& path : item.paths)
+        after = saturatingAdd(after, facts_.size(path));
+    const qint64 freed = std::max<qint64>(0, saturatingSub(before, after));
+    if (freed == 0) {
+        entry.outcome = Outcome::failed(failure.value_or(
+            toolName(tool.command) + QStringLiteral(" finished but its cache is still there.")));
+        return entry;
+    }
+    entry.bytes = freed;
+    if (failure || after > 0)
+        entry.outcome = Outcome::partly(failure.value_or(
+            toolName(tool.command) + QStringLiteral(" finished but left part of its cache.")));
+    return entry;
+}
+
 std::optional<QString> CleanupExecutor::runToolItem(const QString& id,
                                                     const std::optional<QStringList>& arguments,
                                                     const QStringList& paths,
@@ -271,19 +324,12 @@ std::optional<QString> CleanupExecutor::runToolItem(const QString& id,
         return kUnknownCleanupText;
 
     const QString key = (QStringList{id} + arguments.value_or(QStringList())).join(QChar(0));
-    auto cached = cache.find(key);
-    if (cached == cache.end())
-        cached = cache.emplace(key, runTool_(*command)).first;
+    auto cached = cache.outcomes.find(key);
+    if (cached == cache.outcomes.end())
+        cached = cache.outcomes.emplace(key, runTool_(*command)).first;
     const ToolOutcome outcome = cached->second;
-
-    switch (outcome.kind) {
-    case ToolOutcome::Kind::Ran:
-        return std::nullopt;
-    case ToolOutcome::Kind::Failed:
+    if (outcome.kind == ToolOutcome::Kind::Failed)
         return outcome.message;
-    case ToolOutcome::Kind::NotInstalled:
-        break;
-    }
 
     const bool emptiesItself = command->emptiesCacheWhenMissing && !paths.isEmpty() &&
                                std::all_of(paths.begin(), paths.end(), [&](const QString& path) {
@@ -291,11 +337,17 @@ std::optional<QString> CleanupExecutor::runToolItem(const QString& id,
                                           !refusalReason(path, *platform_) &&
                                           insideHome(path, home_);
                                });
-    if (!emptiesItself)
+    const bool ran = outcome.kind == ToolOutcome::Kind::Ran;
+    if (!emptiesItself) {
+        if (ran)
+            return std::nullopt;
         return command->tool +
                QStringLiteral(" isn't installed here, so its cleanup couldn't run.");
+    }
+    // A tool that ran may leave its cache (an older pip purges only the
+    // layout it knows): the folders are emptied as if it were missing.
     for (const QString& path : paths) {
-        if (facts_.type(path).kind != PathType::Kind::Folder)
+        if (facts_.type(path).kind != PathType::Kind::Folder || (ran && facts_.size(path) <= 0))
             continue;
         try {
             emptyFolder(path);
@@ -303,6 +355,11 @@ std::optional<QString> CleanupExecutor::runToolItem(const QString& id,
             return removalText(error);
         }
     }
+    // Files among the paths are never removed in the tool's place.
+    if (!ran && std::any_of(paths.begin(), paths.end(),
+                            [&](const QString& path) { return facts_.size(path) > 0; }))
+        return command->tool +
+               QStringLiteral(" isn't installed here, so only its cache folders were emptied.");
     return std::nullopt;
 }
 
