@@ -8,6 +8,7 @@
 #include "cleanup/AppFiles.h"
 #include "cleanup/AppQuitter.h"
 #include "cleanup/AppUninstaller.h"
+#include "cleanup/CleanedSince.h"
 #include "cleanup/CleanupExecutor.h"
 #include "cleanup/CleanupPlan.h"
 #include "cleanup/CleanupRecord.h"
@@ -20,6 +21,7 @@
 #include "platform/Platform.h"
 #include "platform/RunningApps.h"
 #include "platform/UpdaterBackend.h"
+#include "scanning/DiskSummary.h"
 #include "scanning/ScanProgress.h"
 #include "scanning/ScanReport.h"
 #include "scanning/ScanService.h"
@@ -149,9 +151,12 @@ public:
     void unignore(const QString& path);
 
     using CleanupDone = std::function<void(const CleanupRecord& record)>;
+    // A cleanup runs, or apps are being asked to quit before one: no other
+    // cleanup may start (its buttons are disabled).
+    bool isCleaningBusy() const;
     // Runs a cleanup in the background and records it; `completion` runs on
-    // the main thread with the record. Refused while a cleanup runs and when
-    // there is nothing to do.
+    // the main thread with the record. Refused while a cleanup runs, while
+    // apps are asked to quit before one, and when there is nothing to do.
     void clean(QList<CleanupItem> items, QList<CleanupRecord::Entry> extraEntries,
                CleanupDone completion);
     // Cleans the picks (with `safeOnly`, only those of the two safe groups),
@@ -243,11 +248,12 @@ public:
     void scanNow();
     // Starts a scan unless one runs; its events arrive on the main thread.
     void startScan();
-    // Shows `report`: plan rebuilt, uninstalled apps forgotten, Trash measured,
-    // a personal plan shown checked again.
+    // Shows `report`: plan rebuilt, only apps uninstalled since its scan kept
+    // hidden, Trash measured, a personal plan shown checked again.
     void applyReport(ScanReport report);
-    // The plan from the report and the exclusions; picks that left it or
-    // became manual are dropped.
+    // The plan from the report and the exclusions, without what cleanups
+    // recorded since the scan removed and with the Trash at its measured
+    // size; picks that left it or became manual are dropped.
     void rebuildPlan();
     bool isPickable(const QString& id) const;
     // The welcome's "look around first": welcome done (marker written once), Home.
@@ -297,6 +303,9 @@ public:
     // the report's host home when it names a non-empty one, else the
     // environment's.
     QString screensHome() const;
+    // What the disk bars, Home's figures and the sidebar's badges show: one
+    // summary, with the environment's home where the report names none.
+    DiskSummary diskSummary() const;
 
     // The one plan with no items, used wherever there is no report.
     static const CleanupPlan& emptyPlan();
@@ -356,6 +365,14 @@ private:
     void recordCleanup(CleanupRecord record, const QList<CleanupRecord::Entry>& extraEntries,
                        const CleanupDone& completion);
     void removePlanItems(const QSet<QString>& ids);
+    // What the cleanups recorded since the report's scan removed, the
+    // cleaned plan actions' paths included.
+    CleanedSince cleanedSinceScan() const;
+    // The Trash as the planner names it: in the home the report measured.
+    QString trashItemId() const;
+    // The plan's Trash item at the Trash's measured size; gone when the
+    // Trash is empty. Nothing changes before the Trash is measured.
+    bool fitMeasuredTrash(CleanupPlan& plan) const;
 
     // Scan flow.
     QCoro::Task<> consumeScanEvents(std::shared_ptr<ScanChannel> channel);
@@ -377,8 +394,14 @@ private:
     friend struct PlanFlowAccess; // tests: a report applied without the scan flow
     // The whole scan file; throws qm::Error.
     static QByteArray readScanFile(const QString& scanURL);
-    QCoro::Task<> recheckTask(JSONValue source, QString scanURL, QSet<QString> cleaned);
-    QCoro::Task<> restoreTask(JSONValue source, QString scanURL, QSet<QString> cleaned);
+    // Both show what they build only if no other plan was shown, cleared or
+    // rebuilt since they began (`generation`).
+    QCoro::Task<> recheckTask(JSONValue source, QString scanURL, quint64 generation);
+    QCoro::Task<> restoreTask(JSONValue source, QString scanURL, QSet<QString> cleaned,
+                              quint64 generation);
+    // Leaves out of the cleanup plan the paths of `plan`'s actions that are
+    // among `cleaned` and were cleaned since the scan.
+    void dropCleanedActionPaths(const AIPlan& plan, const QSet<QString>& cleaned);
     QCoro::Task<AIPlan> buildInBackground(JSONValue suggestions, QString scanURL);
     QCoro::Task<> prepareRedaction(QString scanURL, bool replaceFileNames);
     // Awaits `work`, the task `task` runs, and shows what it fails with.
@@ -396,6 +419,12 @@ private:
     // Ends the task `task`: no writing, no task.
     void endPlanTask(const PlanTask& task);
     std::unique_ptr<TessaryState> tessary_;
+    // Counts plans shown, cleared and rebuilds begun: a rebuild that finds
+    // it changed was overtaken and is dropped.
+    quint64 planGeneration_ = 0;
+    // Paths of plan actions cleaned since the report's scan: a rebuilt
+    // cleanup plan leaves them out too.
+    QSet<QString> planCleanedPaths_;
 
     Environment environment_;
     Background background_;

@@ -90,10 +90,16 @@ void AppModel::unignore(const QString& path) {
     rebuildPlan();
 }
 
+bool AppModel::isCleaningBusy() const {
+    return cleaning_.has_value() || !tessary_->quitting().isEmpty();
+}
+
 void AppModel::clean(QList<CleanupItem> items, QList<CleanupRecord::Entry> extraEntries,
                      CleanupDone completion) {
     assertMainThread();
-    if (cleaning_ || (items.isEmpty() && extraEntries.isEmpty()))
+    // The ticked cleanup waiting for apps to quit would find this one
+    // running and end without cleaning or saying anything.
+    if (isCleaningBusy() || (items.isEmpty() && extraEntries.isEmpty()))
         return;
     setFirstResultsNew(false);
     setCleaning(CleaningProgress{0, static_cast<int>(items.size())});

@@ -21,7 +21,13 @@ bool AppModel::canTick(const AIAction& action) const {
 
 void AppModel::showPlan(AIPlan plan, const QSet<QString>& cleaned, bool keepTicks) {
     assertMainThread();
+    ++planGeneration_;
+    dropCleanedActionPaths(plan, cleaned);
     plan.actions.removeIf([&](const AIAction& action) { return cleaned.contains(action.id); });
+    // A cleaned action is missing from a later scan because it was cleaned:
+    // that is no fault of the plan's.
+    plan.dropped.removeIf(
+        [&](const AIPlan::Dropped& dropped) { return cleaned.contains(dropped.id); });
     QSet<QString> ticks;
     for (const AIAction& action : std::as_const(plan.actions)) {
         const bool wanted = keepTicks ? tessary_->ticks().contains(action.id) : action.preselected;
@@ -35,8 +41,24 @@ void AppModel::showPlan(AIPlan plan, const QSet<QString>& cleaned, bool keepTick
     tessary_->store.savePlan(source, cleaned);
 }
 
+void AppModel::dropCleanedActionPaths(const AIPlan& plan, const QSet<QString>& cleaned) {
+    if (cleaned.isEmpty() || !report_)
+        return;
+    const CleanedSince since(history_, report_->scanDate());
+    QSet<QString> paths;
+    for (const AIAction& action : plan.actions)
+        if (cleaned.contains(action.id) && since.ids().contains(QStringLiteral("ai:") + action.id))
+            for (const QString& path : action.paths())
+                paths.insert(path);
+    if (paths.isEmpty())
+        return;
+    planCleanedPaths_.unite(paths);
+    removeFromPlan(paths);
+}
+
 void AppModel::clearPlan() {
     assertMainThread();
+    ++planGeneration_;
     tessary_->setPlan(std::nullopt);
     tessary_->setTicks({});
     tessary_->setCleaned({});
@@ -78,11 +100,12 @@ void AppModel::recheckPlan() {
     assertMainThread();
     if (!tessary_->plan() || !scanURL_)
         return;
-    // Runs on by itself; whatever it meets ends in the plan shown or cleared.
-    recheckTask(tessary_->plan()->source, *scanURL_, tessary_->cleaned());
+    // Runs on by itself; whatever it meets ends in the plan shown or cleared,
+    // unless another plan or rebuild overtook it.
+    recheckTask(tessary_->plan()->source, *scanURL_, ++planGeneration_);
 }
 
-QCoro::Task<> AppModel::recheckTask(JSONValue source, QString scanURL, QSet<QString> cleaned) {
+QCoro::Task<> AppModel::recheckTask(JSONValue source, QString scanURL, quint64 generation) {
     QPointer<AppModel> self(this);
     QCoro::Task<AIPlan> work = buildInBackground(std::move(source), std::move(scanURL));
     std::optional<AIPlan> plan;
@@ -93,8 +116,10 @@ QCoro::Task<> AppModel::recheckTask(JSONValue source, QString scanURL, QSet<QStr
         // A plan that no longer passes, or a scan that can't be read: the
         // plan goes, without a message.
     }
-    if (!self || stopping_.isCancelled())
+    if (!self || stopping_.isCancelled() || planGeneration_ != generation)
         co_return;
+    // The actions cleaned meanwhile stay cleaned.
+    const QSet<QString> cleaned = tessary_->cleaned();
     if (plan && !plan->actions.isEmpty())
         showPlan(std::move(*plan), cleaned, true);
     else
@@ -106,10 +131,11 @@ void AppModel::restoreSavedPlan() {
     std::optional<TessaryStore::StoredPlan> stored = tessary_->store.loadPlan();
     if (!stored || !scanURL_)
         return;
-    restoreTask(std::move(stored->plan), *scanURL_, std::move(stored->cleaned));
+    restoreTask(std::move(stored->plan), *scanURL_, std::move(stored->cleaned), planGeneration_);
 }
 
-QCoro::Task<> AppModel::restoreTask(JSONValue source, QString scanURL, QSet<QString> cleaned) {
+QCoro::Task<> AppModel::restoreTask(JSONValue source, QString scanURL, QSet<QString> cleaned,
+                                    quint64 generation) {
     QPointer<AppModel> self(this);
     QCoro::Task<AIPlan> work = buildInBackground(std::move(source), std::move(scanURL));
     std::optional<AIPlan> plan;
@@ -119,7 +145,7 @@ QCoro::Task<> AppModel::restoreTask(JSONValue source, QString scanURL, QSet<QStr
     } catch (...) {
         // The stored plan stays as it is for a later start.
     }
-    if (!self || stopping_.isCancelled() || !plan)
+    if (!self || stopping_.isCancelled() || !plan || planGeneration_ != generation)
         co_return;
     if (!self->tessary_->plan())
         showPlan(std::move(*plan), cleaned, false);

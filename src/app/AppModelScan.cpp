@@ -188,7 +188,15 @@ void AppModel::finishScan(const QString& reportFile, ScanReport report) {
 void AppModel::applyReport(ScanReport report) {
     assertMainThread();
     setReport(std::move(report));
-    setUninstalledApps({});
+    planCleanedPaths_.clear();
+    // Apps uninstalled since this scan (after a restart) stay hidden.
+    QSet<QString> uninstalled;
+    const QString uninstallPrefix = QStringLiteral("uninstall:");
+    const CleanedSince cleaned = cleanedSinceScan();
+    for (const QString& id : cleaned.ids())
+        if (id.startsWith(uninstallPrefix))
+            uninstalled.insert(id.mid(uninstallPrefix.size()));
+    setUninstalledApps(std::move(uninstalled));
     rebuildPlan();
     // Not awaited: the figures arrive when they're measured.
     refreshTrash();
@@ -202,12 +210,41 @@ void AppModel::rebuildPlan() {
         setPlan(emptyPlan());
         return;
     }
-    setPlan(CleanupPlanner(*report_, ignored_, *environment_.platform, environment_.home).plan());
+    CleanupPlan plan =
+        CleanupPlanner(*report_, ignored_, *environment_.platform, environment_.home).plan();
+    // Once measured, the Trash's own figure holds, whatever was emptied.
+    cleanedSinceScan().removeFrom(plan, trashContents_ ? trashItemId() : QString());
+    fitMeasuredTrash(plan);
+    setPlan(std::move(plan));
     QSet<QString> kept;
     for (const QString& id : std::as_const(picks_))
         if (isPickable(id))
             kept.insert(id);
     setPicks(std::move(kept));
+}
+
+CleanedSince AppModel::cleanedSinceScan() const {
+    CleanedSince cleaned(history_, report_ ? report_->scanDate() : std::nullopt);
+    cleaned.addPaths(planCleanedPaths_);
+    if (cleaned.ids().contains(QStringLiteral("trash")))
+        cleaned.addPaths({environment_.platform->trashFolder(planHome())});
+    return cleaned;
+}
+
+QString AppModel::trashItemId() const {
+    return QStringLiteral("known:") + environment_.platform->trashFolder(planHome());
+}
+
+bool AppModel::fitMeasuredTrash(CleanupPlan& plan) const {
+    const QString id = trashItemId();
+    const std::optional<CleanupItem> item = plan.item(id);
+    if (!trashContents_ || !item || item->bytes == trashContents_->bytes)
+        return false;
+    if (trashContents_->items == 0 || trashContents_->bytes <= 0)
+        plan.removeItems({id});
+    else
+        plan.resize(id, trashContents_->bytes);
+    return true;
 }
 
 bool AppModel::isPickable(const QString& id) const {

@@ -8,4 +8,9 @@ QString AppModel::screensHome() const {
     return planHome();
 }
 
+DiskSummary AppModel::diskSummary() const {
+    return DiskSummary::make(report_ ? &*report_ : nullptr, *environment_.platform, volumeName(),
+                             environment_.home);
+}
+
 } // namespace qm

@@ -127,10 +127,15 @@ QCoro::Task<> AppModel::quitAppsThenClean(std::vector<AppQuitter::Match> matches
 
 void AppModel::runTicked(const QList<AIAction>& actions, const CleanupRecord& record) {
     assertMainThread();
+    using Kind = CleanupRecord::Outcome::Kind;
     QSet<QString> doneIds;
-    for (const CleanupRecord::Entry& entry : record.entries)
-        if (entry.outcome.kind != CleanupRecord::Outcome::Kind::Failed)
+    QSet<QString> wholeIds; // nothing of them is left
+    for (const CleanupRecord::Entry& entry : record.entries) {
+        if (entry.outcome.kind != Kind::Failed)
             doneIds.insert(entry.itemID);
+        if (entry.outcome.kind == Kind::Done || entry.outcome.kind == Kind::AlreadyGone)
+            wholeIds.insert(entry.itemID);
+    }
     QList<AIAction> cleaned;
     QSet<QString> cleanedIds;
     for (const AIAction& action : actions) {
@@ -160,8 +165,12 @@ void AppModel::runTicked(const QList<AIAction>& actions, const CleanupRecord& re
             uninstalledApps_.insert(uninstall->appPath);
             uninstalled = true;
         }
-        for (const QString& path : action.paths())
+        for (const QString& path : action.paths()) {
             paths.insert(path);
+            // A later rebuild of the cleanup plan leaves them out too.
+            if (wholeIds.contains(QStringLiteral("ai:") + action.id))
+                planCleanedPaths_.insert(path);
+        }
     }
     if (uninstalled)
         emit uninstalledAppsChanged();

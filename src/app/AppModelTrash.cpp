@@ -41,6 +41,8 @@ QCoro::Task<> AppModel::refreshTrash() {
     if (!alive)
         co_return;
     setTrashContents(contents);
+    if (fitMeasuredTrash(plan_))
+        emit planChanged();
 }
 
 void AppModel::emptyTrash() {
@@ -102,8 +104,7 @@ void AppModel::recordEmptiedTrash(const TrashService::EmptyResult& result) {
     if (report_) {
         // The Trash as the planner named it: in the home the report measured
         // (an empty one counts as none, as in the planner), else ours.
-        plan_.removeItems(
-            {QStringLiteral("known:") + environment_.platform->trashFolder(planHome())});
+        plan_.removeItems({trashItemId()});
         emit planChanged();
     }
     refreshTrash();

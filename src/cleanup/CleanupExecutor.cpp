@@ -3,11 +3,13 @@
 #include "cleanup/HomePaths.h"
 #include "cleanup/PathRule.h"
 #include "cleanup/SafeRemoval.h"
+#include "cleanup/TrashService.h"
 #include "platform/FolderBeneath.h"
 #include "platform/TrashMover.h"
 #include "support/ErrnoText.h"
 #include "support/PathText.h"
 #include "support/RealHome.h"
+#include "support/Saturating.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -66,6 +68,18 @@ PathType typeFromMode(mode_t mode) {
     return {PathType::Kind::Other, {}};
 }
 
+// The tool as users know it: a command id's first word ("pip" for the
+// command that runs python3).
+QString toolName(const QString& commandId) {
+    return commandId.section(u'.', 0, 0);
+}
+
+// A tool item whose paths are measured around its command.
+bool measuredTool(const CleanupItem& item) {
+    const auto* tool = item.disposal.asRunTool();
+    return tool && tool->command != kSnapshotCommand && !item.paths.isEmpty();
+}
+
 bool runsFirst(const CleanupItem& item) {
     const Kind kind = item.disposal.kind();
     return kind == Kind::RunTool || kind == Kind::DeleteForGood;
@@ -99,6 +113,8 @@ CleanupExecutor::CleanupExecutor(QString home, const Platform& platform, Options
         facts_.exists = &somethingAt;
     if (!facts_.hasEntries)
         facts_.hasEntries = &folderHasEntries;
+    if (!facts_.size)
+        facts_.size = [](const QString& path) { return TrashService::allocatedSize(path); };
 }
 
 CleanupRecord CleanupExecutor::run(const QList<CleanupItem>& items,
@@ -113,6 +129,11 @@ CleanupRecord CleanupExecutor::run(const QList<CleanupItem>& items,
             order << &item;
 
     ToolCache cache;
+    for (const CleanupItem* item : order)
+        if (measuredTool(*item))
+            for (const QString& path : item->paths)
+                if (!cache.sizesBefore.contains(path))
+                    cache.sizesBefore.emplace(path, facts_.size(path));
     QList<CleanupRecord::Entry> entries;
     QList<std::pair<qsizetype, QList<Operation>>> pending;
     for (const CleanupItem* item : order) {
@@ -154,24 +175,18 @@ CleanupExecutor::Cleaned CleanupExecutor::clean(const CleanupItem& item, ToolCac
         // account's programs would run.
         failures << kInexactHomeText;
     } else if (const auto* tool = item.disposal.asRunTool()) {
-        const QStringList arguments = tool->arguments.value_or(QStringList());
-        if (tool->command == kSnapshotCommand) {
-            for (const QString& name : arguments)
-                operations << Operation::deleteLocalSnapshot(name);
-            const bool allowed =
-                !operations.isEmpty() &&
-                std::all_of(operations.begin(), operations.end(), [&](const Operation& operation) {
-                    return AdminRunner::isAllowed(operation, *platform_, home_);
-                });
-            if (!allowed) {
-                operations.clear();
-                failures << kSnapshotText;
-            }
-        } else if (const std::optional<Outcome> failure =
-                       runToolItem(tool->command, tool->arguments, item.paths, cache)) {
-            failures << failure->message;
-            if (failure->kind == Outcome::Kind::Partly)
-                ++removed;
+        if (tool->command != kSnapshotCommand)
+            return {cleanWithTool(item, cache), {}};
+        for (const QString& name : tool->arguments.value_or(QStringList()))
+            operations << Operation::deleteLocalSnapshot(name);
+        const bool allowed =
+            !operations.isEmpty() &&
+            std::all_of(operations.begin(), operations.end(), [&](const Operation& operation) {
+                return AdminRunner::isAllowed(operation, *platform_, home_);
+            });
+        if (!allowed) {
+            operations.clear();
+            failures << kSnapshotText;
         }
     } else {
         const Kind kind = item.disposal.kind();
@@ -257,6 +272,46 @@ CleanupExecutor::Cleaned CleanupExecutor::clean(const CleanupItem& item, ToolCac
     return {{item.id, item.name, item.detail, item.bytes, item.disposal, outcome}, operations};
 }
 
+CleanupRecord::Entry CleanupExecutor::cleanWithTool(const CleanupItem& item,
+                                                    ToolCache& cache) const {
+    const CleanupItem::Disposal::RunTool& tool = *item.disposal.asRunTool();
+    CleanupRecord::Entry entry{item.id,    item.name,     item.detail,
+                               item.bytes, item.disposal, Outcome::done()};
+    const auto measure = [&](const QString& path) {
+        const auto known = cache.sizesBefore.find(path);
+        return known != cache.sizesBefore.end() ? known->second : facts_.size(path);
+    };
+    qint64 before = 0;
+    for (const QString& path : item.paths)
+        before = saturatingAdd(before, measure(path));
+    const std::optional<Outcome> failure =
+        runToolItem(tool.command, tool.arguments, item.paths, cache);
+    if (before <= 0) {
+        // Nothing there to measure: the command's own word stands.
+        if (failure)
+            entry.outcome = *failure;
+        return entry;
+    }
+    qint64 after = 0;
+    for (const QString& path : item.paths)
+        after = saturatingAdd(after, facts_.size(path));
+    const qint64 freed = std::max<qint64>(0, saturatingSub(before, after));
+    if (freed == 0) {
+        entry.outcome = Outcome::failed(
+            failure ? failure->message
+                    : toolName(tool.command) +
+                          QStringLiteral(" finished but its cache is still there."));
+        return entry;
+    }
+    entry.bytes = freed;
+    if (failure || after > 0)
+        entry.outcome =
+            Outcome::partly(failure ? failure->message
+                                    : toolName(tool.command) +
+                                          QStringLiteral(" finished but left part of its cache."));
+    return entry;
+}
+
 std::optional<CleanupRecord::Outcome>
 CleanupExecutor::runToolItem(const QString& id, const std::optional<QStringList>& arguments,
                              const QStringList& paths, ToolCache& cache) const {
@@ -278,19 +333,12 @@ CleanupExecutor::runToolItem(const QString& id, const std::optional<QStringList>
         return Outcome::failed(kUnknownCleanupText);
 
     const QString key = (QStringList{id} + arguments.value_or(QStringList())).join(QChar(0));
-    auto cached = cache.find(key);
-    if (cached == cache.end())
-        cached = cache.emplace(key, runTool_(*command)).first;
+    auto cached = cache.outcomes.find(key);
+    if (cached == cache.outcomes.end())
+        cached = cache.outcomes.emplace(key, runTool_(*command)).first;
     const ToolOutcome outcome = cached->second;
-
-    switch (outcome.kind) {
-    case ToolOutcome::Kind::Ran:
-        return std::nullopt;
-    case ToolOutcome::Kind::Failed:
+    if (outcome.kind == ToolOutcome::Kind::Failed)
         return Outcome::failed(outcome.message);
-    case ToolOutcome::Kind::NotInstalled:
-        break;
-    }
 
     const bool emptiesItself = command->emptiesCacheWhenMissing && !paths.isEmpty() &&
                                std::all_of(paths.begin(), paths.end(), [&](const QString& path) {
@@ -298,15 +346,23 @@ CleanupExecutor::runToolItem(const QString& id, const std::optional<QStringList>
                                           !refusalReason(path, *platform_) &&
                                           insideHome(path, home_);
                                });
-    if (!emptiesItself)
+    const bool ran = outcome.kind == ToolOutcome::Kind::Ran;
+    if (!emptiesItself) {
+        if (ran)
+            return std::nullopt;
         return Outcome::failed(
             command->tool + QStringLiteral(" isn't installed here, so its cleanup couldn't run."));
-    // Emptied as the tool would: what went is measured, so a folder that is a
-    // link (nothing emptied) or a mount left inside (some emptied) says so.
+    }
+    // Emptied as the tool would, also when it ran but left its cache (an older
+    // pip purges only the layout it knows). What went is measured, so a folder
+    // that is a link (nothing emptied) or a mount left inside (some emptied)
+    // says so.
     bool someRemoved = false;
     std::optional<QString> firstFailure;
     for (const QString& path : paths) {
         const PathType type = facts_.type(path);
+        if (ran && (type.kind != PathType::Kind::Folder || facts_.size(path) <= 0))
+            continue;
         std::optional<QString> failure;
         if (type.kind == PathType::Kind::Link) {
             failure = kLinkText;
@@ -326,9 +382,14 @@ CleanupExecutor::runToolItem(const QString& id, const std::optional<QStringList>
         if (failure && !firstFailure)
             firstFailure = failure;
     }
-    if (!firstFailure)
-        return std::nullopt;
-    return someRemoved ? Outcome::partly(*firstFailure) : Outcome::failed(*firstFailure);
+    if (firstFailure)
+        return someRemoved ? Outcome::partly(*firstFailure) : Outcome::failed(*firstFailure);
+    // Files among the paths are never removed in the tool's place.
+    if (!ran && std::any_of(paths.begin(), paths.end(),
+                            [&](const QString& path) { return facts_.size(path) > 0; }))
+        return Outcome::partly(command->tool + QStringLiteral(" isn't installed here, so only "
+                                                              "its cache folders were emptied."));
+    return std::nullopt;
 }
 
 void CleanupExecutor::emptyFolder(const QString& folder) const {

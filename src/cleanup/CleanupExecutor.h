@@ -92,6 +92,9 @@ public:
         std::function<bool(const QString& path)> exists;
         // The folder can be listed and holds at least one entry.
         std::function<bool(const QString& folder)> hasEntries;
+        // The allocated size of what is at the path (0 when nothing can be
+        // measured): how much a tool's command freed is measured with it.
+        std::function<qint64(const QString& path)> size;
     };
 
     struct Options {
@@ -125,9 +128,15 @@ public:
 
     // ---- the steps of a run ----
 
-    // Tool outcomes of one run by command line (the id and the arguments
-    // joined with NUL).
-    using ToolCache = std::map<QString, ToolOutcome>;
+    // What one run knows of its tool commands.
+    struct ToolCache {
+        // Outcomes by command line (the id and the arguments joined with NUL).
+        std::map<QString, ToolOutcome> outcomes;
+        // Sizes of the tool items' paths, measured before any command ran,
+        // so an item whose command already ran for another item still
+        // counts what that run freed.
+        std::map<QString, qint64> sizesBefore;
+    };
 
     struct Cleaned {
         CleanupRecord::Entry entry;
@@ -137,8 +146,17 @@ public:
     // One item: its entry and the administrator operations it needs.
     Cleaned clean(const CleanupItem& item, ToolCache& cache) const;
 
+    // A tool item's entry. Its outcome and bytes come from measuring its
+    // paths before and after the command, not from the command's status:
+    // nothing freed is a failure, some freed is partly done with the bytes
+    // that went. An item without paths (or with nothing in them) keeps the
+    // command's own word.
+    CleanupRecord::Entry cleanWithTool(const CleanupItem& item, ToolCache& cache) const;
+
     // The tool part of an item: nothing when it succeeded, else its outcome
     // (failed, or partly when the fallback emptied some of the cache folders).
+    // A command that may empty its cache folders itself does so when its tool
+    // is missing, and when the tool ran but left its cache behind.
     std::optional<CleanupRecord::Outcome> runToolItem(const QString& id,
                                                       const std::optional<QStringList>& arguments,
                                                       const QStringList& paths,

@@ -2,6 +2,8 @@
 
 #include "support/Saturating.h"
 
+#include <algorithm>
+
 namespace qm {
 
 std::optional<CleanupItem> CleanupPlan::item(QStringView id) const {
@@ -38,6 +40,21 @@ void CleanupPlan::removeItems(const QSet<QString>& ids) {
     auto listed = [&ids](const CleanupItem& candidate) { return ids.contains(candidate.id); };
     items.removeIf(listed);
     largeFiles.removeIf(listed);
+}
+
+void CleanupPlan::resize(QStringView id, qint64 bytes) {
+    const auto found = std::find_if(items.begin(), items.end(), [&](const CleanupItem& candidate) {
+        return candidate.id == id;
+    });
+    if (found == items.end())
+        return;
+    CleanupItem moved = std::move(*found);
+    items.erase(found);
+    moved.bytes = bytes;
+    const auto place = std::find_if(items.begin(), items.end(), [&](const CleanupItem& candidate) {
+        return candidate.bytes < bytes;
+    });
+    items.insert(place, std::move(moved));
 }
 
 } // namespace qm

@@ -25,6 +25,9 @@ struct CleanupPlan {
     qint64 bytesIn(RiskGroup group) const;
     // Removes every item of both lists whose id is in `ids`; the rest keep their order.
     void removeItems(const QSet<QString>& ids);
+    // Gives the item of `items` with this id a new size and moves it to its
+    // place among the largest first (after the items of equal size).
+    void resize(QStringView id, qint64 bytes);
 
     bool operator==(const CleanupPlan&) const = default;
 };

@@ -21,7 +21,8 @@ struct ToolCommand {
     QString tool; // file name of the executable, found by locate()
     QStringList arguments;
     double timeout = 0; // seconds
-    // When the tool is missing, the executor may empty the item's cache folders itself.
+    // When the tool is missing, or ran and left its cache behind, the executor
+    // may empty the item's cache folders itself.
     bool emptiesCacheWhenMissing = false;
     // The Docker engine must answer before the command runs.
     bool needsDockerEngine = false;

@@ -171,6 +171,9 @@ struct ScanReport {
 
     // The largest report read; a larger one is refused before parsing.
     static constexpr qsizetype kMaxBytes = 256 * 1024 * 1024;
+    // The scanner lists files over this size as large files (its
+    // BIG_FILE_BYTES); every text that states the threshold uses it.
+    static constexpr std::int64_t kLargeFileBytes = 100'000'000;
 
     // Decodes the scanner's JSON. Keys are matched after snake_case conversion
     // ("started_at" and "startedAt" both fill startedAt); unknown keys are

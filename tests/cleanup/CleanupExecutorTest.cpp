@@ -639,12 +639,13 @@ TEST_F(ExecutorMissingTool, EmptiesItsCacheFoldersItself) {
     EXPECT_EQ(clean(item("b", Disposal::runTool("pnpm.store_prune"), {store})), "done");
     EXPECT_TRUE(isEmptyFolder(store));
 
-    // A file or a missing path among them is passed over.
+    // A file or a missing path among them is passed over; the file stays, so
+    // the cache is only partly cleaned.
     FakeHome::writeText(home() + "/.cache/yarn/file", "x");
     EXPECT_EQ(clean(item("c", Disposal::runTool("yarn.cache_clean"),
                          {home() + "/.cache/yarn/file", home() + "/.cache/yarn/missing",
                           home() + "/.cache/yarn/v6"})),
-              "done");
+              "partly(yarn isn't installed here, so only its cache folders were emptied.)");
     EXPECT_TRUE(there(home() + "/.cache/yarn/file"));
     EXPECT_TRUE(isEmptyFolder(home() + "/.cache/yarn/v6"));
 }

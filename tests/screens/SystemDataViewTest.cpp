@@ -2,6 +2,7 @@
 
 #include "kit/FixtureModel.h"
 #include "screens/main/ElidedLabel.h"
+#include "screens/main/HomeFigures.h"
 #include "screens/main/PaneHeader.h"
 #include "screens/main/SystemDataRows.h"
 
@@ -147,7 +148,13 @@ TEST(SystemDataView, HeaderAndRowsFromTheStoredReport) {
         EXPECT_EQ(view.header()->subtitleLabel()->text(),
                   QStringLiteral("Space outside your own files and apps. ") + platform->systemName +
                       QStringLiteral(" manages most of it by itself."));
-        const auto expected = systemDataRows(model.report(), *platform);
+        // The rows add up to the System Data figure of the sidebar and Home.
+        const std::int64_t figure = systemDataBytes(model.diskSummary());
+        const auto expected = systemDataRows(model.report(), *platform, figure);
+        std::int64_t sum = 0;
+        for (const SystemDataRow& row : expected)
+            sum += row.bytes;
+        EXPECT_EQ(sum, figure);
         const auto names = view.findChildren<QLabel*>(QStringLiteral("systemDataName"));
         ASSERT_EQ(names.size(), expected.size());
         for (int i = 0; i < names.size(); ++i) {

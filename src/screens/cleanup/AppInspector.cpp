@@ -166,6 +166,7 @@ AppInspector::AppInspector(AppModel& model, AppIcons& icons, LeftoversLookup loo
 
     refresher_ = new Refresher(this, [this] { refresh(); });
     refresher_->watch(&model_, &AppModel::cleaningChanged);
+    refresher_->watch(&model_.tessary(), &TessaryState::quittingChanged);
     refresh();
 }
 
@@ -290,7 +291,7 @@ void AppInspector::refresh() {
                           QStringLiteral(" before uninstalling it."));
     quit_->setText(Theme::buttonTitle(QStringLiteral("Quit ") + name));
     uninstall_->setVisible(!running);
-    uninstall_->setEnabled(leftovers_.has_value() && !model_.cleaning());
+    uninstall_->setEnabled(leftovers_.has_value() && !model_.isCleaningBusy());
     caption_->setVisible(!running && model_.platform().kind == Platform::Kind::MacOS);
 
     show_->setPaths({app.path});
@@ -298,7 +299,7 @@ void AppInspector::refresh() {
 }
 
 void AppInspector::confirmUninstall() {
-    if (alert_ || !app_ || !leftovers_ || model_.cleaning())
+    if (alert_ || !app_ || !leftovers_ || model_.isCleaningBusy())
         return;
     const QString name = AppTexts::shownName(*app_);
     alert_ = new UninstallAlert(AppTexts::confirmTitle(name),
@@ -314,7 +315,7 @@ void AppInspector::confirmUninstall() {
 }
 
 void AppInspector::uninstall() {
-    if (!app_ || !leftovers_ || model_.cleaning())
+    if (!app_ || !leftovers_ || model_.isCleaningBusy())
         return;
     const ScanReport::AppEntry app = *app_;
     const Leftovers leftovers = *leftovers_;

@@ -10,6 +10,7 @@
 #include "screens/main/PaneHeader.h"
 #include "screens/main/Refresher.h"
 #include "screens/main/Theme.h"
+#include "support/ByteCount.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -26,8 +27,8 @@ struct HeaderText {
 
 HeaderText headerText(const ListContent& content, const Platform& platform, QString& subtitle) {
     if (!content.group) {
-        subtitle = QStringLiteral("Files over 200 MB outside app data. Moved to the Trash when you "
-                                  "clean.");
+        subtitle = QStringLiteral("Files over ") + formatByteCount(ScanReport::kLargeFileBytes) +
+                   QStringLiteral(" outside app data. Moved to the Trash when you clean.");
         return {"Large files", nullptr};
     }
     switch (RiskGroup::Case(*content.group)) {

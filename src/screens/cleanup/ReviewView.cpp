@@ -15,6 +15,7 @@
 #include "screens/main/Symbols.h"
 #include "screens/main/Theme.h"
 #include "support/ByteCount.h"
+#include "support/Saturating.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -48,15 +49,15 @@ ReviewView::Totals ReviewView::totalsOf(const QList<CleanupItem>& picks) {
     for (const CleanupItem& item : picks) {
         if (isSafe(item.group)) {
             totals.safePicks.append(item);
-            totals.safeBytes += item.bytes;
+            totals.safeBytes = saturatingAdd(totals.safeBytes, item.bytes);
         } else if (item.group.needsJudgment()) {
             totals.riskyPicks.append(item);
-            totals.riskyBytes += item.bytes;
+            totals.riskyBytes = saturatingAdd(totals.riskyBytes, item.bytes);
         }
         if (isDeleted(item))
-            totals.deletedBytes += item.bytes;
+            totals.deletedBytes = saturatingAdd(totals.deletedBytes, item.bytes);
         if (isTrashed(item))
-            totals.trashedBytes += item.bytes;
+            totals.trashedBytes = saturatingAdd(totals.trashedBytes, item.bytes);
         if (item.needsAdmin)
             ++totals.adminCount;
     }
@@ -191,6 +192,7 @@ ReviewView::ReviewView(AppModel& model, QWidget* parent) : QWidget(parent), mode
     refresher_->watch(&model_, &AppModel::picksChanged);
     refresher_->watch(&model_, &AppModel::planChanged);
     refresher_->watch(&model_, &AppModel::cleaningChanged);
+    refresher_->watch(&model_.tessary(), &TessaryState::quittingChanged);
     refresh();
 }
 
@@ -276,10 +278,13 @@ void ReviewView::refresh() {
     hint_->setVisible(risky && !understood_);
     clean_->setVisible(!risky);
     cleanSafe_->setText(QStringLiteral("Clean the safe ") + formatByteCount(totals.safeBytes));
-    cleanSafe_->setEnabled(!totals.safePicks.isEmpty());
+    // Not while a ticked cleanup waits for apps to quit.
+    const bool free = !model_.isCleaningBusy();
+    cleanSafe_->setEnabled(free && !totals.safePicks.isEmpty());
     cleanAll_->setText(QStringLiteral("Clean all ") + formatByteCount(pickedBytes));
-    cleanAll_->setEnabled(understood_);
+    cleanAll_->setEnabled(free && understood_);
     clean_->setText(QStringLiteral("Clean ") + formatByteCount(pickedBytes));
+    clean_->setEnabled(free);
 }
 
 QRect ReviewView::unpickRect(const QString& id) const {

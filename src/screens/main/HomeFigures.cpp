@@ -119,8 +119,8 @@ QList<HomeRow> worthALookCards(const DiskSummary& summary, const ScanReport* rep
         {tr("Apps you don't use"), unusedAppsText(idle.size()), idleBytes, std::nullopt,
          tr("Review apps"), SidebarItem::apps()},
         {tr("Large files"),
-         QString::number(plan.largeFiles.size()) +
-             QStringLiteral(" files over 200 MB outside app data"),
+         QString::number(plan.largeFiles.size()) + QStringLiteral(" files over ") +
+             formatByteCount(ScanReport::kLargeFileBytes) + QStringLiteral(" outside app data"),
          largeBytes, std::nullopt, tr("Review files"), SidebarItem::largeFiles()},
     };
 }

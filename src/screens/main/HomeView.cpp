@@ -93,9 +93,7 @@ ClickableRow* rowButton(const QString& title, QLabel*& subtitle) {
 } // namespace
 
 DiskSummary HomeView::summaryOf(const AppModel& model) {
-    const ScanReport* report = model.report() ? &*model.report() : nullptr;
-    return DiskSummary::make(report, model.platform(), AppModel::volumeName(),
-                             model.environmentHome());
+    return model.diskSummary();
 }
 
 HomeView::HomeView(AppModel& model, QWidget* parent)

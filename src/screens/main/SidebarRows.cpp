@@ -57,8 +57,7 @@ SidebarFigures sidebarFigures(const AppModel& model, const TessaryState* tessary
     figures.hasReport = report.has_value();
     figures.firstResultsNew = model.firstResultsNew();
     if (report) {
-        const DiskSummary summary =
-            DiskSummary::make(&*report, model.platform(), std::nullopt, QString());
+        const DiskSummary summary = model.diskSummary();
         for (const DiskSummary::Category& category : summary.categories) {
             if (category.name == QLatin1String("System Data")) {
                 figures.systemDataBytes = category.bytes;

@@ -1,5 +1,7 @@
 #include "screens/main/SystemDataRows.h"
 
+#include "support/Saturating.h"
+
 #include <algorithm>
 
 namespace qm {
@@ -74,7 +76,8 @@ std::pair<QString, QString> describeArea(const QString& area, const std::optiona
 }
 
 QList<SystemDataRow> systemDataRows(const std::optional<ScanReport>& report,
-                                    const Platform& platform) {
+                                    const Platform& platform,
+                                    std::optional<std::int64_t> systemDataBytes) {
     QList<SystemDataRow> rows;
     if (!report)
         return rows;
@@ -106,6 +109,32 @@ QList<SystemDataRow> systemDataRows(const std::optional<ScanReport>& report,
         }
         rows.append({QStringLiteral("unattributed"), QStringLiteral("Not in any folder"),
                      std::move(detail), *report->unattributedBytes});
+    }
+    // Used space counts the blocks the file system keeps for the administrator
+    // (ext4's reserve); the scanner's used figure does not.
+    if (const ScanReport::Disk* disk = report->disk ? &*report->disk : nullptr) {
+        const auto first = [](const auto& a, const auto& b) { return a ? a : b; };
+        const auto total = first(disk->containerTotalBytes, disk->totalBytes);
+        const auto free = first(disk->containerFreeBytes, disk->freeBytes);
+        const auto used = first(disk->containerUsedBytes, disk->usedBytes);
+        if (total && free && used) {
+            const std::int64_t reserved = saturatingSub(saturatingSub(*total, *free), *used);
+            if (reserved >= 1)
+                rows.append({QStringLiteral("reserved"),
+                             QStringLiteral("Reserved by the file system"),
+                             QStringLiteral("Kept free for the administrator, so the system "
+                                            "can still run on a full disk"),
+                             reserved});
+        }
+    }
+    if (systemDataBytes) {
+        std::int64_t listed = 0;
+        for (const SystemDataRow& row : std::as_const(rows))
+            listed = saturatingAdd(listed, row.bytes);
+        const std::int64_t rest = saturatingSub(*systemDataBytes, listed);
+        if (rest >= 1)
+            rows.append({QStringLiteral("other"), QStringLiteral("Other system folders"),
+                         QStringLiteral("Folders and files that no other row names"), rest});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const SystemDataRow& a, const SystemDataRow& b) {
         return a.bytes > b.bytes;

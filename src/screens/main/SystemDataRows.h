@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 namespace qm {
@@ -24,10 +25,14 @@ struct SystemDataRow {
 std::pair<QString, QString> describeArea(const QString& area, const std::optional<QString>& path,
                                          const Platform& platform);
 
-// The areas outside the user's files and apps that have a size, then the
-// space no folder accounts for; largest first, equal sizes in that order.
+// The areas outside the user's files and apps that have a size, the space no
+// folder accounts for and the space the file system reserves; with
+// `systemDataBytes` (the System Data figure shown elsewhere), the rest of it
+// as the folders no row names, so the rows add up to that figure. Largest
+// first, equal sizes in that order. Sums saturate.
 QList<SystemDataRow> systemDataRows(const std::optional<ScanReport>& report,
-                                    const Platform& platform);
+                                    const Platform& platform,
+                                    std::optional<std::int64_t> systemDataBytes = std::nullopt);
 
 // The screen's subtitle, naming the system.
 QString systemDataSubtitle(const Platform& platform);

@@ -1,6 +1,7 @@
 #include "screens/main/SystemDataView.h"
 
 #include "app/AppModel.h"
+#include "screens/main/HomeFigures.h"
 #include "screens/main/PaneHeader.h"
 #include "screens/main/Refresher.h"
 #include "screens/main/SystemDataRows.h"
@@ -85,7 +86,9 @@ void SystemDataView::refresh() {
         delete item->widget();
         delete item;
     }
-    const QList<SystemDataRow> rows = systemDataRows(model_.report(), model_.platform());
+    // The rows add up to the figure the sidebar and Home show.
+    const QList<SystemDataRow> rows =
+        systemDataRows(model_.report(), model_.platform(), systemDataBytes(model_.diskSummary()));
     for (const SystemDataRow& row : rows)
         rows_->addWidget(makeRow(row, listContent_));
     listContent_->setHidden(rows.isEmpty());

@@ -3,6 +3,7 @@
 #include "cleanup/ToolCommand.h"
 #include "screens/cleanup/SearchRule.h"
 #include "support/ByteCount.h"
+#include "support/Saturating.h"
 #include "support/TextList.h"
 
 #include <QCoreApplication>
@@ -105,7 +106,7 @@ std::int64_t PlanTexts::trashBytes(const QList<AIAction>& ticked) {
         const auto kind = action.operation.kind();
         if (kind == AIAction::Operation::Kind::Trash ||
             kind == AIAction::Operation::Kind::UninstallApp)
-            sum += std::max<std::int64_t>(action.bytes.value_or(0), 0);
+            sum = saturatingAdd(sum, std::max<std::int64_t>(action.bytes.value_or(0), 0));
     }
     return sum;
 }

@@ -1,0 +1,180 @@
+// A tool item's outcome and freed bytes come from measuring its cache
+// folders, never from the tool's exit status: fake tools in the fake home
+// exit 0 and leave their cache, remove half of it, or fail halfway.
+#include "cleanup/CleanupExecutor.h"
+#include "cleanup/TrashService.h"
+#include "testkit/FakeHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace qm;
+using Disposal = CleanupItem::Disposal;
+using ToolOutcome = CleanupExecutor::ToolOutcome;
+using test::FakeHome;
+
+namespace {
+
+std::string describe(const CleanupRecord::Outcome& outcome) {
+    static const char* const names[] = {"done", "alreadyGone", "partly", "failed"};
+    std::string text = names[static_cast<int>(outcome.kind)];
+    if (!outcome.message.isEmpty())
+        text += "(" + outcome.message.toStdString() + ")";
+    return text;
+}
+
+bool there(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+CleanupItem toolItem(const QString& command, QStringList paths) {
+    CleanupItem made;
+    made.id = "known:" + paths.value(0);
+    made.name = command;
+    made.paths = std::move(paths);
+    made.bytes = 999'999'999; // what the scan said; never what is recorded as freed
+    made.disposal = Disposal::runTool(command);
+    return made;
+}
+
+// Tools are looked up only in the fake home's ~/.local/bin and run for real.
+class ToolMeasure : public testing::Test {
+protected:
+    FakeHome fake{FakeHome::Layout::Linux};
+    QTemporaryDir logs;
+    QString home() const { return fake.home(); }
+
+    // A shell script named `tool` in ~/.local/bin.
+    void fakeTool(const QString& tool, const QByteArray& body) {
+        const QString path = home() + "/.local/bin/" + tool;
+        FakeHome::writeText(path, "#!/bin/sh\n" + body + "\n");
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+    }
+
+    CleanupExecutor executor(CleanupExecutor::RunTool runTool = {}) {
+        CleanupExecutor::Options options;
+        options.trash = home() + "/.local/share/Trash";
+        options.runTool = runTool ? std::move(runTool) : [this](const ToolCommand& command) {
+            return CleanupExecutor::runToolCommand(
+                command, home(), Platform::forLinux(),
+                [this](const QString& tool) -> std::optional<QString> {
+                    const QFileInfo info(home() + "/.local/bin/" + tool);
+                    if (info.isFile() && info.isExecutable())
+                        return info.filePath();
+                    return std::nullopt;
+                },
+                logs.path());
+        };
+        options.runAdmin = [](const QList<AdminRunner::Operation>&) {
+            return std::optional<AdminRunner::Failure>();
+        };
+        return CleanupExecutor(home(), Platform::forLinux(), std::move(options));
+    }
+};
+
+TEST_F(ToolMeasure, OutcomeAndBytesComeFromTheCacheFolders) {
+    struct Case {
+        const char* name;
+        const char* command;
+        const char* tool;
+        const char* cache; // below the home; holds "a" and "b" of 64 KiB each
+        QByteArray script; // %1 is the cache folder
+        std::string expected;
+        bool aLeft, bLeft;
+        int freedFiles; // how many of the two files the bytes recorded count
+    } cases[] = {
+        // No fallback for go: what it leaves is stated.
+        {"LeavesAll", "go.clean_modcache", "go", "go/pkg/mod", "exit 0",
+         "failed(go finished but its cache is still there.)", true, true, 0},
+        {"RemovesHalf", "go.clean_modcache", "go", "go/pkg/mod", "rm '%1/a'",
+         "partly(go finished but left part of its cache.)", false, true, 1},
+        {"RemovesAll", "go.clean_modcache", "go", "go/pkg/mod", "rm -r '%1'", "done", false, false,
+         2},
+        {"FailsHalfway", "go.clean_modcache", "go", "go/pkg/mod",
+         "rm '%1/a'; echo 'go: locked' >&2; exit 1", "partly(go stopped with an error. go: locked)",
+         false, true, 1},
+        {"FailsFreeingNothing", "go.clean_modcache", "go", "go/pkg/mod",
+         "echo 'go: locked' >&2; exit 1", "failed(go stopped with an error. go: locked)", true,
+         true, 0},
+        // pip's command may empty its cache folder itself: a pip that knows
+        // only its old layout leaves the new one, and the folder is emptied.
+        {"PipLeavesItsNewLayout", "pip.cache_purge", "python3", ".cache/pip", "rm '%1/a'", "done",
+         false, false, 2},
+        {"PipLeavesAll", "pip.cache_purge", "python3", ".cache/pip", "exit 0", "done", false, false,
+         2},
+        // A failing tool is never finished by hand.
+        {"PipFails", "pip.cache_purge", "python3", ".cache/pip", "exit 3",
+         "failed(python3 stopped with an error. )", true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString cache = home() + "/" + c.cache;
+        QDir(cache).removeRecursively();
+        FakeHome::writeFile(cache + "/a", 64 * 1024);
+        FakeHome::writeFile(cache + "/b", 64 * 1024);
+        const qint64 fileSize = TrashService::allocatedSize(cache + "/a");
+        ASSERT_GT(fileSize, 0);
+        fakeTool(c.tool, QString::fromLatin1(c.script).arg(cache).toUtf8());
+
+        const CleanupRecord record = executor().run({toolItem(c.command, {cache})});
+        ASSERT_EQ(record.entries.size(), 1);
+        const CleanupRecord::Entry& entry = record.entries[0];
+        EXPECT_EQ(describe(entry.outcome), c.expected);
+        if (c.freedFiles > 0) {
+            EXPECT_EQ(entry.bytes, c.freedFiles * fileSize);
+        } else {
+            EXPECT_EQ(record.freedBytes(), 0);
+        }
+        EXPECT_EQ(there(cache + "/a"), c.aLeft);
+        EXPECT_EQ(there(cache + "/b"), c.bLeft);
+    }
+}
+
+TEST_F(ToolMeasure, TheItemOfACommandThatAlreadyRanCountsWhatThatRunFreed) {
+    // One command line runs once; both items were measured before it ran.
+    const QString npm = home() + "/.npm/_cacache";
+    const QString logs = home() + "/.npm/_logs";
+    QDir(npm).removeRecursively();
+    FakeHome::writeFile(npm + "/x", 64 * 1024);
+    FakeHome::writeFile(logs + "/y", 128 * 1024);
+    const qint64 x = TrashService::allocatedSize(npm + "/x");
+    const qint64 y = TrashService::allocatedSize(logs + "/y");
+    int runs = 0;
+    const CleanupRecord record =
+        executor([&](const ToolCommand&) {
+            ++runs;
+            QFile::remove(npm + "/x");
+            QFile::remove(logs + "/y");
+            return ToolOutcome::ran();
+        }).run({toolItem("npm.cache_clean", {npm}), toolItem("npm.cache_clean", {logs})});
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(record.entries.size(), 2);
+    EXPECT_EQ(describe(record.entries[0].outcome), "done");
+    EXPECT_EQ(record.entries[0].bytes, x);
+    EXPECT_EQ(describe(record.entries[1].outcome), "done");
+    EXPECT_EQ(record.entries[1].bytes, y);
+}
+
+TEST_F(ToolMeasure, WithNothingToMeasureTheToolsWordStands) {
+    // No paths at all, or paths already empty: the status decides, and the
+    // item's own figure is kept for a command that names no folder.
+    const QString empty = home() + "/go/pkg/mod";
+    QDir(empty).removeRecursively();
+    QDir().mkpath(empty);
+    const CleanupRecord record =
+        executor([](const ToolCommand& command) {
+            return command.id == "docker.system_prune" ? ToolOutcome::ran()
+                                                       : ToolOutcome::failed("go broke");
+        }).run({toolItem("docker.system_prune", {}), toolItem("go.clean_modcache", {empty})});
+    ASSERT_EQ(record.entries.size(), 2);
+    EXPECT_EQ(describe(record.entries[0].outcome), "done");
+    EXPECT_EQ(record.entries[0].bytes, 999'999'999);
+    EXPECT_EQ(describe(record.entries[1].outcome), "failed(go broke)");
+}
+
+} // namespace
