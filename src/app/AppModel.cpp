@@ -23,6 +23,7 @@ AppModel::Environment AppModel::Environment::live() {
     environment.runningApps =
         std::make_shared<LinuxRunningApps>(LinuxRunningApps::optionsFromEnvironment());
     environment.applicationFolders = DesktopEntryIndex::applicationFoldersFromEnvironment();
+    environment.planServer = TessaryAPI::baseURLFromEnvironment();
     return environment;
 }
 

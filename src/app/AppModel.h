@@ -86,8 +86,9 @@ public:
         std::function<std::optional<TrashService::EmptyResult>()> emptyTrashFolder;
 
         // ---- personal plan ----
-        // The plan server's address: the build setting, or a test's own server.
-        QUrl planServer = TessaryAPI::defaultBaseURL();
+        // The plan server's address: the build setting or the run-time
+        // variable, or a test's own server. Nothing: personal plans are off.
+        std::optional<QUrl> planServer;
         // The apps running now, which a plan cleanup asks to quit.
         std::shared_ptr<RunningApps> runningApps;
         // Where the preview of what is sent goes: a private folder of the
@@ -197,6 +198,11 @@ public:
     // Asking for a plan: the writing sheet while one is written, what is sent
     // before the first plan (and each time when asked to), else a confirmation.
     void writePlanTapped();
+    // Whether this copy has a plan server to send a summary to.
+    bool hasPlanServer() const { return environment_.planServer.has_value(); }
+    // Stops the plan being written: the run ends, the plan-being-written
+    // file goes and the server is asked to forget the run. Nothing is shown.
+    void stopWritingPlan();
     // Drops the summary shown and builds it again from the stored scan.
     void refreshRedaction();
     // The summary of the scan report at `scanURL`. Any thread; throws read

@@ -33,6 +33,9 @@ void makeOwnPrivateFolder(const QString& folder) {
 
 void AppModel::writePlanTapped() {
     assertMainThread();
+    // The places that offer a plan say why there is none; nothing is sent.
+    if (!hasPlanServer())
+        return;
     if (tessary_->writing()) {
         tessary_->setShowingWriting(true);
         return;

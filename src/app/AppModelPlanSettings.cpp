@@ -13,7 +13,8 @@ void AppModel::startTessary() {
 
 void AppModel::resumePendingPlan() {
     assertMainThread();
-    if (tessary_->writing())
+    // Without a server the run can't be followed; its file waits for a copy that has one.
+    if (tessary_->writing() || !hasPlanServer())
         return;
     std::optional<TessaryStore::PendingPlan> pending = tessary_->store.loadPending();
     if (!pending)

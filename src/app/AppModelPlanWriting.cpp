@@ -16,6 +16,15 @@ using Writing = TessaryState::Writing;
 constexpr std::chrono::seconds kRunningWait{4};
 constexpr std::chrono::seconds kRetryWait{10};
 constexpr qint64 kLostRunAge = 82800; // seconds: a run the server may have dropped
+constexpr qint64 kKeptRunAge = 86400; // seconds: the server keeps a run for a day
+
+// A run followed past the day the server keeps it can't come back any more.
+Failure expired() {
+    return Failure(QStringLiteral("expired"),
+                   QStringLiteral("Quillmoor couldn't get your plan from its server for a day, so "
+                                  "it stopped waiting. Ask for a new one when you're ready."),
+                   false);
+}
 
 Writing::Stage stageOf(const QString& text) {
     if (text == QLatin1String("writing"))
@@ -26,9 +35,11 @@ Writing::Stage stageOf(const QString& text) {
 }
 
 // Asks the server to forget a run; nobody waits for it and nothing it meets matters.
-QCoro::Task<> deleteRun(QUrl server, QString runID, QString device) {
+QCoro::Task<> deleteRun(std::optional<QUrl> server, QString runID, QString device) {
+    if (!server)
+        co_return;
     try {
-        const TessaryAPI api(server);
+        const TessaryAPI api(*server);
         QCoro::Task<> call = api.deletePlan(runID, device);
         co_await call;
     } catch (...) {
@@ -46,7 +57,7 @@ void AppModel::planFailed(const std::exception& error) {
 
 void AppModel::writePlan(std::optional<Redaction> redaction) {
     assertMainThread();
-    if (tessary_->writing() || !scanURL_)
+    if (tessary_->writing() || !scanURL_ || !hasPlanServer())
         return;
     tessary_->setShowingWhatsSent(false);
     tessary_->setRedaction(std::nullopt);
@@ -64,10 +75,28 @@ void AppModel::writePlan(std::optional<Redaction> redaction) {
                                       saved.deviceID, *scanURL_));
 }
 
-void AppModel::endPlanTask(const PlanTask& task) {
-    tessary_->setWriting(std::nullopt);
-    if (tessary_->planTask == task)
+void AppModel::stopWritingPlan() {
+    assertMainThread();
+    if (tessary_->planTask) {
+        tessary_->planTask->cancel();
         tessary_->planTask.reset();
+    }
+    // The task may not have saved its file yet; it checks its flag before it does.
+    if (const std::optional<TessaryStore::PendingPlan> pending = tessary_->store.loadPending())
+        dropPendingPlan(*pending);
+    else
+        tessary_->store.savePending(std::nullopt);
+    tessary_->setWriting(std::nullopt);
+    tessary_->setPlanError(std::nullopt);
+    tessary_->setShowingWriting(false);
+}
+
+void AppModel::endPlanTask(const PlanTask& task) {
+    // A run that was stopped ends after a newer one may have started.
+    if (tessary_->planTask && !(*tessary_->planTask == task))
+        return;
+    tessary_->setWriting(std::nullopt);
+    tessary_->planTask.reset();
 }
 
 QCoro::Task<> AppModel::finishPlanTask(PlanTask task, QCoro::Task<> work) {
@@ -90,6 +119,11 @@ QCoro::Task<> AppModel::finishPlanTask(PlanTask task, QCoro::Task<> work) {
     }
     if (!self)
         co_return;
+    // A stopped run has nothing more to say.
+    if (task.flag()->isCancelled()) {
+        endPlanTask(task);
+        co_return;
+    }
     if (failure)
         planFailed(*failure);
     else if (error)
@@ -121,7 +155,7 @@ QCoro::Task<> AppModel::startPlanRun(std::shared_ptr<CancelFlag> flag,
         throw Cancelled();
     tessary_->store.savePending(pending);
 
-    const TessaryAPI api(environment_.planServer);
+    const TessaryAPI api(*environment_.planServer);
     QCoro::Task<> call = api.startPlan(pending.runID, device, key, redaction->scan, flag.get());
     try {
         co_await call;
@@ -150,8 +184,14 @@ QCoro::Task<> AppModel::followPlan(TessaryStore::PendingPlan pending,
         tessary_->store.savePending(std::nullopt);
         throw Failure::unreadable();
     }
-    const QUrl server = environment_.planServer;
+    if (!environment_.planServer)
+        throw Failure::noServer();
+    const QUrl server = *environment_.planServer;
     for (;;) {
+        if (pending.started.secsTo(environment_.clock->now()) >= kKeptRunAge) {
+            dropPendingPlan(pending);
+            throw expired();
+        }
         std::optional<TessaryAPI::RunStatus> status;
         std::optional<Failure> failure;
         {
@@ -237,7 +277,9 @@ QCoro::Task<> AppModel::receivePlan(JSONValue suggestions, std::shared_ptr<Cance
     QPointer<AppModel> self(this);
     if (!scanURL_)
         throw Failure(QStringLiteral("no_scan"),
-                      QStringLiteral("Scan this Mac again to see your plan."), false);
+                      QStringLiteral("Scan this %1 again to see your plan.")
+                          .arg(environment_.platform->machineName),
+                      false);
     QCoro::Task<AIPlan> work = buildInBackground(std::move(suggestions), *scanURL_);
     AIPlan plan = co_await work;
     if (!self || flag->isCancelled())

@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTextStream>
 #include <QTimer>
 #include <memory>
 #include <openssl/evp.h>
@@ -16,7 +17,7 @@
 #include <optional>
 
 #ifndef QM_PLAN_SERVER_URL
-#define QM_PLAN_SERVER_URL "https://plan.quillmoor.app"
+#define QM_PLAN_SERVER_URL ""
 #endif
 
 namespace qm {
@@ -76,6 +77,13 @@ TessaryAPI::Failure TessaryAPI::Failure::unreadable() {
             false};
 }
 
+TessaryAPI::Failure TessaryAPI::Failure::noServer() {
+    return {QStringLiteral("no_server"),
+            QStringLiteral("Personal plans need a plan server, and this copy of Quillmoor has "
+                           "none set."),
+            false};
+}
+
 TessaryAPI::SealedBox TessaryAPI::SealedBox::combined(const QByteArray& bytes) {
     if (bytes.size() < kNonceBytes + kTagBytes)
         throw Error(QStringLiteral("The sealed result is too short."));
@@ -120,8 +128,25 @@ TessaryAPI::TessaryAPI(QUrl baseURL, Limits limits)
         throw Error(QStringLiteral("The plan server's address must start with https://."));
 }
 
-QUrl TessaryAPI::defaultBaseURL() {
-    return QUrl(QStringLiteral(QM_PLAN_SERVER_URL));
+std::optional<QUrl> TessaryAPI::configuredBaseURL() {
+    const QUrl url(QStringLiteral(QM_PLAN_SERVER_URL));
+    if (url.isEmpty() || !isAcceptableBaseURL(url))
+        return std::nullopt;
+    return url;
+}
+
+std::optional<QUrl> TessaryAPI::baseURLFromEnvironment() {
+    const QString given = qEnvironmentVariable(kServerVariable);
+    if (given.isEmpty())
+        return configuredBaseURL();
+    const QUrl url(given, QUrl::StrictMode);
+    if (!isAcceptableBaseURL(url)) {
+        QTextStream(stderr) << "quillmoor: " << kServerVariable
+                            << " must be an https address (plain http only on this computer); "
+                               "personal plans are off\n";
+        return std::nullopt;
+    }
+    return url;
 }
 
 bool TessaryAPI::isAcceptableBaseURL(const QUrl& url) {
@@ -304,12 +329,25 @@ QCoro::Task<QByteArray> TessaryAPI::send(Method method, QString path, QString de
         });
     }
 
+    // An answer past the limit is dropped as it arrives, never held whole.
+    const auto tooLong = std::make_shared<bool>(false);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                     [tooLong, limit = limits_.answerBytes, target = reply.get()](qint64 received,
+                                                                                  qint64 expected) {
+                         if (!*tooLong && (received > limit || expected > limit)) {
+                             *tooLong = true;
+                             target->abort();
+                         }
+                     });
+
     co_await reply.get();
     total.stop();
     stop.reset();
 
     if (cancel && cancel->isCancelled())
         throw Cancelled{};
+    if (*tooLong)
+        throw Failure::unreadable();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) {
         const int code = status.toInt();

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <variant>
 
 class QNetworkAccessManager;
@@ -36,6 +37,8 @@ public:
 
         static Failure offline();
         static Failure unreadable();
+        // The program has no plan server to send to.
+        static Failure noServer();
     };
 
     // The caller's stop flag was set while a request was on its way.
@@ -76,6 +79,8 @@ public:
     struct Limits {
         std::chrono::milliseconds stall{60'000}; // without any progress
         std::chrono::milliseconds total{300'000};
+        // The longest answer read; a longer one is unreadable.
+        qint64 answerBytes = 16 * 1024 * 1024;
     };
 
     // Throws qm::Error for an address that is not https (plain http is
@@ -84,8 +89,13 @@ public:
     TessaryAPI(QUrl baseURL, Limits limits);
 
     const QUrl& baseURL() const { return baseURL_; }
-    // The build setting.
-    static QUrl defaultBaseURL();
+    // The build setting; nothing when this copy was built without a server.
+    static std::optional<QUrl> configuredBaseURL();
+    // The running program's server: the address in kServerVariable when it
+    // is set, else the build setting. Nothing when neither names an
+    // acceptable address (a bad variable is reported on standard error).
+    static std::optional<QUrl> baseURLFromEnvironment();
+    static constexpr const char* kServerVariable = "QUILLMOOR_PLAN_SERVER";
     static bool isAcceptableBaseURL(const QUrl& url);
 
     // The base address with the path components appended.

@@ -83,6 +83,8 @@ struct PlanFixture : ModelFixture {
     JSONValue scanJson;
 
     PlanFixture() {
+        // A server nothing listens on: the flows that only ask send nothing.
+        environment.planServer = QUrl(QStringLiteral("http://127.0.0.1:9/"));
         QDir().mkpath(dataFolder);
         environment.previewFolder = dir.path() + "/runtime/Quillmoor";
         rescan();

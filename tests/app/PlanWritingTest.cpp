@@ -100,6 +100,90 @@ TEST(PlanWriting, AStartThatFailsKeepsOrRemovesThePendingFile) {
     }
 }
 
+TEST(PlanWriting, WithoutAPlanServerNothingIsAskedOrSent) {
+    PlanFixture f;
+    f.environment.planServer.reset();
+    // A run left by a copy that had a server waits for one that has.
+    TessaryStore::PendingPlan pending;
+    pending.runID = "3f1c1d2e-0000-4000-8000-00000000abcd";
+    pending.resultKey = QString::fromLatin1(QByteArray(32, 'k').toBase64());
+    pending.started = f.clock->now();
+    TessaryStore(f.dataFolder).savePending(pending);
+    const QString pendingFile = f.dataFolder + "/plan-being-written.json";
+    QFile file(pendingFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    AppModel& model = f.model();
+    model.start();
+    EXPECT_FALSE(model.hasPlanServer());
+    EXPECT_FALSE(model.tessary().writing());
+    EXPECT_FALSE(model.tessary().planTask);
+
+    model.writePlanTapped();
+    model.writePlan(std::nullopt);
+    test::drainEvents();
+    const TessaryState& state = model.tessary();
+    EXPECT_FALSE(state.showingWhatsSent());
+    EXPECT_FALSE(state.confirmingPlan());
+    EXPECT_FALSE(state.showingWriting());
+    EXPECT_FALSE(state.writing());
+    EXPECT_FALSE(state.planError());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_FALSE(QFile::exists(f.dataFolder + "/tessary.json"));
+}
+
+TEST(PlanWriting, StopWritingEndsTheRunForgetsItAndAllowsANewOne) {
+    struct Row {
+        const char* name;
+        // Calls stop at the moment the row is about.
+        std::function<void(WritingFixture&)> setUp;
+        int deletes;
+    };
+    const Row rows[] = {
+        {"while the summary is being sent",
+         [](WritingFixture& f) {
+             f.server.startAnswer = Step::hang();
+             f.ready().writePlan(std::nullopt);
+             ASSERT_TRUE(runUntil([&] { return f.requestsOf("POST") == 1; }));
+             f.model().stopWritingPlan();
+         },
+         1},
+        {"while the server writes",
+         [](WritingFixture& f) {
+             f.server.addStep(Step::running("writing", 2, false));
+             f.sleeper->onSleep([&f] { f.model().stopWritingPlan(); });
+             f.ready().writePlan(std::nullopt);
+         },
+         1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WritingFixture f;
+        row.setUp(f);
+        // Stopped: the sheet closes and says nothing.
+        ASSERT_TRUE(runUntil([&] { return !f.state().writing(); }));
+        EXPECT_FALSE(f.state().showingWriting());
+        ASSERT_TRUE(runUntil([&] { return f.requestsOf("DELETE") == row.deletes; }));
+        test::drainEvents();
+        EXPECT_FALSE(f.state().planTask);
+        EXPECT_FALSE(f.state().writing());
+        EXPECT_FALSE(f.state().planError());
+        EXPECT_FALSE(f.state().plan());
+        EXPECT_FALSE(QFile::exists(f.pendingFile()));
+
+        // The next plan starts as usual, and the stopped run doesn't end it.
+        f.server.startAnswer = Step::answer(202, R"({"status":"running"})");
+        f.sleeper->onSleep({});
+        f.server.addStep(Step::done(f.videoPlan()));
+        f.writeAndWait();
+        EXPECT_TRUE(f.state().plan());
+        EXPECT_FALSE(f.state().planError());
+    }
+}
+
 TEST(PlanWriting, ACancelledStartKeepsTheFileSilently) {
     WritingFixture f;
     f.server.startAnswer = Step::hang();
@@ -218,6 +302,36 @@ TEST(PlanFollowing, ARunTheServerDoesNotKnowIsJudgedByItsAge) {
     }
 }
 
+TEST(PlanFollowing, ARunIsFollowedForADayAtMost) {
+    const QString expired = "Quillmoor couldn't get your plan from its server for a day, so it "
+                            "stopped waiting. Ask for a new one when you're ready.";
+    // Still being written when the day is over.
+    WritingFixture f;
+    const QDateTime started = f.clock->now();
+    f.server.addStep(Step::running("writing", 0, false));
+    f.sleeper->onSleep([&] { f.clock->setNow(started.addSecs(86400)); });
+    f.writeAndWait();
+    EXPECT_EQ(f.state().planError(), expired);
+    EXPECT_FALSE(QFile::exists(f.pendingFile()));
+    EXPECT_FALSE(f.state().writing());
+    ASSERT_TRUE(runUntil([&] { return f.requestsOf("DELETE") == 1; }));
+    EXPECT_EQ(f.requestsOf("GET"), 1);
+
+    // Found at start-up a day late: given up without a poll.
+    WritingFixture late;
+    TessaryStore::PendingPlan pending;
+    pending.runID = "3f1c1d2e-0000-4000-8000-00000000abcd";
+    pending.resultKey = QString::fromLatin1(QByteArray(32, 'k').toBase64());
+    pending.started = late.clock->now().addSecs(-86400 - 5);
+    TessaryStore(late.dataFolder).savePending(pending);
+    late.model().start();
+    ASSERT_TRUE(runUntil([&] { return !late.state().planTask.has_value(); }));
+    EXPECT_EQ(late.state().planError(), expired);
+    EXPECT_TRUE(late.state().showingWriting());
+    EXPECT_FALSE(QFile::exists(late.pendingFile()));
+    EXPECT_EQ(late.requestsOf("GET"), 0);
+}
+
 TEST(PlanFollowing, AFinishedOrFailedRunIsForgottenAndDeleted) {
     struct Row {
         const char* name;
@@ -231,7 +345,7 @@ TEST(PlanFollowing, AFinishedOrFailedRunIsForgottenAndDeleted) {
              f.server.addStep(Step::done(f.videoPlan()));
              f.sleeper->onSleep([&f] { PlanFlowAccess::forgetScan(f.model()); });
          },
-         "Scan this Mac again to see your plan."},
+         "Scan this computer again to see your plan."},
         {"failed on the server",
          [](WritingFixture& f) {
              f.server.addStep(Step::answer(

@@ -173,7 +173,33 @@ TEST(TessaryURL, PlainHttpOnlyOnThisComputer) {
                             "https://", "plans.example", "http://127.0.0.1.example"})
         EXPECT_FALSE(TessaryAPI::isAcceptableBaseURL(QUrl(url))) << url;
     EXPECT_THROW(TessaryAPI(QUrl("http://plans.example")), Error);
-    EXPECT_TRUE(TessaryAPI::isAcceptableBaseURL(TessaryAPI::defaultBaseURL()));
+    const std::optional<QUrl> built = TessaryAPI::configuredBaseURL();
+    EXPECT_TRUE(!built || TessaryAPI::isAcceptableBaseURL(*built));
+}
+
+TEST(TessaryURL, TheRunTimeVariableNamesTheServerOrTurnsPlansOff) {
+    struct Row {
+        const char* value;
+        std::optional<QUrl> expected;
+    };
+    const Row rows[] = {
+        {"http://127.0.0.1:8787/", QUrl("http://127.0.0.1:8787/")},
+        {"https://plans.example/api", QUrl("https://plans.example/api")},
+        {"http://plans.example", std::nullopt},
+        {"plans.example", std::nullopt},
+        {"https://", std::nullopt},
+        {"", TessaryAPI::configuredBaseURL()},
+    };
+    const QByteArray saved = qgetenv(TessaryAPI::kServerVariable);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value);
+        qputenv(TessaryAPI::kServerVariable, row.value);
+        EXPECT_EQ(TessaryAPI::baseURLFromEnvironment(), row.expected);
+    }
+    qunsetenv(TessaryAPI::kServerVariable);
+    EXPECT_EQ(TessaryAPI::baseURLFromEnvironment(), TessaryAPI::configuredBaseURL());
+    if (!saved.isNull())
+        qputenv(TessaryAPI::kServerVariable, saved);
 }
 
 TEST(TessaryKey, Base64OfThirtyTwoRandomBytes) {
@@ -286,6 +312,34 @@ TEST_F(Fixture, WholeTransferLimitCountsAsOffline) {
         await(api({std::chrono::milliseconds(60'000), std::chrono::milliseconds(300)})
                   .status(runID, device, key));
     EXPECT_EQ(failureOf(outcome), Failure::offline());
+}
+
+TEST_F(Fixture, AnAnswerPastTheLimitIsUnreadableAndNotHeldWhole) {
+    struct Row {
+        const char* name;
+        qint64 limit;
+        qsizetype bodyBytes;
+        bool read;
+    };
+    const Row rows[] = {
+        {"under a small limit", 4096, 3000, true},
+        {"over a small limit", 4096, 5000, false},
+        {"over the program's limit", TessaryAPI::Limits{}.answerBytes, 17 * 1024 * 1024, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A running answer padded with spaces to the size the row asks for.
+        QByteArray body = R"({"status":"running","stage":"writing"})";
+        body.append(QByteArray(row.bodyBytes - body.size(), ' '));
+        server.addStep(Step::answer(200, body));
+        TessaryAPI::Limits limits;
+        limits.answerBytes = row.limit;
+        const auto outcome = await(api(limits).status(runID, device, key));
+        if (row.read)
+            EXPECT_FALSE(outcome.error);
+        else
+            EXPECT_EQ(failureOf(outcome), Failure::unreadable());
+    }
 }
 
 TEST_F(Fixture, NoServerCountsAsOffline) {

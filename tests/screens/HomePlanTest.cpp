@@ -64,9 +64,12 @@ struct ScannedHome {
     std::unique_ptr<HeldScanner> scanner;
     AppModel* model = nullptr;
 
-    explicit ScannedHome(bool heldScanner = false) {
+    explicit ScannedHome(bool heldScanner = false, bool withServer = true) {
         EXPECT_TRUE(server.listen());
-        fixture.environment().planServer = server.baseURL();
+        if (withServer)
+            fixture.environment().planServer = server.baseURL();
+        else
+            fixture.environment().planServer.reset();
         fixture.environment().previewFolder = fixture.home().root() + QStringLiteral("/runtime");
         // Big enough to be offered: a build cache that comes back by itself.
         FakeHome::writeReserved(fixture.home().home() + QStringLiteral("/.cache/go-build/big"),
@@ -317,6 +320,31 @@ TEST(WritePlanButtons, AHeldScanDisablesEveryOneUntilItEnds) {
         EXPECT_TRUE(button->startButton()->isEnabled());
         EXPECT_TRUE(button->startButton()->toolTip().isEmpty());
     }
+}
+
+TEST(WritePlanButtons, WithoutAPlanServerEachSaysSoInsteadOfOffering) {
+    ScannedHome f(false, false);
+    AppModel& model = *f.model;
+    WritePlanCard card(model);
+    NextPlanRow row(model);
+    PlanPreviewBox preview(model);
+    ASSERT_FALSE(model.plan().items.isEmpty());
+    preview.setItem(model.plan().items.first());
+    card.show();
+    settle();
+    for (WritePlanButton* button : {card.writeButton(), row.writeButton(), preview.writeButton()}) {
+        EXPECT_TRUE(button->isShowingNoServer());
+        EXPECT_TRUE(button->startButton()->isHidden());
+        EXPECT_FALSE(button->isShowingWriting());
+        EXPECT_EQ(button->noServerLabel()->text(),
+                  "Personal plans need a plan server, and this copy of Quillmoor has none set.");
+        EXPECT_EQ(button->noServerLabel()->textFormat(), Qt::PlainText);
+    }
+    model.writePlanTapped();
+    settle();
+    EXPECT_FALSE(f.state().showingWhatsSent());
+    EXPECT_FALSE(f.state().confirmingPlan());
+    EXPECT_TRUE(f.server.requests().isEmpty());
 }
 
 TEST(WritePlanButtons, WhileWritingTheyCountOpenTheSheetAndSendNothing) {

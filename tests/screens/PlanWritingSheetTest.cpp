@@ -4,6 +4,7 @@
 #include "PlanServer.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -221,6 +222,28 @@ TEST_F(PlanWritingFlow, ScriptedStagesMoveTheRowsAndADownServerShowsTheNote) {
     EXPECT_FALSE(sheet->shownError().isEmpty());
     EXPECT_TRUE(sheet->shownRows().isEmpty());
     EXPECT_TRUE(model->tessary().showingWriting());
+}
+
+TEST_F(PlanWritingFlow, StopWritingEndsTheRunAndClosesTheSheet) {
+    server.addStep(Step::running("writing", 3, false));
+    fixture.sleeper().onSleep([&] {
+        sheet->refreshNow();
+        if (sheet->isVisible() && sheet->stopButton()->isVisible())
+            QTest::mouseClick(sheet->stopButton(), Qt::LeftButton);
+    });
+    model->writePlan(std::nullopt);
+    ASSERT_TRUE(waitFor([this] { return !model->tessary().planTask.has_value(); }));
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_FALSE(model->tessary().writing());
+    EXPECT_FALSE(model->tessary().planError());
+    EXPECT_FALSE(model->tessary().plan());
+    EXPECT_FALSE(QFile::exists(model->files().folder() + "/plan-being-written.json"));
+    ASSERT_TRUE(waitFor([this] {
+        for (const PlanServer::Request& request : server.requests())
+            if (request.method == "DELETE")
+                return true;
+        return false;
+    }));
 }
 
 TEST_F(PlanWritingFlow, TryAgainAsksTheModelForTheNextStep) {

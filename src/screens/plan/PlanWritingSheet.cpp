@@ -103,6 +103,8 @@ PlanWritingSheet::PlanWritingSheet(AppModel& model, QWidget* parent)
     elapsed_->setFont(Theme::monospaced(Theme::TextStyle::Body));
     progress->addWidget(elapsed_);
     auto* hideRow = new QHBoxLayout;
+    stop_ = new QPushButton(tr("Stop writing"));
+    hideRow->addWidget(stop_);
     hideRow->addStretch(1);
     hide_ = new QPushButton(tr("Hide"));
     hideRow->addWidget(hide_);
@@ -125,8 +127,12 @@ PlanWritingSheet::PlanWritingSheet(AppModel& model, QWidget* parent)
     failure->addLayout(failureButtons);
     root->addWidget(failure_);
 
-    for (QPushButton* button : {hide_, close_, tryAgain_})
+    for (QPushButton* button : {stop_, hide_, close_, tryAgain_})
         button->setAutoDefault(false);
+    connect(stop_, &QPushButton::clicked, this, [this] {
+        model_.stopWritingPlan();
+        reject();
+    });
     connect(hide_, &QPushButton::clicked, this, &QDialog::reject);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
     connect(tryAgain_, &QPushButton::clicked, this, &PlanWritingSheet::tryAgainTapped);

@@ -19,7 +19,8 @@ class Spinner;
 class SymbolLabel;
 
 // Follows a plan being written: four stages, notes when the AI writes again
-// or the connection is down, the time since the writing started and "Hide".
+// or the connection is down, the time since the writing started, "Stop
+// writing" (the run ends and is forgotten) and "Hide".
 // After a failure it shows the error with "Close" and "Try again".
 //
 // A host shows it window-modal while `showingWriting` is true (open(), not
@@ -62,6 +63,7 @@ public:
     QStringList shownNotes() const;
     QString shownElapsed() const;
     QString shownError() const;
+    QPushButton* stopButton() const { return stop_; }
     QPushButton* hideButton() const { return hide_; }
     QPushButton* closeButton() const { return close_; }
     QPushButton* tryAgainButton() const { return tryAgain_; }
@@ -93,6 +95,7 @@ private:
     QWidget* againNote_;
     QWidget* offlineNote_;
     QLabel* elapsed_;
+    QPushButton* stop_;
     QPushButton* hide_;
     QWidget* failure_;
     QLabel* error_;

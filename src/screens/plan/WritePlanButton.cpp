@@ -55,6 +55,13 @@ WritePlanButton::WritePlanButton(AppModel& model, QString title, QWidget* parent
     face->addWidget(writingLabel_, 0, Qt::AlignVCenter);
     row->addWidget(writing_);
 
+    // A copy built without a plan server offers no plan and says why.
+    noServer_ = new QLabel(TessaryAPI::Failure::noServer().message(), this);
+    noServer_->setTextFormat(Qt::PlainText);
+    noServer_->setWordWrap(true);
+    Theme::style(noServer_, Theme::TextStyle::Callout, Theme::secondaryText());
+    row->addWidget(noServer_);
+
     connect(start_, &QPushButton::clicked, this, [this] { model_.writePlanTapped(); });
     connect(writing_, &QPushButton::clicked, this,
             [this] { model_.tessary().setShowingWriting(true); });
@@ -77,9 +84,16 @@ bool WritePlanButton::isShowingWriting() const {
     return !writing_->isHidden();
 }
 
+bool WritePlanButton::isShowingNoServer() const {
+    return !noServer_->isHidden();
+}
+
 void WritePlanButton::refresh() {
     const std::optional<TessaryState::Writing>& writing = model_.tessary().writing();
-    start_->setHidden(writing.has_value());
+    const bool noServer = !model_.hasPlanServer();
+    noServer_->setHidden(!noServer);
+    setSizePolicy(noServer ? QSizePolicy::Preferred : QSizePolicy::Maximum, QSizePolicy::Fixed);
+    start_->setHidden(noServer || writing.has_value());
     writing_->setHidden(!writing.has_value());
     if (writing) {
         const QString text = writingText(writing->actions);

@@ -15,7 +15,8 @@ class Spinner;
 // The one way into a personal plan, with two faces. While no plan is being
 // written: "✦ " and the host's title in purple, asking the model for a plan
 // (disabled while a scan runs). While one is written: a spinner and how far
-// the writing has got, opening the writing sheet. It starts nothing itself.
+// the writing has got, opening the writing sheet. Without a plan server: a
+// sentence saying so in place of the button. It starts nothing itself.
 class WritePlanButton : public QWidget {
     Q_OBJECT
 
@@ -29,6 +30,8 @@ public:
 
     const QString& title() const { return title_; }
     bool isShowingWriting() const;
+    bool isShowingNoServer() const;
+    QLabel* noServerLabel() const { return noServer_; }
     QPushButton* startButton() const { return start_; }
     QPushButton* writingButton() const { return writing_; }
     QLabel* writingLabel() const { return writingLabel_; }
@@ -43,6 +46,7 @@ private:
     QPushButton* writing_;
     Spinner* spinner_;
     QLabel* writingLabel_;
+    QLabel* noServer_;
     Refresher* refresher_;
 };
 
