@@ -433,6 +433,11 @@ TEST(Redaction, EveryPlaceholderComesBackExactly) {
     EXPECT_EQ(redaction.devices, 2);
     EXPECT_EQ(redaction.files, 3); // the installer keeps its name
     EXPECT_EQ(redaction.examples.size(), 3);
+
+    // A large file without a name changes nothing else of what is sent.
+    report["large_files"]["items"].push_back({{"path", ""}});
+    const QByteArray withEmpty = Redaction(JSONValue::fromJson(report), true).scan.compactText();
+    EXPECT_EQ(withEmpty.size(), sent.size() + QByteArray(R"(,{"path":""})").size());
 }
 
 // ---- what is sent stays readable and comes back exact ----
