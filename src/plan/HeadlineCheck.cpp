@@ -14,12 +14,14 @@ namespace qm::HeadlineCheck {
 
 namespace {
 
-// Unicode-aware digits, blanks and word boundaries: a headline may use any
-// script's digits or a no-break space before the unit.
+// Unicode-aware digits and blanks: a headline may use any script's digits or
+// a no-break space before the unit. The unit ends where no letter, mark, digit
+// or underscore of any script follows; a superscript ("900 GB¹") is a
+// footnote mark after the unit, so the figure is still read.
 const QRegularExpression& sizePattern() {
-    static const QRegularExpression pattern =
-        makeFixedRegex(QStringLiteral(R"((\d+(?:[.,]\d+)*)\s?(TB|GB|MB|KB)\b)"),
-                       QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression pattern = makeFixedRegex(
+        QStringLiteral(R"((\d+(?:[.,]\d+)*)\s?(TB|GB|MB|KB)(?![\p{L}\p{M}\p{Nd}_]))"),
+        QRegularExpression::UseUnicodePropertiesOption);
     return pattern;
 }
 

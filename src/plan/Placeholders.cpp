@@ -2,17 +2,64 @@
 
 #include "support/Error.h"
 
+#include <QHash>
+
 namespace qm {
 
-QString Placeholders::restore(const QString& text) const {
-    if (!text.contains(u'\u2039'))
+QString Placeholders::escaped(const QString& text) {
+    if (!text.contains(kOpen))
         return text;
-    QString restored = text;
-    for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
-        if (restored.contains(entry->placeholder))
-            restored.replace(entry->placeholder, entry->original);
+    QString result = text;
+    return result.replace(QChar(kOpen), QStringLiteral("\u2039\u2039"));
+}
+
+namespace {
+
+// `text` restored with `known` (placeholder to restored original).
+QString restored(const QString& text, const QHash<QString, QString>& known) {
+    if (!text.contains(Placeholders::kOpen))
+        return text;
+    QString result;
+    result.reserve(text.size());
+    qsizetype copied = 0;
+    qsizetype at = text.indexOf(Placeholders::kOpen);
+    while (at >= 0) {
+        result += QStringView(text).sliced(copied, at - copied);
+        qsizetype next = at + 1;
+        if (next < text.size() && text[next] == Placeholders::kOpen) {
+            result += Placeholders::kOpen; // an escaped mark
+            next = at + 2;
+        } else {
+            const qsizetype close = text.indexOf(u'\u203a', next);
+            const auto original =
+                close < 0 ? known.constEnd() : known.constFind(text.sliced(at, close + 1 - at));
+            if (original != known.constEnd()) {
+                result += *original;
+                next = close + 1;
+            } else {
+                result += Placeholders::kOpen; // a mark that opens nothing known
+            }
+        }
+        copied = next;
+        at = text.indexOf(Placeholders::kOpen, next);
     }
-    return restored;
+    result += QStringView(text).sliced(copied);
+    return result;
+}
+
+} // namespace
+
+QString Placeholders::restore(const QString& text) const {
+    if (!text.contains(kOpen))
+        return text;
+    // Each original is restored with the entries before it only, so nothing
+    // is read twice and no entry can stand for itself.
+    QHash<QString, QString> known;
+    for (const Entry& entry : entries) {
+        if (!known.contains(entry.placeholder))
+            known.insert(entry.placeholder, restored(entry.original, known));
+    }
+    return restored(text, known);
 }
 
 Json Placeholders::toJson() const {

@@ -23,8 +23,23 @@ struct Placeholders {
 
     bool operator==(const Placeholders&) const = default;
 
-    // `text` with every placeholder of these entries replaced by its original,
-    // the last entry first: a device or file name may itself hold "‹you›".
+    // Every entry's `original` is written as the sent text has it: marks it
+    // held already are escaped (see `escaped`) and it may hold placeholders of
+    // earlier entries ("‹you›'s iPhone").
+
+    // The opening mark of every placeholder.
+    static constexpr char16_t kOpen = u'\u2039';
+
+    // `text` as it is sent before any placeholder goes in: every opening mark
+    // it already holds is doubled, so that restoring tells the two apart and a
+    // file named "‹you›.txt" comes back as it was.
+    static QString escaped(const QString& text);
+
+    // `text` with every placeholder of these entries replaced by its original
+    // and every doubled opening mark made single again, read from left to
+    // right; an original is itself restored with the entries before it. A
+    // text without an opening mark comes back unchanged, and so does a mark
+    // that opens no known placeholder.
     QString restore(const QString& text) const;
 
     // {"entries": [{"placeholder": …, "original": …}, …]}

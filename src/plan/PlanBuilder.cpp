@@ -148,11 +148,13 @@ QStringList cacheFolders(const AIAction& action, const JSONValue& element, const
     if (home.isEmpty())
         return {};
 
-    // The plan and the scan may spell one name differently; the folder taken
-    // is always the scan's own path.
+    // Where the file system takes canonically equal names as one, the plan and
+    // the scan may spell one name differently; the folder taken is always the
+    // scan's own path.
+    const auto key = [&](const QString& text) { return nameKey(text, platform.canonicalNames); };
     QSet<QString> sources;
     for (const QString& source : textElements(element.find(u"source_ids")))
-        sources.insert(canonicalText(source));
+        sources.insert(key(source));
 
     QStringList folders;
     for (const JSONValue& known : listOrEmpty(scan.find(u"known"))) {
@@ -160,7 +162,7 @@ QStringList cacheFolders(const AIAction& action, const JSONValue& element, const
         if (!path)
             continue;
         const QString catalogId = textOr(known.find(u"catalog_id"), {});
-        if (!sources.contains(canonicalText(*path)) && !sources.contains(canonicalText(catalogId)))
+        if (!sources.contains(key(*path)) && !sources.contains(key(catalogId)))
             continue;
         const QString* knownAction = textOf(known.find(u"action"));
         if (!knownAction || !knownAction->startsWith(u"command:"))
@@ -194,7 +196,7 @@ Rejection Rejection::notAPlan(const QString& text) {
 AIPlan build(const JSONValue& suggestions, const JSONValue& scan, const Platform& platform,
              const QString& fallbackHome) {
     QList<Issue> errors;
-    for (const Issue& issue : SuggestionsValidator::validate(suggestions, &scan)) {
+    for (const Issue& issue : SuggestionsValidator::validate(suggestions, &scan, platform)) {
         if (issue.level == Issue::Level::Error)
             errors << issue;
     }

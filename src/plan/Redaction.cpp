@@ -1,20 +1,25 @@
 #include "plan/Redaction.h"
 
+#include "plan/NameSearch.h"
 #include "support/CanonicalText.h"
-#include "support/Error.h"
 #include "support/PathText.h"
 #include "support/Regex.h"
 #include "support/TextList.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTextBoundaryFinder>
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace qm {
 
 namespace {
+
+using NameSearch::Target;
+using NameSearch::Where;
 
 const QString kYou = QStringLiteral("\u2039you\u203a");
 
@@ -22,48 +27,10 @@ QString placeholder(const QString& kind, int number) {
     return u'\u2039' + kind + u' ' + QString::number(number) + u'\u203a';
 }
 
-// User-perceived characters.
-qsizetype graphemeCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
-// The pattern that finds `name` in a text: a short name only as a whole
-// path component, a longer one wherever no letter or digit touches it.
-// Nothing when it does not compile; the name is then left alone.
-std::optional<QRegularExpression> namePattern(const QString& name) {
-    const QString escaped = QRegularExpression::escape(name);
-    const QString pattern = graphemeCount(name) < 3
-                                ? QStringLiteral("(?<=/)") + escaped + QStringLiteral("(?=/|\\z)")
-                                : QStringLiteral("(?<![\\p{L}\\p{N}])") + escaped +
-                                      QStringLiteral("(?![\\p{L}\\p{N}])");
-    try {
-        return makeRegex(pattern);
-    } catch (const Error&) {
-        return std::nullopt;
-    }
-}
-
-// Every match replaced by `replacement` as it stands (never read for
-// back-references).
-QString replacedLiterally(const QString& text, const QRegularExpression& pattern,
-                          const QString& replacement) {
-    QRegularExpressionMatchIterator matches = pattern.globalMatch(text);
-    if (!matches.hasNext())
-        return text;
-    QString result;
-    qsizetype copied = 0;
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        result += QStringView(text).sliced(copied, match.capturedStart() - copied);
-        result += replacement;
-        copied = match.capturedEnd();
-    }
-    result += QStringView(text).sliced(copied);
-    return result;
+// Another spelling of a name already replaced ("\u2039you\u00b72\u203a",
+// "\u2039iPhone 1\u00b72\u203a"): it keeps its own original for the way back.
+QString variant(const QString& placeholder, int spelling) {
+    return placeholder.chopped(1) + u'\u00b7' + QString::number(spelling) + u'\u203a';
 }
 
 const JSONValue* member(const JSONValue& value, QStringView first, QStringView second) {
@@ -84,17 +51,15 @@ const JSONValue::Array& listOrEmpty(const JSONValue* value) {
 
 // The name a path's last component gives; "/" names nothing.
 QString componentName(const QString& path) {
-    const QStringView last = lastComponent(path);
-    return last == u"/" ? QString() : last.toString();
+    return lastComponent(path).toString();
 }
 
-// `folder` + "/" + `name`, without doubling the slash of the root.
-QString joined(QStringView folder, const QString& name) {
-    if (folder.isEmpty())
-        return name;
-    if (folder.endsWith(u'/'))
-        return folder.toString() + name;
-    return folder.toString() + u'/' + name;
+// `path` with its last component replaced by `name`; the slashes around it
+// stay as they were, so the way back gives the same text.
+QString withName(const QString& path, const QString& name) {
+    const qsizetype end = withoutTrailingSlashes(path).size();
+    const qsizetype start = end - lastComponent(path).size();
+    return path.left(start) + name + path.sliced(end);
 }
 
 // Distinct texts (canonically), the first spelling kept, sorted by code points.
@@ -112,26 +77,76 @@ QStringList distinctSorted(const QStringList& texts) {
     return result;
 }
 
-struct PlainReplacement {
-    QString from;
-    QString to;
+// One name and its spellings. The first spelling has the name's placeholder;
+// each further spelling met gets a numbered variant and an entry of its own.
+class Name {
+public:
+    Name(QString placeholder, Placeholders& placeholders)
+        : placeholder_(std::move(placeholder)), placeholders_(placeholders) {}
+
+    QString placeholderFor(const QString& spelling) {
+        if (const auto known = spellings_.constFind(spelling); known != spellings_.constEnd())
+            return *known;
+        const int number = static_cast<int>(spellings_.size()) + 1;
+        const QString holder = number == 1 ? placeholder_ : variant(placeholder_, number);
+        spellings_.insert(spelling, holder);
+        placeholders_.entries.append({holder, spelling});
+        return holder;
+    }
+
+    // Whether `text` ends with a placeholder of this name.
+    bool endsWithOwnPlaceholder(const QString& text) const {
+        return std::any_of(spellings_.begin(), spellings_.end(),
+                           [&](const QString& holder) { return text.endsWith(holder); });
+    }
+
+    // Searches for `spelling` too (its own spellings as `where` says); false
+    // when it cannot be searched for.
+    bool addTarget(const QString& spelling, Where where) {
+        if (std::any_of(targets.begin(), targets.end(),
+                        [&](const Target& target) { return target.literal == spelling; }))
+            return true;
+        std::optional<Target> found = NameSearch::target(
+            spelling, where, [this](const QString& text) { return placeholderFor(text); });
+        if (found)
+            targets.push_back(std::move(*found));
+        return found.has_value();
+    }
+
+    std::vector<Target> targets;
+
+private:
+    QString placeholder_;
+    QHash<QString, QString> spellings_;
+    Placeholders& placeholders_;
 };
+
+// A name to replace, with the entry of `spelling`; none when it cannot be
+// searched for (it is then neither replaced nor listed).
+Name* addName(std::vector<std::unique_ptr<Name>>& names, const QString& spelling, Where where,
+              const QString& holder, Placeholders& placeholders) {
+    auto name = std::make_unique<Name>(holder, placeholders);
+    if (!name->addTarget(spelling, where))
+        return nullptr;
+    name->placeholderFor(spelling);
+    names.push_back(std::move(name));
+    return names.back().get();
+}
+
+QList<const Target*> targetsOf(const std::vector<std::unique_ptr<Name>>& names) {
+    QList<const Target*> targets;
+    for (const auto& name : names) {
+        for (const Target& target : name->targets)
+            targets << &target;
+    }
+    return targets;
+}
 
 } // namespace
 
+// Every text is escaped before anything is replaced (Placeholders::escaped),
+// and nothing is replaced inside a placeholder, so the way back is exact.
 Redaction::Redaction(const JSONValue& input, bool replaceFileNames) {
-    struct NameReplacement {
-        QRegularExpression pattern;
-        QString placeholder;
-    };
-    QList<NameReplacement> nameReplacements;
-    const auto addName = [&](const QString& name, const QString& holder) {
-        if (const std::optional<QRegularExpression> pattern = namePattern(name)) {
-            nameReplacements.append({*pattern, holder});
-            placeholders.entries.append({holder, name});
-        }
-    };
-
     // 1. The account name: the report's user, else the home folder's name.
     std::optional<QString> account = textOf(member(input, u"host", u"user"));
     if (!account) {
@@ -142,8 +157,10 @@ Redaction::Redaction(const JSONValue& input, bool replaceFileNames) {
         }
     }
     accountReplaced = account.has_value();
+    std::vector<std::unique_ptr<Name>> names;
+    Name* you = nullptr;
     if (account && !account->isEmpty())
-        addName(*account, kYou);
+        you = addName(names, Placeholders::escaped(*account), Where::Word, kYou, placeholders);
 
     // 2. Other accounts on this computer.
     QStringList others;
@@ -160,28 +177,27 @@ Redaction::Redaction(const JSONValue& input, bool replaceFileNames) {
     }
     others = distinctSorted(others);
     for (qsizetype i = 0; i < others.size(); ++i)
-        addName(others[i], placeholder(QStringLiteral("account"), static_cast<int>(i) + 2));
+        addName(names, Placeholders::escaped(others[i]), Where::Word,
+                placeholder(QStringLiteral("account"), static_cast<int>(i) + 2), placeholders);
     otherAccounts = static_cast<int>(others.size());
 
-    // 3. First rewrite: the names, in the order they were added.
+    // 3. First rewrite: every spelling of the names, the longest match first
+    // where two start together ("user.old" before "user").
+    const QList<const Target*> nameTargets = targetsOf(names);
     const JSONValue first = input.mapStrings([&](const QString& text) {
-        QString rewritten = text;
-        for (const NameReplacement& replacement : nameReplacements)
-            rewritten = replacedLiterally(rewritten, replacement.pattern, replacement.placeholder);
-        return rewritten;
+        return NameSearch::replaced(Placeholders::escaped(text), nameTargets);
     });
 
     // 4. The home folder as an example.
-    if (account && !account->isEmpty() && !placeholders.entries.isEmpty() &&
-        placeholders.entries.front().placeholder == kYou) {
+    if (you) {
         const std::optional<QString> home = textOf(member(first, u"host", u"home"));
-        if (home && home->endsWith(kYou))
+        if (home && you->endsWithOwnPlaceholder(*home))
             examples.append(
-                {QStringLiteral("Your home folder"), joined(parentFolder(*home), *account), *home});
+                {QStringLiteral("Your home folder"), placeholders.restore(*home), *home});
     }
 
-    // 5. Large files' names.
-    QList<PlainReplacement> fileReplacements;
+    // 5. Large files' names. Each spelling of a path is its own file.
+    std::vector<Target> fileTargets;
     if (replaceFileNames) {
         static const QStringList kept{"dmg", "pkg", "mpkg", "xip", "ipsw",
                                       "iso", "apk", "msi",  "exe"};
@@ -190,9 +206,13 @@ Redaction::Redaction(const JSONValue& input, bool replaceFileNames) {
             if (const std::optional<QString> path = textOf(item.find(u"path")))
                 paths << *path;
         }
+        paths.removeDuplicates();
+        sortByScalarValues(paths);
         int number = 0;
-        for (const QString& path : distinctSorted(paths)) {
+        for (const QString& path : paths) {
             const QStringView name = lastComponent(path);
+            if (name.isEmpty())
+                continue; // nothing to hide, and an empty text is found everywhere
             const QStringView extension = extensionOf(name);
             if (kept.contains(extension.toString().toLower()))
                 continue;
@@ -200,8 +220,9 @@ Redaction::Redaction(const JSONValue& input, bool replaceFileNames) {
             QString newName = holder;
             if (!extension.isEmpty())
                 newName += u'.' + extension.toString();
-            const QString newPath = joined(parentFolder(path), newName);
-            fileReplacements.append({path, newPath});
+            const QString newPath = withName(path, newName);
+            fileTargets.push_back(*NameSearch::target(
+                path, Where::Exactly, [newPath](const QString&) { return newPath; }));
             placeholders.entries.append({holder, withoutExtension(name).toString()});
             if (number == 1)
                 examples.append(
@@ -209,58 +230,92 @@ Redaction::Redaction(const JSONValue& input, bool replaceFileNames) {
         }
     }
 
-    // 6. Device backups' names.
-    QList<PlainReplacement> deviceReplacements;
-    QSet<QString> mapped;
+    // 6. Device backups' names, every spelling of one name under one number.
+    // A name is searched for as the first summary has it and as written,
+    // which differ where it holds an account's name ("‹you›'s iPhone").
+    std::vector<std::unique_ptr<Name>> deviceNames;
+    QHash<QString, Name*> byKey;
     int iPhones = 0, iPads = 0, iPods = 0, otherDevices = 0;
-    for (const JSONValue& backup : listOrEmpty(first.find(u"ios_backups"))) {
-        const std::optional<QString> name = textOf(backup.find(u"device_name"));
-        if (!name || name->isEmpty())
+    const JSONValue::Array& backups = listOrEmpty(first.find(u"ios_backups"));
+    const JSONValue::Array& writtenBackups = listOrEmpty(input.find(u"ios_backups"));
+    for (std::size_t i = 0; i < backups.size() && i < writtenBackups.size(); ++i) {
+        const std::optional<QString> name = textOf(backups[i].find(u"device_name"));
+        const std::optional<QString> written = textOf(writtenBackups[i].find(u"device_name"));
+        if (!name || !written || name->isEmpty())
             continue;
-        const QString key = canonicalText(*name);
-        if (mapped.contains(key) || isGenericDeviceName(*name))
+        // Only placeholders ("‹you›"): hidden already, but found as written.
+        QStringList spellings;
+        if (!NameSearch::isOnlyPlaceholders(*name))
+            spellings << *name;
+        if (const QString escaped = Placeholders::escaped(*written); escaped != *name)
+            spellings << escaped;
+        if (spellings.isEmpty())
             continue;
-        const QString product = textOf(backup.find(u"product_type")).value_or(QString());
-        QString holder;
-        if (product.startsWith(QStringLiteral("iPhone")))
-            holder = placeholder(QStringLiteral("iPhone"), ++iPhones);
-        else if (product.startsWith(QStringLiteral("iPad")))
-            holder = placeholder(QStringLiteral("iPad"), ++iPads);
-        else if (product.startsWith(QStringLiteral("iPod")))
-            holder = placeholder(QStringLiteral("iPod"), ++iPods);
-        else
-            holder = placeholder(QStringLiteral("device"), ++otherDevices);
-        mapped.insert(key);
-        deviceReplacements.append({*name, holder});
-        placeholders.entries.append({holder, *name});
-        if (deviceReplacements.size() == 1)
-            examples.append(
-                {QStringLiteral("An iPhone or iPad backup"), placeholders.restore(*name), holder});
+        const QString key = canonicalText(*written);
+        if (Name* known = byKey.value(key)) {
+            for (const QString& spelling : spellings)
+                known->addTarget(spelling, Where::Anywhere);
+            known->placeholderFor(spellings.front());
+            continue;
+        }
+        if (isGenericDeviceName(*written))
+            continue;
+        const QString product = textOf(backups[i].find(u"product_type")).value_or(QString());
+        QString kind = QStringLiteral("device");
+        int* counter = &otherDevices;
+        if (product.startsWith(QStringLiteral("iPhone"))) {
+            kind = QStringLiteral("iPhone");
+            counter = &iPhones;
+        } else if (product.startsWith(QStringLiteral("iPad"))) {
+            kind = QStringLiteral("iPad");
+            counter = &iPads;
+        } else if (product.startsWith(QStringLiteral("iPod"))) {
+            kind = QStringLiteral("iPod");
+            counter = &iPods;
+        }
+        const QString holder = placeholder(kind, *counter + 1);
+        Name* device =
+            addName(deviceNames, spellings.front(), Where::Anywhere, holder, placeholders);
+        if (!device)
+            continue;
+        for (const QString& spelling : spellings)
+            device->addTarget(spelling, Where::Anywhere);
+        ++*counter;
+        byKey.insert(key, device);
+        if (deviceNames.size() == 1)
+            examples.append({QStringLiteral("An iPhone or iPad backup"),
+                             placeholders.restore(spellings.front()), holder});
     }
 
-    // 7. Second rewrite: files in order, then devices, longest name first
-    // (so one name inside another is not cut apart).
-    std::stable_sort(deviceReplacements.begin(), deviceReplacements.end(),
-                     [](const PlainReplacement& a, const PlainReplacement& b) {
-                         return graphemeCount(a.from) > graphemeCount(b.from);
-                     });
-    const QList<PlainReplacement> plain = fileReplacements + deviceReplacements;
+    // 7. Second rewrite, one name at a time so that a name inside another is
+    // found too: files with the longest path first (a file inside a folder
+    // that is itself a large file), then devices with the longest name first.
+    QList<const Target*> plain;
+    for (const Target& target : fileTargets)
+        plain << &target;
+    std::stable_sort(plain.begin(), plain.end(), [](const Target* a, const Target* b) {
+        return a->literal.size() > b->literal.size();
+    });
+    QList<const Target*> devicesInOrder = targetsOf(deviceNames);
+    std::stable_sort(
+        devicesInOrder.begin(), devicesInOrder.end(), [](const Target* a, const Target* b) {
+            return NameSearch::characterCount(a->literal) > NameSearch::characterCount(b->literal);
+        });
+    plain += devicesInOrder;
     if (plain.isEmpty()) {
         scan = first;
     } else {
         scan = first.mapStrings([&](const QString& text) {
             QString rewritten = text;
-            for (const PlainReplacement& replacement : plain) {
-                if (rewritten.contains(replacement.from))
-                    rewritten.replace(replacement.from, replacement.to);
-            }
+            for (const Target* target : plain)
+                rewritten = NameSearch::replaced(rewritten, {target});
             return rewritten;
         });
     }
 
     // 8. The counts.
-    devices = static_cast<int>(deviceReplacements.size());
-    files = static_cast<int>(fileReplacements.size());
+    devices = static_cast<int>(deviceNames.size());
+    files = static_cast<int>(fileTargets.size());
 }
 
 bool Redaction::isGenericDeviceName(const QString& name) {

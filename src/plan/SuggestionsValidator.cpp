@@ -126,12 +126,12 @@ const std::map<QString, ArgumentRule>& argumentRules() {
     return rules;
 }
 
-// The values the scan allows for a command, in composed form.
-QSet<QString> allowedValues(const QString& commandId, const JSONValue& scan) {
+// The values the scan allows for a command, as keys of `nameKey`.
+QSet<QString> allowedValues(const QString& commandId, const JSONValue& scan, bool canonical) {
     QSet<QString> values;
     const auto add = [&](const JSONValue* value) {
         if (const std::optional<QString> text = textOf(value))
-            values.insert(canonicalText(*text));
+            values.insert(nameKey(*text, canonical));
     };
     const auto objects = [](const JSONValue* owner, QStringView key) {
         std::vector<const JSONValue*> found;
@@ -167,17 +167,18 @@ QSet<QString> allowedValues(const QString& commandId, const JSONValue& scan) {
 }
 
 struct RecordedPath {
-    QString canonicalPath; // compared and sorted
-    QString path;          // shown
+    QString key;  // compared and sorted (`nameKey`)
+    QString path; // shown
     QString displayId;
 };
 
 class Checker {
 public:
-    Checker(const JSONValue& plan, const JSONValue* scan) : plan_(plan), scan_(scan) {
+    Checker(const JSONValue& plan, const JSONValue* scan, const Platform& platform)
+        : plan_(plan), scan_(scan), platform_(platform) {
         if (scan_) {
             for (const QString& text : scan_->allStrings())
-                scanTexts_.insert(canonicalText(text));
+                scanTexts_.insert(key(text));
         }
     }
 
@@ -392,7 +393,7 @@ private:
         for (const QString& path : paths) {
             if (!path.startsWith(u'/') || path.contains(u'~') || path.contains(u'*'))
                 error(QStringLiteral("path must be absolute with no ~ or wildcards: ") + path);
-            if (scan_ && !scanTexts_.contains(canonicalText(path)))
+            if (scan_ && !scanTexts_.contains(key(path)))
                 error(QStringLiteral("path not found in the scan: ") + path);
             if (!changesFiles)
                 continue;
@@ -411,7 +412,7 @@ private:
                             "path outside the home folder probably needs requires.admin = true: ") +
                         path);
             const QString recorded = path.endsWith(u'/') ? path.chopped(1) : path;
-            recorded_.push_back({canonicalText(recorded), recorded, displayId});
+            recorded_.push_back({key(recorded), recorded, displayId});
         }
 
         if (op == u"delete" && (risk == u"medium" || risk == u"high"))
@@ -471,7 +472,7 @@ private:
             if (!complete) {
                 error(*commandId + QStringLiteral(" needs args ") + listNotation(kinds));
             } else if (scan_) {
-                if (const auto message = checkCommandArguments(*commandId, args, *scan_))
+                if (const auto message = checkCommandArguments(*commandId, args, *scan_, platform_))
                     error(*message);
             }
         }
@@ -482,8 +483,8 @@ private:
     void checkOverlaps() {
         std::sort(recorded_.begin(), recorded_.end(),
                   [](const RecordedPath& a, const RecordedPath& b) {
-                      if (a.canonicalPath != b.canonicalPath)
-                          return scalarLess(a.canonicalPath, b.canonicalPath);
+                      if (a.key != b.key)
+                          return scalarLess(a.key, b.key);
                       return scalarLess(a.displayId, b.displayId);
                   });
         for (std::size_t k = 0; k + 1 < recorded_.size(); ++k) {
@@ -491,8 +492,7 @@ private:
             const RecordedPath& second = recorded_[k + 1];
             if (first.displayId == second.displayId)
                 continue;
-            const bool inside = second.canonicalPath == first.canonicalPath ||
-                                second.canonicalPath.startsWith(first.canonicalPath + u'/');
+            const bool inside = second.key == first.key || second.key.startsWith(first.key + u'/');
             if (inside)
                 add(Level::Warning,
                     QStringLiteral("actions ") + first.displayId + QStringLiteral(" / ") +
@@ -529,8 +529,12 @@ private:
         }
     }
 
+    // How the plan's names compare with the scan's and with each other.
+    QString key(const QString& text) const { return nameKey(text, platform_.canonicalNames); }
+
     const JSONValue& plan_;
     const JSONValue* scan_;
+    const Platform& platform_;
     QSet<QString> scanTexts_;
     QList<Issue> errors_;
     QList<Issue> warnings_;
@@ -672,8 +676,8 @@ const QRegularExpression& reinstallByHand() {
     return pattern;
 }
 
-QList<Issue> validate(const JSONValue& plan, const JSONValue* scan) {
-    return Checker(plan, scan).run();
+QList<Issue> validate(const JSONValue& plan, const JSONValue* scan, const Platform& platform) {
+    return Checker(plan, scan, platform).run();
 }
 
 QStringList commandArguments(const QString& commandId, const JSONValue* args) {
@@ -689,7 +693,7 @@ QStringList commandArguments(const QString& commandId, const JSONValue* args) {
 }
 
 std::optional<QString> checkCommandArguments(const QString& commandId, const JSONValue* args,
-                                             const JSONValue& scan) {
+                                             const JSONValue& scan, const Platform& platform) {
     const auto rule = argumentRules().find(commandId);
     if (rule == argumentRules().end())
         return std::nullopt;
@@ -702,9 +706,9 @@ std::optional<QString> checkCommandArguments(const QString& commandId, const JSO
             return commandId + QStringLiteral(" argument isn't one Quillmoor can pass on: ") +
                    argument;
     }
-    const QSet<QString> allowed = allowedValues(commandId, scan);
+    const QSet<QString> allowed = allowedValues(commandId, scan, platform.canonicalNames);
     for (const QString& argument : arguments) {
-        if (!allowed.contains(canonicalText(argument)))
+        if (!allowed.contains(nameKey(argument, platform.canonicalNames)))
             return commandId + QStringLiteral(" argument isn't in the scan: ") + argument;
     }
     return std::nullopt;

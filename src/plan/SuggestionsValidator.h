@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plan/JSONValue.h"
+#include "platform/Platform.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -56,8 +57,11 @@ const QRegularExpression& reinstallByHand();
 
 // Every issue of `plan`: the errors in the order found, then the warnings.
 // `scan` is the scanner's report as written, when there is one: paths and
-// command arguments must then be things it reported. Never fails.
-QList<Issue> validate(const JSONValue& plan, const JSONValue* scan = nullptr);
+// command arguments must then be things it reported, spelled exactly as it
+// spelled them unless `platform` takes canonically equal names as one. Never
+// fails.
+QList<Issue> validate(const JSONValue& plan, const JSONValue* scan = nullptr,
+                      const Platform& platform = Platform::current());
 
 // The argument list of a command from its "args" object (null: missing).
 // Empty for commands that take no arguments.
@@ -66,7 +70,8 @@ QStringList commandArguments(const QString& commandId, const JSONValue* args);
 // Nothing when the arguments of the command may be passed on, else why not.
 // They must have the expected form and be things the scan itself reported.
 std::optional<QString> checkCommandArguments(const QString& commandId, const JSONValue* args,
-                                             const JSONValue& scan);
+                                             const JSONValue& scan,
+                                             const Platform& platform = Platform::current());
 
 } // namespace SuggestionsValidator
 

@@ -75,6 +75,7 @@ Platform makeMacOS() {
     p.appDataPrefixes = {"Library/"};
     p.cachePlaces = {"Library/Caches/*", "Library/Containers/*/Data/Library/Caches"};
     p.cachesFolderText = QStringLiteral("~/Library/Caches");
+    p.canonicalNames = true;
     p.hasFullDiskAccessPermission = true;
     p.hasAdminOperations = true;
     addMacLeftoverPlaces(p);
@@ -108,6 +109,7 @@ Platform makeLinux() {
 
     p.appDataPrefixes = {"."};
     p.cachesFolderText = QStringLiteral("~/.cache");
+    p.canonicalNames = false;
     p.hasFullDiskAccessPermission = false;
     p.hasAdminOperations = false;
     p.leftoverPlaces.clear();

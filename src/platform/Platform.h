@@ -59,6 +59,12 @@ struct Platform {
     // How the per-user caches folder is written in texts: "~/Library/Caches".
     QString cachesFolderText;
 
+    // The file system takes canonically equal names (a composed "é" and "e"
+    // with a combining accent) as one name. Where it doesn't, a name is its
+    // bytes: a plan's paths must then match the scan's exactly, or they may
+    // name another file or none.
+    bool canonicalNames = false;
+
     // Full Disk Access exists as a permission to probe.
     bool hasFullDiskAccessPermission = false;
 

@@ -10,4 +10,8 @@ bool canonicallyEqual(const QString& a, const QString& b) {
     return a == b || canonicalText(a) == canonicalText(b);
 }
 
+QString nameKey(const QString& text, bool canonical) {
+    return canonical ? canonicalText(text) : text;
+}
+
 } // namespace qm

@@ -15,4 +15,8 @@ QString canonicalText(const QString& text);
 // Whether two texts are the same once composed.
 bool canonicallyEqual(const QString& a, const QString& b);
 
+// The key under which names compare: composed where the file system takes
+// canonically equal names as one (`canonical`), else the exact text.
+QString nameKey(const QString& text, bool canonical);
+
 } // namespace qm

@@ -70,19 +70,26 @@ TEST_P(HeadlineFigures, AreTheSizesAndPercentagesInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeadlineFigures,
-    testing::Values(FiguresCase{"SizesAndPercentages",
-                                "Free 12 GB, 1,5 TB and 300MB; the disk is 85 % full.",
-                                {{12e9, 1.5e12, 300e6}, {85}}},
-                    FiguresCase{"EveryUnit", "1 TB 2 GB 3 MB 4 KB", {{1e12, 2e9, 3e6, 4e3}, {}}},
-                    FiguresCase{"PercentWithoutBlank", "Down to 70,5%.", {{}, {70.5}}},
-                    FiguresCase{"LowerCaseAndBinaryUnitsAreNoFigures", "12 gb, 12 GiB, 12 Gb", {}},
-                    FiguresCase{"UnitInsideAWord", "12 GBs", {}},
-                    FiguresCase{"UnitBeforeALetterOfAnotherScript", "12 GB\u00e9", {}},
-                    FiguresCase{
-                        "NoBreakSpaceBeforeTheUnit", "12\u00a0GB and 3\u202f%", {{12e9}, {3}}},
-                    FiguresCase{"UnreadableNumberIsSkipped", "1.5.2 GB then 2 GB", {{2e9}, {}}},
-                    FiguresCase{"OtherScriptDigitsAreSkipped", "\u0661\u0662 GB", {}},
-                    FiguresCase{"NoFigures", "Tidy up your downloads.", {}}),
+    testing::Values(
+        FiguresCase{"SizesAndPercentages",
+                    "Free 12 GB, 1,5 TB and 300MB; the disk is 85 % full.",
+                    {{12e9, 1.5e12, 300e6}, {85}}},
+        FiguresCase{"EveryUnit", "1 TB 2 GB 3 MB 4 KB", {{1e12, 2e9, 3e6, 4e3}, {}}},
+        FiguresCase{"PercentWithoutBlank", "Down to 70,5%.", {{}, {70.5}}},
+        FiguresCase{"LowerCaseAndBinaryUnitsAreNoFigures", "12 gb, 12 GiB, 12 Gb", {}},
+        FiguresCase{"UnitInsideAWord", "12 GBs", {}},
+        FiguresCase{"UnitBeforeALetterOfAnotherScript", "12 GB\u00e9", {}},
+        FiguresCase{"UnitBeforeACombiningMark", "12 GB\u0301", {}},
+        FiguresCase{"UnitBeforeAnUnderscore", "12 GB_x", {}},
+        FiguresCase{"UnitBeforeADigit", "12 GB2", {}},
+        // A footnote mark follows the unit; the figure is still read.
+        FiguresCase{"SuperscriptAfterTheUnit", "Frees 900 GB\u00b9", {{900e9}, {}}},
+        FiguresCase{"SuperscriptTwoAfterTheUnit", "4 TB\u00b2 and 2 MB\u2075", {{4e12, 2e6}, {}}},
+        FiguresCase{"SubscriptAfterTheUnit", "3 KB\u2081", {{3e3}, {}}},
+        FiguresCase{"NoBreakSpaceBeforeTheUnit", "12\u00a0GB and 3\u202f%", {{12e9}, {3}}},
+        FiguresCase{"UnreadableNumberIsSkipped", "1.5.2 GB then 2 GB", {{2e9}, {}}},
+        FiguresCase{"OtherScriptDigitsAreSkipped", "\u0661\u0662 GB", {}},
+        FiguresCase{"NoFigures", "Tidy up your downloads.", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- matching ----
@@ -276,6 +283,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CheckCase{"PreselectedWithoutTrash", "62 GB for good", true},
                     CheckCase{"NotPreselected", "200 GB more", false},
                     CheckCase{"UnknownFigure", "Free 1 GB and 80 %", false},
+                    CheckCase{"UnknownFigureWithAFootnote", "Frees 900 GB\u00b9", false},
+                    CheckCase{"KnownFigureWithAFootnote", "Frees 100 GB\u00b9", true},
                     CheckCase{"ScannersDiskFigure", "21 GB purgeable", true, mac, true},
                     CheckCase{"ScannersDiskFigureWithoutReport", "21 GB purgeable", false},
                     CheckCase{"ScannersShare", "25 % used", true, mac, true},

@@ -424,6 +424,12 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(["caf\u00e9"])",
                   mac,
                   {"/Users/anna/.npm/_cacache"}},
+        // Where names are their bytes the other spelling names another folder.
+        CacheCase{"ComposedSourceIsAnotherNameUnderLinux",
+                  "npm.cache_clean",
+                  R"(["caf\u00e9"])",
+                  linux_,
+                  {}},
         CacheCase{
             "StoreOnlyUnderTheLinuxProfile", "pnpm.store_prune", R"(["pnpm.store"])", mac, {}},
         CacheCase{"StoreUnderTheLinuxProfile",

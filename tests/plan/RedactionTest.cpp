@@ -4,7 +4,11 @@
 #include "support/Error.h"
 
 #include <QFile>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace qm;
 using Entry = Placeholders::Entry;
@@ -55,6 +59,7 @@ TEST_P(AccountName, IsReplacedOnlyWhereItStandsAlone) {
 }
 
 const QString you = QString::fromUtf8("\u2039you\u203a");
+const QString you2 = QString::fromUtf8("\u2039you\u00b72\u203a");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AccountName,
@@ -63,7 +68,19 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"EveryOccurrence", "bob", "bob and bob", you + " and " + you},
         MatchCase{"PrefixOfAWord", "bob", "/Users/bobby", "/Users/bobby"},
         MatchCase{"OtherCase", "bob", "Bob's Mac", "Bob's Mac"},
-        MatchCase{"BetweenUnderscores", "bob", "x_bob_y", "x_" + you + "_y"},
+        // An underscore joins one word: "other_user" names another account.
+        MatchCase{"BetweenUnderscores", "bob", "x_bob_y", "x_bob_y"},
+        MatchCase{"CommonNameInsideAnotherWord", "user", "/home/other_user/x and user_data",
+                  "/home/other_user/x and user_data"},
+        MatchCase{"CommonNameAsAComponent", "user", "/home/user/.config/user-dirs.dirs",
+                  "/home/" + you + "/.config/" + you + "-dirs.dirs"},
+        MatchCase{"CommonNameAsAWord", "user", "the user's files", "the " + you + "'s files"},
+        MatchCase{"CommonNameWithADigit", "user", "/home/user2 and /home/user",
+                  "/home/user2 and /home/" + you},
+        MatchCase{"BeforeACombiningMark", "Zoe", QString::fromUtf8("Zoe\u0308 and Zoe"),
+                  QString::fromUtf8("Zoe\u0308 and ") + you},
+        MatchCase{"AfterACombiningMark", "bob", QString::fromUtf8("e\u0301bob"),
+                  QString::fromUtf8("e\u0301bob")},
         MatchCase{"AfterAnAccentedLetter", "bob", QString::fromUtf8("\u00e9bob"),
                   QString::fromUtf8("\u00e9bob")},
         MatchCase{"BeforeADigit", "bob", "bob1", "bob1"},
@@ -85,10 +102,15 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"NonAsciiName", QString::fromUtf8("J\u00f6rg"),
                   QString::fromUtf8("/Users/J\u00f6rg/x /Users/J\u00f6rgen"),
                   "/Users/" + you + QString::fromUtf8("/x /Users/J\u00f6rgen")},
-        // Found by exact code points: the decomposed spelling is another text.
-        MatchCase{"DecomposedSpellingIsNotTheName", QString::fromUtf8("J\u00f6rg"),
-                  QString::fromUtf8("/Users/Jo\u0308rg/x"),
-                  QString::fromUtf8("/Users/Jo\u0308rg/x")},
+        // Another spelling of the name is replaced by a placeholder of its own,
+        // so that each spelling comes back as it was.
+        MatchCase{"DecomposedSpelling", QString::fromUtf8("J\u00f6rg"),
+                  QString::fromUtf8("/Users/Jo\u0308rg/x and J\u00f6rg"),
+                  "/Users/" + you2 + "/x and " + you},
+        MatchCase{"ComposedSpelling", QString::fromUtf8("Jo\u0308rg"),
+                  QString::fromUtf8("/Users/J\u00f6rg/x"), "/Users/" + you2 + "/x"},
+        MatchCase{"ShortNameDecomposed", QString::fromUtf8("\u00c5s"),
+                  QString::fromUtf8("/home/A\u030as/x"), "/home/" + you2 + "/x"},
         // Two user-perceived characters in three code units: a short name.
         MatchCase{"ShortByPerceivedCharacters", QString::fromUtf8("Ze\u0301"),
                   QString::fromUtf8("/Users/Ze\u0301/x and Ze\u0301 alone"),
@@ -411,6 +433,358 @@ TEST(Redaction, EveryPlaceholderComesBackExactly) {
     EXPECT_EQ(redaction.devices, 2);
     EXPECT_EQ(redaction.files, 3); // the installer keeps its name
     EXPECT_EQ(redaction.examples.size(), 3);
+
+    // A large file without a name changes nothing else of what is sent.
+    report["large_files"]["items"].push_back({{"path", ""}});
+    const QByteArray withEmpty = Redaction(JSONValue::fromJson(report), true).scan.compactText();
+    EXPECT_EQ(withEmpty.size(), sent.size() + QByteArray(R"(,{"path":""})").size());
+}
+
+// ---- what is sent stays readable and comes back exact ----
+
+struct SentCase {
+    const char* name;
+    const char* summary; // JSON
+    bool replaceFileNames;
+    const char* sent; // JSON: the whole summary as it is sent
+};
+
+void PrintTo(const SentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SentSummary : public testing::TestWithParam<SentCase> {};
+
+TEST_P(SentSummary, IsAsShownAndComesBackExactly) {
+    const SentCase& c = GetParam();
+    const JSONValue summary = json(c.summary);
+    const Redaction redaction(summary, c.replaceFileNames);
+    EXPECT_EQ(QString::fromUtf8(redaction.scan.compactText()),
+              QString::fromUtf8(json(c.sent).compactText()));
+    EXPECT_EQ(QString::fromUtf8(
+                  redaction.scan.restoringPlaceholders(redaction.placeholders).compactText()),
+              QString::fromUtf8(summary.compactText()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SentSummary,
+    testing::Values(
+        // An empty name would be found between every two characters.
+        SentCase{"LargeFilesWithoutAName",
+                 R"({"host": {"user": "bob"}, "notes": ["/Users/bob/x"],
+                     "large_files": {"items": [{"path": ""}, {"path": "/"}, {"path": "//"},
+                                               {"path": "/Users/bob/x.mov"}]}})",
+                 true,
+                 R"({"host": {"user": "‹you›"}, "notes": ["/Users/‹you›/x"],
+                     "large_files": {"items": [{"path": ""}, {"path": "/"}, {"path": "//"},
+                                               {"path": "/Users/‹you›/‹file 1›.mov"}]}})"},
+        SentCase{"SlashesAroundAFileName",
+                 R"({"large_files": {"items": [{"path": "/d//Trip.mov/"}]},
+                     "notes": ["/d//Trip.mov/ and /d//Trip.mov"]})",
+                 true,
+                 R"({"large_files": {"items": [{"path": "/d//‹file 1›.mov/"}]},
+                     "notes": ["/d//‹file 1›.mov/ and /d//Trip.mov"]})"},
+        SentCase{"LargeFileInsideAnother",
+                 R"({"host": {"user": "bob"},
+                     "large_files": {"items": [{"path": "/Users/bob/Old/Trip.mov/x.bin"},
+                                               {"path": "/Users/bob/Old"},
+                                               {"path": "/Users/bob/Old/Trip.mov"}]},
+                     "notes": ["moved /Users/bob/Old/Trip.mov away"]})",
+                 true,
+                 R"({"host": {"user": "‹you›"},
+                     "large_files": {"items": [
+                         {"path": "/Users/‹you›/‹file 1›/‹file 2›.mov/‹file 3›.bin"},
+                         {"path": "/Users/‹you›/‹file 1›"},
+                         {"path": "/Users/‹you›/‹file 1›/‹file 2›.mov"}]},
+                     "notes": ["moved /Users/‹you›/‹file 1›/‹file 2›.mov away"]})"},
+        SentCase{"ShortDeviceNameBesideAPlaceholder",
+                 R"({"ios_backups": [{"path": "/b/1", "device_name": "Old one"},
+                                     {"path": "/b/2", "device_name": "dev",
+                                      "product_type": "iPhone9,1"}],
+                     "notes": ["Old one and dev"]})",
+                 false,
+                 R"({"ios_backups": [{"path": "/b/1", "device_name": "‹device 1›"},
+                                     {"path": "/b/2", "device_name": "‹iPhone 1›",
+                                      "product_type": "iPhone9,1"}],
+                     "notes": ["‹device 1› and ‹iPhone 1›"]})"},
+        SentCase{"AccountsNamedLikePlaceholders",
+                 R"({"host": {"user": "bob"},
+                     "areas": [{"area": "other_user", "path": "/home/you"},
+                               {"area": "other_user", "path": "/home/account"}],
+                     "notes": ["/home/bob and /home/you and /home/account"]})",
+                 false,
+                 R"({"host": {"user": "‹you›"},
+                     "areas": [{"area": "other_user", "path": "/home/‹account 3›"},
+                               {"area": "other_user", "path": "/home/‹account 2›"}],
+                     "notes": ["/home/‹you› and /home/‹account 3› and /home/‹account 2›"]})"},
+        SentCase{"LongerNameWinsWhereTwoBeginTogether",
+                 R"({"host": {"user": "user"},
+                     "areas": [{"area": "other_user", "path": "/home/user.old"}],
+                     "notes": ["/home/user.old and /home/user"]})",
+                 false,
+                 R"({"host": {"user": "‹you›"},
+                     "areas": [{"area": "other_user", "path": "/home/‹account 2›"}],
+                     "notes": ["/home/‹account 2› and /home/‹you›"]})"},
+        // Marks that were there before are doubled, so they never read as placeholders.
+        SentCase{"TextHoldingTheMarks",
+                 R"({"host": {"user": "bob"},
+                     "notes": ["‹you› is bob", "‹file 1›.txt ‹ › ‹‹", "‹bob›"],
+                     "large_files": {"items": [{"path": "/Users/bob/‹you›.mov"}]}})",
+                 true,
+                 R"({"host": {"user": "‹you›"},
+                     "notes": ["‹‹you› is ‹you›", "‹‹file 1›.txt ‹‹ › ‹‹‹‹", "‹‹‹you››"],
+                     "large_files": {"items": [{"path": "/Users/‹you›/‹file 1›.mov"}]}})"},
+        SentCase{"DeviceNamedLikeAPlaceholder",
+                 R"({"ios_backups": [{"path": "/b/1", "device_name": "‹iPhone 1›",
+                                      "product_type": "iPhone9,1"}],
+                     "notes": ["‹iPhone 1› and ‹iPhone 2›"]})",
+                 false,
+                 R"({"ios_backups": [{"path": "/b/1", "device_name": "‹iPhone 1›",
+                                      "product_type": "iPhone9,1"}],
+                     "notes": ["‹iPhone 1› and ‹‹iPhone 2›"]})"},
+        // The account's name is hidden already; the device needs no placeholder.
+        SentCase{"DeviceNamedAfterTheAccountAlone",
+                 R"({"host": {"user": "Anna"},
+                     "ios_backups": [{"path": "/b/1", "device_name": "Anna"}]})",
+                 false,
+                 R"({"host": {"user": "‹you›"},
+                     "ios_backups": [{"path": "/b/1", "device_name": "‹you›"}]})"},
+        // Every spelling of a name is replaced, each by a placeholder of its own.
+        SentCase{"AccountInBothNormalForms",
+                 R"({"host": {"user": "Zo\u00eb", "home": "/home/Zoe\u0308"},
+                     "notes": ["Zoe\u0308 and Zo\u00eb"]})",
+                 false,
+                 R"({"host": {"user": "‹you›", "home": "/home/‹you·2›"},
+                     "notes": ["‹you·2› and ‹you›"]})"},
+        SentCase{"AccountInMixedForms",
+                 R"({"host": {"user": "\u00c9lo\u00efse"},
+                     "notes": ["/home/E\u0301lo\u00efse/x", "Elo\u0308i\u0308se"]})",
+                 false,
+                 R"({"host": {"user": "‹you›"},
+                     "notes": ["/home/‹you·2›/x", "Elo\u0308i\u0308se"]})"},
+        SentCase{"OtherAccountInBothNormalForms",
+                 R"({"host": {"user": "bob"},
+                     "areas": [{"area": "other_user", "path": "/home/Zo\u00eb"},
+                               {"area": "other_user", "path": "/home/Zoe\u0308"}]})",
+                 false,
+                 R"({"host": {"user": "‹you›"},
+                     "areas": [{"area": "other_user", "path": "/home/‹account 2›"},
+                               {"area": "other_user", "path": "/home/‹account 2·2›"}]})"},
+        SentCase{"DeviceInBothNormalForms",
+                 R"({"ios_backups": [{"path": "/b/1", "device_name": "Zo\u00eb's phone",
+                                      "product_type": "iPhone9,1"},
+                                     {"path": "/b/2", "device_name": "Zoe\u0308's phone",
+                                      "product_type": "iPhone9,1"}],
+                     "notes": ["Zoe\u0308's phone, Zo\u00eb's phone"]})",
+                 false,
+                 R"({"ios_backups": [{"path": "/b/1", "device_name": "‹iPhone 1›",
+                                      "product_type": "iPhone9,1"},
+                                     {"path": "/b/2", "device_name": "‹iPhone 1·2›",
+                                      "product_type": "iPhone9,1"}],
+                     "notes": ["‹iPhone 1·2›, ‹iPhone 1›"]})"},
+        SentCase{"DeviceSpelledOtherwiseElsewhere",
+                 R"({"ios_backups": [{"path": "/b/1", "device_name": "Zo\u00eb's phone"}],
+                     "notes": ["Zoe\u0308's phone"]})",
+                 false,
+                 R"({"ios_backups": [{"path": "/b/1", "device_name": "‹device 1›"}],
+                     "notes": ["‹device 1·2›"]})"},
+        // Two spellings of a path are two files where names are bytes.
+        SentCase{"LargeFilesInBothNormalForms",
+                 R"({"large_files": {"items": [{"path": "/d/Caf\u00e9.mov"},
+                                               {"path": "/d/Cafe\u0301.mov"}]}})",
+                 true,
+                 R"({"large_files": {"items": [{"path": "/d/‹file 2›.mov"},
+                                               {"path": "/d/‹file 1›.mov"}]}})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RedactionSpellings, CountOnceAndKeepTheirOwnOriginals) {
+    const Redaction redaction(json(R"({"host": {"user": "Zo\u00eb"},
+        "areas": [{"area": "other_user", "path": "/home/Jo\u0308rg"},
+                  {"area": "other_user", "path": "/home/J\u00f6rg"}],
+        "ios_backups": [{"path": "/b/1", "device_name": "Re\u0301my's pad", "product_type": "iPad8,1"},
+                        {"path": "/b/2", "device_name": "R\u00e9my's pad", "product_type": "iPad8,1"}],
+        "notes": ["Zoe\u0308"]})"),
+                              false);
+    EXPECT_EQ(redaction.otherAccounts, 1);
+    EXPECT_EQ(redaction.devices, 1);
+    const auto q = [](const char* text) { return QString::fromUtf8(text); };
+    EXPECT_EQ(redaction.placeholders.entries,
+              (QList<Entry>{{you, q("Zo\u00eb")},
+                            {q("\u2039account 2\u203a"), q("Jo\u0308rg")},
+                            {q("\u2039account 2\u00b72\u203a"), q("J\u00f6rg")},
+                            {you2, q("Zoe\u0308")},
+                            {q("\u2039iPad 1\u203a"), q("Re\u0301my's pad")},
+                            {q("\u2039iPad 1\u00b72\u203a"), q("R\u00e9my's pad")}}));
+}
+
+// ---- a property over generated scans ----
+
+// Texts as a reader of what is sent sees them: each placeholder a blank, each
+// doubled mark one mark.
+QString visibleText(const QString& sent, const Placeholders& placeholders) {
+    QString text;
+    for (qsizetype at = 0; at < sent.size();) {
+        if (sent.sliced(at).startsWith(QStringLiteral("\u2039\u2039"))) {
+            text += QChar(0x2039);
+            at += 2;
+            continue;
+        }
+        bool placeholder = false;
+        for (const Entry& entry : placeholders.entries) {
+            if (sent.sliced(at).startsWith(entry.placeholder)) {
+                text += u' ';
+                at += entry.placeholder.size();
+                placeholder = true;
+                break;
+            }
+        }
+        if (!placeholder)
+            text += sent[at++];
+    }
+    return text;
+}
+
+qsizetype graphemeCount(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+QStringList spellingsOf(const QString& name) {
+    QStringList forms{name, name.normalized(QString::NormalizationForm_C),
+                      name.normalized(QString::NormalizationForm_D)};
+    forms.removeDuplicates();
+    return forms;
+}
+
+// Where an account name stands: a whole word, or a whole path component for
+// a name of fewer than three characters.
+bool standsAsAccount(const QString& text, const QString& name, bool shortName) {
+    for (qsizetype at = text.indexOf(name); at >= 0; at = text.indexOf(name, at + 1)) {
+        const qsizetype end = at + name.size();
+        if (shortName) {
+            if (at > 0 && text[at - 1] == u'/' && (end == text.size() || text[end] == u'/'))
+                return true;
+            continue;
+        }
+        const auto word = [](QChar c) { return c.isLetterOrNumber() || c.isMark() || c == u'_'; };
+        if ((at == 0 || !word(text[at - 1])) && (end == text.size() || !word(text[end])))
+            return true;
+    }
+    return false;
+}
+
+TEST(RedactionProperty, RestoresExactlyAndLeavesNoReplacedNameStanding) {
+    const QStringList accounts{"user",    "al",    "bob",       "you",
+                               "account", "dev",   "Zo\u00eb",  "Zoe\u0308",
+                               "\u00c5s", "a.b+c", "J\u00f6rg", "\u2039b\u203a"};
+    const QStringList deviceNames{
+        "dev",    "Old one",     "Zo\u00eb's iPhone", "Zoe\u0308's iPhone", "\u2039iPhone 1\u203a",
+        "iPhone", "Kid's phone", "R\u00e9my's pad",   "Re\u0301my's pad"};
+    const QStringList products{"iPhone9,1", "iPad8,1", "iPod9,1", "", "Watch"};
+    const QStringList marks{"\u2039",
+                            "\u203a",
+                            "\u2039you\u203a",
+                            "\u2039file 1\u203a",
+                            "\u2039\u2039",
+                            "\u2039account 2\u203a",
+                            "\u2039iPhone 1\u00b72\u203a"};
+    const QStringList words{"other_user", "user_data", "x", "Hal", "/Users/Shared", "notes."};
+
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        std::mt19937 random(seed);
+        const auto pick = [&](const QStringList& list) {
+            return list[static_cast<qsizetype>(random() % static_cast<unsigned>(list.size()))];
+        };
+        const auto chance = [&](unsigned percent) { return random() % 100 < percent; };
+        const auto spelled = [&](const QString& name) { return pick(spellingsOf(name)); };
+
+        const QString account = pick(accounts);
+        const QString home = "/home/" + spelled(account);
+        QStringList others;
+        for (int i = static_cast<int>(random() % 4); i > 0; --i)
+            others << spelled(pick(accounts));
+        Json areas = Json::array();
+        for (const QString& other : others)
+            areas.push_back({{"area", "other_user"}, {"path", toUtf8("/home/" + other)}});
+        QStringList devices;
+        Json backups = Json::array();
+        for (int i = static_cast<int>(random() % 4); i > 0; --i) {
+            devices << spelled(pick(deviceNames));
+            backups.push_back({{"path", "/b/" + std::to_string(i)},
+                               {"device_name", toUtf8(devices.back())},
+                               {"product_type", toUtf8(pick(products))}});
+        }
+        QStringList files;
+        for (int i = static_cast<int>(random() % 5); i > 0; --i) {
+            const QString folder = !files.isEmpty() && chance(40) ? files.back() : home;
+            const QString name = "F" + QString::number(100 + random() % 900);
+            files << (chance(10) ? QString()
+                                 : folder + "/" + name + pick({".mov", "", ".dmg", ".a.b"}));
+        }
+        Json items = Json::array();
+        for (const QString& file : files)
+            items.push_back({{"path", toUtf8(file)}});
+
+        QStringList tokens = marks + words + files + devices;
+        for (const QString& name : QStringList{account} + others) {
+            tokens << spelled(name) << home + "/" + spelled(name) << "x_" + name
+                   << "/srv/" + spelled(name);
+        }
+        Json notes = Json::array();
+        for (int i = 0; i < 6; ++i) {
+            QString note;
+            for (int n = 1 + static_cast<int>(random() % 6); n > 0; --n)
+                note += pick(tokens) + pick({" ", "/", ", "});
+            notes.push_back(toUtf8(note));
+        }
+        const JSONValue summary =
+            JSONValue::fromJson({{"host", {{"user", toUtf8(account)}, {"home", toUtf8(home)}}},
+                                 {"areas", areas},
+                                 {"ios_backups", backups},
+                                 {"large_files", {{"items", items}}},
+                                 {"notes", notes}});
+
+        const bool replaceFiles = chance(70);
+        const Redaction redaction(summary, replaceFiles);
+        ASSERT_EQ(redaction.scan.restoringPlaceholders(redaction.placeholders).compactText(),
+                  summary.compactText())
+            << "seed " << seed;
+
+        QStringList visible;
+        for (const QString& text : redaction.scan.allStrings())
+            visible << visibleText(text, redaction.placeholders);
+        const auto anyVisible = [&](const std::function<bool(const QString&)>& test) {
+            return std::any_of(visible.begin(), visible.end(), test);
+        };
+        for (const QString& name : QStringList{account} + others) {
+            const bool shortName = graphemeCount(name) < 3;
+            for (const QString& form : spellingsOf(name))
+                EXPECT_FALSE(anyVisible([&](const QString& text) {
+                    return standsAsAccount(text, form, shortName);
+                })) << "seed "
+                    << seed << ": " << form.toStdString();
+        }
+        for (const QString& device : devices) {
+            if (Redaction::isGenericDeviceName(device))
+                continue;
+            for (const QString& form : spellingsOf(device))
+                EXPECT_FALSE(anyVisible([&](const QString& text) { return text.contains(form); }))
+                    << "seed " << seed << ": " << form.toStdString();
+        }
+        if (!replaceFiles)
+            continue;
+        for (const QString& file : files) {
+            const QString name = file.section(u'/', -1);
+            if (name.isEmpty() || name.endsWith(QStringLiteral(".dmg")))
+                continue;
+            const QString stem = name.section(u'.', 0, 0);
+            EXPECT_FALSE(anyVisible([&](const QString& text) { return text.contains(stem); }))
+                << "seed " << seed << ": " << file.toStdString();
+        }
+    }
 }
 
 // ---- placeholders ----

@@ -774,6 +774,7 @@ struct OverlapCase {
     const char* name;
     std::vector<std::pair<const char*, std::vector<const char*>>> actions; // id, trashed paths
     QStringList expected;
+    const Platform* platform = &Platform::forMacOS();
 };
 
 void PrintTo(const OverlapCase& c, std::ostream* os) {
@@ -792,7 +793,8 @@ TEST_P(PlanOverlaps, WarnOnNeighbours) {
         plan["actions"].push_back(action);
     }
     plan["totals"]["safe_bytes"] = 0;
-    EXPECT_EQ(texts(SV::validate(JSONValue::fromJson(plan))), GetParam().expected);
+    EXPECT_EQ(texts(SV::validate(JSONValue::fromJson(plan), nullptr, *GetParam().platform)),
+              GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -818,19 +820,58 @@ INSTANTIATE_TEST_SUITE_P(
         OverlapCase{"ComposedAndDecomposedNames",
                     {{"one", {"/Users/a/x/Caf\u00e9"}}, {"two", {"/Users/a/x/Cafe\u0301/y"}}},
                     {"WARN  actions one / two: overlapping paths, bytes may be counted twice: "
-                     "/Users/a/x/Cafe\u0301/y"}}),
+                     "/Users/a/x/Cafe\u0301/y"}},
+        // Two spellings are two files where names are their bytes.
+        OverlapCase{"ComposedAndDecomposedNamesUnderLinux",
+                    {{"one", {"/Users/a/x/Caf\u00e9"}}, {"two", {"/Users/a/x/Cafe\u0301/y"}}},
+                    {},
+                    &Platform::forLinux()}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PlanChecks, ScanPathsCompareByCanonicalEquivalence) {
-    const JSONValue plan = planWith(R"({"operation": {"op": "delete", "contents_only": true,
-        "paths": ["/Users/anna/Library/Caches/caf\u00e9"]}})");
-    EXPECT_EQ(texts(SV::validate(plan, &scan())), QStringList());
-    const JSONValue other = planWith(R"({"operation": {"op": "delete", "contents_only": true,
-        "paths": ["/Users/anna/Library/Caches/cafe"]}})");
-    EXPECT_EQ(
-        texts(SV::validate(other, &scan())),
-        QStringList{"ERROR " + A + "path not found in the scan: /Users/anna/Library/Caches/cafe"});
+// The scan holds ".../Caches/cafe\u0301" (decomposed). Where a name is its
+// bytes, a plan naming the composed spelling names another file, which must
+// never be cleaned in its place nor counted as already gone.
+struct SpellingCase {
+    const char* name;
+    const char* path;
+    const Platform* platform;
+    bool found;
+};
+
+void PrintTo(const SpellingCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class ScanPathSpelling : public testing::TestWithParam<SpellingCase> {};
+
+TEST_P(ScanPathSpelling, MatchesAsTheProfileSays) {
+    const SpellingCase& c = GetParam();
+    Json action = parsedJson(R"({"operation": {"op": "delete", "contents_only": true}})");
+    action["operation"]["paths"] = Json::array({c.path});
+    const JSONValue plan = planWith(jsonBytes(action, false).constData());
+    const QStringList expected =
+        c.found ? QStringList()
+                : QStringList{"ERROR " + A +
+                              "path not found in the scan: " + QString::fromUtf8(c.path)};
+    EXPECT_EQ(texts(SV::validate(plan, &scan(), *c.platform)), expected);
+}
+
+const Platform* const macProfile = &Platform::forMacOS();
+const Platform* const linuxProfile = &Platform::forLinux();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScanPathSpelling,
+    testing::Values(
+        SpellingCase{"SameSpellingMac", "/Users/anna/Library/Caches/cafe\u0301", macProfile, true},
+        SpellingCase{"SameSpellingLinux", "/Users/anna/Library/Caches/cafe\u0301", linuxProfile,
+                     true},
+        SpellingCase{"ComposedSpellingMac", "/Users/anna/Library/Caches/caf\u00e9", macProfile,
+                     true},
+        SpellingCase{"ComposedSpellingLinux", "/Users/anna/Library/Caches/caf\u00e9", linuxProfile,
+                     false},
+        SpellingCase{"AnotherNameMac", "/Users/anna/Library/Caches/cafe", macProfile, false},
+        SpellingCase{"AnotherNameLinux", "/Users/anna/Library/Caches/cafe", linuxProfile, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlanChecks, IssueTextForm) {
     EXPECT_EQ((SV::Issue{Level::Error, "schema", "m", std::nullopt}.text()), "ERROR schema: m");
