@@ -618,8 +618,7 @@ TEST(ScanReportLimits, MessagesStayShort) {
         const char* message;
     } cases[] = {
         {"", "the data ends too early at line 1, column 1"},
-        {"{\"schema\":\"" + std::string(500'000, 'x'),
-         "a malformed text at line 1, column 500012"},
+        {"{\"schema\":\"" + std::string(500'000, 'x'), "a malformed text at line 1, column 500012"},
         {"{\"schema\":nope" + std::string(1000, 'e') + "}", "an unknown word at line 1, column 12"},
         {"{\"schema\":\"\xff\"}", "text that isn't UTF-8 at line 1, column 12"},
         {"{\"a\":-x}", "a malformed number at line 1, column 7"},

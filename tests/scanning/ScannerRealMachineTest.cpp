@@ -128,8 +128,7 @@ TEST_P(ScannerHomesUnderVar, IsMeasuredAsTheHome) {
         EXPECT_EQ(areas.count("home " + s(h)), 1u) << j.at("areas").dump();
         for (const auto& a : j.at("areas")) {
             if (a.at("area") != "home") {
-                EXPECT_FALSE(QString::fromStdString(a.value("path", "")).startsWith(h))
-                    << a.dump();
+                EXPECT_FALSE(QString::fromStdString(a.value("path", "")).startsWith(h)) << a.dump();
             }
         }
         EXPECT_EQ(paths(j.at("large_files").at("items")).count(s(h) + "/Movies/holiday.mkv"), 1u);
