@@ -32,6 +32,13 @@ umask 077
 # the developer tools that are asked about what they hold.
 TOOL_PATH=${PATH:-/usr/bin:/bin}
 export PATH=/usr/bin:/bin:/usr/sbin:/sbin
+# sort and bash keep temporary files in $TMPDIR: a relative, missing or
+# read-only one would make them fail.
+case ${TMPDIR-} in
+/*) [ -d "$TMPDIR" ] && [ -w "$TMPDIR" ] && [ -x "$TMPDIR" ] || TMPDIR=/tmp ;;
+*) TMPDIR=/tmp ;;
+esac
+export TMPDIR
 
 SCANNER_VERSION="1.0"
 SCHEMA="quillmoor-scan/1"
@@ -139,7 +146,7 @@ check_home() {
         [ ! -d "$SYS$d" ] || sys+=("$SYS$d")
     done
     # The places the other phases resolve too, in the same process.
-    for d in "$SYS"/home/* "$SYS"/var/home/* "$SYS"/Users/* "$SYS/root" "$SYS/srv" "$SYS/snap" \
+    for d in "$SYS"/home/* "$SYS"/var/home/* "$SYS"/Users/* "$SYS/root" "$SYS/var/roothome" "$SYS/srv" "$SYS/snap" \
         "$SYS/tmp" "$SYS/private/var" "$SYS/Users/Shared" "$SYS/var/tmp" "$SYS/mnt" "$SYS/media"; do
         [ ! -d "$d" ] || known+=("$d")
     done
@@ -149,6 +156,13 @@ check_home() {
     for d in ${sys[@]+"${sys[@]}"}; do
         if inside "${REAL[$d]}" "$home_real"; then
             fail "the home folder $home holds the system folder $d; give an account's own home folder"
+        fi
+    done
+    # A home that holds other accounts' homes would offer their files as the user's.
+    for d in "$SYS"/home/* "$SYS"/var/home/* "$SYS"/Users/* "$SYS/root" "$SYS/var/roothome"; do
+        [ "$d" != "$SYS/Users/Shared" ] && [ -d "$d" ] && [ ! -L "$d" ] && [ -n "${REAL[$d]+x}" ] || continue
+        if [ "${REAL[$d]}" != "$home_real" ] && inside "${REAL[$d]}" "$home_real"; then
+            fail "the home folder $home holds another account's home folder $d; give an account's own home folder"
         fi
     done
 }
@@ -164,7 +178,7 @@ find_homes() {
     local h
     local -a found=()
     other_homes=() other_real=()
-    for h in "$SYS"/home/* "$SYS"/var/home/* "$SYS"/Users/* "$SYS/root"; do
+    for h in "$SYS"/home/* "$SYS"/var/home/* "$SYS"/Users/* "$SYS/root" "$SYS/var/roothome"; do
         [ "$h" != "$SYS/Users/Shared" ] && [ -d "$h" ] && [ ! -L "$h" ] && ! has_break "$h" || continue
         found+=("$h")
     done
@@ -293,6 +307,25 @@ size_lines() { LC_ALL=C.UTF-8 grep -haP '^\d+\t/[^\t\r]*$' "$@"; }
 #   deep.tsv   KB<TAB>path of deeper folders of DEEP_MIN_KB and more
 #   big.txt    files over BIG_FILE_BYTES
 
+# How many of the error lines in $1 (the walker's, or du's own) are about a
+# place of the user's home that could not be read: other accounts' folders
+# and places that vanished during the scan are not the user's to fix.
+count_unreadable() {
+    readable_file "$1" || { echo 0; return 0; }
+    AWK_HOME=$home awk '
+        BEGIN { home = ENVIRON["AWK_HOME"]; n = 0 }
+        !/^du: / || /: No such file or directory$/ || /: Not a directory$/ { next }
+        {
+            # du quotes the path ("cannot read directory \047/home/a/x\047: ..."),
+            # the walker writes it as it is ("/home/a/x: ...").
+            p = substr($0, 5)
+            sub(/^cannot (read directory|access|open) \047/, "", p)
+            c = substr(p, length(home) + 1, 1)
+            if (substr(p, 1, length(home)) == home && (c == "/" || c == ":" || c == "\047")) n++
+        }
+        END { print n }' "$1"
+}
+
 declare -A walked_root=()
 read_walk() {
     local line n f
@@ -315,7 +348,7 @@ read_walk() {
         done
         size_lines "$walked/deep.tsv" >"$W/deep.tsv" 2>/dev/null
         LC_ALL=C.UTF-8 grep -aP '^/[^\t\r]*$' "$walked/big.txt" >"$W/big.txt" 2>/dev/null
-        permission_errors=$(grep -c '^du: ' "$walked/errors.txt")
+        permission_errors=$(count_unreadable "$walked/errors.txt")
     else
         [ -z "$walked" ] || notes+=("The disk walker's measurements were incomplete, so the scanner measured everything itself.")
     fi
@@ -364,7 +397,7 @@ measure_root() {
             if (d <= depth) print kb "\t" path
             else if (kb >= min) print kb "\t" path >> deep
         }' >>"$W/sizes.tsv"
-    errs=$(grep -c '^du: ' "$W/du-errors")
+    errs=$(count_unreadable "$W/du-errors")
     permission_errors=$((permission_errors + errs))
     [ "$depth" -gt 0 ] || [ "$root" = "$home" ] || return 0
     find "$root" -xdev -type f -size "+${BIG_FILE_BYTES}c" -print0 2>/dev/null |
@@ -408,9 +441,10 @@ want_size() { want+=("$@"); }
 lookup_sizes() {
     local p kb
     printf '%s\n' ${want[@]+"${want[@]}"} >"$W/want"
-    local others=""
+    local others="" own=""
     [ ${#other_homes[@]} -eq 0 ] || printf -v others '%s\n' "${other_homes[@]}" "${other_real[@]}"
-    AWK_HOME=$home AWK_W=$W AWK_OTHERS=$others awk -F'\t' -v max="$BIG_DIRS_MAX" '
+    [ ${#own_files[@]} -eq 0 ] || printf -v own '%s\n' "${own_files[@]}"
+    AWK_HOME=$home AWK_W=$W AWK_OTHERS=$others$own awk -F'\t' -v max="$BIG_DIRS_MAX" '
     function sift_last(key, val, n,   j, k, v) { # the last one into its place
         k = key[n]; v = val[n]
         for (j = n - 1; j > 0 && (val[j] < v || (val[j] == v && key[j] > k)); j--) {
@@ -460,7 +494,8 @@ lookup_sizes() {
             }
         }
         # The biggest deep folders.
-        # (Nothing inside the homes of other accounts is named.)
+        # (Nothing inside the homes of other accounts, nor the folders of
+        # the program itself, is named.)
         if (FILENAME == ARGV[3]) {
             if (nb < max) { if (in_other_home(p)) next; nb++; bk[nb] = p; bv[nb] = kb }
             else if (kb > bv[nb] || (kb == bv[nb] && p < bk[nb])) { if (in_other_home(p)) next; bk[nb] = p; bv[nb] = kb }
@@ -493,6 +528,8 @@ lookup_sizes() {
         [ -z "${KB[$p]+x}" ] || continue
         if [ -n "${HOLDER[$p]+x}" ]; then
             kb=""
+        elif [ -d "$p" ] && [ ! -L "$p" ] && { [ ! -r "$p" ] || [ ! -x "$p" ]; }; then
+            kb="" # a folder that can't be read has no known size
         elif [ -d "$p" ] && [ ! -L "$p" ]; then
             kb=$(du -sxk -- "$p" 2>/dev/null)
             kb=${kb%%$'\t'*}
@@ -552,6 +589,7 @@ read_disk() {
 file_type_awk='
 function ftype(p,   name, ext, n, a) {
     name = p; sub(/.*\//, "", name)
+    if (tolower(name) ~ /\.so(\.[0-9]+)+$/) return "library"
     n = split(name, a, ".")
     if (n < 2 || a[1] == "" && n == 2) return ""
     ext = tolower(a[n])
@@ -566,11 +604,38 @@ function ftype(p,   name, ext, n, a) {
     if (ext ~ /^(sqlite|db|sqlite3)$/) return "database"
     if (ext ~ /^(log)$/) return "log"
     if (ext ~ /^(gguf|safetensors|bin|pt|pth|onnx|ckpt)$/) return "model"
-    return ext " file"
+    if (ext ~ /^(a|so|dylib|lib|la)$/) return "library"
+    if (ext ~ /^(o|obj)$/) return "object file"
+    # Written in capitals ("PART file"): an extension may be an English word
+    # ("a file"). A long or odd one says nothing.
+    if (ext !~ /^[a-z0-9]+$/ || length(ext) > 8) return ""
+    return toupper(ext) " file"
 }'
 
 # The tool folders of the catalogue, as paths of this home.
 tool_folders=()
+
+# The program's own files, never offered: its installation beside this script
+# (<prefix>/share/quillmoor), the running program ($QUILLMOOR_PROGRAM, which
+# the program sets) and its data folder. Each as written and resolved.
+own_files=()
+list_own_files() {
+    local dir prefix p
+    local -a places=()
+    dir=$(cd -- "${BASH_SOURCE[0]%/*}" 2>/dev/null && pwd) || dir=""
+    case $dir in
+    */share/quillmoor)
+        prefix=${dir%/share/quillmoor}
+        places+=("$dir" "$prefix/bin/quillmoor" "$prefix/share/applications/quillmoor.desktop"
+            "$prefix/share/icons/hicolor/scalable/apps/quillmoor.svg")
+        ;;
+    esac
+    case ${QUILLMOOR_PROGRAM-} in /?*) places+=("$QUILLMOOR_PROGRAM") ;; esac
+    places+=("$data/Quillmoor")
+    resolve_paths "${places[@]}"
+    own_files=()
+    for p in "${places[@]}"; do own_files+=("$p" "${REAL[$p]}"); done
+}
 
 # large.tsv: path, bytes, type, modified days ago, accessed days ago. Files of
 # the home and of the places where users keep their own files (in the shared
@@ -579,9 +644,10 @@ tool_folders=()
 # sparse file that takes less than the limit is left out.
 find_large_files() {
     local -a big_files=() places=()
-    local p b
+    local p b owner
     : >"$W/large.tsv"
     mapfile -t big_files <"$W/big.txt"
+    list_own_files
     if [ ${#big_files[@]} -gt 0 ]; then
         places=("$home")
         for p in "$SYS/tmp" "$SYS/var/tmp" "$SYS/srv" "$SYS/mnt" "$SYS/media"; do
@@ -593,12 +659,17 @@ find_large_files() {
         local others="" tools="" place_list=""
         [ ${#other_homes[@]} -eq 0 ] || printf -v others '%s\n' "${other_homes[@]}" "${other_real[@]}"
         [ ${#tool_folders[@]} -eq 0 ] || printf -v tools '%s\n' "${tool_folders[@]}"
+        printf -v p '%s\n' "${own_files[@]}"
+        tools+=$p
+        # In the shared temporary folders only the files of the home's owner
+        # (not those of whoever runs the scan) are the user's.
+        owner=$(stat -c %u -- "$home" 2>/dev/null) || owner=$EUID
         for p in "${places[@]}"; do place_list+=$p$'\n'${REAL[$p]}$'\n'; done
         stat -c '%F	%u	%b	%B	%Y	%X	%n' -- "${big_files[@]}" 2>/dev/null |
             AWK_HOME=$home \
             AWK_SHARED=$SYS/tmp$'\n'$SYS/var/tmp$'\n'${REAL[$SYS/tmp]-}$'\n'${REAL[$SYS/var/tmp]-} \
             AWK_PLACES=$place_list AWK_TOOLS=$tools AWK_OTHERS=$others \
-            awk -F'\t' -v now="$now" -v uid="$EUID" -v limit="$BIG_FILE_BYTES" "$file_type_awk"'
+            awk -F'\t' -v now="$now" -v uid="$owner" -v limit="$BIG_FILE_BYTES" "$file_type_awk"'
             function under(p, list, n,   i) {
                 for (i = 1; i <= n; i++)
                     if (list[i] != "" && (p == list[i] || index(p, list[i] "/") == 1)) return 1
@@ -1037,6 +1108,8 @@ read_app_keys() {
 lib_entry() { # list path [matched] [orphan]
     local name=${2##*/} apple=false
     has_break "$2" && return 0
+    # A folder that can't be read has no known size.
+    [ -r "$2" ] && [ -x "$2" ] || return 0
     # The dot-folders hold the Linux desktop's own folders whatever the layout.
     if [ "$layout" = mac ] && [[ $name =~ $mac_system_names ]]; then
         apple=true
@@ -1203,7 +1276,11 @@ add_area() {
 # home has no area: an area never includes a home.
 area_if() { # id path
     [ -d "$2" ] && [ -z "${HOLDER[$2]+x}" ] || return 0
+    # An unreadable folder's size is unknown (the walk counts only its own
+    # entry): listing it would show a wrong one.
+    [ -r "$2" ] && [ -x "$2" ] || return 0
     bytes_into "$2"
+    [ -n "$bytes" ] || return 0
     add_area "$1" "$2" "$bytes"
 }
 
@@ -1532,7 +1609,8 @@ write_report() {
     plan_raw '},"host":'
     printf '%s\t%s\t%s\t%s\n' "${os_version//[$'\t\n\r']/ }" "${model//[$'\t\n\r']/ }" \
         "${user//[$'\t\n\r']/ }" "$home" >"$W/host.rows"
-    printf 'O\t%s\t%s\n' "$W/host.rows" macos_version:s:1,model:s:2,user:s:3,home:s:4
+    # The system's version under its own key: the distribution on Linux.
+    printf 'O\t%s\t%s\n' "$W/host.rows" linux_version:s:1,model:s:2,user:s:3,home:s:4
     plan_raw ',"access":{'
     sep=""
     field full_disk_access true

@@ -1,5 +1,6 @@
 // Asking for a personal plan and showing what is sent for it.
 #include "app/AppModel.h"
+#include "platform/TemporaryFolder.h"
 #include "support/AtomicFile.h"
 #include "support/Error.h"
 #include "support/Json.h"
@@ -85,11 +86,19 @@ QCoro::Task<> AppModel::prepareRedaction(QString scanURL, bool replaceFileNames)
 QString AppModel::previewFile() const {
     QString folder = environment_.previewFolder;
     if (folder.isEmpty()) {
+        // Never a path built from an empty or relative folder text: the
+        // runtime folder when usable, else the cache folder, else a private
+        // folder of this account in the temporary folder.
         const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        folder = (!runtime.isEmpty()
-                      ? runtime
-                      : QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)) +
-                 QStringLiteral("/Quillmoor");
+        const QString cache =
+            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        if (isUsableFolder(runtime))
+            folder = runtime + QStringLiteral("/Quillmoor");
+        else if (cache.startsWith(QLatin1Char('/')))
+            folder = cache + QStringLiteral("/Quillmoor");
+        else
+            folder =
+                temporaryFolder() + QStringLiteral("/Quillmoor-") + QString::number(::getuid());
     }
     return folder + QStringLiteral("/What Quillmoor sends.json");
 }

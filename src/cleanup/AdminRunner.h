@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/TemporaryFolder.h"
 #include "support/RealHome.h"
 
 #include <QDir>
@@ -93,7 +94,7 @@ struct RunSettings {
     QString osascript = QStringLiteral("/usr/bin/osascript");
     std::chrono::milliseconds limit = std::chrono::seconds(600);
     // Where the interpreter's output is captured for the moment.
-    QString logFolder = QDir::tempPath();
+    QString logFolder = temporaryFolder();
 };
 
 // Runs all `operations` in one script with administrator privileges, so the

@@ -183,7 +183,7 @@ public:
     // limit plus the grace.
     static ToolOutcome runToolCommand(const ToolCommand& command, const QString& home,
                                       const Platform& platform, const Locator& locate = {},
-                                      const QString& logFolder = QDir::tempPath());
+                                      const QString& logFolder = temporaryFolder());
 
     // The real reads of FileFacts for paths inside `home`.
     static PathType pathType(const QString& path, const QString& home);

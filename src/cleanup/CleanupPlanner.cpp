@@ -439,7 +439,12 @@ private:
             item.paths = QStringList{file.path};
             item.bytes = file.bytes.value_or(0);
             item.group = RiskGroup::Personal;
-            item.disposal = homeOnly(CleanupItem::Disposal::moveToTrash(), file.path);
+            // A user's file outside the home (in /tmp, on another disk) is
+            // theirs, not the system's: it gets the outside-the-home reason
+            // whatever folder the path rule protects it by.
+            item.disposal = insideHome(file.path)
+                                ? homeOnly(CleanupItem::Disposal::moveToTrash(), file.path)
+                                : CleanupItem::Disposal::manual(kNeedsAdmin, kOutsideHomeReason);
             item.about = kLargeFileAbout;
             item.modifiedDaysAgo = file.modifiedDaysAgo;
             items << std::move(item);

@@ -1,6 +1,7 @@
 #include "cleanup/PathRule.h"
 
 #include <QList>
+#include <algorithm>
 
 namespace qm {
 
@@ -59,7 +60,21 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
         return Refusal{QStringLiteral("Too broad"), QStringLiteral("This is the whole disk.")};
 
     const QStringView top = parts[0];
-    if (platform.systemTops.contains(top) ||
+    // Where a home folder's own contents begin: /Users/NAME/..., /home/NAME/...,
+    // /var/home/NAME/..., /root/... Every home rule below applies to every
+    // home form; a home under a system top (/var/home) is still a home.
+    qsizetype homeDepth = 0;
+    for (const QString& homes : platform.homesTops) {
+        const qsizetype depth = homes.count(u'/') + 1;
+        if (n > depth && beginsWith(parts, homes))
+            homeDepth = std::max(homeDepth, depth + 1);
+    }
+    for (const QString& single : platform.singleHomeTops) {
+        if (beginsWith(parts, single))
+            homeDepth = std::max(homeDepth, single.count(u'/') + 1);
+    }
+
+    if ((homeDepth == 0 && platform.systemTops.contains(top)) ||
         (top == u"private" && n > 1 && platform.privateSystemFolders.contains(parts[1]))) {
         return Refusal{QStringLiteral("System"),
                        QStringLiteral("This is part of %1. Quillmoor never removes system files.")
@@ -74,13 +89,6 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
                     "Remove photos inside the Photos app, so your library stays intact.")};
     }
 
-    // Where a home folder's own contents begin: /Users/NAME/..., /home/NAME/...
-    // or /root/... Every home rule below applies to every home form.
-    qsizetype homeDepth = 0;
-    if (platform.homesTops.contains(top) && n >= 2)
-        homeDepth = 2;
-    else if (platform.singleHomeTops.contains(top))
-        homeDepth = 1;
     const QList<QStringView> inHome = homeDepth > 0 ? parts.mid(homeDepth) : QList<QStringView>();
 
     const Refusal inTheApp{

@@ -192,7 +192,9 @@ ToolCommand::ProcessResult ToolCommand::runProcess(const QString& executable,
                                                    const Platform& platform,
                                                    const QString& logFolder,
                                                    std::chrono::milliseconds grace) {
-    const QByteArray logPath = QFile::encodeName(logFolder + QStringLiteral("/quillmoor-tool-") +
+    // Never a path built from an empty or relative folder text.
+    const QString folder = logFolder.startsWith(QLatin1Char('/')) ? logFolder : temporaryFolder();
+    const QByteArray logPath = QFile::encodeName(folder + QStringLiteral("/quillmoor-tool-") +
                                                  newUuidText() + QStringLiteral(".log"));
     const int fd =
         ::open(logPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -203,7 +205,9 @@ ToolCommand::ProcessResult ToolCommand::runProcess(const QString& executable,
     options.executable = executable;
     options.arguments = arguments;
     options.environment = Subprocess::withVariable(
-        Subprocess::currentEnvironment(), QStringLiteral("PATH"), toolPath(executable, platform));
+        Subprocess::withVariable(Subprocess::currentEnvironment(), QStringLiteral("TMPDIR"),
+                                 temporaryFolder()),
+        QStringLiteral("PATH"), toolPath(executable, platform));
     options.output = Subprocess::Target::descriptor(fd);
     options.error = Subprocess::Target::descriptor(fd);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/TemporaryFolder.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -93,13 +94,14 @@ struct ToolCommand {
     // gets `grace` more; the result then has status -1 and `timedOut`, even
     // when it exits meanwhile. PATH is the executable's folder, the common
     // tool folders and the profile's absolute extra folders; the rest of the
-    // environment is this program's. Output goes through a private file
-    // "quillmoor-tool-<UUID>.log" in `logFolder`, removed before returning. A
+    // environment is this program's, with a usable $TMPDIR. Output goes
+    // through a private file "quillmoor-tool-<UUID>.log" in `logFolder` (the
+    // temporary folder when it is no absolute path), removed before returning. A
     // start failure is status -1 with its reason. Blocks: never call it on
     // the main thread. Every child process but the scanner starts here.
     static ProcessResult runProcess(const QString& executable, const QStringList& arguments,
                                     double timeout, const Platform& platform = Platform::current(),
-                                    const QString& logFolder = QDir::tempPath(),
+                                    const QString& logFolder = temporaryFolder(),
                                     std::chrono::milliseconds grace = kGrace);
 
     // The last 2,000 characters (code points) of `text`; a pair of surrogates

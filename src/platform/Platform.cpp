@@ -97,8 +97,10 @@ Platform makeLinux() {
     p.textEditorName = QStringLiteral("text editor");
     p.settingsAppName = QStringLiteral("Settings");
 
-    p.homesTops += QStringLiteral("home");
-    p.singleHomeTops += QStringLiteral("root");
+    // Image-based systems keep homes under /var (/var/home/NAME, root's at
+    // /var/roothome); /var itself and /var/home stay the system's.
+    p.homesTops += {"home", "var/home"};
+    p.singleHomeTops += {"root", "var/roothome"};
     p.systemTops += {"boot",  "dev",   "proc",   "sys",  "run",       "lib",
                      "lib32", "lib64", "libx32", "snap", "lost+found"};
     p.mainTops += {"home", "mnt", "media", "srv"};

@@ -34,13 +34,14 @@ struct Platform {
     QString textEditorName;
     QString settingsAppName;
 
-    // Path rule tables (exact, case-sensitive component names). Every home
-    // rule applies to every home form: NAME under a homes top, and a single
-    // home top itself.
-    QStringList homesTops;            // components holding the home folders: "Users", "home"
-    QString sharedHome;               // the home every account shares ("Users/Shared"), if any
-    QStringList singleHomeTops;       // a top component that is itself a home folder ("root")
-    QStringList systemTops;           // first components that are the system
+    // Path rule tables (exact, case-sensitive component names; the home forms
+    // are relative paths of one or more components). Every home rule applies
+    // to every home form: NAME under a homes top, and a single home top
+    // itself, even below a system top.
+    QStringList homesTops;      // folders holding the home folders: "Users", "home", "var/home"
+    QString sharedHome;         // the home every account shares ("Users/Shared"), if any
+    QStringList singleHomeTops; // folders that are themselves a home: "root", "var/roothome"
+    QStringList systemTops;     // first components that are the system
     QStringList privateSystemFolders; // under "private": the system's own
     QStringList mainTops;             // main folders of the disk
     QString libraryTop;               // "Library": its first level is too broad

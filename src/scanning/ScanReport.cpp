@@ -5,6 +5,7 @@
 #include "support/Json.h"
 #include "support/Utf8.h"
 
+#include <QLocale>
 #include <QStringList>
 #include <cmath>
 #include <cstdint>
@@ -133,6 +134,7 @@ template <> const RecordType& recordType<R::HostInfo>() {
     using T = R::HostInfo;
     static const Field fields[] = {
         field<&T::macosVersion>("macosVersion"),
+        field<&T::linuxVersion>("linuxVersion"),
         field<&T::model>("model"),
         field<&T::user>("user"),
         field<&T::home>("home"),
@@ -437,6 +439,15 @@ QString expectation(Kind kind) {
     throw Error(QStringLiteral("The scan report can't be read: %1.").arg(what));
 }
 
+// A number as written, for a message; a huge one (a file can hold millions
+// of digits) is described instead of quoted.
+QString numberForMessage(const std::string& text) {
+    constexpr std::size_t kLongest = 32;
+    if (text.size() <= kLongest)
+        return QString::fromStdString(text);
+    return QStringLiteral("a number %1 characters long").arg(text.size());
+}
+
 [[noreturn]] void invalidJson(const QString& what) {
     throw Error(QStringLiteral("The scan report isn't valid JSON (%1).").arg(what));
 }
@@ -563,7 +574,7 @@ public:
             return true;
         (void)value; // the double may differ from what was written
         const std::string& text = writtenNumber(raw);
-        const auto got = [&] { return QString::fromStdString(text); };
+        const auto got = [&] { return numberForMessage(text); };
         // Integer literals too large for 64 bits land here as well.
         const ExactNumber exact = exactJsonNumber(text);
         switch (exact.kind) {
@@ -586,6 +597,7 @@ public:
         Frame& top = topFrame(QStringLiteral("text"));
         if (top.kind == Frame::TextList) {
             top.index = top.count++;
+            checkLength(top);
             static_cast<std::vector<QString>*>(top.target)->push_back(toQString(value));
             return true;
         }
@@ -627,6 +639,7 @@ public:
         }
         case Frame::RecordList: {
             top.index = top.count++;
+            checkLength(top);
             void* element = top.listField->append(top.target);
             push(Frame::Record, &top.listField->element(), element);
             return true;
@@ -723,7 +736,7 @@ public:
     bool parse_error(std::size_t, const std::string&, const Json::exception& e) {
         if (e.id == kNumberOverflow)
             throw NumberOverflow{};
-        invalidJson(shortJsonMessage(e.what()));
+        invalidJson(shortJsonMessage(e));
     }
 
     // Numbers too large for a double, as written, in document order: the
@@ -772,6 +785,19 @@ private:
         if (frames_.empty())
             fail(QStringLiteral("the file should hold a JSON object, not %1").arg(got));
         return frames_.back();
+    }
+
+    // Memory grows with the number of entries, not with the bytes they take:
+    // a list longer than any scan writes is refused as it is read.
+    void checkLength(const Frame& list) {
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        if (list.count > ScanReport::kMaxListLength)
+            fail(QStringLiteral("%1 holds more than %2 entries, far more than a scan lists")
+                     .arg(path(frames_.size() - 1, QString()),
+                          english.toString(qulonglong(ScanReport::kMaxListLength))));
+        if (++entries_ > ScanReport::kMaxEntries)
+            fail(QStringLiteral("its lists hold more than %1 entries, far more than a scan lists")
+                     .arg(english.toString(qulonglong(ScanReport::kMaxEntries))));
     }
 
     static void markPresent(Frame& record) { record.present |= 1u << record.field; }
@@ -849,6 +875,7 @@ private:
     std::vector<Frame> frames_;
     std::size_t nextOverflowed_ = 0;
     std::size_t skipDepth_ = 0;
+    std::size_t entries_ = 0; // in all lists so far
     bool started_ = false;
     std::string keyBuffer_;
 };

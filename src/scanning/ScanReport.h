@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -26,7 +27,8 @@ struct ScanReport {
     };
 
     struct HostInfo {
-        Text macosVersion;
+        Text macosVersion; // written on macOS
+        Text linuxVersion; // written on Linux: the distribution's name
         Text model;
         Text user; // the account name
         Text home; // the home folder the scanner measured
@@ -174,6 +176,13 @@ struct ScanReport {
     // The scanner lists files over this size as large files (its
     // BIG_FILE_BYTES); every text that states the threshold uses it.
     static constexpr std::int64_t kLargeFileBytes = 100'000'000;
+    // The most entries one list, and all lists together, may hold; more are
+    // refused while they are read, so memory stays in proportion to the
+    // file (an entry takes more memory than its shortest text in the file).
+    // A real scan lists far fewer (a home with 60,000 app folders stays well
+    // below).
+    static constexpr std::size_t kMaxListLength = 150'000;
+    static constexpr std::size_t kMaxEntries = 400'000;
 
     // Decodes the scanner's JSON. Keys are matched after snake_case conversion
     // ("started_at" and "startedAt" both fill startedAt); unknown keys are
@@ -181,8 +190,8 @@ struct ScanReport {
     // whole 64-bit integer is decided from its exact decimal text. Texts keep
     // an initial U+FEFF. Throws qm::Error naming the key path
     // ("known[3].catalog_id is missing") for anything that is not a
-    // well-typed report, a NUL byte anywhere and a file over kMaxBytes: there
-    // is no partial result.
+    // well-typed report, a NUL byte anywhere, a file over kMaxBytes and a
+    // list over kMaxListLength: there is no partial result.
     static ScanReport decode(QByteArrayView bytes);
 
     // The scan's date: scanner.started_at in the strict whole-second form

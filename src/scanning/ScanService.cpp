@@ -1,6 +1,7 @@
 #include "scanning/ScanService.h"
 
 #include "platform/SystemFacts.h"
+#include "platform/TemporaryFolder.h"
 #include "scanning/DiskWalker.h"
 #include "scanning/ScanError.h"
 #include "scanning/WalkError.h"
@@ -293,6 +294,21 @@ bool isFile(const QString& path) {
     return QFileInfo(path).isFile();
 }
 
+bool hasVariable(const QStringList& environment, const QString& name) {
+    const QString prefix = name + QLatin1Char('=');
+    return std::any_of(environment.begin(), environment.end(),
+                       [&](const QString& entry) { return entry.startsWith(prefix); });
+}
+
+// The running program's file, resolved; empty when the system doesn't say.
+QString runningProgram() {
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return {};
+    return QFile::decodeName(QByteArray(buffer, static_cast<qsizetype>(n)));
+}
+
 } // namespace
 
 ScanService::ScanService() {
@@ -305,10 +321,19 @@ void ScanService::scan(std::shared_ptr<ScanChannel> channel) const {
     Settings settings = settings_;
     if (settings.home.isEmpty())
         settings.home = realHomePath();
-    if (settings.temporaryFolder.isEmpty())
-        settings.temporaryFolder = QDir::tempPath();
     if (!settings.environment)
         settings.environment = Subprocess::currentEnvironment();
+    // The scripts' sort and bash write into $TMPDIR too: they get the same
+    // folder as the pipeline, a usable one.
+    if (!settings.temporaryFolder.startsWith(QLatin1Char('/')))
+        settings.temporaryFolder = temporaryFolderIn(*settings.environment);
+    settings.environment = Subprocess::withVariable(*settings.environment, QStringLiteral("TMPDIR"),
+                                                    settings.temporaryFolder);
+    // The scanner never offers the running program's own file.
+    if (!hasVariable(*settings.environment, QStringLiteral("QUILLMOOR_PROGRAM")))
+        if (const QString program = runningProgram(); !program.isEmpty())
+            settings.environment = Subprocess::withVariable(
+                *settings.environment, QStringLiteral("QUILLMOOR_PROGRAM"), program);
     auto run = std::make_shared<ScanRun>(std::move(settings), channel);
     std::weak_ptr<ScanRun> weak = run;
     channel->setOnTermination([weak] {
@@ -347,7 +372,49 @@ int ScanService::walkerThreadCount() {
     return walkerThreadCount(usableCoreCount());
 }
 
-std::optional<QString> ScanService::homeRefusal(const QString& home, const Platform& platform) {
+namespace {
+
+// The resolved path of `path`, or its cleaned text when it can't be resolved.
+QString resolvedPath(const QString& path) {
+    QString resolved = QDir::cleanPath(path);
+    if (char* real = ::realpath(QFile::encodeName(path).constData(), nullptr)) {
+        resolved = QFile::decodeName(real);
+        ::free(real);
+    }
+    return resolved;
+}
+
+// An account's home folder other than `resolvedHome` that lies inside it:
+// NAME under each homes top, and each single home (no links, as the scanner
+// finds them). Empty when there is none.
+QString heldHome(const QString& resolvedHome, const Platform& platform, const QString& root) {
+    QStringList candidates;
+    for (const QString& top : platform.homesTops) {
+        const QString folder = root + QLatin1Char('/') + top;
+        const QStringList names =
+            QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        for (const QString& name : names)
+            if (top + QLatin1Char('/') + name != platform.sharedHome)
+                candidates << folder + QLatin1Char('/') + name;
+    }
+    for (const QString& single : platform.singleHomeTops)
+        candidates << root + QLatin1Char('/') + single;
+    const QString below = resolvedHome == QLatin1String("/") ? resolvedHome : resolvedHome + '/';
+    for (const QString& candidate : candidates) {
+        const QFileInfo info(candidate);
+        if (!info.isDir() || info.isSymLink())
+            continue;
+        const QString real = resolvedPath(candidate);
+        if (real != resolvedHome && real.startsWith(below))
+            return candidate;
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<QString> ScanService::homeRefusal(const QString& home, const Platform& platform,
+                                                const QString& systemRoot) {
     if (home.contains(QLatin1Char('\t')) || home.contains(QLatin1Char('\n')) ||
         home.contains(QLatin1Char('\r')))
         return QStringLiteral(
@@ -358,11 +425,7 @@ std::optional<QString> ScanService::homeRefusal(const QString& home, const Platf
         QFile::decodeName(QFile::encodeName(home)) != home)
         return QStringLiteral(
             "The home folder's path is not valid UTF-8. Quillmoor can't scan it.");
-    QString resolved = QDir::cleanPath(home);
-    if (char* real = ::realpath(QFile::encodeName(home).constData(), nullptr)) {
-        resolved = QFile::decodeName(real);
-        ::free(real);
-    }
+    const QString resolved = resolvedPath(home);
     if (resolved == QLatin1String("/"))
         return QStringLiteral(
             "Quillmoor can't scan \"/\" as the home folder: it holds the whole system.");
@@ -374,6 +437,13 @@ std::optional<QString> ScanService::homeRefusal(const QString& home, const Platf
         return QStringLiteral("The home folder %1 is a folder of the system. Quillmoor can't "
                               "scan it as a home folder.")
             .arg(resolved);
+    QString root = systemRoot;
+    while (root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    if (const QString other = heldHome(resolved, platform, root); !other.isEmpty())
+        return QStringLiteral("The home folder %1 holds another account's home folder (%2). "
+                              "Quillmoor scans one account's own home folder.")
+            .arg(resolved, other);
     return std::nullopt;
 }
 

@@ -37,7 +37,9 @@ public:
         QString home; // default: the real home folder
         // All the scripts get; default: this process's environment.
         std::optional<QStringList> environment;
-        QString temporaryFolder; // default: the system's temporary folder
+        // Default: the environment's $TMPDIR when it is an absolute folder
+        // that can be written, else /tmp. The scripts get it as $TMPDIR.
+        QString temporaryFolder;
         std::chrono::milliseconds walkSpecLimit{std::chrono::seconds(30)};
         double stallLimit = 600.0;
         // The report run ends as failed when it writes no line for this long.
@@ -78,8 +80,11 @@ public:
     // or a line break, or that is not UTF-8 (its name came with the
     // replacement character), would come back wrong through the scanner's
     // line-based files; "/" or a system folder (resolved through links) would
-    // measure the whole system as the home.
-    static std::optional<QString> homeRefusal(const QString& home, const Platform& platform);
+    // measure the whole system as the home; a folder that holds another
+    // account's home (the profile's home forms under `systemRoot`, "" for the
+    // real system) would offer that account's files as the user's.
+    static std::optional<QString> homeRefusal(const QString& home, const Platform& platform,
+                                              const QString& systemRoot = {});
 
     // One line of the report run's standard error. "@progress N [message]"
     // maps N (clamped to 0...100) onto from...to and reports it; "@done..."

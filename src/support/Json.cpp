@@ -69,16 +69,35 @@ qsizetype firstNulByte(QByteArrayView bytes) {
     return nul ? static_cast<const char*>(nul) - bytes.data() : -1;
 }
 
-QString shortJsonMessage(const char* what) {
-    constexpr qsizetype kLimit = 300;
-    QString text = decodeUtf8(what);
-    if (text.size() > kLimit) {
-        text.truncate(kLimit);
-        if (text.back().isHighSurrogate())
-            text.chop(1);
-        text += QStringLiteral("\u2026");
-    }
-    return text;
+QString shortJsonMessage(const Json::exception& error) {
+    // The parser's own text carries its exception id and quotes what it
+    // read, which can be megabytes long: only the place and a short reason
+    // are kept.
+    const std::string_view what(error.what());
+    QString reason = QStringLiteral("unexpected data");
+    const auto says = [&](std::string_view words) {
+        return what.find(words) != std::string_view::npos;
+    };
+    if (says("empty input"))
+        reason = QStringLiteral("no data");
+    else if (says("unexpected end of input"))
+        reason = QStringLiteral("the data ends too early");
+    else if (says("UTF-8") || says("surrogate"))
+        reason = QStringLiteral("text that isn't UTF-8");
+    else if (says("invalid string"))
+        reason = QStringLiteral("a malformed text");
+    else if (says("invalid number"))
+        reason = QStringLiteral("a malformed number");
+    else if (says("invalid literal"))
+        reason = QStringLiteral("an unknown word");
+    const std::size_t at = what.find("at line ");
+    if (at == std::string_view::npos)
+        return reason;
+    std::size_t end = what.find(':', at);
+    if (end == std::string_view::npos || end - at > 40)
+        return reason;
+    return reason + QLatin1Char(' ') +
+           QString::fromLatin1(what.data() + at, static_cast<qsizetype>(end - at));
 }
 
 Json parseJson(QByteArrayView bytes, JsonNumbers numbers, int depthLimit) {
@@ -96,8 +115,7 @@ Json parseJson(QByteArrayView bytes, JsonNumbers numbers, int depthLimit) {
     } catch (const TooDeep&) {
         throw Error(QStringLiteral("The data is nested too deeply to read."));
     } catch (const Json::exception& e) {
-        throw Error(
-            QStringLiteral("The data isn't valid JSON (%1).").arg(shortJsonMessage(e.what())));
+        throw Error(QStringLiteral("The data isn't valid JSON (%1).").arg(shortJsonMessage(e)));
     }
 }
 

@@ -49,9 +49,10 @@ struct ExactNumber {
 };
 ExactNumber exactJsonNumber(std::string_view text);
 
-// The parser's message for a failure, cut to a few hundred characters: it
-// quotes the text it read, which can be megabytes long.
-QString shortJsonMessage(const char* what);
+// The parser's failure in a few words of ours, with where it happened: "the
+// data ends too early at line 3, column 1". Never the parser's exception id,
+// never the text it read (which can be megabytes long).
+QString shortJsonMessage(const Json::exception& error);
 
 // The offset of the first NUL byte, or -1.
 qsizetype firstNulByte(QByteArrayView bytes);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace qm;
@@ -137,6 +138,20 @@ const RuleCase kRules[] = {
     RuleCase{kLinux, "OnAMount", "/mnt/disk/x", nullptr, nullptr},
     RuleCase{kLinux, "DotDot", "/home/alice/../bob", "Not here", kNotHere},
     RuleCase{kLinux, "Root", "/", "Too broad", kWholeDisk},
+    // Homes of image-based systems live under /var, which stays the system's.
+    RuleCase{kLinux, "VarHome", "/var/home/alice", "Too broad", kWholeHome},
+    RuleCase{kLinux, "VarRootHome", "/var/roothome", "Too broad", kWholeHome},
+    RuleCase{kLinux, "InsideVarHome", "/var/home/alice/Downloads/x.iso", nullptr, nullptr},
+    RuleCase{kLinux, "InsideVarRootHome", "/var/roothome/Downloads/x.iso", nullptr, nullptr},
+    RuleCase{kLinux, "MainFolderOfVarHome", "/var/home/alice/Downloads", "Too broad", kMainOfHome},
+    RuleCase{kLinux, "VarHomeSsh", "/var/home/alice/.ssh/id_rsa", "In the app", kInTheApp},
+    RuleCase{kLinux, "VarRootHomeGnupg", "/var/roothome/.gnupg", "In the app", kInTheApp},
+    RuleCase{kLinux, "VarHomeLocalShare", "/var/home/alice/.local/share", "Too broad", kMainOfHome},
+    RuleCase{kLinux, "VarHomeItself", "/var/home", "System", kLinuxSystem},
+    RuleCase{kLinux, "Var", "/var", "System", kLinuxSystem},
+    RuleCase{kLinux, "VarLib", "/var/lib/x", "System", kLinuxSystem},
+    RuleCase{kLinux, "LikeVarRootHomeButNot", "/var/roothome2/x", "System", kLinuxSystem},
+    RuleCase{kMac, "VarHomeIsTheSystemHere", "/var/home/alice/x", "System", kMacSystem},
     // A home rule holds for every home form, and Linux refuses at least what macOS refuses.
     RuleCase{kLinux, "RootsLibraryKeychains", "/root/Library/Keychains", "In the app", kInTheApp},
     RuleCase{kLinux, "RootsLibraryMail", "/root/Library/Mail/V10", "In the app", kInTheApp},
@@ -169,6 +184,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PathRule, testing::ValuesIn(kRules), [](const au
 TEST(PathRuleProfiles, LinuxRefusesEverythingMacOSRefuses) {
     for (const RuleCase& rule : kRules) {
         if (rule.platform != kMac || !rule.title)
+            continue;
+        // The one exception: Linux homes under /var are homes, not the system.
+        if (std::string_view(rule.path).starts_with("/var/home/"))
             continue;
         const std::optional<Refusal> refusal = refusalReason(QString::fromUtf8(rule.path), *kLinux);
         EXPECT_TRUE(refusal && refusal->title == QString::fromUtf8(rule.title)) << rule.path;

@@ -163,6 +163,18 @@ TEST_F(ToolRun, NoOutputFileMeansNothingStarts) {
     EXPECT_FALSE(QFile::exists(marker));
 }
 
+// An empty or relative folder text never makes a path: the output goes
+// through the temporary folder, and the tool gets a usable $TMPDIR.
+TEST_F(ToolRun, EmptyOrRelativeLogFolderUsesTheTemporaryFolder) {
+    const QString tool =
+        script("tmpdir", "case $TMPDIR in /*) [ -d \"$TMPDIR\" ] && echo ok ;; esac");
+    for (const QString& folder : {QString(), QStringLiteral("relative")}) {
+        const Result result = ToolCommand::runProcess(tool, {}, 20, Platform::forLinux(), folder);
+        EXPECT_EQ(result, (Result{0, "ok\n", false})) << folder.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists("relative"));
+}
+
 TEST_F(ToolRun, TwoRunsAtOnceWriteToDifferentFiles) {
     // Each run leaves a mark and waits for the other's, so both are running
     // at once, then names the file its output goes to.

@@ -557,5 +557,81 @@ TEST(ScanReportLimits, ReportOver256MegabytesRefusedBeforeParsing) {
     munmap(mapped, static_cast<std::size_t>(size));
 }
 
+// Linux names its distribution under a key of its own; macOS keeps its key.
+TEST(ScanReportTest, HostVersionKeysOfBothSystems) {
+    const ScanReport linuxReport =
+        decodeText(R"({"host":{"linux_version":"Debian GNU/Linux 12"}})");
+    EXPECT_EQ(linuxReport.host->linuxVersion, "Debian GNU/Linux 12");
+    EXPECT_EQ(linuxReport.host->macosVersion, std::nullopt);
+    const ScanReport macReport = decodeText(R"({"host":{"macos_version":"15.3"}})");
+    EXPECT_EQ(macReport.host->macosVersion, "15.3");
+    EXPECT_EQ(macReport.host->linuxVersion, std::nullopt);
+}
+
+// A list is refused as soon as it holds more entries than a scan lists, so a
+// file of millions of tiny records never fills memory; every list counts,
+// nested ones too. Up to the limit the report decodes.
+TEST(ScanReportLimits, ListLongerThanAnyScanIsRefused) {
+    const auto list = [](std::size_t n, const std::string& element) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < n; ++i)
+            text += (i ? "," : "") + element;
+        return text + "]";
+    };
+    const std::size_t most = ScanReport::kMaxListLength;
+    const struct {
+        std::string prefix, element, suffix, path;
+    } lists[] = {
+        {R"({"large_files":{"items":)", R"({"path":"/a"})", "}}", "large_files.items"},
+        {R"({"known":)", R"({"catalog_id":"c","path":"/a"})", "}", "known"},
+        {R"({"library":{"caches":)", R"({"path":"/a"})", "}}", "library.caches"},
+        {R"({"notes":)", R"("n")", "}", "notes"},
+    };
+    for (const auto& l : lists) {
+        EXPECT_EQ(decodeFailure(l.prefix + list(most, l.element) + l.suffix), "") << l.path;
+        EXPECT_EQ(decodeFailure(l.prefix + list(most + 1, l.element) + l.suffix),
+                  "The scan report can't be read: " + l.path +
+                      " holds more than 150,000 entries, far more than a scan lists.");
+    }
+    // All lists together.
+    std::string all = R"({"notes":)" + list(most, R"("n")") + R"(,"top_folders":)" +
+                      list(most, R"({"path":"/a"})") + R"(,"big_dirs":)";
+    const std::size_t rest = ScanReport::kMaxEntries - 2 * most;
+    EXPECT_EQ(decodeFailure(all + list(rest, R"({"path":"/a"})") + "}"), "");
+    EXPECT_EQ(decodeFailure(all + list(rest + 1, R"({"path":"/a"})") + "}"),
+              "The scan report can't be read: its lists hold more than 400,000 entries, far more "
+              "than a scan lists.");
+}
+
+// Messages are short and in the program's words: a number of a million
+// digits is described, never quoted, and no parser id or quoted input shows.
+TEST(ScanReportLimits, MessagesStayShort) {
+    const std::string digits(1'000'000, '7');
+    EXPECT_EQ(decodeFailure(R"({"unattributed_bytes":)" + digits + "}"),
+              "The scan report can't be read: unattributed_bytes is outside the 64-bit integer "
+              "range (a number 1000000 characters long).");
+    EXPECT_EQ(decodeFailure(R"({"unattributed_bytes":)" + digits + ".5}"),
+              "The scan report can't be read: unattributed_bytes should be a whole number, not a "
+              "number 1000002 characters long.");
+    const struct {
+        std::string json;
+        const char* message;
+    } cases[] = {
+        {"", "the data ends too early at line 1, column 1"},
+        {"{\"schema\":\"" + std::string(500'000, 'x'), "a malformed text at line 1, column 500012"},
+        {"{\"schema\":nope" + std::string(1000, 'e') + "}", "an unknown word at line 1, column 12"},
+        {"{\"schema\":\"\xff\"}", "text that isn't UTF-8 at line 1, column 12"},
+        {"{\"a\":-x}", "a malformed number at line 1, column 7"},
+        {"{} {}", "unexpected data at line 1, column 4"},
+    };
+    for (const auto& c : cases) {
+        const std::string message = decodeFailure(c.json);
+        EXPECT_EQ(message, std::string("The scan report isn't valid JSON (") + c.message + ").")
+            << c.json.substr(0, 40);
+        EXPECT_EQ(message.find("json.exception"), std::string::npos);
+        EXPECT_LT(message.size(), 120u);
+    }
+}
+
 } // namespace
 } // namespace qm

@@ -673,3 +673,102 @@ TEST(ScanServiceSystem, FindsTheScriptInstalledOrInTheBuildTree) {
 }
 
 } // namespace
+
+namespace {
+
+// What a scan leaves in "/": a walk folder or a report there would mean a
+// path was built from an empty folder text.
+QStringList leftInRoot() {
+    return QDir("/").entryList({"quillmoor-*", ".quillmoor-*"},
+                               QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+struct BrokenTmpdir {
+    const char* name;
+    QString tmpdir; // "@" stands for the fake home's out folder
+    bool usable;
+};
+
+void PrintTo(const BrokenTmpdir& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ScanPipelineTmpdir : public testing::TestWithParam<BrokenTmpdir> {};
+
+// A $TMPDIR that is relative, missing, a file or empty makes the pipeline use
+// /tmp for the walk and the report; a usable one is used as it is. The scan
+// succeeds either way, and nothing lands in "/".
+TEST_P(ScanPipelineTmpdir, ScanUsesAUsableTemporaryFolder) {
+    test::FakeHome home(test::FakeHome::Layout::Linux);
+    test::FakeHome::writeFile(home.outFolder() + "/a-file", 1);
+    const QString tmpdir = QString(GetParam().tmpdir).replace('@', home.outFolder());
+    const QStringList before = leftInRoot();
+    ScanService::Settings settings;
+    settings.environment =
+        Subprocess::withVariable(Subprocess::withVariable(Subprocess::currentEnvironment(),
+                                                          "QUILLMOOR_SCAN_SYSROOT", home.sysroot()),
+                                 "TMPDIR", tmpdir);
+    settings.scriptPath = test::scanScriptPath();
+    settings.home = home.home();
+    auto channel = std::make_shared<ScanChannel>();
+    ScanService(settings).scan(channel);
+    const Outcome outcome = collect(*channel, 120s);
+
+    ASSERT_EQ(outcome.ending, (Ending{Ending::Kind::Normal, {}}));
+    const QString reportPath = outcome.events.back().reportPath;
+    EXPECT_EQ(QFileInfo(reportPath).absolutePath(),
+              GetParam().usable ? home.outFolder() : QStringLiteral("/tmp"));
+    const ScanReport report = ScanReport::decode(readFile(reportPath));
+    ASSERT_TRUE(report.scanner && report.scanner->mode);
+    EXPECT_EQ(*report.scanner->mode, "walked");
+    QFile::remove(reportPath);
+    EXPECT_EQ(leftInRoot(), before);
+    EXPECT_TRUE(QDir("/tmp").entryList({"quillmoor-walk-*"}, QDir::AllEntries).isEmpty() ||
+                !GetParam().usable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScanPipelineTmpdir,
+                         testing::Values(BrokenTmpdir{"Relative", "relative/tmp", false},
+                                         BrokenTmpdir{"Missing", "/nonexistent/tmp", false},
+                                         BrokenTmpdir{"AFile", "@/a-file", false},
+                                         BrokenTmpdir{"Empty", "", false},
+                                         BrokenTmpdir{"Usable", "@", true},
+                                         BrokenTmpdir{"UsableWithSlash", "@/", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A home that holds another account's home (NAME under a homes folder, or a
+// single home such as /var/roothome) is refused; an account's own home next
+// to others, and a folder holding only links to homes, are not.
+TEST(ScanServiceSystem, HomeHoldingAnotherAccountsHomeIsRefused) {
+    QTemporaryDir temp;
+    const QString root = temp.path();
+    for (const char* folder : {"/home/alice/Documents", "/home/bob", "/var/home/carol",
+                               "/var/roothome", "/srv/data/links"})
+        ASSERT_TRUE(QDir().mkpath(root + folder));
+    ASSERT_TRUE(QFile::link(root + "/home/bob", root + "/srv/data/links/bob"));
+    const Platform& linuxProfile = Platform::forLinux();
+    const struct {
+        const char* home;
+        const char* held; // nullptr: scanned
+    } cases[] = {
+        {"/home", "/home/alice"},         {"/home/", "/home/alice"},
+        {"/var/home", "/var/home/carol"}, {"/home/alice", nullptr},
+        {"/var/home/carol", nullptr},     {"/var/roothome", nullptr},
+        {"/srv/data", nullptr},           {"/srv", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto refusal = ScanService::homeRefusal(root + c.home, linuxProfile, root);
+        if (!c.held) {
+            EXPECT_EQ(refusal, std::nullopt) << c.home;
+            continue;
+        }
+        EXPECT_EQ(refusal, QStringLiteral("The home folder %1 holds another account's home "
+                                          "folder (%2). Quillmoor scans one account's own home "
+                                          "folder.")
+                               .arg(QDir::cleanPath(root + c.home), root + c.held))
+            << c.home;
+    }
+    EXPECT_TRUE(ScanService::homeRefusal(root + "/var", linuxProfile, root));
+}
+
+} // namespace
