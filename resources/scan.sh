@@ -1645,8 +1645,8 @@ render_plan() {
         }
         return s
     }
-    function object(line,   f, i, v, m, obj, k) {
-        split(line, f, "\t")
+    # One object from the fields f of a line (split at tabs).
+    function object(f,   i, v, m, obj, k) {
         obj = ""
         for (i = 1; i <= ncol; i++) {
             if (F[i] ~ /^B/) { k = KB[f[substr(F[i], 2) + 0]]; v = (k == "" ? "" : sprintf("%.0f", k * 1024)) }
@@ -1669,16 +1669,17 @@ render_plan() {
         c = "[\200-\277]"
         UTF8 = "^([\001-\177]|[\302-\337]" c "|\340[\240-\277]" c "|[\341-\354\356\357]" c c \
             "|\355[\200-\237]" c "|\360[\220-\277]" c c "|[\361-\363]" c c c "|\364[\200-\217]" c c ")*$"
+        # Paths hold no tab: the size is after the first.
         while ((getline line < kbfile) > 0) {
-            n = split(line, a, "\t")
-            KB[substr(line, 1, length(line) - length(a[n]) - 1)] = a[n]
+            t = index(line, "\t")
+            KB[substr(line, 1, t - 1)] = substr(line, t + 1)
         }
         close(kbfile)
     }
     $1 == "R" { printf "%s", substr($0, 3); next }
     $1 == "O" {
         columns($3); done = 0
-        if ((getline line < $2) > 0) { printf "%s", object(line); done = 1 }
+        if ((getline line < $2) > 0) { split(line, f, "\t"); printf "%s", object(f); done = 1 }
         close($2)
         if (!done) printf "{}"
         next
@@ -1688,9 +1689,10 @@ render_plan() {
         printf "["
         while ((getline line < $2) > 0) {
             # The cheap test first: most lines of a shared file are for another list.
-            if (fcol) { split(line, f, "\t"); if (f[fcol] != fval) continue }
+            split(line, f, "\t")
+            if (fcol && f[fcol] != fval) continue
             if (line ~ /[\200-\377]/ && line !~ UTF8) continue
-            printf "%s\n%s", (first ? "" : ","), object(line); first = 0
+            printf "%s\n%s", (first ? "" : ","), object(f); first = 0
         }
         close($2)
         printf "]"

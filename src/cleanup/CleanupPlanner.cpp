@@ -436,7 +436,8 @@ private:
     }
 
     // The large files that no item of `offered` holds already: one file is
-    // never offered twice, with two pieces of advice.
+    // never offered twice, with two pieces of advice. A place too broad to be
+    // one thing (the whole disk, a whole home) holds nothing, as for known paths.
     QList<CleanupItem> largeFileItems(const QList<CleanupItem>& offered) const {
         QList<CleanupItem> items;
         if (!report_.largeFiles)
@@ -444,7 +445,8 @@ private:
         QSet<PathKey> places;
         for (const CleanupItem& item : offered)
             for (const QString& path : item.paths)
-                places.insert(keyOf(path));
+                if (!tooBroadForOneThing(path, platform_))
+                    places.insert(keyOf(path));
         const auto inPlace = [&](QStringView path) {
             for (qsizetype slash = path.indexOf(u'/', 1); slash > 0;
                  slash = path.indexOf(u'/', slash + 1))
