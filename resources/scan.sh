@@ -130,15 +130,28 @@ resolve_paths() {
 # without a link on the way. Empty when the place lies outside the home
 # (reached through a link to another disk, say): nothing there can be
 # offered. A path outside the home stays as it is.
+# A folder that wasn't resolved is taken as it stands (see linked_below_home).
 view_of() {
-    local r=${REAL[$1]-$1}
-    if ! inside "$1" "$home"; then
+    if ! inside "$1" "$home" || [ -z "${REAL[$1]+x}" ]; then
         view=$1
-    elif inside "$r" "$home_real"; then
-        view=$home${r#"$home_real"}
+    elif inside "${REAL[$1]}" "$home_real"; then
+        view=$home${REAL[$1]#"$home_real"}
     else
         view=""
     fi
+}
+
+# True when a folder on the way from the home to $1, $1 included, is a link:
+# only such paths need resolving, which takes a process.
+linked_below_home() {
+    local at=$home rest=${1#"$home"/}
+    [ "$1" != "$home" ] && inside "$1" "$home" || return 1
+    while :; do
+        at+=/${rest%%/*}
+        [ ! -L "$at" ] || return 0
+        [ "${rest#*/}" != "$rest" ] || return 1
+        rest=${rest#*/}
+    done
 }
 
 # Rewrites the paths in the home of the array named by $1 to the paths they
@@ -153,9 +166,9 @@ unlinked_paths() {
     local -A seen=() moved=()
     for p in ${list[@]+"${list[@]}"}; do
         d=${p%/*}
-        [ -n "$p" ] && inside "$p" "$home" && [ "$p" != "$home" ] && [ -z "${REAL[$d]+x}" ] && [ -z "${moved[$d]+x}" ] || continue
+        [ -n "$p" ] && [ -z "${REAL[$d]+x}" ] && [ -z "${moved[$d]+x}" ] || continue
         moved[$d]=1
-        folders+=("$d")
+        ! linked_below_home "$d" || folders+=("$d")
     done
     resolve_paths ${folders[@]+"${folders[@]}"}
     moved=()
@@ -1147,7 +1160,7 @@ find_apps() {
 }
 
 # --- Library folders -----------------------------------------------------------------
-# lib.rows: list, path, name, apple, matched app, orphan guess
+# lib.rows: list, path, name, apple, matched app, orphan guess, the folder's number
 
 # Folders of the desktop and the system, never offered.
 linux_system_names='^(keyrings|dconf|gnome.*|kde.*|plasma.*|kwin.*|kded.*|akonadi.*|baloo.*|gvfs.*|tracker.*|fontconfig|flatpak|Trash|Quillmoor|pulse|pipewire|wireplumber|systemd|mime|applications|icons|fonts|themes|sounds|backgrounds|desktop-directories|menus|autostart|ibus.*|xdg-desktop-portal.*|evolution|goa-1.0|nautilus|nemo|recently-used.xbel|session|sessions|gtk-.*|dbus-1|at-spi.*|user-dirs.*|mimeapps.list|xfce4|lxsession|cinnamon|mate|doc|speech-dispatcher|gstreamer-.*|mesa_shader_cache|event-sound-cache.*|org.gnome.*|org.kde.*|org.freedesktop.*)$'
@@ -1184,7 +1197,9 @@ library_folders() {
             "$home/Library/Group Containers" "$home/Library/Caches")
         lists+=(application_support containers group_containers caches)
     fi
-    resolve_paths "${bases[@]}"
+    local -a linked=()
+    for d in "${bases[@]}"; do ! linked_below_home "$d" || linked+=("$d"); done
+    resolve_paths ${linked[@]+"${linked[@]}"}
     for i in "${!bases[@]}"; do
         view_of "${bases[i]}"
         # A folder listed once, by the first list that names it.
@@ -1210,9 +1225,9 @@ library_folders() {
     [ -n "$listed" ] || return 0
     for id in "${!app_by_id[@]}"; do apps+=$id$'\n'; done
     [ ${#installed[@]} -eq 0 ] || printf -v flatpaks '%s\n' "${installed[@]}"
-    # Names with a tab or a line break are left out. The rows go out with
-    # their folder's number, to be sorted by it, then by path: each folder's
-    # list in byte order, as a glob lists it.
+    # Names with a tab or a line break are left out. The rows end with their
+    # folder's number, to be sorted by it, then by path: each folder's list
+    # in byte order, as a glob lists it.
     find "${starts[@]}" -mindepth 1 -maxdepth 1 -type d ! -name '.*' ! -name $'*[\t\n\r]*' \
         -printf '%H\t%p\n' 2>/dev/null |
         AWK_HOME=$home AWK_LAYOUT=$layout AWK_LISTS="${lists[*]}" AWK_APPS=$apps AWK_FLATPAKS=$flatpaks \
@@ -1263,10 +1278,10 @@ library_folders() {
                     # A container named after an installed app belongs to it: not left behind.
                     if (name in app_id) { matched = name; orphan = "false" }
                 }
-                print at "\t" kind "\t" p "\t" name "\t" apple "\t" matched "\t" orphan
+                print kind "\t" p "\t" name "\t" apple "\t" matched "\t" orphan "\t" at
                 print p > (W "/want.lib")
             }' "$W/desktop.rows" - |
-        sort -t$'\t' -k1,1n -k3,3 | cut -f2- >"$W/lib.rows"
+        sort -t$'\t' -k7,7n -k2,2 >"$W/lib.rows"
 }
 
 # --- caches apps keep outside the caches folder -------------------------------------
