@@ -1,8 +1,11 @@
 // Generates a reproducible folder tree for the walker benchmark:
 //   make-tree OUT [--seed N] [--files N] [--folders N] [--big-folder N]
+//                 [--app-folders N]
 // The default is about 1,000,000 files in about 100,000 folders with skewed
 // sizes, some hard links and symbolic links, one deep chain and one folder of
-// 200,000 entries. OUT must not exist yet.
+// 200,000 entries. --app-folders adds N apps' folders, each with a small file,
+// spread over OUT/.cache, OUT/.config and OUT/.local/share, as a home that
+// many apps have used. OUT must not exist yet.
 
 #include <cerrno>
 #include <cstdint>
@@ -53,7 +56,7 @@ void makeFile(const std::string& path, std::int64_t size) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: make-tree OUT [--seed N] [--files N] [--folders N] "
-                             "[--big-folder N]\n");
+                             "[--big-folder N] [--app-folders N]\n");
         return 2;
     }
     const std::string out = argv[1];
@@ -61,6 +64,7 @@ int main(int argc, char** argv) {
     long files = 1'000'000;
     long folders = 100'000;
     long bigFolder = 200'000;
+    long appFolders = 0;
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const long value = std::atol(argv[i + 1]);
@@ -72,6 +76,8 @@ int main(int argc, char** argv) {
             folders = value;
         else if (option == "--big-folder")
             bigFolder = value;
+        else if (option == "--app-folders")
+            appFolders = value;
     }
     std::mt19937_64 random(seed);
     const auto below = [&](std::uint64_t n) { return random() % n; };
@@ -141,7 +147,18 @@ int main(int argc, char** argv) {
                 fail(symlink);
         }
     }
-    std::printf("%zu folders, %ld files, %ld hard links under %s\n", paths.size() + 2, made, links,
-                out.c_str());
+    if (appFolders > 0) {
+        const std::string places[] = {out + "/.cache", out + "/.config", out + "/.local/share"};
+        makeFolder(out + "/.local");
+        for (const std::string& place : places)
+            makeFolder(place);
+        for (long i = 0; i < appFolders; ++i) {
+            const std::string folder = places[i % 3] + "/app" + std::to_string(i);
+            makeFolder(folder);
+            makeFile(folder + "/state", size());
+        }
+    }
+    std::printf("%zu folders, %ld files, %ld hard links, %ld app folders under %s\n",
+                paths.size() + 2, made, links, appFolders, out.c_str());
     return 0;
 }

@@ -132,6 +132,111 @@ resolve_paths() {
     done
 }
 
+# The path by which the executor reaches the place at $1, a folder that
+# resolve_paths has resolved, into $view: the home's own text and the rest
+# without a link on the way. Empty when the place lies outside the home
+# (reached through a link to another disk, say): nothing there can be
+# offered. A path outside the home stays as it is.
+# A folder that wasn't resolved is taken as it stands (see linked_below_home).
+view_of() {
+    if ! inside "$1" "$home" || [ -z "${REAL[$1]+x}" ]; then
+        view=$1
+    elif inside "${REAL[$1]}" "$home_real"; then
+        view=$home${REAL[$1]#"$home_real"}
+    else
+        view=""
+    fi
+}
+
+# True when a folder on the way from the home to $1, $1 included, is a link:
+# only such paths need resolving, which takes a process.
+linked_below_home() {
+    local at=$home rest=${1#"$home"/}
+    [ "$1" != "$home" ] && inside "$1" "$home" || return 1
+    while :; do
+        at+=/${rest%%/*}
+        [ ! -L "$at" ] || return 0
+        [ "${rest#*/}" != "$rest" ] || return 1
+        rest=${rest#*/}
+    done
+}
+
+# Rewrites the paths in the home of the array named by $1 to the paths they
+# have with no link on the way (view_of of their folder): a place reached
+# through a link is listed once, under its real path, and only when that
+# path is in the home; one that isn't becomes "". A place that another one
+# of the list already is, once rewritten, becomes "" too.
+unlinked_paths() {
+    local -n list=$1
+    local p i d
+    local -a folders=()
+    local -A seen=() moved=()
+    for p in ${list[@]+"${list[@]}"}; do
+        d=${p%/*}
+        [ -n "$p" ] && [ -z "${REAL[$d]+x}" ] && [ -z "${moved[$d]+x}" ] || continue
+        moved[$d]=1
+        ! linked_below_home "$d" || folders+=("$d")
+    done
+    resolve_paths ${folders[@]+"${folders[@]}"}
+    moved=()
+    for i in "${!list[@]}"; do
+        p=${list[i]}
+        [ -n "$p" ] || continue
+        inside "$p" "$home" && [ "$p" != "$home" ] || { seen[$p]=1; continue; }
+        view_of "${p%/*}"
+        if [ -z "$view" ]; then
+            list[i]=""
+        elif [ "$view/${p##*/}" != "$p" ]; then
+            list[i]=$view/${p##*/}
+            moved[$i]=1
+        else
+            seen[$p]=1
+        fi
+    done
+    for i in "${!moved[@]}"; do
+        p=${list[i]}
+        if [ -n "${seen[$p]+x}" ]; then list[i]=""; else seen[$p]=1; fi
+    done
+}
+
+# Desktop entries and metadata files are read only up to this size: one of
+# hundreds of megabytes on one line would hold the scan.
+SMALL_FILE_BYTES=1048576
+# Keeps, of the files of the array named by $1, the regular readable files
+# (links followed) of at most SMALL_FILE_BYTES, in their order.
+small_files() {
+    local -n files=$1
+    [ ${#files[@]} -gt 0 ] || return 0
+    mapfile -d '' files < <(find -H "${files[@]}" -maxdepth 0 -type f -readable \
+        -size -$((SMALL_FILE_BYTES + 1))c -print0 2>/dev/null)
+}
+
+# AUTOMOUNT[path]: the automount points whose file system isn't mounted yet
+# (autofs on top). Opening one would mount it, and measuring it would walk
+# another disk or a network share: the scan leaves them out.
+declare -A AUTOMOUNT=()
+find_automounts() {
+    local mountinfo=/proc/self/mountinfo line point type
+    local -A top=()
+    [ -z "$SYS" ] || mountinfo=$SYS/proc/self/mountinfo
+    [ -f "$mountinfo" ] && [ -r "$mountinfo" ] || return 0
+    while IFS= read -r line; do
+        read -r _ _ _ _ point _ <<<"$line"
+        type=${line#* - }
+        type=${type%% *}
+        # Octal escapes of the kernel: space, tab, line break, backslash.
+        point=${point//\\040/ }
+        point=${point//\\011/$'\t'}
+        point=${point//\\012/$'\n'}
+        point=${point//\\134/\\}
+        # A mount made later on the same point covers the earlier ones.
+        top[$SYS$point]=$type
+    done <"$mountinfo"
+    for point in "${!top[@]}"; do
+        [ "${top[$point]}" != autofs ] || AUTOMOUNT[$point]=1
+    done
+}
+
 # Checks --home and sets home (no trailing "/") and home_real (resolved).
 # A home that is the root or holds a system folder would count the whole
 # disk as the user's own.
@@ -223,6 +328,7 @@ add_root() {
     # a root it is given.
     [ -d "$path" ] && { [ ! -L "$path" ] || [ "$path" = "$home" ]; } || return 0
     has_break "$path" && return 0
+    [ -z "${AUTOMOUNT[$path]+x}" ] || return 0
     [ -n "${REAL[$path]+x}" ] || resolve_paths "$path"
     [ -z "${root_seen[${REAL[$path]}]+x}" ] || return 0
     root_seen[${REAL[$path]}]=1
@@ -233,6 +339,7 @@ add_root_around() {
     local -a children=()
     [ -d "$path" ] && [ ! -L "$path" ] || return 0
     has_break "$path" && return 0
+    [ -z "${AUTOMOUNT[$path]+x}" ] || return 0
     [ -n "${REAL[$path]+x}" ] || resolve_paths "$path"
     if ! holds_a_home "${REAL[$path]}"; then
         add_root "$depth" "$path"
@@ -358,9 +465,20 @@ read_walk() {
 # Measures one root with du and find, into the same three lists. A folder du
 # can't read is left out with what du counted for it, as the walker leaves it
 # out. Other accounts' homes are measured as a whole, nothing inside listed.
+# Repeats the last progress line once for every 256 folders that du or find
+# report on their way, one line each: a root that takes long keeps the scan
+# alive as long as folders are being measured. Lines other than "D" (a
+# folder) go through.
+progress_ticks() {
+    AWK_PROGRESS="@progress $last_percent Measuring $root" awk '
+        BEGIN { line = ENVIRON["AWK_PROGRESS"] }
+        $0 == "D" { if (++folders % 256 == 1) { print line > "/dev/stderr"; fflush("/dev/stderr") }; next }
+        { print }'
+}
+
 measure_root() {
     local depth=$1 root=$2 errs
-    du -0 -xk -- "$root" 2>"$W/du-errors" >"$W/du.out"
+    du -0 -xk -- "$root" 2>"$W/du-errors" | tee "$W/du.out" | tr '\0' '\n' | progress_ticks >/dev/null
     LC_ALL=C.UTF-8 grep -zaP '^\d+\t/[^\t\n\r]*$' "$W/du.out" | tr '\0' '\n' |
         # Paths reach awk through the environment: -v reads backslashes as escapes.
         AWK_ROOT=$root AWK_DEEP=$W/deep.tsv AWK_ERRORS=$W/du-errors awk -F'\t' -v depth="$depth" -v min="$DEEP_MIN_KB" '
@@ -400,8 +518,8 @@ measure_root() {
     errs=$(count_unreadable "$W/du-errors")
     permission_errors=$((permission_errors + errs))
     [ "$depth" -gt 0 ] || [ "$root" = "$home" ] || return 0
-    find "$root" -xdev -type f -size "+${BIG_FILE_BYTES}c" -print0 2>/dev/null |
-        LC_ALL=C.UTF-8 grep -zaP '^/[^\t\n\r]*$' | tr '\0' '\n' >>"$W/big.txt"
+    find "$root" -xdev \( -type d -printf 'D\0' \) -o \( -type f -size "+${BIG_FILE_BYTES}c" -printf '%p\0' \) 2>/dev/null |
+        LC_ALL=C.UTF-8 grep -zaP '^(D|/[^\t\n\r]*)$' | tr '\0' '\n' | progress_ticks >>"$W/big.txt"
 }
 
 measure_roots() {
@@ -441,6 +559,7 @@ want_size() { want+=("$@"); }
 lookup_sizes() {
     local p kb
     printf '%s\n' ${want[@]+"${want[@]}"} >"$W/want"
+    : >>"$W/want.lib"
     local others="" own=""
     [ ${#other_homes[@]} -eq 0 ] || printf -v others '%s\n' "${other_homes[@]}" "${other_real[@]}"
     [ ${#own_files[@]} -eq 0 ] || printf -v own '%s\n' "${own_files[@]}"
@@ -473,13 +592,15 @@ lookup_sizes() {
         return 0
     }
     FILENAME == ARGV[1] { w[$0] = 1; next }
+    FILENAME == ARGV[2] { wl[$0] = 1; next }
     {
         kb = $1 + 0; p = substr($0, length($1) + 2)
         if (p in w) { print $1 "\t" p > (W "/found"); delete w[p] }
+        if (p in wl) { print p "\t" $1 > (W "/found.lib"); delete wl[p] }
         if (index(p, pre) == 1) {
             rel = substr(p, length(pre) + 1)
             # The home top level, a Library opened one level.
-            if (FILENAME == ARGV[2] && rel != "" && p != lib && !(p in top)) {
+            if (FILENAME == ARGV[3] && rel != "" && p != lib && !(p in top)) {
                 n = gsub("/", "/", rel)
                 if (n == 0 || (n == 1 && index(p, lib "/") == 1)) {
                     top[p] = 1; nt++; tk[nt] = p; tv[nt] = kb
@@ -496,7 +617,7 @@ lookup_sizes() {
         # The biggest deep folders.
         # (Nothing inside the homes of other accounts, nor the folders of
         # the program itself, is named.)
-        if (FILENAME == ARGV[3]) {
+        if (FILENAME == ARGV[4]) {
             if (nb < max) { if (in_other_home(p)) next; nb++; bk[nb] = p; bv[nb] = kb }
             else if (kb > bv[nb] || (kb == bv[nb] && p < bk[nb])) { if (in_other_home(p)) next; bk[nb] = p; bv[nb] = kb }
             else next
@@ -504,6 +625,9 @@ lookup_sizes() {
         }
     }
     END {
+        # What the lists do not hold is measured on the spot.
+        for (p in w) print p > (W "/missing")
+        for (p in wl) if (!(p in w)) print p > (W "/missing")
         sort_desc(tk, tv, nt)
         for (i = 1; i <= nt; i++) printf "%s\t%.0f\n", tk[i], tv[i] * 1024 > (W "/top.tsv")
         # A folder found twice (under two roots) is listed once.
@@ -516,17 +640,20 @@ lookup_sizes() {
             ck[j + 1] = k; cv[j + 1] = v
         }
         for (i = 1; i <= nc; i++) { n = split(ck[i], part, "/"); printf "%s\t%s\t%s\n", ck[i], part[n], cv[i] > (W "/artifact.candidates") }
-    }' "$W/want" "$W/sizes.tsv" "$W/deep.tsv"
+    }' "$W/want" "$W/want.lib" "$W/sizes.tsv" "$W/deep.tsv"
     : >>"$W/found"
+    : >>"$W/found.lib"
+    : >>"$W/missing"
     : >>"$W/top.tsv"
     : >>"$W/bigdirs.tsv"
     : >>"$W/artifact.candidates"
+    # The apps' folders' sizes stay in found.lib: only the report reads them.
     while IFS=$'\t' read -r kb p; do
         KB[$p]=$kb
     done <"$W/found"
-    for p in ${want[@]+"${want[@]}"}; do
+    while IFS= read -r p; do
         [ -z "${KB[$p]+x}" ] || continue
-        if [ -n "${HOLDER[$p]+x}" ]; then
+        if [ -n "${HOLDER[$p]+x}" ] || [ -n "${AUTOMOUNT[$p]+x}" ]; then
             kb=""
         elif [ -d "$p" ] && [ ! -L "$p" ] && { [ ! -r "$p" ] || [ ! -x "$p" ]; }; then
             kb="" # a folder that can't be read has no known size
@@ -540,7 +667,7 @@ lookup_sizes() {
             kb=""
         fi
         KB[$p]=$kb
-    done
+    done <"$W/missing"
     want=()
 }
 # The same into $bytes, without a subshell.
@@ -665,7 +792,7 @@ find_large_files() {
         # (not those of whoever runs the scan) are the user's.
         owner=$(stat -c %u -- "$home" 2>/dev/null) || owner=$EUID
         for p in "${places[@]}"; do place_list+=$p$'\n'${REAL[$p]}$'\n'; done
-        stat -c '%F	%u	%b	%B	%Y	%X	%n' -- "${big_files[@]}" 2>/dev/null |
+        stat -c '%F	%u	%b	%B	%Y	%X	%d:%i	%n' -- "${big_files[@]}" 2>/dev/null |
             AWK_HOME=$home \
             AWK_SHARED=$SYS/tmp$'\n'$SYS/var/tmp$'\n'${REAL[$SYS/tmp]-}$'\n'${REAL[$SYS/var/tmp]-} \
             AWK_PLACES=$place_list AWK_TOOLS=$tools AWK_OTHERS=$others \
@@ -683,7 +810,7 @@ find_large_files() {
                 no = split(ENVIRON["AWK_OTHERS"], others, "\n")
             }
             {
-                p = substr($0, length($1 $2 $3 $4 $5 $6) + 7)
+                p = substr($0, length($1 $2 $3 $4 $5 $6 $7) + 8)
                 # Only regular files, once more: the walk may be a while ago.
                 if ($1 != "regular file") next
                 if (!under(p, places, np) || under(p, tools, nt) || under(p, others, no)) next
@@ -692,8 +819,11 @@ find_large_files() {
                 if (bytes <= limit) next
                 m = int((now - $5) / 86400); if (m < 0) m = 0
                 a = int((now - $6) / 86400); if (a < 0) a = 0
-                printf "%s\t%.0f\t%s\t%d\t%d\n", p, bytes, ftype(p), m, a
-            }' | sort -t$'\t' -k2,2nr -k1,1 >"$W/large.tsv"
+                printf "%s\t%.0f\t%s\t%d\t%d\t%s\n", p, bytes, ftype(p), m, a, $7
+            }' | sort -t$'\t' -k2,2nr -k1,1 |
+            # A file with several names (hard links) is listed once, by its
+            # first name in this order: its bytes are on the disk once.
+            awk -F'\t' '!seen[$6]++ { print $1 "\t" $2 "\t" $3 "\t" $4 "\t" $5 }' >"$W/large.tsv"
     fi
     large_count=0 large_bytes=0
     while IFS=$'\t' read -r _ b _; do
@@ -776,8 +906,8 @@ add_known() { # id group app kind risk action inside-id path note
 # Reads the catalogue: its places into known.rows, its tool folders into
 # tool_folders. The fields are split at tabs by awk, so empty ones stay.
 read_catalogue() {
-    local record id group app kind risk action in pattern note extra p
-    local -a found=()
+    local record id group app kind risk action in pattern note extra p i
+    local -a found=() rows=() places=()
     : >"$W/known.rows"
     tool_folders=()
     pattern_bases
@@ -789,7 +919,8 @@ read_catalogue() {
             [ -n "$note" ] && [ -z "$extra" ] || continue
             expand_pattern "$pattern" found
             for p in ${found[@]+"${found[@]}"}; do
-                add_known "$id" "$group" "$app" "$kind" "$risk" "$action" "$in" "$p" "$note"
+                rows+=("$id"$'\037'"$group"$'\037'"$app"$'\037'"$kind"$'\037'"$risk"$'\037'"$action"$'\037'"$in"$'\037'"$note")
+                places+=("$p")
             done
             ;;
         tool_folder)
@@ -798,28 +929,44 @@ read_catalogue() {
             ;;
         esac
     done <"$W/catalogue.rows"
+    # The places as the executor reaches them, all resolved at once. A tool
+    # folder keeps its own text too: the walk may have listed its files
+    # under either.
+    unlinked_paths places
+    [ ${#places[@]} -eq 0 ] ||
+    for i in "${!places[@]}"; do
+        [ -n "${places[i]}" ] || continue
+        IFS=$'\037' read -r id group app kind risk action in note <<<"${rows[i]}"
+        add_known "$id" "$group" "$app" "$kind" "$risk" "$action" "$in" "${places[i]}" "$note"
+    done
+    local -a tools=(${tool_folders[@]+"${tool_folders[@]}"})
+    unlinked_paths tools
+    for p in ${tools[@]+"${tools[@]}"}; do [ -z "$p" ] || tool_folders+=("$p"); done
 }
 
 # Flatpak runtimes that no installed app uses. Only flatpak may remove them.
 flatpak_unused() {
     local inst rt ref id point f
-    local -a meta=() points=()
+    local -a meta=() points=() more=()
     : >"$W/flatpak.used"
     # The runtimes and SDKs the installed apps name.
     shopt -s nullglob
     for inst in "$SYS/var/lib/flatpak" "$home/.local/share/flatpak"; do
         for f in "$inst"/app/*/*/*/active/metadata; do
-            readable_file "$f" && meta+=("$f")
+            meta+=("$f")
         done
     done
+    small_files meta
     [ ${#meta[@]} -eq 0 ] || sed -n 's/^\(runtime\|sdk\)=//p' -- "${meta[@]}" >"$W/flatpak.used" 2>/dev/null
     # Runtimes that fill an extension point of an app or of a runtime in use
     # (codecs, themes, drivers) are in use too.
     while IFS= read -r ref; do
         for inst in "$SYS/var/lib/flatpak" "$home/.local/share/flatpak"; do
-            ! readable_file "$inst/runtime/$ref/active/metadata" || meta+=("$inst/runtime/$ref/active/metadata")
+            [ ! -e "$inst/runtime/$ref/active/metadata" ] || more+=("$inst/runtime/$ref/active/metadata")
         done
     done <"$W/flatpak.used"
+    small_files more
+    meta+=(${more[@]+"${more[@]}"})
     [ ${#meta[@]} -eq 0 ] || mapfile -t points < <(sed -n 's/^\[Extension \(.*\)\]$/\1/p' -- "${meta[@]}" 2>/dev/null)
     for inst in "$SYS/var/lib/flatpak" "$home/.local/share/flatpak"; do
         for rt in "$inst"/runtime/*/*/*; do
@@ -904,16 +1051,21 @@ plist_read() {
         END { flush() }' "$@" 2>/dev/null
 }
 ios_backups() {
-    local b info device product osv last lastdays t values
+    local b device product osv last lastdays t values
+    local -a info=() backups=()
     : >"$W/ios.rows"
     shopt -s nullglob
     for b in "$home/Library/Application Support/MobileSync/Backup"/*; do
-        [ -d "$b" ] && [ ! -L "$b" ] || continue
-        has_break "$b" && continue
-        info=$b/Info.plist
+        [ -d "$b" ] && [ ! -L "$b" ] && ! has_break "$b" && backups+=("$b")
+    done
+    unlinked_paths backups
+    for b in ${backups[@]+"${backups[@]}"}; do
+        [ -n "$b" ] || continue
+        info=("$b/Info.plist")
+        small_files info
         device="" product="" osv="" last="" lastdays="" values=""
-        if readable_file "$info"; then
-            IFS=$'\t' read -r _ values < <(plist_read "Device Name,Product Type,Product Version,Last Backup Date" "$info")
+        if [ ${#info[@]} -gt 0 ]; then
+            IFS=$'\t' read -r _ values < <(plist_read "Device Name,Product Type,Product Version,Last Backup Date" "${info[0]}")
             IFS=$'\037' read -r device product osv last <<<"${values-}"
             if [ -n "$last" ] && t=$(date -u -d "$last" +%s 2>/dev/null); then
                 iso_time last "$t"
@@ -953,8 +1105,9 @@ app_bundles() {
     done
     # awk stops at the first file it can't read, so only readable ones go in.
     for app in ${bundles[@]+"${bundles[@]}"}; do
-        ! readable_file "$app/Contents/Info.plist" || plists+=("$app/Contents/Info.plist")
+        [ ! -e "$app/Contents/Info.plist" ] || plists+=("$app/Contents/Info.plist")
     done
+    small_files plists
     if [ ${#plists[@]} -gt 0 ]; then
         while IFS=$'\t' read -r f values; do
             plist_of[${f%/Contents/Info.plist}]=$values
@@ -1001,15 +1154,17 @@ read_desktop_entries() {
     local -a local_entries=() system_entries=()
     shopt -s nullglob
     for f in "$home"/.local/share/applications/*.desktop; do
-        readable_file "$f" && local_entries+=("$f")
+        local_entries+=("$f")
     done
     for f in "$SYS"/usr/share/applications/*.desktop "$SYS"/usr/local/share/applications/*.desktop \
         "$SYS"/var/lib/flatpak/exports/share/applications/*.desktop \
         "$home"/.local/share/flatpak/exports/share/applications/*.desktop \
         "$SYS"/var/lib/snapd/desktop/applications/*.desktop; do
-        readable_file "$f" && system_entries+=("$f")
+        system_entries+=("$f")
     done
     shopt -u nullglob
+    small_files local_entries
+    small_files system_entries
     : >"$W/desktop.rows"
     [ ${#local_entries[@]} -gt 0 ] || [ ${#system_entries[@]} -gt 0 ] || return 0
     awk -v nlocal=${#local_entries[@]} '
@@ -1041,7 +1196,7 @@ read_desktop_entries() {
 
 # AppImages, named by the user's own desktop entry that starts them.
 appimages() {
-    local app name id n version t used where prog wm
+    local app name id n version t used where prog
     local -a found=()
     local -A entry_of=()
     shopt -s nullglob nocaseglob
@@ -1049,7 +1204,7 @@ appimages() {
         [ -f "$app" ] && [ ! -L "$app" ] && ! has_break "$app" && found+=("$app")
     done
     shopt -u nullglob nocaseglob
-    while IFS=$'\037' read -r where id prog n version wm; do
+    while IFS=$'\037' read -r where id prog n version _; do
         [ "$where" = local ] && [ -n "$prog" ] && [ -z "${entry_of[$prog]+x}" ] || continue
         entry_of[$prog]=$id$'\037'$n$'\037'$version
     done <"$W/desktop.rows"
@@ -1076,125 +1231,164 @@ find_apps() {
 }
 
 # --- Library folders -----------------------------------------------------------------
-# lib.rows: list, path, name, apple, matched app, orphan guess
+# lib.rows: list, path, name, apple, matched app, orphan guess, the folder's number
 
 # Folders of the desktop and the system, never offered.
 linux_system_names='^(keyrings|dconf|gnome.*|kde.*|plasma.*|kwin.*|kded.*|akonadi.*|baloo.*|gvfs.*|tracker.*|fontconfig|flatpak|Trash|Quillmoor|pulse|pipewire|wireplumber|systemd|mime|applications|icons|fonts|themes|sounds|backgrounds|desktop-directories|menus|autostart|ibus.*|xdg-desktop-portal.*|evolution|goa-1.0|nautilus|nemo|recently-used.xbel|session|sessions|gtk-.*|dbus-1|at-spi.*|user-dirs.*|mimeapps.list|xfce4|lxsession|cinnamon|mate|doc|speech-dispatcher|gstreamer-.*|mesa_shader_cache|event-sound-cache.*|org.gnome.*|org.kde.*|org.freedesktop.*)$'
 mac_system_names='^(com\.apple\..*|group\.com\.apple\..*|Apple|AddressBook|CallHistoryDB|CallHistoryTransactions|CloudDocs|CrashReporter|DiskImages|Dock|FileProvider|Knowledge|MobileSync|SyncServices|iCloud|icdd|identityservicesd|networkserviceproxy|AppStore|Accounts|ContextStoreAgent|homeenergyd|Quillmoor|.*\.com\.apple\..*)$'
 
 
-flatpak_installed() { [ -d "$SYS/var/lib/flatpak/app/$1" ] || [ -d "$home/.local/share/flatpak/app/$1" ]; }
-
-# Names an installed app's data folder may have, in lower case, each with
-# the app's name: the entry's file id, its last dotted part, StartupWMClass,
-# the program's file name and Name=.
-declare -A app_key=()
-read_app_keys() {
-    local where id prog n version wm label k
-    while IFS=$'\037' read -r where id prog n version wm; do
-        label=${n:-$id}
-        [ -n "$label" ] || continue
-        prog=${prog##*/}
-        # Launchers that start other programs name no app.
-        case $prog in env | flatpak | snap | sh | bash) prog="" ;; esac
-        for k in "$id" "${id##*.}" "$wm" "$prog" "$n"; do
-            [ -n "$k" ] || continue
-            k=${k,,}
-            [ -n "${app_key[$k]+x}" ] || app_key[$k]=$label
-        done
-    done <"$W/desktop.rows"
-}
-
-lib_entry() { # list path [matched] [orphan]
-    local name=${2##*/} apple=false
-    has_break "$2" && return 0
-    # A folder that can't be read has no known size.
-    [ -r "$2" ] && [ -x "$2" ] || return 0
-    # The dot-folders hold the Linux desktop's own folders whatever the layout.
-    if [ "$layout" = mac ] && [[ $name =~ $mac_system_names ]]; then
-        apple=true
-    elif ! inside "$2" "$home/Library" && [[ $name =~ $linux_system_names ]]; then
-        apple=true
-    fi
-    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$name" "$apple" "${3-}" "${4-}" >>"$W/lib.rows"
-    want_size "$2"
-}
-
-# An app's folder under ~/.config or ~/.local/share: that app's data when an
-# installed app's desktop entry names it.
-app_folder_entry() {
-    local name=${1##*/}
-    local k=${name,,}
-    if [ -n "${app_key[$k]+x}" ] && ! [[ $name =~ $linux_system_names ]]; then
-        lib_entry application_support "$1" "${app_key[$k]}" false
-    else
-        lib_entry application_support "$1"
-    fi
-}
-
+# The apps' folders, classified by one awk over one listing: a bash loop
+# costs about half a millisecond a folder, and a home may hold tens of
+# thousands. Each list of lib.rows is a folder's sub-folders (no links, no
+# hidden ones), in byte order:
+#   ~/.local/share, ~/.config   application_support; an app's data when an
+#                               installed app's desktop entry names it
+#   ~/.var/app                  application_support; a flatpak app's data,
+#                               left behind when the app isn't installed
+#   ~/.cache                    caches
+#   ~/Library/...               on a Mac-style home: Application Support,
+#                               Containers, Group Containers, Caches
+# The folders of the desktop and the system are marked "apple" (never
+# offered). A folder reached through a link on the way is listed under the
+# path the executor reaches, and not at all when that lies outside the home.
+# Every path listed goes to want.lib, for its size.
 library_folders() {
-    local d id list
+    local d i
+    local -a bases=() lists=() views=() installed=()
+    local -A used=()
     : >"$W/lib.rows"
+    : >"$W/want.lib"
     layout=linux
     [ -d "$home/Library" ] && layout=mac
-    read_app_keys
-    shopt -s nullglob
-    for d in "$home"/.local/share/* "$home"/.config/*; do
-        [ -d "$d" ] && [ ! -L "$d" ] && app_folder_entry "$d"
-    done
-    for d in "$home"/.var/app/*; do
-        [ -d "$d" ] && [ ! -L "$d" ] || continue
-        id=${d##*/}
-        if flatpak_installed "$id"; then
-            lib_entry application_support "$d" "$id" false
-        else
-            lib_entry application_support "$d" "" true
-        fi
-    done
-    for d in "$home"/.cache/*; do
-        [ -d "$d" ] && [ ! -L "$d" ] && lib_entry caches "$d"
-    done
+    bases=("$home/.local/share" "$home/.config" "$home/.var/app" "$home/.cache")
+    lists=(app app flatpak caches)
     if [ "$layout" = mac ]; then
-        for d in "$home/Library/Application Support"/*; do
-            [ -d "$d" ] && [ ! -L "$d" ] && lib_entry application_support "$d"
-        done
-        for d in "$home/Library/Containers"/* "$home/Library/Group Containers"/*; do
-            [ -d "$d" ] && [ ! -L "$d" ] || continue
-            list=containers
-            case $d in "$home/Library/Group Containers"/*) list=group_containers ;; esac
-            id=${d##*/}
-            # A container named after an installed app belongs to it: not left behind.
-            if [ -n "${app_by_id[$id]+x}" ]; then
-                lib_entry "$list" "$d" "$id" false
-            else
-                lib_entry "$list" "$d"
-            fi
-        done
-        for d in "$home/Library/Caches"/*; do
-            [ -d "$d" ] && [ ! -L "$d" ] && lib_entry caches "$d"
-        done
+        bases+=("$home/Library/Application Support" "$home/Library/Containers"
+            "$home/Library/Group Containers" "$home/Library/Caches")
+        lists+=(application_support containers group_containers caches)
     fi
+    local -a linked=()
+    for d in "${bases[@]}"; do ! linked_below_home "$d" || linked+=("$d"); done
+    resolve_paths ${linked[@]+"${linked[@]}"}
+    for i in "${!bases[@]}"; do
+        view_of "${bases[i]}"
+        # A folder listed once, by the first list that names it.
+        if [ -z "$view" ] || [ -n "${used[$view]+x}" ] || [ ! -d "$view" ]; then
+            views+=("")
+            continue
+        fi
+        used[$view]=1
+        views+=("$view")
+    done
+    shopt -s nullglob
+    for d in "$SYS"/var/lib/flatpak/app/* "$home"/.local/share/flatpak/app/*; do
+        [ ! -d "$d" ] || installed+=("${d##*/}")
+    done
     shopt -u nullglob
+    local listed="" apps="" flatpaks="" id
+    local -a starts=()
+    for i in "${!views[@]}"; do
+        [ -n "${views[i]}" ] || continue
+        listed+=$i$'\t'${views[i]}$'\n'
+        starts+=("${views[i]}")
+    done
+    [ -n "$listed" ] || return 0
+    for id in "${!app_by_id[@]}"; do apps+=$id$'\n'; done
+    [ ${#installed[@]} -eq 0 ] || printf -v flatpaks '%s\n' "${installed[@]}"
+    # Names with a tab or a line break are left out. The rows end with their
+    # folder's number, to be sorted by it, then by path: each folder's list
+    # in byte order, as a glob lists it.
+    # A folder that can't be read has no known size: it is left out.
+    find "${starts[@]}" -mindepth 1 -maxdepth 1 -type d -readable -executable ! -name '.*' \
+        ! -name $'*[\t\n\r]*' -printf '%H\t%p\n' 2>/dev/null |
+        AWK_HOME=$home AWK_LAYOUT=$layout AWK_LISTS="${lists[*]}" AWK_APPS=$apps AWK_FLATPAKS=$flatpaks \
+            AWK_LINUX=$linux_system_names AWK_MAC=$mac_system_names AWK_W=$W AWK_LISTED=$listed awk -F'\t' '
+            BEGIN {
+                home = ENVIRON["AWK_HOME"]; mac = (ENVIRON["AWK_LAYOUT"] == "mac"); W = ENVIRON["AWK_W"]
+                linux_re = ENVIRON["AWK_LINUX"]; mac_re = ENVIRON["AWK_MAC"]
+                split(ENVIRON["AWK_LISTS"], list, " ")
+                n = split(ENVIRON["AWK_LISTED"], a, "\n")
+                for (i = 1; i < n; i++) { t = index(a[i], "\t"); number[substr(a[i], t + 1)] = substr(a[i], 1, t - 1) }
+                n = split(ENVIRON["AWK_APPS"], a, "\n"); for (i = 1; i < n; i++) app_id[a[i]] = 1
+                n = split(ENVIRON["AWK_FLATPAKS"], a, "\n"); for (i = 1; i < n; i++) flatpak[a[i]] = 1
+            }
+            # Names an installed app s data folder may have, in lower case,
+            # each with the app s name: the entry s file id, its last dotted
+            # part, StartupWMClass, the program s file name and Name=.
+            FILENAME != "-" {
+                split($0, f, "\037"); id = f[2]; prog = f[3]; name = f[4]; wm = f[6]
+                label = (name != "" ? name : id)
+                if (label == "") next
+                sub(/.*\//, "", prog)
+                # Launchers that start other programs name no app.
+                if (prog ~ /^(env|flatpak|snap|sh|bash)$/) prog = ""
+                last = id; sub(/.*\./, "", last)
+                k[1] = id; k[2] = last; k[3] = wm; k[4] = prog; k[5] = name
+                for (i = 1; i <= 5; i++) {
+                    if (k[i] == "") continue
+                    key = tolower(k[i])
+                    if (!(key in app_key)) app_key[key] = label
+                }
+                next
+            }
+            $1 in number {
+                at = number[$1]; kind = list[at + 1]; p = $2
+                name = p; sub(/.*\//, "", name)
+                apple = "false"
+                # The dot-folders hold the Linux desktop s own folders whatever the layout.
+                if (mac && name ~ mac_re) apple = "true"
+                else if (p != home "/Library" && index(p, home "/Library/") != 1 && name ~ linux_re) apple = "true"
+                matched = ""; orphan = ""
+                if (kind == "app") {
+                    kind = "application_support"
+                    if (tolower(name) in app_key && name !~ linux_re) { matched = app_key[tolower(name)]; orphan = "false" }
+                } else if (kind == "flatpak") {
+                    kind = "application_support"
+                    if (name in flatpak) { matched = name; orphan = "false" } else orphan = "true"
+                } else if (kind == "containers" || kind == "group_containers") {
+                    # A container named after an installed app belongs to it: not left behind.
+                    if (name in app_id) { matched = name; orphan = "false" }
+                }
+                print kind "\t" p "\t" name "\t" apple "\t" matched "\t" orphan "\t" at
+                print p > (W "/want.lib")
+            }' "$W/desktop.rows" - |
+        sort -t$'\t' -k7,7n -k2,2 >"$W/lib.rows"
 }
 
 # --- caches apps keep outside the caches folder -------------------------------------
 # appcache.rows: path, name, owner, area
 app_caches() {
-    local d id owner
+    local d id owner i
+    local -a found=() named=()
     : >"$W/appcache.rows"
     shopt -s nullglob
+    # Named by the path found, listed under the path the executor reaches.
     for d in "$home"/.var/app/*/cache; do
-        [ -d "$d" ] && [ ! -L "$d" ] || continue
-        has_break "$d" && continue
-        id=${d%/cache}
+        [ -d "$d" ] && [ ! -L "$d" ] && ! has_break "$d" && found+=("$d")
+    done
+    named=(${found[@]+"${found[@]}"})
+    unlinked_paths found
+    [ ${#found[@]} -eq 0 ] ||
+    for i in "${!found[@]}"; do
+        d=${found[i]}
+        [ -n "$d" ] || continue
+        id=${named[i]%/cache}
         id=${id##*/}
         printf '%s\t%s\t%s\t%s\n' "$d" "$id" "$id" flatpak >>"$W/appcache.rows"
         want_size "$d"
     done
+    found=()
     for d in "$home/Library/Containers"/*/Data/Library/Caches; do
-        [ -d "$d" ] && [ ! -L "$d" ] || continue
-        has_break "$d" && continue
-        id=${d%/Data/Library/Caches}
+        [ -d "$d" ] && [ ! -L "$d" ] && ! has_break "$d" && found+=("$d")
+    done
+    named=(${found[@]+"${found[@]}"})
+    unlinked_paths found
+    [ ${#found[@]} -eq 0 ] ||
+    for i in "${!found[@]}"; do
+        d=${found[i]}
+        [ -n "$d" ] || continue
+        id=${named[i]%/Data/Library/Caches}
         id=${id##*/}
         [[ $id =~ $mac_system_names ]] && continue
         owner=${app_by_id[$id]-}
@@ -1275,7 +1469,7 @@ add_area() {
 # An area for a folder that exists and was measured. A folder that holds a
 # home has no area: an area never includes a home.
 area_if() { # id path
-    [ -d "$2" ] && [ -z "${HOLDER[$2]+x}" ] || return 0
+    [ -d "$2" ] && [ -z "${HOLDER[$2]+x}" ] && [ -z "${AUTOMOUNT[$2]+x}" ] || return 0
     # An unreadable folder's size is unknown (the walk counts only its own
     # entry): listing it would show a wrong one.
     [ -r "$2" ] && [ -x "$2" ] || return 0
@@ -1443,7 +1637,7 @@ find_artifacts() {
 list_known() {
     local p
     # kb.tsv: path, KB of every place looked up.
-    for p in "${!KB[@]}"; do printf '%s\t%s\n' "$p" "${KB[$p]}"; done >"$W/kb.tsv"
+    { cat "$W/found.lib" && for p in "${!KB[@]}"; do printf '%s\t%s\n' "$p" "${KB[$p]}"; done; } >"$W/kb.tsv"
 
     # Modification times of the known places; a place without one vanished.
     : >"$W/known.mtime"
@@ -1542,14 +1736,14 @@ render_plan() {
         }
         return s
     }
-    function object(line,   f, i, v, m, obj, k) {
-        split(line, f, "\t")
+    # One object from the fields f of a line (split at tabs).
+    function object(f,   i, v, m, obj, k) {
         obj = ""
         for (i = 1; i <= ncol; i++) {
             if (F[i] ~ /^B/) { k = KB[f[substr(F[i], 2) + 0]]; v = (k == "" ? "" : sprintf("%.0f", k * 1024)) }
             else v = f[F[i] + 0]
             if (v == "") continue
-            if (T[i] == "s") { if (v !~ UTF8) continue; v = "\"" esc(v) "\"" }
+            if (T[i] == "s") { if (v ~ /[\200-\377]/ && v !~ UTF8) continue; v = "\"" esc(v) "\"" }
             else if (T[i] == "i") { if (v !~ /^-?[0-9]+$/) continue }
             else if (T[i] == "b") { if (v != "true" && v != "false") continue }
             obj = obj (obj == "" ? "" : ",") "\"" K[i] "\":" v
@@ -1566,16 +1760,17 @@ render_plan() {
         c = "[\200-\277]"
         UTF8 = "^([\001-\177]|[\302-\337]" c "|\340[\240-\277]" c "|[\341-\354\356\357]" c c \
             "|\355[\200-\237]" c "|\360[\220-\277]" c c "|[\361-\363]" c c c "|\364[\200-\217]" c c ")*$"
+        # Paths hold no tab: the size is after the first.
         while ((getline line < kbfile) > 0) {
-            n = split(line, a, "\t")
-            KB[substr(line, 1, length(line) - length(a[n]) - 1)] = a[n]
+            t = index(line, "\t")
+            KB[substr(line, 1, t - 1)] = substr(line, t + 1)
         }
         close(kbfile)
     }
     $1 == "R" { printf "%s", substr($0, 3); next }
     $1 == "O" {
         columns($3); done = 0
-        if ((getline line < $2) > 0) { printf "%s", object(line); done = 1 }
+        if ((getline line < $2) > 0) { split(line, f, "\t"); printf "%s", object(f); done = 1 }
         close($2)
         if (!done) printf "{}"
         next
@@ -1584,9 +1779,11 @@ render_plan() {
         columns($3); fcol = $4 + 0; fval = $5; first = 1
         printf "["
         while ((getline line < $2) > 0) {
-            if (line !~ UTF8) continue
-            if (fcol) { split(line, f, "\t"); if (f[fcol] != fval) continue }
-            printf "%s\n%s", (first ? "" : ","), object(line); first = 0
+            # The cheap test first: most lines of a shared file are for another list.
+            split(line, f, "\t")
+            if (fcol && f[fcol] != fval) continue
+            if (line ~ /[\200-\377]/ && line !~ UTF8) continue
+            printf "%s\n%s", (first ? "" : ","), object(f); first = 0
         }
         close($2)
         printf "]"
@@ -1707,6 +1904,7 @@ main() {
     parse_args "$@"
     check_home
     find_homes
+    find_automounts
     if [ "$run" = spec ]; then
         spec_run
     else

@@ -36,6 +36,8 @@ const QString kArtifactAbout = QStringLiteral(
     "own tools make them again (npm install, a new build and so on).");
 const QString kLargeFileAbout = QStringLiteral(
     "A big file outside app data. It's probably yours, so open it before you decide.");
+const QString kLargeAppFileAbout = QStringLiteral(
+    "A big file inside app data. An app may need it, so find out which one before you decide.");
 const QString kUnrecognisedAbout =
     QStringLiteral("We don't recognize this folder, so we can't tell what's inside.");
 const QString kLeftBehindAbout =
@@ -140,7 +142,8 @@ public:
                         items << std::move(*item);
 
         uniqueNames(items);
-        return CleanupPlan{largestFirst(std::move(items)), largestFirst(largeFileItems())};
+        QList<CleanupItem> largeFiles = largeFileItems(items);
+        return CleanupPlan{largestFirst(std::move(items)), largestFirst(std::move(largeFiles))};
     }
 
 private:
@@ -153,6 +156,15 @@ private:
     QString homeRelative(QStringView path) const { return qm::homeRelative(path, home_); }
 
     bool excluded(const QString& path) const { return index_.excluded(path); }
+
+    // In the home's folders that apps keep (its dot-folders on Linux).
+    bool inAppData(QStringView path) const {
+        if (!insideHome(path) || path.size() == home_.size())
+            return false;
+        const QStringView inHome = path.mid(home_.size() + 1);
+        return std::any_of(platform_.appDataPrefixes.cbegin(), platform_.appDataPrefixes.cend(),
+                           [&](const QString& prefix) { return inHome.startsWith(prefix); });
+    }
 
     CleanupItem knownItem(const ScanReport::KnownItem& entry, const PathFacts& facts,
                           const QString* label, std::optional<QStringView> suffix) const {
@@ -423,12 +435,27 @@ private:
         return item;
     }
 
-    QList<CleanupItem> largeFileItems() const {
+    // The large files that no item of `offered` holds already: one file is
+    // never offered twice, with two pieces of advice. A place too broad to be
+    // one thing (the whole disk, a whole home) holds nothing, as for known paths.
+    QList<CleanupItem> largeFileItems(const QList<CleanupItem>& offered) const {
         QList<CleanupItem> items;
         if (!report_.largeFiles)
             return items;
+        QSet<PathKey> places;
+        for (const CleanupItem& item : offered)
+            for (const QString& path : item.paths)
+                if (!tooBroadForOneThing(path, platform_))
+                    places.insert(keyOf(path));
+        const auto inPlace = [&](QStringView path) {
+            for (qsizetype slash = path.indexOf(u'/', 1); slash > 0;
+                 slash = path.indexOf(u'/', slash + 1))
+                if (places.contains(keyOf(path.left(slash))))
+                    return true;
+            return places.contains(keyOf(path));
+        };
         for (const auto& file : listOf(report_.largeFiles->items)) {
-            if (excluded(file.path))
+            if (excluded(file.path) || inPlace(file.path))
                 continue;
             CleanupItem item;
             item.id = joined(u"large:", file.path);
@@ -445,7 +472,7 @@ private:
             item.disposal = insideHome(file.path)
                                 ? homeOnly(CleanupItem::Disposal::moveToTrash(), file.path)
                                 : CleanupItem::Disposal::manual(kNeedsAdmin, kOutsideHomeReason);
-            item.about = kLargeFileAbout;
+            item.about = inAppData(file.path) ? kLargeAppFileAbout : kLargeFileAbout;
             item.modifiedDaysAgo = file.modifiedDaysAgo;
             items << std::move(item);
         }

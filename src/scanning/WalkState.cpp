@@ -130,6 +130,10 @@ void WalkState::seedRoots(DirectoryLister& lister) {
             results_.errors.push_back(errorLine(path, entry.error));
             continue;
         }
+        // An automount point (a dataless folder on a Mac) is skipped silently:
+        // opening it would mount another disk or a network share.
+        if (entry.dataless)
+            continue;
         const std::int64_t blocks = blocksOf(entry);
         const auto root = static_cast<std::int32_t>(i);
         if (entry.type == DirectoryLister::Type::Folder) {

@@ -664,6 +664,15 @@ std::string knownAt(const std::string& path) {
 
 // A Library folder of 50,000,000 bytes holding a 10-byte cache, and maybe a
 // part of 2^63-1 bytes elsewhere that sorts before it.
+// A large file at `file`, with a library folder and a cache of a Linux home.
+std::string largeFileBeside(const std::string& file) {
+    return R"("large_files": {"items": [{"path": ")" + file +
+           R"(", "bytes": 300000000}]}, "library": {"application_support": [{"path": )"
+           R"("/home/a/.local/share/IDE", "bytes": 400000000}], "caches": [{"path": )"
+           R"("/home/a/.cache/torch", "bytes": 400000000}, {"path": "/home/a/.cache/fontconfig", )"
+           R"("bytes": 400000000, "apple": true}]})";
+}
+
 std::string innerCaches(bool mac, bool huge) {
     const std::string home = mac ? "/Users/a" : "/home/a";
     const std::string folder = mac ? home + "/Library/Containers/X" : home + "/.var/app/X";
@@ -753,7 +762,20 @@ INSTANTIATE_TEST_SUITE_P(
         PlannedCase{"InnerCachesUnderLinux", kLinux, innerCaches(false, false),
                     "library:/home/a/.var/app/X", "X", nullptr, nullptr, 49'999'990},
         PlannedCase{"InnerCachesBesideAHugePartUnderLinux", kLinux, innerCaches(false, true),
-                    "library:/home/a/.var/app/X", "X", nullptr, nullptr, 49'999'990}),
+                    "library:/home/a/.var/app/X", "X", nullptr, nullptr, 49'999'990},
+        // A large file inside a place another item offers is not offered again.
+        PlannedCase{"LargeFileInsideALibraryItem", kLinux,
+                    largeFileBeside("/home/a/.local/share/IDE/lib/app.jar"),
+                    "large:/home/a/.local/share/IDE/lib/app.jar", nullptr},
+        PlannedCase{"LargeFileInsideAppCaches", kLinux,
+                    largeFileBeside("/home/a/.cache/torch/hub/model.pt"),
+                    "large:/home/a/.cache/torch/hub/model.pt", nullptr},
+        PlannedCase{"LargeFileInAppDataNoItemOffers", kLinux,
+                    largeFileBeside("/home/a/.cache/fontconfig/huge.bin"),
+                    "large:/home/a/.cache/fontconfig/huge.bin", "huge.bin"},
+        PlannedCase{"LargeFileBesideAnItemOfASimilarName", kLinux,
+                    largeFileBeside("/home/a/.local/share/IDE2/app.jar"),
+                    "large:/home/a/.local/share/IDE2/app.jar", "app.jar"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CleanupPlanner, DayCountsKeepSixtyFourBits) {

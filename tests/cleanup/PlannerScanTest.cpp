@@ -6,10 +6,13 @@
 #include "support/RealHome.h"
 #include "testkit/FakeHome.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <unistd.h>
 
 using namespace qm;
 using Disposal = CleanupItem::Disposal;
@@ -117,6 +120,71 @@ TEST(PlannerOnAScan, LinuxHomeGivesTheExpectedPlan) {
     EXPECT_GT(parts, 11 * MB);
     for (qsizetype i = 1; i < plan.items.size(); ++i)
         EXPECT_GE(plan.items[i - 1].bytes, plan.items[i].bytes);
+}
+
+// Offered once: a large file inside a place another item offers is not a
+// large file of its own; a place reached through a link is offered under its
+// real path or not at all; "outside app data" is said only when true.
+TEST(PlannerOnAScan, NothingIsOfferedTwiceOrThroughALink) {
+    test::FakeHome fh(test::FakeHome::Layout::Linux);
+    const QString h = fh.home();
+    test::FakeHome::writeReserved(h + "/.cache/torch/hub/checkpoint.pt", 150 * MB);
+    test::FakeHome::writeReserved(h + "/.local/share/JetBrains/Toolbox/apps/idea/lib/app.jar",
+                                  150 * MB);
+    test::FakeHome::writeReserved(h + "/.local/share/fonts/huge.otf", 150 * MB);
+    test::FakeHome::writeReserved(h + "/.npm/_cacache/content-v2/big", 150 * MB);
+    // ~/.npm moved to a folder of the home, ~/.var to another disk, both linked.
+    const auto moveAndLink = [](const QString& from, const QString& to) {
+        QDir().mkpath(QFileInfo(to).path());
+        ASSERT_TRUE(QDir().rename(from, to));
+        ASSERT_EQ(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(from).constData()),
+                  0);
+    };
+    moveAndLink(h + "/.npm", h + "/data/npm");
+    moveAndLink(h + "/.var", fh.root() + "/other-disk/var");
+    test::FakeHome::writeReserved(fh.root() + "/other-disk/var/app/org.example.Viewer/cache/big",
+                                  150 * MB);
+
+    const QString out = fh.outFolder() + "/report.json";
+    const auto run = test::runScanScript({"--out", out, "--home", h}, fh.sysroot());
+    ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const CleanupPlan plan =
+        CleanupPlanner(ScanReport::decode(file.readAll()), {}, Platform::forLinux()).plan();
+
+    const std::map<std::string, Seen> expectedLargeFiles = {
+        {"large:~/Movies/holiday.mkv",
+         {"holiday.mkv", "~/Movies \u00b7 video", "personal", "moveToTrash"}},
+        {"large:~/.local/share/fonts/huge.otf",
+         {"huge.otf", "~/.local/share/fonts \u00b7 otf file", "personal", "moveToTrash"}},
+    };
+    EXPECT_EQ(seen(plan.largeFiles, fh), expectedLargeFiles);
+    for (const CleanupItem& item : plan.largeFiles)
+        EXPECT_EQ(item.about.contains(u"outside app data"), item.name == u"holiday.mkv")
+            << item.about.toStdString();
+
+    const std::optional<CleanupItem> caches = plan.item(QStringLiteral("appcaches"));
+    ASSERT_TRUE(caches);
+    EXPECT_TRUE(caches->paths.contains(h + "/.cache/torch"));
+    ASSERT_TRUE(plan.item(QStringLiteral("library:") + h + "/.local/share/JetBrains"));
+    ASSERT_TRUE(plan.item(QStringLiteral("known:") + h + "/data/npm/_cacache"));
+
+    // No offered path passes through a link, and none lies inside another.
+    std::vector<std::string> paths;
+    for (const auto* list : {&plan.items, &plan.largeFiles})
+        for (const CleanupItem& item : *list)
+            for (const QString& path : item.paths)
+                paths.push_back(path.toStdString());
+    const std::string home = h.toStdString();
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(path.find(home + "/.npm"), std::string::npos);
+        EXPECT_EQ(path.find(home + "/.var"), std::string::npos);
+        EXPECT_EQ(path.find("other-disk"), std::string::npos);
+        for (const std::string& other : paths)
+            EXPECT_NE(path.rfind(other + "/", 0), 0u) << "inside " << other;
+    }
 }
 
 } // namespace

@@ -59,6 +59,8 @@ struct FakeDisk {
     };
     std::map<std::string, Folder> folders;
     Entry rootEntry = folder("");
+    std::set<std::string> automounts; // roots that examine as automount points
+    std::vector<std::string> openedRoots;
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -111,12 +113,23 @@ public:
     };
 
     Entry examine(const std::string& path) override {
+        if (disk_->automounts.count(path)) {
+            Entry entry = disk_->rootEntry;
+            entry.dataless = true;
+            return entry;
+        }
         if (disk_->folders.count(path))
             return disk_->rootEntry;
         return failed("", ENOENT);
     }
 
-    Opened openRoot(const std::string& path) override { return open(path); }
+    Opened openRoot(const std::string& path) override {
+        {
+            const std::lock_guard lock(disk_->mutex);
+            disk_->openedRoots.push_back(path);
+        }
+        return open(path);
+    }
 
     Opened openBeneath(const Folder& from, std::string_view relative) override {
         {
@@ -213,6 +226,23 @@ TEST(DiskWalkerControl, CancelAndStallReturnWhileAListingHangs) {
         walk.disk->release();
         walk.disk->waitUntilNoneHangs();
     }
+}
+
+// A root that is an automount point is never opened (that would mount it):
+// it is left out silently, and the other roots are walked as usual.
+TEST(DiskWalkerControl, AutomountRootIsNeitherOpenedNorMeasured) {
+    Walk walk;
+    walk.disk->folders["/r"].entries = {file("x", 1024)};
+    walk.disk->folders["/auto"].entries = {file("y", 4096)};
+    walk.disk->automounts = {"/auto"};
+    DiskWalker walker = walk.walker({{1, "/r"}, {1, "/auto"}});
+    walk.run(walker);
+    EXPECT_EQ(walk.disk->openedRoots, std::vector<std::string>{"/r"});
+    EXPECT_EQ(walk.disk->listed, std::vector<std::string>{"/r"});
+    EXPECT_EQ(walk.lines("0.tsv"), std::vector<std::string>{"5\t/r"});
+    EXPECT_EQ(walk.lines("1.tsv"), std::vector<std::string>{});
+    EXPECT_EQ(walk.lines("errors.txt"), std::vector<std::string>{});
+    EXPECT_EQ(walk.lines("done"), std::vector<std::string>{"walked 1 folders, 1 files"});
 }
 
 TEST(DiskWalkerControl, ZeroThreadsStillWalk) {

@@ -160,5 +160,19 @@ TEST(ScannerFunctions, DesktopEntriesAreReadSafely) {
                               "local|tabs|/x y/t|T ab||\n");
 }
 
+// While du or find measure one root, the last progress line is repeated for
+// every 256 folders they report, so a root that takes long does not look
+// stalled; the lines of what was found pass through.
+TEST(ScannerFunctions, MeasuringRepeatsTheProgressLineWhileFoldersComeIn) {
+    const auto run =
+        sourced("last_percent=40 root=\"$1\"\n"
+                "{ echo D; echo /data/big.iso; for i in $(seq 300); do echo D; done; } |"
+                " progress_ticks",
+                {"/data"});
+    ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
+    EXPECT_EQ(run.output, "/data/big.iso\n");
+    EXPECT_EQ(run.error, "@progress 40 Measuring /data\n@progress 40 Measuring /data\n");
+}
+
 } // namespace
 } // namespace qm
