@@ -2,9 +2,11 @@
 
 #include "cleanup/HomePaths.h"
 #include "cleanup/PathRule.h"
+#include "cleanup/ToolCommand.h"
 #include "cleanup/TrashService.h"
 #include "platform/FolderBeneath.h"
 #include "support/PathText.h"
+#include "support/Regex.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,29 @@ namespace {
 using Place = Platform::LeftoverPlace;
 
 const QString kPrefix = QStringLiteral("uninstall:");
+const QString kFlatpakUninstall = QStringLiteral("flatpak.uninstall_user");
+
+bool isKind(const ScanReport::AppEntry& app, QStringView kind) {
+    return app.kind && *app.kind == kind;
+}
+
+// Names as the package managers give them; a name that isn't one never
+// reaches a command shown to be copied.
+const QRegularExpression& snapNamePattern() {
+    static const QRegularExpression pattern =
+        makeFixedRegex(QStringLiteral(R"(\A[a-z0-9]+(-[a-z0-9]+)*\z)"));
+    return pattern;
+}
+
+const QRegularExpression& packageNamePattern() {
+    static const QRegularExpression pattern =
+        makeFixedRegex(QStringLiteral(R"(\A[A-Za-z0-9][A-Za-z0-9+._-]*\z)"));
+    return pattern;
+}
+
+bool matches(const QRegularExpression& pattern, const std::optional<QString>& text) {
+    return text && pattern.match(*text).hasMatch();
+}
 
 // Characters as a reader counts them (an accent with its letter is one).
 qsizetype characterCount(const QString& text) {
@@ -86,12 +111,57 @@ bool AppUninstaller::canUninstall(const ScanReport::AppEntry& app) const {
         return false;
     if (!platform_->ownAppId.isEmpty() && id == platform_->ownAppId)
         return false;
+    if (app.kind) {
+        if (*app.kind == u"appimage")
+            return insideHome(app.path, home_);
+        return isUserFlatpak(app);
+    }
     if (app.path.startsWith(QStringLiteral("/Applications/")))
         return true;
     return app.path.startsWith(home_ + QStringLiteral("/Applications/"));
 }
 
+// A Flatpak of the user's own installation, at the place that installation
+// keeps it: the one kind of packaged app the user may remove without a password.
+bool AppUninstaller::isUserFlatpak(const ScanReport::AppEntry& app) const {
+    return isKind(app, u"flatpak") && app.installation == QStringLiteral("user") &&
+           matches(ToolCommand::flatpakIdPattern(), app.package) && insideHome(app.path, home_) &&
+           app.path.endsWith(QStringLiteral("/flatpak/app/") + *app.package);
+}
+
+std::optional<QString> AppUninstaller::removalCommand(const ScanReport::AppEntry& app) {
+    if (isKind(app, u"flatpak") && matches(ToolCommand::flatpakIdPattern(), app.package)) {
+        const QString where = app.installation == QStringLiteral("user")
+                                  ? QStringLiteral("--user")
+                                  : QStringLiteral("--system");
+        return QStringLiteral("flatpak uninstall ") + where + u' ' + *app.package;
+    }
+    if (isKind(app, u"snap") && matches(snapNamePattern(), app.package))
+        return QStringLiteral("sudo snap remove ") + *app.package;
+    if (!isKind(app, u"package") || !matches(packageNamePattern(), app.package))
+        return std::nullopt;
+    static const std::pair<const char*, const char*> commands[] = {
+        {"apt", "sudo apt remove "},  {"dpkg", "sudo dpkg --remove "},
+        {"dnf", "sudo dnf remove "},  {"zypper", "sudo zypper remove "},
+        {"rpm", "sudo rpm --erase "},
+    };
+    for (const auto& [manager, command] : commands)
+        if (app.packageManager == QLatin1String(manager))
+            return QLatin1String(command) + *app.package;
+    return std::nullopt;
+}
+
 QStringList AppUninstaller::candidates(const ScanReport::AppEntry& app) const {
+    // A Flatpak keeps everything in its own folder, a snap likewise.
+    if (isKind(app, u"flatpak") || isKind(app, u"snap")) {
+        const QString package = app.package.value_or(QString());
+        if (!usableKey(package))
+            return {};
+        return {
+            home_ +
+            (isKind(app, u"flatpak") ? QStringLiteral("/.var/app/") : QStringLiteral("/snap/")) +
+            package};
+    }
     const QString id = app.bundleId.value_or(QString());
     const QString name = displayName(app);
     const bool useId = usableKey(id);
@@ -153,6 +223,8 @@ QList<CleanupItem> AppUninstaller::items(const ScanReport::AppEntry& app,
     own.bytes = app.bytes.value_or(0);
     own.group = RiskGroup::Redownload;
     own.disposal = CleanupItem::Disposal::moveToTrash();
+    if (isUserFlatpak(app))
+        own.disposal = CleanupItem::Disposal::runTool(kFlatpakUninstall, QStringList{*app.package});
     own.about = QStringLiteral("The app itself.");
     if (app.lastUsedDaysAgo)
         own.modifiedDaysAgo = static_cast<int>(

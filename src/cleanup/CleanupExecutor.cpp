@@ -317,13 +317,7 @@ CleanupExecutor::runToolItem(const QString& id, const std::optional<QStringList>
                              const QStringList& paths, ToolCache& cache) const {
     std::optional<ToolCommand> command;
     if (arguments) {
-        const auto& table = ToolCommand::argumentCommands();
-        const auto entry = table.find(id);
-        if (entry != table.end() &&
-            std::all_of(arguments->begin(), arguments->end(), [&](const QString& argument) {
-                return entry->second.pattern->match(argument).hasMatch();
-            }))
-            command = entry->second.command(id, *arguments);
+        command = ToolCommand::withArguments(id, *arguments);
     } else {
         const auto& table = ToolCommand::allowList();
         if (const auto entry = table.find(id); entry != table.end())

@@ -147,6 +147,39 @@ const std::map<QString, ToolCommand::ArgumentCommand>& ToolCommand::argumentComm
     return table;
 }
 
+const std::map<QString, ToolCommand::ArgumentCommand>& ToolCommand::uninstallCommands() {
+    // Non-interactive: with no terminal to answer it, flatpak's question
+    // would end the run.
+    static const std::map<QString, ArgumentCommand> table = {
+        {QStringLiteral("flatpak.uninstall_user"),
+         {QStringLiteral("flatpak"),
+          {"uninstall", "--user", "--noninteractive"},
+          &flatpakIdPattern(),
+          false}},
+    };
+    return table;
+}
+
+std::optional<ToolCommand> ToolCommand::withArguments(const QString& id,
+                                                      const QStringList& arguments) {
+    for (const auto* table : {&argumentCommands(), &uninstallCommands()}) {
+        const auto entry = table->find(id);
+        if (entry == table->end())
+            continue;
+        // One app per uninstall, never none.
+        if (table == &uninstallCommands() && arguments.size() != 1)
+            return std::nullopt;
+        const bool allMatch =
+            std::all_of(arguments.begin(), arguments.end(), [&](const QString& argument) {
+                return entry->second.pattern->match(argument).hasMatch();
+            });
+        if (!allMatch)
+            return std::nullopt;
+        return entry->second.command(id, arguments);
+    }
+    return std::nullopt;
+}
+
 // \A and \z instead of ^ and $: "$" would also accept a text ending in a line feed.
 const QRegularExpression& ToolCommand::namePattern() {
     static const QRegularExpression pattern =
@@ -163,6 +196,12 @@ const QRegularExpression& ToolCommand::uuidPattern() {
 const QRegularExpression& ToolCommand::modelPattern() {
     static const QRegularExpression pattern =
         makeFixedRegex(QStringLiteral(R"(\A[A-Za-z0-9][A-Za-z0-9._:/-]*\z)"));
+    return pattern;
+}
+
+const QRegularExpression& ToolCommand::flatpakIdPattern() {
+    static const QRegularExpression pattern = makeFixedRegex(
+        QStringLiteral(R"(\A[A-Za-z_][A-Za-z0-9_-]*(\.[A-Za-z_][A-Za-z0-9_-]*){2,}\z)"));
     return pattern;
 }
 

@@ -46,12 +46,24 @@ struct ToolCommand {
     static const std::map<QString, ToolCommand>& allowList();
     // The commands that take arguments, by id (4 entries).
     static const std::map<QString, ArgumentCommand>& argumentCommands();
+    // The commands that uninstall an app, by id: "flatpak.uninstall_user"
+    // for a Flatpak of the user's own installation. Kept apart from
+    // argumentCommands(), which a plan may name: only the Apps screen builds these.
+    static const std::map<QString, ArgumentCommand>& uninstallCommands();
+    // The command of either table for `id` with `arguments`, when every
+    // argument matches the entry's pattern (an uninstall takes exactly one);
+    // nothing otherwise.
+    static std::optional<ToolCommand> withArguments(const QString& id,
+                                                    const QStringList& arguments);
 
     // The shared argument patterns, one instance each. They match the whole
     // text only: a final line feed does not pass.
     static const QRegularExpression& namePattern();
     static const QRegularExpression& uuidPattern();
     static const QRegularExpression& modelPattern();
+    // A Flatpak application id: three or more dot-separated parts of ASCII
+    // letters, digits, "_" and "-", none starting with a digit or "-".
+    static const QRegularExpression& flatpakIdPattern();
 
     // Whether `path` is a tool's cache inside `home`: inside home and holding
     // one of the known cache fragments, or one of the profile's, anywhere.

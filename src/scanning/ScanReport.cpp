@@ -225,6 +225,11 @@ template <> const RecordType& recordType<R::AppEntry>() {
         field<&T::lastUsed>("lastUsed"),
         field<&T::lastUsedDaysAgo>("lastUsedDaysAgo"),
         field<&T::appStore>("appStore"),
+        field<&T::kind>("kind"),
+        field<&T::installation>("installation"),
+        field<&T::package>("package"),
+        field<&T::packageManager>("packageManager"),
+        field<&T::icon>("icon"),
     };
     return table<T>(fields);
 }

@@ -93,6 +93,13 @@ struct ScanReport {
         Text lastUsed;
         std::optional<std::int64_t> lastUsedDaysAgo;
         std::optional<bool> appStore;
+        // How it was installed, on Linux: "appimage", "flatpak", "snap" or
+        // "package" (a distribution package); absent for an app bundle.
+        Text kind;
+        Text installation;   // a Flatpak's: "user" or "system"
+        Text package;        // the name its package manager knows it by
+        Text packageManager; // a distribution package's: "apt", "dpkg", ...
+        Text icon;           // its desktop entry's Icon=: a theme name or a file
     };
 
     // A catalogue match the scanner found.

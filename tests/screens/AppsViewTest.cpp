@@ -118,8 +118,8 @@ TEST(AppTexts, WordsUnderEachProfile) {
     EXPECT_EQ(AppTexts::refusal(Platform::forMacOS()),
               QStringLiteral("Apple's apps and Quillmoor itself can't be uninstalled here."));
     EXPECT_EQ(AppTexts::refusal(Platform::forLinux()),
-              QStringLiteral("Apps from your package manager, and Quillmoor itself, can't be "
-                             "uninstalled here."));
+              QStringLiteral("Quillmoor itself, and apps installed outside your home folder, "
+                             "can't be uninstalled here."));
     EXPECT_EQ(AppTexts::leftoversTitle(Platform::forMacOS()),
               QStringLiteral("What it keeps in your Library"));
 }

@@ -75,8 +75,10 @@ const AppIcons::Icon& AppIcons::iconFor(const ScanReport::AppEntry& app) {
     if (found != icons_.constEnd())
         return *found;
     ++lookups_;
-    QString value;
-    if (app.bundleId) {
+    // The scanner read the app's entry where the desktop may not look (a
+    // Flatpak's or a snap's); the entry by id is for older reports.
+    QString value = app.icon.value_or(QString());
+    if (value.isEmpty() && app.bundleId) {
         if (const auto entry = DesktopEntryIndex::entryPathForId(*app.bundleId, folders_))
             value = DesktopEntryIndex::read(*entry).icon;
     }

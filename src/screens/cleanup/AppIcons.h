@@ -9,9 +9,10 @@
 
 namespace qm {
 
-// The apps' icons for one report: each app's desktop entry (its id is the
-// app's bundle id) names a theme icon or an icon file by its Icon= key; an
-// app without one gets our own symbol. Each app is looked up once and kept
+// The apps' icons for one report: the Icon= of each app's desktop entry, as
+// the report carries it or else read from the entry whose id is the app's
+// bundle id, names a theme icon or an icon file; an app without one gets our
+// own symbol. Each app is looked up once and kept
 // at the two sizes the screen draws, so painting never reads a file. Main
 // thread only.
 class AppIcons {

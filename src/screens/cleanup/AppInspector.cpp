@@ -54,7 +54,9 @@ QWidget* symbolRow(QWidget* parent, Symbols::Id symbol, const QColor& colour, QL
 bool sameEntry(const ScanReport::AppEntry& a, const ScanReport::AppEntry& b) {
     return a.path == b.path && a.name == b.name && a.bundleId == b.bundleId &&
            a.version == b.version && a.bytes == b.bytes && a.lastUsed == b.lastUsed &&
-           a.lastUsedDaysAgo == b.lastUsedDaysAgo && a.appStore == b.appStore;
+           a.lastUsedDaysAgo == b.lastUsedDaysAgo && a.appStore == b.appStore && a.kind == b.kind &&
+           a.installation == b.installation && a.package == b.package &&
+           a.packageManager == b.packageManager && a.icon == b.icon;
 }
 
 // The warning's amber.
@@ -273,12 +275,17 @@ void AppInspector::refresh() {
     version_->setText(app.version ? QStringLiteral("Version ") + *app.version : QString());
     size_->setText(formatByteCount(app.bytes.value_or(0)));
     lastOpened_->setAnswer(lastUsedText(app.lastUsedDaysAgo, model_.now()).value_or(tr("Unknown")));
-    from_->setAnswer(app.appStore.value_or(false) ? tr("The App Store") : tr("Elsewhere"));
+    from_->setAnswer(AppTexts::origin(app));
 
     const bool allowed =
         AppUninstaller(model_.environmentHome(), model_.platform()).canUninstall(app);
+    // An app its package manager removes: the command to run, and the data
+    // it keeps in the home, which that command leaves.
+    const std::optional<QString> advice =
+        allowed ? std::nullopt : AppTexts::packageManagerAdvice(app);
+    refusalText_->setText(advice.value_or(AppTexts::refusal(model_.platform())));
     refusal_->setVisible(!allowed);
-    leftoversBlock_->setVisible(allowed);
+    leftoversBlock_->setVisible(allowed || advice);
     controls_->setVisible(allowed);
     spinner_->setVisible(!leftovers_);
     nothingFound_->setVisible(leftovers_ && leftovers_->isEmpty());
@@ -302,8 +309,15 @@ void AppInspector::confirmUninstall() {
     if (alert_ || !app_ || !leftovers_ || model_.isCleaningBusy())
         return;
     const QString name = AppTexts::shownName(*app_);
-    alert_ = new UninstallAlert(AppTexts::confirmTitle(name),
-                                AppTexts::confirmMessage(name, *app_, *leftovers_), this);
+    const QList<CleanupItem> items =
+        AppUninstaller(model_.environmentHome(), model_.platform()).items(*app_, *leftovers_);
+    if (!items.isEmpty() && items.front().disposal.asRunTool())
+        alert_ = new UninstallAlert(AppTexts::confirmTitle(name),
+                                    AppTexts::confirmMessageForTool(name, *app_, *leftovers_), this,
+                                    tr("Uninstall"));
+    else
+        alert_ = new UninstallAlert(AppTexts::confirmTitle(name),
+                                    AppTexts::confirmMessage(name, *app_, *leftovers_), this);
     connect(alert_, &QMessageBox::finished, this, [this, alert = alert_.data()] {
         const bool confirmed = alert->clickedButton() == alert->confirmButton();
         alert->deleteLater();

@@ -31,10 +31,22 @@ QString leftoversTitle(const Platform& platform);
 // The inspector's line for apps that can't be uninstalled here.
 QString refusal(const Platform& platform);
 
+// Where the app came from: the App Store, how Linux installed it, else
+// "Elsewhere".
+QString origin(const ScanReport::AppEntry& app);
+
+// For an app its package manager removes: "Remove it with your package
+// manager: " and the command; nothing when there is no command to name.
+std::optional<QString> packageManagerAdvice(const ScanReport::AppEntry& app);
+
 // The alert's title and message for uninstalling `name` with its leftovers.
 QString confirmTitle(const QString& name);
 QString confirmMessage(const QString& name, const ScanReport::AppEntry& app,
                        const QList<AppUninstaller::Leftover>& leftovers);
+// The same when the app's own tool removes the app for good and only the
+// leftovers go to the Trash (a Flatpak of the user's installation).
+QString confirmMessageForTool(const QString& name, const ScanReport::AppEntry& app,
+                              const QList<AppUninstaller::Leftover>& leftovers);
 
 // The app's size plus its leftovers' (a missing size counts 0).
 qint64 grandTotal(const ScanReport::AppEntry& app,

@@ -5,7 +5,8 @@
 
 namespace qm {
 
-UninstallAlert::UninstallAlert(const QString& title, const QString& message, QWidget* parent)
+UninstallAlert::UninstallAlert(const QString& title, const QString& message, QWidget* parent,
+                               const QString& confirm)
     : QMessageBox(parent) {
     setWindowModality(Qt::WindowModal);
     setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; }"
@@ -18,7 +19,8 @@ UninstallAlert::UninstallAlert(const QString& title, const QString& message, QWi
     setInformativeText(message);
     if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
         label->setTextFormat(Qt::PlainText);
-    confirm_ = addButton(tr("Move to the Trash"), QMessageBox::DestructiveRole);
+    confirm_ = addButton(confirm.isEmpty() ? tr("Move to the Trash") : confirm,
+                         QMessageBox::DestructiveRole);
     cancel_ = addButton(QMessageBox::Cancel);
     setDefaultButton(qobject_cast<QPushButton*>(cancel_));
     setEscapeButton(cancel_);

@@ -6,12 +6,14 @@ namespace qm {
 
 // "Uninstall NAME?": the title in the box's text (window titles are not
 // shown everywhere), what goes to the Trash as the message, a destructive
-// "Move to the Trash" and "Cancel". Window-modal; hosts open it with open().
+// "Move to the Trash" (or `confirm`, when the app's own tool removes it) and
+// "Cancel". Window-modal; hosts open it with open().
 class UninstallAlert : public QMessageBox {
     Q_OBJECT
 
 public:
-    UninstallAlert(const QString& title, const QString& message, QWidget* parent = nullptr);
+    UninstallAlert(const QString& title, const QString& message, QWidget* parent = nullptr,
+                   const QString& confirm = {});
 
     QAbstractButton* confirmButton() const { return confirm_; }
     QAbstractButton* cancelButton() const { return cancel_; }

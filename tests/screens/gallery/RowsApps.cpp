@@ -1,5 +1,6 @@
 // The Apps screen over three apps in a fake home: an AppImage with an icon
-// and leftovers, one whose name holds markup, and one that can't go.
+// and leftovers, one whose name holds markup, and one that can't go; then
+// with every kind of Linux app beside them.
 #include "AppsFixture.h"
 #include "FixtureModel.h"
 #include "Gallery.h"
@@ -32,11 +33,13 @@ struct Setup {
     AppsFixture* apps;
 };
 
-Setup setup(GalleryContext& context, bool withReport = true) {
+Setup setup(GalleryContext& context, bool withReport = true, bool withKinds = false) {
     auto* fixture = context.keep(std::make_unique<FixtureModel>());
     auto* apps = context.keep(std::make_unique<AppsFixture>(*fixture));
     fixture->started();
-    if (withReport)
+    if (withKinds)
+        apps->applyKinds();
+    else if (withReport)
         apps->apply();
     return {fixture, apps};
 }
@@ -53,6 +56,20 @@ AppsView* loadedView(AppModel& model, const QString& select = {}) {
         QCoreApplication::processEvents();
     }
     return view;
+}
+
+// The uninstall alert of the shown app, grabbed alone: a copy, without its
+// view, which goes.
+QWidget* alertOf(AppsView* shown) {
+    const std::unique_ptr<AppsView> view(shown);
+    view->inspector()->uninstallButton()->click();
+    UninstallAlert* alert = view->inspector()->alert();
+    if (!alert)
+        return nullptr;
+    auto* copy = new UninstallAlert(alert->text(), alert->informativeText(), nullptr,
+                                    alert->confirmButton()->text());
+    alert->reject();
+    return copy;
 }
 
 } // namespace
@@ -109,15 +126,44 @@ QList<GalleryRow> appsRows() {
          QStringLiteral("The uninstall alert for Editor and its three leftovers."), QSize(),
          [](GalleryContext& c) -> QWidget* {
              const Setup s = setup(c);
-             const std::unique_ptr<AppsView> view(loadedView(s.fixture->model()));
-             view->inspector()->uninstallButton()->click();
-             UninstallAlert* alert = view->inspector()->alert();
-             if (!alert)
-                 return nullptr;
-             // The alert is grabbed alone, without its view.
-             auto* copy = new UninstallAlert(alert->text(), alert->informativeText());
-             alert->reject();
-             return copy;
+             return alertOf(loadedView(s.fixture->model()));
+         }},
+        {QStringLiteral("apps-kinds-flatpak"),
+         QStringLiteral("Every kind listed; a Flatpak of the user's installation selected: "
+                        "Uninstall, its data in ~/.var/app."),
+         QSize(1280, 820),
+         [](GalleryContext& c) {
+             const Setup s = setup(c, true, true);
+             return loadedView(s.fixture->model(), s.apps->notes);
+         }},
+        {QStringLiteral("apps-kinds-system-flatpak"),
+         QStringLiteral("A Flatpak of the system's installation: the command to remove it."),
+         QSize(1280, 820),
+         [](GalleryContext& c) {
+             const Setup s = setup(c, true, true);
+             return loadedView(s.fixture->model(), s.apps->photos);
+         }},
+        {QStringLiteral("apps-kinds-snap"),
+         QStringLiteral("A snap: the command to remove it, its data in ~/snap."), QSize(1280, 820),
+         [](GalleryContext& c) {
+             const Setup s = setup(c, true, true);
+             return loadedView(s.fixture->model(), s.apps->chat);
+         }},
+        {QStringLiteral("apps-kinds-package"),
+         QStringLiteral("A distribution package: its version, size from the package database "
+                        "and the command to remove it."),
+         QSize(1280, 820),
+         [](GalleryContext& c) {
+             const Setup s = setup(c, true, true);
+             return loadedView(s.fixture->model(), s.apps->browser);
+         }},
+        {QStringLiteral("apps-flatpak-alert"),
+         QStringLiteral("The uninstall alert for a user Flatpak: flatpak removes it, its data "
+                        "goes to the Trash."),
+         QSize(),
+         [](GalleryContext& c) -> QWidget* {
+             const Setup s = setup(c, true, true);
+             return alertOf(loadedView(s.fixture->model(), s.apps->notes));
          }},
     };
 }

@@ -6,8 +6,21 @@
 
 namespace qm::test {
 
+namespace {
+
+QString quoted(const QString& text) {
+    QString json = text;
+    json.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'"', QStringLiteral("\\\""))
+        .replace(u'\n', QStringLiteral("\\n"));
+    return u'"' + json + u'"';
+}
+
+} // namespace
+
 AppsFixture::AppsFixture(FixtureModel& fixture)
-    : fixture_(fixture), running_(std::make_shared<FakeRunningApps>()) {
+    : fixture_(fixture), running_(std::make_shared<FakeRunningApps>()),
+      toolRuns_(std::make_shared<QList<ToolCommand>>()) {
     const QString h = fixture.home().home();
     editor = h + QStringLiteral("/Applications/Editor.AppImage");
     editorConfig = h + QStringLiteral("/.config/org.example.Editor");
@@ -17,6 +30,15 @@ AppsFixture::AppsFixture(FixtureModel& fixture)
     paint = h + QStringLiteral("/Applications/Paint.AppImage");
     paintName = QStringLiteral("Paint & <b>Draw</b>\nPro");
     viewer = QStringLiteral("/opt/tools/Viewer.AppImage");
+    notes = h + QStringLiteral("/.local/share/flatpak/app/org.example.Notes");
+    notesData = h + QStringLiteral("/.var/app/org.example.Notes");
+    photos = QStringLiteral("/var/lib/flatpak/app/org.example.Photos");
+    chat = QStringLiteral("/snap/chat");
+    chatData = h + QStringLiteral("/snap/chat");
+    browser = QStringLiteral("/usr/share/applications/firefox-esr.desktop");
+    FakeHome::writeFile(notes + QStringLiteral("/x86_64/stable/abc/files/bin/notes"), 64 * 1024);
+    FakeHome::writeFile(notesData + QStringLiteral("/data/notes.db"), 2 * 1024 * 1024);
+    FakeHome::writeFile(chatData + QStringLiteral("/common/history.db"), 512 * 1024);
 
     FakeHome::writeFile(editor, 256 * 1024);
     FakeHome::writeFile(editorConfig + QStringLiteral("/settings.ini"), 64 * 1024);
@@ -31,18 +53,15 @@ AppsFixture::AppsFixture(FixtureModel& fixture)
                                          " %U\nIcon=" + QFile::encodeName(editorIcon) + "\n");
 
     fixture.environment().runningApps = running_;
+    fixture.environment().executor.runTool = [runs = toolRuns_](const ToolCommand& command) {
+        runs->append(command);
+        return CleanupExecutor::ToolOutcome::ran();
+    };
     fixture.environment().applicationFolders = {h + QStringLiteral("/.local/share/applications")};
 }
 
-QByteArray AppsFixture::reportJson() const {
+QByteArray AppsFixture::reportJson(bool withKinds) const {
     const QString h = fixture_.home().home();
-    const auto quoted = [](const QString& text) {
-        QString json = text;
-        json.replace(u'\\', QStringLiteral("\\\\"))
-            .replace(u'"', QStringLiteral("\\\""))
-            .replace(u'\n', QStringLiteral("\\n"));
-        return u'"' + json + u'"';
-    };
     return QStringLiteral(R"({
   "host": {"home": %1},
   "scanner": {"started_at": "2025-03-01T09:00:00Z"},
@@ -51,11 +70,31 @@ QByteArray AppsFixture::reportJson() const {
      "bytes": 84000000, "last_used_days_ago": 3, "app_store": false},
     {"name": %3, "path": %4, "bundle_id": "org.example.Paint", "bytes": 40000000,
      "last_used_days_ago": 0, "app_store": true},
-    {"path": %5, "last_used_days_ago": 400}
+    {"path": %5, "last_used_days_ago": 400}%6
   ]
 })")
-        .arg(quoted(h), quoted(editor), quoted(paintName), quoted(paint), quoted(viewer))
+        .arg(quoted(h), quoted(editor), quoted(paintName), quoted(paint), quoted(viewer),
+             withKinds ? kinds() : QString())
         .toUtf8();
+}
+
+QString AppsFixture::kinds() const {
+    return QStringLiteral(R"(,
+    {"name": "Notes", "path": %1, "bundle_id": "org.example.Notes", "bytes": 310000000,
+     "last_used_days_ago": 12, "app_store": false, "kind": "flatpak", "installation": "user",
+     "package": "org.example.Notes"},
+    {"name": "Photos", "path": %2, "bundle_id": "org.example.Photos", "bytes": 150000000,
+     "kind": "flatpak", "installation": "system", "package": "org.example.Photos"},
+    {"name": "Chat", "path": %3, "bundle_id": "chat_chat", "version": "4.2", "bytes": 95000000,
+     "kind": "snap", "package": "chat"},
+    {"name": "Web Browser", "path": %4, "bundle_id": "firefox-esr", "version": "115.6.0esr-1",
+     "bytes": 256000000, "last_used_days_ago": 3, "kind": "package", "package": "firefox-esr",
+     "package_manager": "apt"})")
+        .arg(quoted(notes), quoted(photos), quoted(chat), quoted(browser));
+}
+
+void AppsFixture::applyKinds() {
+    fixture_.model().applyReport(ScanReport::decode(reportJson(true)));
 }
 
 void AppsFixture::apply() {

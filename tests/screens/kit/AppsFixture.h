@@ -18,14 +18,25 @@ namespace qm::test {
 //   today, from the store, without entry or leftovers;
 // - an app outside the Applications folders, without name, id or size, last
 //   opened 400 days ago: it can't be uninstalled.
-// Made before the model: it gives the model fake running apps.
+// With applyKinds(), four more, one of each kind a Linux package manager
+// installs:
+// - Notes: a Flatpak of the user's installation, its data in ~/.var/app;
+// - Photos: a Flatpak of the system's installation;
+// - Chat: a snap, its data in ~/snap;
+// - Web Browser: a Debian package.
+// Made before the model: it gives the model fake running apps, and a tool
+// runner that records the commands instead of running them.
 class AppsFixture {
 public:
     explicit AppsFixture(FixtureModel& fixture);
 
     // The report of the three apps, applied to the (started) model.
     void apply();
-    QByteArray reportJson() const;
+    QByteArray reportJson(bool withKinds = false) const;
+    // The report of all seven.
+    void applyKinds();
+    // The tool commands the model's cleanups ran, in order.
+    const QList<ToolCommand>& toolRuns() const { return *toolRuns_; }
 
     FakeRunningApps& running() { return *running_; }
     QString editor;
@@ -36,10 +47,19 @@ public:
     QString paint;
     QString paintName;
     QString viewer;
+    QString notes;
+    QString notesData;
+    QString photos;
+    QString chat;
+    QString chatData;
+    QString browser;
 
 private:
+    QString kinds() const;
+
     FixtureModel& fixture_;
     std::shared_ptr<FakeRunningApps> running_;
+    std::shared_ptr<QList<ToolCommand>> toolRuns_;
 };
 
 // Holds leftover lookups until opened; opens itself when it goes, so a held

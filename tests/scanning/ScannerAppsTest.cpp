@@ -1,0 +1,271 @@
+// The apps a Linux user installed, as the scanner script lists them from a
+// fake system root and home: AppImages, Flatpaks of both installations,
+// snaps and distribution packages, each with its desktop entry's name and
+// icon, a size only where one can be measured or read, and a last use only
+// where the desktop recorded one.
+
+#include "scanning/DiskWalker.h"
+#include "scanning/ScanReport.h"
+#include "scanning/WalkSpec.h"
+#include "support/Json.h"
+#include "testkit/FakeHome.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace qm {
+namespace {
+
+using test::FakeHome;
+
+std::string s(const QString& text) {
+    return text.toStdString();
+}
+
+std::int64_t realBytes(const QString& path) {
+    return (test::allocatedBytes(path) + 1023) / 1024 * 1024;
+}
+
+QByteArray entry(const QByteArray& name, const QByteArray& exec, const QByteArray& extra = {}) {
+    return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\n" + extra;
+}
+
+void link(const QString& target, const QString& path) {
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()),
+              0);
+}
+
+// A fake root and home with one app of each kind, and things that look like
+// apps but are not listed.
+class ScannerApps : public testing::Test {
+protected:
+    FakeHome fh{FakeHome::Layout::Linux};
+    QString h = fh.home();
+    QString r = fh.sysroot();
+    qint64 threeDaysAgo = QDateTime::currentSecsSinceEpoch() - 3 * 86400 - 60;
+
+    void SetUp() override {
+        // The system Flatpak of the fake root gets its menu entry and icon.
+        const QString system = r + "/var/lib/flatpak/exports/share";
+        FakeHome::writeText(system + "/applications/org.example.Viewer.desktop",
+                            entry("Viewer", "/usr/bin/flatpak run org.example.Viewer",
+                                  "Icon=org.example.Viewer\n"));
+        FakeHome::writeText(system + "/icons/hicolor/128x128/apps/org.example.Viewer.png", "png");
+        // A Flatpak of the user's own installation.
+        const QString user = h + "/.local/share/flatpak";
+        FakeHome::writeText(user + "/app/org.example.Notes/x86_64/stable/c0ffee/metadata",
+                            "[Application]\nname=org.example.Notes\n");
+        FakeHome::writeFile(user + "/app/org.example.Notes/x86_64/stable/c0ffee/files/bin/notes",
+                            90 * 1024);
+        link("c0ffee", user + "/app/org.example.Notes/x86_64/stable/active");
+        FakeHome::writeText(user + "/exports/share/applications/org.example.Notes.desktop",
+                            entry("Notes", "flatpak run org.example.Notes", "Icon=notes\n"));
+        FakeHome::writeFile(h + "/.var/app/org.example.Notes/data/notes.db", 20 * 1024);
+        // A Flatpak with no active deploy is not installed.
+        QDir().mkpath(user + "/app/org.example.Half/x86_64/stable");
+        FakeHome::writeText(user + "/exports/share/applications/org.example.Half.desktop",
+                            entry("Half", "flatpak run org.example.Half"));
+        // A snap with a menu entry; the fake root's "hello" has none, nor has
+        // the base snap.
+        FakeHome::writeText(r + "/snap/editor/7/meta/snap.yaml",
+                            "name: editor\nversion: '3.1'\nsummary: x\n");
+        link("7", r + "/snap/editor/current");
+        FakeHome::writeFile(r + "/var/lib/snapd/snaps/editor_6.snap", 70 * 1024);
+        FakeHome::writeFile(r + "/var/lib/snapd/snaps/editor_7.snap", 80 * 1024);
+        FakeHome::writeText(
+            r + "/var/lib/snapd/desktop/applications/editor_editor.desktop",
+            entry("Editor", "/snap/bin/editor", "Icon=/snap/editor/7/meta/gui/editor.png\n"));
+        QDir().mkpath(r + "/snap/core22/5");
+        link("5", r + "/snap/core22/current");
+        // Packages: one with a menu entry, one whose entry is hidden, one
+        // removed but for its settings; an entry no package owns.
+        const QString apps = r + "/usr/share/applications";
+        FakeHome::writeText(
+            apps + "/firefox-esr.desktop",
+            entry("Web Browser", "/usr/lib/firefox-esr/firefox-esr %u", "Icon=firefox-esr\n"));
+        FakeHome::writeText(apps + "/settings-panel.desktop",
+                            entry("Panel", "panel", "NoDisplay=true\n"));
+        FakeHome::writeText(apps + "/gone.desktop", entry("Gone", "gone"));
+        FakeHome::writeText(apps + "/by-hand.desktop", entry("By Hand", "/usr/local/bin/x"));
+        const QString info = r + "/var/lib/dpkg/info";
+        FakeHome::writeText(info + "/firefox-esr.list",
+                            "/.\n/usr/lib/firefox-esr/firefox-esr\n"
+                            "/usr/share/applications/firefox-esr.desktop\n");
+        FakeHome::writeText(info + "/panel:amd64.list",
+                            "/usr/share/applications/settings-panel.desktop\n");
+        FakeHome::writeText(info + "/gone.list", "/usr/share/applications/gone.desktop\n");
+        FakeHome::writeText(r + "/var/lib/dpkg/status",
+                            "Package: gone\nStatus: deinstall ok config-files\nVersion: 1\n"
+                            "Installed-Size: 5\n\n"
+                            "Package: firefox-esr\nStatus: install ok installed\n"
+                            "Installed-Size: 250123\nVersion: 115.6.0esr-1~deb12u1\n\n"
+                            "Package: panel\nStatus: install ok installed\nInstalled-Size: 9\n"
+                            "Version: 2\n");
+        FakeHome::writeText(r + "/usr/bin/apt", "#!/bin/sh\n");
+        QFile::setPermissions(r + "/usr/bin/apt", QFile::ReadOwner | QFile::ExeOwner);
+        // An AppImage outside ~/Applications, started by the user's entry;
+        // one outside the home is never the user's to list.
+        FakeHome::writeFile(h + "/bin/Paint.AppImage", 60 * 1024);
+        FakeHome::writeText(
+            h + "/.local/share/applications/paint.desktop",
+            entry("Paint", QFile::encodeName(h) + "/bin/Paint.AppImage", "Icon=paint\n"));
+        FakeHome::writeFile(r + "/opt/Other.AppImage", 10 * 1024);
+        FakeHome::writeText(h + "/.local/share/applications/other.desktop",
+                            entry("Other", QFile::encodeName(r) + "/opt/Other.AppImage"));
+        // What GNOME Shell recorded of the apps' use.
+        FakeHome::writeText(h + "/.local/share/gnome-shell/application_state",
+                            "<?xml version=\"1.0\"?>\n<application-state>\n  <context id=\"\">\n"
+                            "    <application id=\"firefox-esr.desktop\" score=\"5\" last-seen=\"" +
+                                QByteArray::number(threeDaysAgo) +
+                                "\"/>\n"
+                                "    <application id=\"org.example.Notes.desktop\" score=\"1\" "
+                                "last-seen=\"not a time\"/>\n"
+                                "  </context>\n</application-state>\n");
+    }
+
+    Json scan(bool walked, const QString& extraPath = {}) {
+        QStringList extra;
+        if (walked) {
+            const auto spec = test::runScanScript({"--walk-spec", "--home", h}, r);
+            const QString folder = fh.outFolder() + "/walk";
+            QDir(folder).removeRecursively();
+            DiskWalker(WalkSpec::parse(spec.output.toStdString())).run(folder, 4);
+            extra = {"--walked", folder};
+        }
+        const QString out = fh.outFolder() + "/report.json";
+        const auto run = test::runScanScript(QStringList{"--out", out, "--home", h} + extra, r,
+                                             false, extraPath);
+        EXPECT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
+        QFile file(out);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return parseJson(file.readAll());
+    }
+};
+
+TEST_F(ScannerApps, ListsEachKindWithWhatIsKnownOfIt) {
+    const std::int64_t none = -1;
+    const std::int64_t any = -2;
+    const struct Case {
+        const char* name;
+        QString path;
+        const char* kind;
+        const char* installation;
+        const char* package;
+        const char* manager;
+        const char* id;
+        const char* version;
+        QString icon;
+        std::int64_t bytes;   // -1: no size
+        std::int64_t daysAgo; // -1: no last use; -2: any
+    } cases[] = {
+        {"Tool", h + "/Applications/Tool-2.4.1-x86_64.AppImage", "appimage", "", "", "",
+         "appimagekit-tool", "2.4.1", "", realBytes(h + "/Applications/Tool-2.4.1-x86_64.AppImage"),
+         any},
+        {"Paint", h + "/bin/Paint.AppImage", "appimage", "", "", "", "paint", "", "paint",
+         realBytes(h + "/bin/Paint.AppImage"), 0},
+        {"Viewer", r + "/var/lib/flatpak/app/org.example.Viewer", "flatpak", "system",
+         "org.example.Viewer", "", "org.example.Viewer", "",
+         r + "/var/lib/flatpak/exports/share/icons/hicolor/128x128/apps/org.example.Viewer.png",
+         realBytes(r + "/var/lib/flatpak/app/org.example.Viewer"), none},
+        {"Notes", h + "/.local/share/flatpak/app/org.example.Notes", "flatpak", "user",
+         "org.example.Notes", "", "org.example.Notes", "", "notes",
+         realBytes(h + "/.local/share/flatpak/app/org.example.Notes"), none},
+        {"Editor", r + "/snap/editor", "snap", "", "editor", "", "editor_editor", "3.1",
+         "/snap/editor/7/meta/gui/editor.png", realBytes(r + "/var/lib/snapd/snaps/editor_7.snap"),
+         none},
+        {"Web Browser", r + "/usr/share/applications/firefox-esr.desktop", "package", "",
+         "firefox-esr", "apt", "firefox-esr", "115.6.0esr-1~deb12u1", "firefox-esr", 250123 * 1024,
+         3},
+    };
+    for (const bool walked : {false, true}) {
+        const Json apps = scan(walked).at("apps");
+        ASSERT_EQ(apps.size(), std::size(cases)) << apps.dump(1);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (walked ? " walked" : " measured here"));
+            const auto found = std::find_if(apps.begin(), apps.end(), [&](const Json& app) {
+                return app.at("path") == s(c.path);
+            });
+            ASSERT_NE(found, apps.end()) << apps.dump(1);
+            const Json& app = *found;
+            const auto text = [&](const char* key) { return app.value(key, std::string()); };
+            EXPECT_EQ(text("name"), c.name);
+            EXPECT_EQ(text("kind"), c.kind);
+            EXPECT_EQ(text("installation"), c.installation);
+            EXPECT_EQ(text("package"), c.package);
+            EXPECT_EQ(text("package_manager"), c.manager);
+            EXPECT_EQ(text("bundle_id"), c.id);
+            EXPECT_EQ(text("version"), c.version);
+            EXPECT_EQ(text("icon"), s(c.icon));
+            EXPECT_EQ(app.value("bytes", none), c.bytes);
+            if (c.daysAgo != any) {
+                EXPECT_EQ(app.value("last_used_days_ago", none), c.daysAgo);
+            }
+            EXPECT_EQ(app.contains("last_used"), c.daysAgo != none);
+        }
+    }
+}
+
+// The fields reach the program's report as they were written.
+TEST_F(ScannerApps, TheReportCarriesHowEachAppWasInstalled) {
+    const Json json = scan(false);
+    const ScanReport report = ScanReport::decode(QByteArray::fromStdString(json.dump()));
+    ASSERT_TRUE(report.apps);
+    const auto notes = std::find_if(report.apps->begin(), report.apps->end(), [](const auto& a) {
+        return a.name == QStringLiteral("Notes");
+    });
+    ASSERT_NE(notes, report.apps->end());
+    EXPECT_EQ(notes->kind, QStringLiteral("flatpak"));
+    EXPECT_EQ(notes->installation, QStringLiteral("user"));
+    EXPECT_EQ(notes->package, QStringLiteral("org.example.Notes"));
+    EXPECT_EQ(notes->icon, QStringLiteral("notes"));
+}
+
+// A package database that can't be read gives the packages' apps no place in
+// the list rather than a made-up size.
+TEST_F(ScannerApps, WithoutAReadablePackageDatabaseNoPackageIsListed) {
+    QFile::remove(r + "/var/lib/dpkg/status");
+    QDir().mkpath(r + "/var/lib/dpkg/status");
+    for (const Json& app : scan(false).at("apps"))
+        EXPECT_NE(app.value("kind", std::string()), "package") << app.dump();
+}
+
+// rpm's database is read through rpm (a fake one here, on the tool path): the
+// size in bytes as it gives it, the command of the system's package tool.
+TEST_F(ScannerApps, AnRpmSystemAsksRpm) {
+    QFile::remove(r + "/var/lib/dpkg/status");
+    QDir().mkpath(r + "/var/lib/rpm");
+    FakeHome::writeText(r + "/usr/bin/dnf", "#!/bin/sh\n");
+    QFile::setPermissions(r + "/usr/bin/dnf", QFile::ReadOwner | QFile::ExeOwner);
+    const QString tools = fh.root() + "/tools";
+    const QString calls = fh.root() + "/rpm-calls";
+    FakeHome::writeText(
+        tools + "/rpm",
+        "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + QFile::encodeName(calls) +
+            "'\nprintf '/usr/share/applications/firefox-esr.desktop\\tfirefox\\t"
+            "262144123\\t128.0-1.fc40\\n/usr/bin/firefox\\tfirefox\\t262144123\\t"
+            "128.0-1.fc40\\n/usr/share/applications/gone.desktop\\tgone\\tbig\\t1\\n'\n");
+    QFile::setPermissions(tools + "/rpm", QFile::ReadOwner | QFile::ExeOwner);
+
+    const Json apps = scan(false, tools).at("apps");
+    QFile file(calls);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(),
+              "--root " + QFile::encodeName(r) +
+                  " -qa --qf [%{FILENAMES}\\t%{NAME}\\t%{SIZE}\\t%{VERSION}-%{RELEASE}"
+                  "\\n]\n");
+    std::vector<Json> packages;
+    for (const Json& app : apps)
+        if (app.value("kind", std::string()) == "package")
+            packages.push_back(app);
+    ASSERT_EQ(packages.size(), 1u) << apps.dump(1);
+    EXPECT_EQ(packages[0].value("package", std::string()), "firefox");
+    EXPECT_EQ(packages[0].value("bytes", std::int64_t(-1)), 262144123);
+    EXPECT_EQ(packages[0].value("version", std::string()), "128.0-1.fc40");
+    EXPECT_EQ(packages[0].value("package_manager", std::string()), "dnf");
+}
+
+} // namespace
+} // namespace qm
