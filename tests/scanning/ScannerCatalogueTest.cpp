@@ -398,7 +398,6 @@ TEST(ScannerCatalogue, LibraryFolderKeepsDesktopFoldersMarked) {
     const Report r = scan(fh, false);
     const std::string home = s(fh.home());
     for (const auto& [list, path] : std::vector<std::pair<const char*, std::string>>{
-             {"application_support", home + "/.local/share/keyrings"},
              {"application_support", home + "/.config/dconf"},
              {"application_support", home + "/.local/share/Quillmoor"},
              {"caches", home + "/.cache/fontconfig"},
@@ -407,6 +406,9 @@ TEST(ScannerCatalogue, LibraryFolderKeepsDesktopFoldersMarked) {
         ASSERT_TRUE(e) << path;
         EXPECT_EQ(e->value("apple", false), true) << path;
     }
+    // A store of keys is not listed at all.
+    EXPECT_FALSE(findByPath(r.json.at("library").at("application_support"),
+                            home + "/.local/share/keyrings"));
 }
 
 // A desktop entry's texts can't move an AppImage's fields into other columns.
