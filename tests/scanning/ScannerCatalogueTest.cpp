@@ -219,9 +219,9 @@ TEST_P(ScannerCatalogue, NeverOffersDesktopFoldersOrSecrets) {
 
     std::set<std::string> desktop;
     if (layout == Layout::Linux) {
-        desktop = {home + "/.local/share/keyrings", home + "/.config/dconf",
-                   home + "/.local/share/Trash", home + "/.local/share/Quillmoor",
-                   home + "/.cache/fontconfig"};
+        // The keyring folder is a store of keys: never listed at all.
+        desktop = {home + "/.config/dconf", home + "/.local/share/Trash",
+                   home + "/.local/share/Quillmoor", home + "/.cache/fontconfig"};
     } else {
         desktop = {home + "/Library/Containers/com.apple.mail",
                    home + "/Library/Caches/com.apple.akd",
@@ -238,6 +238,7 @@ TEST_P(ScannerCatalogue, NeverOffersDesktopFoldersOrSecrets) {
                 EXPECT_EQ(e.value("apple", false), true) << path;
             }
             EXPECT_EQ(path.find("/.ssh"), std::string::npos);
+            EXPECT_EQ(path.find("/keyrings"), std::string::npos);
         }
     }
     EXPECT_EQ(seen, desktop) << "each desktop folder is listed, marked";
