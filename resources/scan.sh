@@ -1654,6 +1654,219 @@ app_caches() {
     progress 85 "Looking for project files"
 }
 
+# --- personal stores ---------------------------------------------------------------
+# Where apps keep the user's own data and logins (stores.tsv beside the
+# script, the table the program's path rule reads too). Nothing in a store,
+# above it or below it is listed as a Library folder, an App caches part, a
+# large file or a project artifact. A cache that holds a login is listed only
+# through the parts the table names. An app folder the table doesn't name,
+# holding a database with personal tables or a login file, is listed as
+# likely personal instead of as a Library folder (docs/linux.md has the rule).
+
+STORES_FILE=${CATALOGUE_FILE%/catalogue.tsv}/stores.tsv
+[ "$STORES_FILE" != "${CATALOGUE_FILE}/stores.tsv" ] || STORES_FILE=./stores.tsv
+
+# File names that make a folder likely personal: browsers' and Electron
+# apps' logins, cookies and form data, key and token files.
+LOGIN_NAMES=('Login Data' 'Login Data For Account' 'Cookies' 'Web Data' 'logins.json' 'key4.db'
+    'key3.db' 'cookies.sqlite' 'signons.sqlite' 'places.sqlite' 'formhistory.sqlite'
+    'credentials' 'credentials.json' 'credentials.toml' 'token' 'tokens.json' 'stored_tokens'
+    'auth.json' 'oauth_creds.json' '*.keystore' '*.jks' '*.p12' '*.pfx' '*.keys')
+# Tables of a database that hold what people wrote, said, saved or signed in with.
+PERSONAL_TABLES='messages?|conversations?|chats?|contacts?|cookies|logins?|credentials?|accounts?|passwords?|secrets?|tokens?|moz_places|moz_cookies|urls|visits|history|bookmarks?|notes?|events?|calendars?|emails?|mails?|threads?|attachments?|wallets?|transactions?|keys'
+
+# stores.pat: home-relative pattern, except, app; stores.names: file name
+# pattern as an awk regular expression, app, the pattern itself;
+# stores.parts: cache parts.
+read_stores() {
+    readable_file "$STORES_FILE" || fail "the table of personal stores $STORES_FILE is missing" 1
+    AWK_W=$W awk -F'\t' '
+        function rel(w) { return w ~ /^~\/./ ? substr(w, 3) : "" }
+        BEGIN { W = ENVIRON["AWK_W"]; printf "" > (W "/stores.pat"); printf "" > (W "/stores.names"); printf "" > (W "/stores.parts") }
+        /^#/ || NF != 4 || $3 == "" || $4 == "" { next }
+        $1 == "path" && rel($4) != "" { print rel($4) "\t\t" $3 > (W "/stores.pat") }
+        $1 == "cache_part" && rel($4) != "" { print rel($4) > (W "/stores.parts") }
+        $1 == "flatpak" && $4 !~ /\// { print ".var/app/" $4 "/*\tcache\t" $3 > (W "/stores.pat") }
+        $1 == "snap" && $4 !~ /\// { print "snap/" $4 "/*/*\t.cache\t" $3 > (W "/stores.pat") }
+        $1 == "file" && $4 !~ /\// {
+            r = $4; gsub(/[][\\.^$+?(){}|]/, "\\\\&", r); gsub(/\*/, ".*", r)
+            print "^" r "$\t" $3 "\t" $4 > (W "/stores.names")
+        }' "$STORES_FILE"
+}
+
+# The awk functions that judge a path against the table: verdict(p) is
+# "store" for a store, a path inside one or a store file, "holder" for a
+# folder that holds a store, else "".
+stores_awk='
+function load_stores(W,   line, f, n) {
+    while ((getline line < (W "/stores.pat")) > 0) {
+        split(line, f, "\t"); n++
+        NQ[n] = split(f[1], Q, "/"); for (i = 1; i <= NQ[n]; i++) PQ[n, i] = Q[i]
+        EX[n] = f[2]
+    }
+    NP = n; n = 0
+    while ((getline line < (W "/stores.names")) > 0) { split(line, f, "\t"); NAMES[++n] = f[1] }
+    NN = n
+}
+function verdict(p,   rel, c, nc, i, j, k, ok, held, name) {
+    name = p; sub(/.*\//, "", name)
+    for (j = 1; j <= NN; j++) if (name ~ NAMES[j]) return "store"
+    if (index(p, HOME "/") != 1) return ""
+    rel = substr(p, length(HOME) + 2)
+    nc = split(rel, c, "/")
+    held = ""
+    for (j = 1; j <= NP; j++) {
+        k = NQ[j]; ok = 1
+        for (i = 1; ok && i <= k && i <= nc; i++) ok = (PQ[j, i] == "*" || PQ[j, i] == c[i])
+        if (!ok) continue
+        if (nc >= k) { if (EX[j] == "" || c[k] != EX[j]) return "store" }
+        else if (nc >= 2) held = "holder"
+    }
+    return held
+}'
+
+# Leaves out of the rows file $1 the rows whose path (column $2) is a store,
+# lies in one or holds one. With $3, the dropped paths go to that file.
+drop_personal_rows() {
+    [ -s "$1" ] || return 0
+    AWK_W=$W AWK_HOME=$home AWK_DROPPED=${3-} awk -F'\t' -v col="$2" "$stores_awk"'
+        BEGIN { HOME = ENVIRON["AWK_HOME"]; dropped = ENVIRON["AWK_DROPPED"]; load_stores(ENVIRON["AWK_W"]) }
+        { v = verdict($col); if (v == "") { print; next } if (dropped != "") print v "\t" $col > dropped }
+    ' "$1" >"$1.kept" && mv -f -- "$1.kept" "$1"
+}
+
+# The folders listed so far, judged by what they hold (see the top of this
+# section). Runs once the Library folders and the app caches are listed.
+withhold_personal_stores() {
+    local p v name part d matched b n
+    local -a dirs=() names=() db=()
+    read_stores
+    drop_personal_rows "$W/appcache.rows" 1
+    drop_personal_rows "$W/lib.rows" 2 "$W/lib.dropped"
+    # A cache that holds a login: its re-creatable parts instead.
+    while IFS=$'\t' read -r v p; do
+        [ "$v" = holder ] && inside "$p" "$home/.cache" || continue
+        while IFS= read -r part; do
+            d=$home/$part
+            inside "$d" "$p" && [ "$d" != "$p" ] && [ -d "$d" ] && [ ! -L "$d" ] || continue
+            printf 'caches\t%s\t%s\tfalse\t\t\n' "$d" "${p##*/}" >>"$W/lib.rows"
+            want_size "$d"
+        done <"$W/stores.parts"
+    done < <(cat -- "$W/lib.dropped" 2>/dev/null)
+
+    # Large files: never a store, nor anything inside one.
+    drop_personal_rows "$W/large.tsv" 1
+    large_count=0 large_bytes=0
+    while IFS=$'\t' read -r _ b _; do
+        large_count=$((large_count + 1)) large_bytes=$((large_bytes + b))
+    done <"$W/large.tsv"
+
+    # What the remaining app folders and caches hold, a few levels down.
+    while IFS= read -r p; do
+        case $p in "$home"/.config/* | "$home"/.local/share/* | "$home"/.var/app/* | "$home"/.cache/*) dirs+=("$p") ;; esac
+    done < <(awk -F'\t' '$4 != "true" { print $2 }' "$W/lib.rows")
+    while IFS=$'\t' read -r p _; do dirs+=("$p"); done <"$W/appcache.rows"
+    : >"$W/personal.hits"
+    [ ${#dirs[@]} -gt 0 ] || return 0
+    names=(-name '*.db' -o -name '*.sqlite' -o -name '*.sqlite3' -o -name '*.db3')
+    for name in "${LOGIN_NAMES[@]}"; do names+=(-o -name "$name"); done
+    while IFS=$'\t' read -r _ _ name; do names+=(-o -name "$name"); done <"$W/stores.names"
+    find "${dirs[@]}" -maxdepth 4 -type f \( "${names[@]}" \) -print 2>/dev/null |
+        grep -av $'[\t\r]' >"$W/personal.files"
+    # Databases: the first 64 KB of each hold its table definitions.
+    mapfile -t db < <(grep -E '\.(db|sqlite|sqlite3|db3)$' "$W/personal.files")
+    if [ ${#db[@]} -gt 0 ]; then
+        head -c 65536 -- "${db[@]}" 2>/dev/null | tr -d '\000' | AWK_FIRST=${db[0]} awk -v one=$((${#db[@]} == 1)) -v tables="$PERSONAL_TABLES" '
+            BEGIN { file = one ? ENVIRON["AWK_FIRST"] : ""; re = "create table( if not exists)? [\"`[]?(main\\.)?(" tables ")[^a-z0-9_.]" }
+            !one && /^==> .* <==$/ { file = substr($0, 5, length($0) - 8); start = 1; next }
+            start { sqlite[file] = (index($0, "SQLite format 3") == 1); start = 0 }
+            one && NR == 1 { sqlite[file] = (index($0, "SQLite format 3") == 1) }
+            file != "" && sqlite[file] && !(file in seen) && tolower($0) ~ re { seen[file] = 1; print file }
+        ' >"$W/personal.dbs"
+    else
+        : >"$W/personal.dbs"
+    fi
+    # Each folder with what it holds: "store" (a store file: never listed),
+    # "login" (a login file) or "db" (a personal database).
+    {
+        awk '{ print "db\t" $0 }' "$W/personal.dbs"
+        AWK_W=$W AWK_HOME=$home awk "$stores_awk"'
+            BEGIN { HOME = ENVIRON["AWK_HOME"]; load_stores(ENVIRON["AWK_W"]) }
+            /\.(db|sqlite|sqlite3|db3)$/ && verdict($0) != "store" { next }
+            { print (verdict($0) == "store" ? "store" : "login") "\t" $0 }' "$W/personal.files"
+    } | sort -u >"$W/personal.hits"
+    # Most telling first: a store file, then a login, then a database.
+    printf '%s\n' "${dirs[@]}" | AWK_HITS=$W/personal.hits awk '
+        BEGIN { rank["store"] = 3; rank["login"] = 2; rank["db"] = 1 }
+        FILENAME == ENVIRON["AWK_HITS"] { hit[++n] = $0; next }
+        { d[$0] = 1 }
+        END {
+            for (i = 1; i <= n; i++) {
+                t = hit[i]; sub(/\t.*/, "", t); p = substr(hit[i], length(t) + 2)
+                while (p ~ /\// && !(p in d)) sub(/\/[^\/]*$/, "", p)
+                if ((p in d) && rank[t] > rank[best[p]]) best[p] = t
+            }
+            for (p in best) print best[p] "\t" p
+        }' "$W/personal.hits" - >"$W/personal.verdicts"
+
+    # Withheld: folders holding a store file, caches holding a login. App
+    # folders holding a login or a personal database: likely personal,
+    # offered only when picked.
+    AWK_V=$W/personal.verdicts AWK_LIKELY=$W/likely.rows awk -F'\t' '
+        FILENAME == ENVIRON["AWK_V"] { v[$2] = $1; next }
+        !($2 in v) || ($1 == "caches" && v[$2] == "db") { print; next }
+        $1 == "application_support" && v[$2] != "store" { print $2 "\t" $3 "\t" $5 > ENVIRON["AWK_LIKELY"] }
+    ' "$W/personal.verdicts" "$W/lib.rows" >"$W/lib.rows.kept"
+    : >>"$W/likely.rows"
+    mv -f -- "$W/lib.rows.kept" "$W/lib.rows"
+    awk -F'\t' 'FILENAME == ARGV[1] { if ($1 != "db") gone[$2] = 1; next } !($1 in gone)' \
+        "$W/personal.verdicts" "$W/appcache.rows" >"$W/appcache.rows.kept"
+    mv -f -- "$W/appcache.rows.kept" "$W/appcache.rows"
+    # One id each: entries sharing an id are told apart by a path suffix,
+    # and "notes data: .config" says less than "notes data".
+    n=0
+    while IFS=$'\t' read -r p name matched; do
+        n=$((n + 1))
+        add_known "personal.likely_$n" apps "${matched:-$name}" app_data high review "" "$p" \
+            "Holds a database or a sign-in of its app, so it likely keeps your own messages, notes or logins. Open the app to remove what you don't need, or look inside first."
+    done <"$W/likely.rows"
+
+}
+
+# Project artifacts inside a store or above one are not the project's to rebuild.
+withhold_personal_artifacts() {
+    local kb
+    drop_personal_rows "$W/artifacts.rows" 2
+    artifact_count=0 artifact_bytes=0
+    while IFS=$'\t' read -r _ _ kb _; do
+        artifact_count=$((artifact_count + 1)) artifact_bytes=$((artifact_bytes + kb))
+    done <"$W/artifacts.rows"
+}
+
+# Proof that a folder named like a tool's output is that tool's: a complete
+# Python environment (its pyvenv.cfg and its interpreter) in a project, a
+# build folder that CMake, Meson, Gradle or a Python build made.
+is_python_env() { # folder
+    local f
+    [ -f "$1/pyvenv.cfg" ] && { [ -e "$1/bin/python" ] || [ -L "$1/bin/python" ]; } || return 1
+    for f in pyproject.toml setup.py setup.cfg requirements.txt Pipfile poetry.lock uv.lock \
+        tox.ini manage.py .python-version; do
+        [ -f "${1%/*}/$f" ] && return 0
+    done
+    return 1
+}
+is_tool_build() { # folder
+    local proj=${1%/*} f
+    [ -f "$1/CMakeCache.txt" ] || [ -d "$1/meson-private" ] && return 0
+    for f in build.gradle build.gradle.kts settings.gradle settings.gradle.kts; do
+        [ -f "$proj/$f" ] && return 0
+    done
+    if [ -f "$proj/setup.py" ] || [ -f "$proj/pyproject.toml" ]; then
+        for f in "$1"/lib "$1"/lib.* "$1"/bdist.*; do [ -d "$f" ] && return 0; done
+    fi
+    return 1
+}
+
 # --- tools that answer for themselves ----------------------------------------------------
 # Asked only when their own service already runs, never started here, and
 # given 5 seconds.
@@ -1835,18 +2048,14 @@ find_artifacts() {
         type=""
         case $name in
         node_modules) [ -f "$proj/package.json" ] && type=node_modules ;;
-        .venv | venv | env) [ -f "$p/pyvenv.cfg" ] && type=python_venv ;;
+        .venv | venv | env) is_python_env "$p" && type=python_venv ;;
         target) [ -f "$proj/Cargo.toml" ] && type=rust_target ;;
         .gradle)
             for f in build.gradle build.gradle.kts settings.gradle settings.gradle.kts; do
                 [ -f "$proj/$f" ] && type=gradle_project_cache && break
             done
             ;;
-        build)
-            for f in build.gradle build.gradle.kts CMakeLists.txt package.json meson.build pyproject.toml setup.py Makefile; do
-                [ -f "$proj/$f" ] && type=build_output && break
-            done
-            ;;
+        build) is_tool_build "$p" && type=build_output ;;
         esac
         [ -n "$type" ] || continue
         art_paths+=("$p") art_types+=("$type") art_kb+=("$kb")
@@ -2146,10 +2355,12 @@ report_run() {
     find_apps
     library_folders
     app_caches
+    withhold_personal_stores
     ask_tools
     lookup_sizes
     list_areas
     find_artifacts
+    withhold_personal_artifacts
     list_known
     read_host
     finish_report

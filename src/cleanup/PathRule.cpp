@@ -1,5 +1,7 @@
 #include "cleanup/PathRule.h"
 
+#include "platform/PersonalStores.h"
+
 #include <QList>
 #include <algorithm>
 
@@ -33,6 +35,39 @@ bool beginsWith(const QList<QStringView>& components, QStringView prefix) {
 bool equals(const QList<QStringView>& components, QStringView relative) {
     return beginsWith(components, relative) &&
            components.size() == relative.split(u'/', Qt::SkipEmptyParts).size();
+}
+
+const QString kAppManaged =
+    QStringLiteral("Mail, Messages, keychains and synced folders are managed by their apps. "
+                   "Deleting files here can lose data or delete it in the cloud.");
+const QString kCanLoseData =
+    QStringLiteral(" Deleting files here can lose data or delete it in the cloud.");
+
+Refusal inTheApp(const QString& message) {
+    return {QStringLiteral("In the app"), message};
+}
+
+// A store of the table, or a file whose name makes it one: named after its app.
+std::optional<Refusal> personalStore(const PersonalStores& stores, const QList<QStringView>& parts,
+                                     const QList<QStringView>& inHome) {
+    const QString* app = stores.storeOwner(inHome);
+    if (!app)
+        app = stores.fileOwner(parts.last());
+    if (!app)
+        return std::nullopt;
+    return inTheApp(QStringLiteral("This is managed by %1.").arg(*app) + kCanLoseData);
+}
+
+// A folder of the home below its first level that holds stores.
+std::optional<Refusal> holdsPersonalStores(const PersonalStores& stores,
+                                           const QList<QStringView>& inHome) {
+    const QStringList apps = stores.appsBelow(inHome);
+    if (apps.isEmpty())
+        return std::nullopt;
+    if (apps.size() > 1)
+        return inTheApp(kAppManaged);
+    return inTheApp(QStringLiteral("This holds data that %1 manages.").arg(apps.front()) +
+                    kCanLoseData);
 }
 
 } // namespace
@@ -91,17 +126,16 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
 
     const QList<QStringView> inHome = homeDepth > 0 ? parts.mid(homeDepth) : QList<QStringView>();
 
-    const Refusal inTheApp{
-        QStringLiteral("In the app"),
-        QStringLiteral("Mail, Messages, keychains and synced folders are managed by their apps. "
-                       "Deleting files here can lose data or delete it in the cloud.")};
     if (inHome.size() > 1 && inHome[0] == platform.libraryTop &&
         platform.libraryAppManaged.contains(inHome[1]))
-        return inTheApp;
+        return inTheApp(kAppManaged);
     for (const QString& managed : platform.homeAppManaged) {
         if (beginsWith(inHome, managed))
-            return inTheApp;
+            return inTheApp(kAppManaged);
     }
+    if (platform.personalStores)
+        if (auto refusal = personalStore(*platform.personalStores, parts, inHome))
+            return refusal;
 
     if (parts.last() == platform.dockerDiskImage || path.contains(platform.dockerVmFolder))
         return Refusal{QStringLiteral("Use Docker"),
@@ -129,6 +163,8 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
         if (equals(inHome, broad))
             return tooBroad(mainOfHome);
     }
+    if (platform.personalStores)
+        return holdsPersonalStores(*platform.personalStores, inHome);
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/Platform.h"
 
+#include "platform/PersonalStores.h"
+
 namespace qm {
 
 namespace {
@@ -107,6 +109,7 @@ Platform makeLinux() {
     p.homeAppManaged +=
         {".ssh", ".gnupg", ".password-store", ".local/share/keyrings", ".mozilla", ".thunderbird"};
     p.homeBroadFolders += QStringLiteral(".local/share");
+    p.personalStores = &PersonalStores::builtIn();
     p.cachePlaces += {".cache/*", ".var/app/*/cache"};
 
     p.appDataPrefixes = {"."};

@@ -6,6 +6,8 @@
 
 namespace qm {
 
+struct PersonalStores;
+
 // The facts about the operating system that the pure logic depends on.
 // forMacOS() holds the values of the system the program was designed for;
 // forLinux() holds the ones that serve the same purpose on Linux. Logic takes
@@ -48,9 +50,13 @@ struct Platform {
     QStringList libraryAppManaged;    // under a home's Library: managed by apps
     QStringList homeAppManaged;       // relative paths under a home managed by apps
     QStringList homeBroadFolders;     // relative paths under a home judged like its first level
-    QString photosLibrarySuffix;      // a component ending so is a photo library
-    QString dockerDiskImage;          // the name of Docker's disk image
-    QString dockerVmFolder;           // a path holding this text is inside Docker's VM folder
+    // Where apps keep the user's own data and logins under a home: refused
+    // with the owning app's name, and so is a folder that holds one. None
+    // for macOS, whose app-managed folders are the lists above.
+    const PersonalStores* personalStores = nullptr;
+    QString photosLibrarySuffix; // a component ending so is a photo library
+    QString dockerDiskImage;     // the name of Docker's disk image
+    QString dockerVmFolder;      // a path holding this text is inside Docker's VM folder
 
     // Home-relative prefixes (after home + "/") whose top folders count as App data.
     QStringList appDataPrefixes;

@@ -28,6 +28,20 @@ const char* const kMainOfLibrary =
 const char* const kWholeHome = "This is a whole home folder. Pick things inside it instead.";
 const char* const kShared =
     "This is the folder every account on this Mac shares. Pick things inside it instead.";
+const char* const kSignal = "This is managed by Signal. Deleting files here can lose data or "
+                            "delete it in the cloud.";
+const char* const kChrome = "This is managed by Google Chrome. Deleting files here can lose data "
+                            "or delete it in the cloud.";
+const char* const kKeePass =
+    "This is managed by KeePass. Deleting files here can lose data or delete it in the cloud.";
+const char* const kHuggingFace = "This is managed by Hugging Face. Deleting files here can lose "
+                                 "data or delete it in the cloud.";
+const char* const kHoldsSignal = "This holds data that Signal manages. Deleting files here can "
+                                 "lose data or delete it in the cloud.";
+const char* const kHoldsSteam = "This holds data that Steam manages. Deleting files here can "
+                                "lose data or delete it in the cloud.";
+const char* const kHoldsHuggingFace = "This holds data that Hugging Face manages. Deleting files "
+                                      "here can lose data or delete it in the cloud.";
 const char* const kLinuxShared =
     "This is the folder every account on this computer shares. Pick things inside it instead.";
 
@@ -49,10 +63,11 @@ std::string describe(const std::optional<Refusal>& refusal) {
     return refusal->title.toStdString() + " / " + refusal->message.toStdString();
 }
 
+// A case without a message checks the title only.
 std::string describe(const RuleCase& rule) {
     if (!rule.title)
         return "allowed";
-    return std::string(rule.title) + " / " + rule.message;
+    return std::string(rule.title) + " / " + (rule.message ? rule.message : "");
 }
 
 const RuleCase kRules[] = {
@@ -165,14 +180,51 @@ const RuleCase kRules[] = {
     RuleCase{kLinux, "MacSharedHome", "/Users/Shared", "Too broad", kLinuxShared},
     RuleCase{kLinux, "MacPhotos", "/home/a/Pictures/P.photoslibrary", "In Photos", kPhotos},
     RuleCase{kLinux, "DockerImage", "/home/a/Docker.raw", "Use Docker", kDocker},
+    // Personal stores: the store, what lies in it and what holds it, named
+    // after the app; the caches beside them stay allowed.
+    RuleCase{kLinux, "SignalStore", "/home/a/.config/Signal", "In the app", kSignal},
+    RuleCase{kLinux, "InsideSignal", "/root/.config/Signal/sql/db.sqlite", "In the app", kSignal},
+    RuleCase{kLinux, "ChromeProfile", "/home/a/.config/google-chrome/Default/Login Data",
+             "In the app", kChrome},
+    RuleCase{kLinux, "ChromeCache", "/home/a/.cache/google-chrome", nullptr, nullptr},
+    RuleCase{kLinux, "LikeChromeButNot", "/home/a/.config/google-chromes", nullptr, nullptr},
+    RuleCase{kLinux, "FlatpakStore", "/home/a/.var/app/org.signal.Signal/config", "In the app",
+             kSignal},
+    RuleCase{kLinux, "FlatpakApp", "/home/a/.var/app/org.signal.Signal", "In the app",
+             kHoldsSignal},
+    RuleCase{kLinux, "FlatpakCache", "/home/a/.var/app/org.signal.Signal/cache", nullptr, nullptr},
+    RuleCase{kLinux, "FlatpakApps", "/home/a/.var/app", "In the app", kInTheApp},
+    RuleCase{kLinux, "SnapRevision", "/home/a/snap/signal-desktop/current", "In the app",
+             kHoldsSignal},
+    RuleCase{kLinux, "SnapStore", "/home/a/snap/signal-desktop/812/.config/Signal", "In the app",
+             kSignal},
+    RuleCase{kLinux, "SnapCache", "/home/a/snap/signal-desktop/812/.cache/x", nullptr, nullptr},
+    RuleCase{kLinux, "GameSaves", "/home/a/.local/share/Steam/userdata/1", "In the app", nullptr},
+    RuleCase{kLinux, "HoldsGameSaves", "/home/a/.local/share/Steam", "In the app", kHoldsSteam},
+    RuleCase{kLinux, "InstalledGame", "/home/a/.local/share/Steam/steamapps/common/G", nullptr,
+             nullptr},
+    RuleCase{kLinux, "LoginInACache", "/home/a/.cache/huggingface/token", "In the app",
+             kHuggingFace},
+    RuleCase{kLinux, "CacheHoldingALogin", "/home/a/.cache/huggingface", "In the app",
+             kHoldsHuggingFace},
+    RuleCase{kLinux, "ModelsBesideALogin", "/home/a/.cache/huggingface/hub", nullptr, nullptr},
+    RuleCase{kLinux, "PasswordDatabase", "/home/a/Dropbox/keys/vault.kdbx", "In the app", kKeePass},
+    RuleCase{kLinux, "PasswordDatabaseOnADisk", "/mnt/usb/old.kdbx", "In the app", kKeePass},
+    RuleCase{kLinux, "CredentialsFile", "/home/a/.netrc", "In the app", nullptr},
+    RuleCase{kLinux, "ToolCacheBesideCredentials", "/home/a/.cargo/registry", nullptr, nullptr},
+    RuleCase{kLinux, "VirtualMachines", "/home/a/.local/share/libvirt/images/w.qcow2", "In the app",
+             nullptr},
+    RuleCase{kMac, "NoTableForMacOS", "/Users/a/.config/Signal", nullptr, nullptr},
 };
 
 class PathRule : public testing::TestWithParam<RuleCase> {};
 
 TEST_P(PathRule, JudgesThePath) {
     const RuleCase& rule = GetParam();
-    EXPECT_EQ(describe(refusalReason(QString::fromUtf8(rule.path), *rule.platform)), describe(rule))
-        << rule.path;
+    std::optional<Refusal> refusal = refusalReason(QString::fromUtf8(rule.path), *rule.platform);
+    if (refusal && !rule.message)
+        refusal->message.clear();
+    EXPECT_EQ(describe(refusal), describe(rule)) << rule.path;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PathRule, testing::ValuesIn(kRules), [](const auto& info) {

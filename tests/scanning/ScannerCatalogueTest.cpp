@@ -219,9 +219,9 @@ TEST_P(ScannerCatalogue, NeverOffersDesktopFoldersOrSecrets) {
 
     std::set<std::string> desktop;
     if (layout == Layout::Linux) {
-        desktop = {home + "/.local/share/keyrings", home + "/.config/dconf",
-                   home + "/.local/share/Trash", home + "/.local/share/Quillmoor",
-                   home + "/.cache/fontconfig"};
+        // The keyring folder is a store of keys: never listed at all.
+        desktop = {home + "/.config/dconf", home + "/.local/share/Trash",
+                   home + "/.local/share/Quillmoor", home + "/.cache/fontconfig"};
     } else {
         desktop = {home + "/Library/Containers/com.apple.mail",
                    home + "/Library/Caches/com.apple.akd",
@@ -238,6 +238,7 @@ TEST_P(ScannerCatalogue, NeverOffersDesktopFoldersOrSecrets) {
                 EXPECT_EQ(e.value("apple", false), true) << path;
             }
             EXPECT_EQ(path.find("/.ssh"), std::string::npos);
+            EXPECT_EQ(path.find("/keyrings"), std::string::npos);
         }
     }
     EXPECT_EQ(seen, desktop) << "each desktop folder is listed, marked";
@@ -398,7 +399,6 @@ TEST(ScannerCatalogue, LibraryFolderKeepsDesktopFoldersMarked) {
     const Report r = scan(fh, false);
     const std::string home = s(fh.home());
     for (const auto& [list, path] : std::vector<std::pair<const char*, std::string>>{
-             {"application_support", home + "/.local/share/keyrings"},
              {"application_support", home + "/.config/dconf"},
              {"application_support", home + "/.local/share/Quillmoor"},
              {"caches", home + "/.cache/fontconfig"},
@@ -407,6 +407,9 @@ TEST(ScannerCatalogue, LibraryFolderKeepsDesktopFoldersMarked) {
         ASSERT_TRUE(e) << path;
         EXPECT_EQ(e->value("apple", false), true) << path;
     }
+    // A store of keys is not listed at all.
+    EXPECT_FALSE(findByPath(r.json.at("library").at("application_support"),
+                            home + "/.local/share/keyrings"));
 }
 
 // A desktop entry's texts can't move an AppImage's fields into other columns.

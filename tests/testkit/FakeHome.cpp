@@ -143,6 +143,8 @@ void FakeHome::makeShared() {
     writeFile(h + "/Projects/web/node_modules/left-pad/node_modules/inner/i.js", 8 * KiB);
     writeText(h + "/Projects/py/main.py", "print(1)\n");
     writeText(h + "/Projects/py/.venv/pyvenv.cfg", "home = /usr/bin\n");
+    writeText(h + "/Projects/py/.venv/bin/python", "");
+    writeText(h + "/Projects/py/pyproject.toml", "[project]\n");
     writeFile(h + "/Projects/py/.venv/lib/python3.11/site-packages/x.py", 96 * KiB);
     writeText(h + "/Projects/rs/Cargo.toml", "[package]\n");
     writeFile(h + "/Projects/rs/target/debug/rs", 256 * KiB);
@@ -152,6 +154,7 @@ void FakeHome::makeShared() {
     for (const char* p : {"/Projects/web", "/Projects/py", "/Projects/rs", "/Projects/app"}) {
         age(h + p + "/package.json", 40);
         age(h + p + "/main.py", 40);
+        age(h + p + "/pyproject.toml", 40);
         age(h + p + "/Cargo.toml", 40);
         age(h + p + "/build.gradle", 40);
         age(h + p, 40);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <vector>
+
+namespace qm {
+
+// Where apps keep the user's own data and logins on Linux: browser profiles,
+// chats, mail, passwords and keys, wallets, credentials, notes, virtual
+// machines, game saves. One table (resources/stores.tsv) read by the scanner
+// script and, built into the program, by the path rule, so the two never
+// disagree. Nothing in a store, above it or below it is offered for cleaning.
+struct PersonalStores {
+    // A store: a path relative to the home, component by component ("*"
+    // stands for any one name). A path whose component at the pattern's last
+    // place equals `except` is not part of it (the app's cache beside it).
+    struct Place {
+        QStringList components;
+        QString except;
+        QString app;
+        QString category;
+    };
+    // A file name that makes a file a store wherever it lies ("*" stands for
+    // any text), and every folder that holds one a folder not to offer.
+    struct FileName {
+        QString pattern;
+        QString app;
+        QString category;
+    };
+
+    std::vector<Place> places;
+    std::vector<FileName> fileNames;
+    // Re-creatable parts of caches that hold a login (the scanner offers
+    // these instead of the whole cache); home-relative components.
+    std::vector<Place> cacheParts;
+
+    // The table from its text: records as the file describes them. Lines of
+    // an unknown kind or with missing fields are skipped.
+    static PersonalStores parse(QStringView text);
+    // The table the program was built with.
+    static const PersonalStores& builtIn();
+
+    // The app whose store `inHome` (the components of a path after its home
+    // folder) is or lies in; null when it is in none.
+    const QString* storeOwner(const QList<QStringView>& inHome) const;
+    // The apps whose stores lie below `inHome` (each once, in table order).
+    QStringList appsBelow(const QList<QStringView>& inHome) const;
+    // The app whose store file name `name` matches; null when none does.
+    const QString* fileOwner(QStringView name) const;
+};
+
+} // namespace qm

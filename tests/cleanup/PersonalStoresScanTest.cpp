@@ -1,0 +1,322 @@
+// A home full of the places where apps keep people's own data and logins,
+// scanned by the real scanner script and planned under the Linux profile:
+// nothing offered touches a store, what holds it or what lies in it, while
+// the caches beside the stores and real project output are still offered.
+
+#include "cleanup/CleanupPlanner.h"
+#include "cleanup/PathRule.h"
+#include "testkit/FakeHome.h"
+
+#include <QFile>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace qm;
+using test::FakeHome;
+
+namespace {
+
+constexpr std::int64_t MB = 1'000'000;
+constexpr std::int64_t KiB = 1024;
+
+struct StoreFile {
+    const char* path; // home-relative
+    std::int64_t bytes;
+};
+
+// Stores (home-relative), each with the files its app really writes there.
+struct Store {
+    const char* path;
+    std::vector<StoreFile> files;
+};
+
+const std::vector<Store>& stores() {
+    static const std::vector<Store> all = {
+        // Web browsers.
+        {".config/google-chrome",
+         {{"Default/Login Data", 40 * KiB},
+          {"Default/Cookies", 20 * KiB},
+          {"Default/History", 12 * MB},
+          {"Local State", 4 * KiB}}},
+        {".config/chromium", {{"Default/Login Data", 40 * KiB}, {"Default/Bookmarks", 4 * KiB}}},
+        {".config/BraveSoftware", {{"Brave-Browser/Default/Cookies", 20 * KiB}}},
+        {".config/microsoft-edge", {{"Default/Web Data", 20 * KiB}}},
+        {".config/vivaldi", {{"Default/Login Data", 20 * KiB}}},
+        {".mozilla",
+         {{"firefox/abc.default-release/logins.json", 4 * KiB},
+          {"firefox/abc.default-release/key4.db", 4 * KiB},
+          {"firefox/abc.default-release/places.sqlite", 11 * MB}}},
+        {".var/app/org.mozilla.firefox/.mozilla", {{"firefox/x.default/places.sqlite", 4 * KiB}}},
+        {"snap/firefox/common/.mozilla", {{"firefox/y.default/cookies.sqlite", 4 * KiB}}},
+        {".local/share/epiphany", {{"cookies.sqlite", 4 * KiB}, {"ephy-history.db", 4 * KiB}}},
+        {".librewolf", {{"z.default/logins.json", 4 * KiB}}},
+        // Messengers.
+        {".config/Signal", {{"sql/db.sqlite", 12 * MB}, {"config.json", 1 * KiB}}},
+        {".var/app/org.signal.Signal/config", {{"Signal/sql/db.sqlite", 3 * MB}}},
+        {"snap/signal-desktop/812/.config", {{"Signal/sql/db.sqlite", 1 * MB}}},
+        {".local/share/TelegramDesktop",
+         {{"tdata/key_datas", 1 * KiB}, {"tdata/D877/maps", 1 * KiB}}},
+        {".var/app/org.telegram.desktop/data",
+         {{"TelegramDesktop/tdata/key_datas", 1 * KiB}, {"TelegramDesktop/tdata/media", 11 * MB}}},
+        {".config/Element", {{"IndexedDB/vector-app.indexeddb.leveldb/000003.log", 64 * KiB}}},
+        {".config/discord", {{"Local Storage/leveldb/000005.ldb", 64 * KiB}}},
+        {".config/Slack", {{"Cookies", 20 * KiB}, {"storage/root-state.json", 4 * KiB}}},
+        {".purple", {{"accounts.xml", 2 * KiB}, {"logs/jabber/a/b.html", 2 * KiB}}},
+        // Mail, calendars and contacts.
+        {".thunderbird", {{"x.default/Mail/Local Folders/Inbox", 12 * MB}}},
+        {".local/share/evolution",
+         {{"mail/local/cur/1:2,S", 4 * KiB}, {"addressbook/system/contacts.db", 8 * KiB}}},
+        {".local/share/geary", {{"account_1/geary.db", 8 * KiB}}},
+        {".local/share/akonadi", {{"db_data/akonadi/parttable.ibd", 8 * KiB}}},
+        // Passwords and keys.
+        {".local/share/password-store", {{"email/work.gpg", 1 * KiB}, {".gpg-id", 1 * KiB}}},
+        {".password-store", {{"bank.gpg", 1 * KiB}}},
+        {".local/share/keyrings", {{"login.keyring", 4 * KiB}}},
+        {".local/share/kwalletd", {{"kdewallet.kwl", 4 * KiB}}},
+        {".config/keepassxc", {{"keepassxc.ini", 1 * KiB}}},
+        {"Documents/secrets/passwords.kdbx", {{"", 12 * KiB}}},
+        {".config/Bitwarden", {{"data.json", 8 * KiB}}},
+        {".pki", {{"nssdb/cert9.db", 8 * KiB}, {"nssdb/key4.db", 8 * KiB}}},
+        // Wallets.
+        {".electrum", {{"wallets/default_wallet", 4 * KiB}}},
+        {".bitcoin", {{"wallets/wallet.dat", 8 * KiB}, {"blocks/blk00000.dat", 110 * MB}}},
+        {"Monero", {{"wallets/main/main.keys", 2 * KiB}}},
+        {".config/Exodus", {{"exodus.wallet/seed.seco", 2 * KiB}}},
+        // Credentials.
+        {".netrc", {{"", 1 * KiB}}},
+        {".git-credentials", {{"", 1 * KiB}}},
+        {".docker/config.json", {{"", 1 * KiB}}},
+        {".kube/config", {{"", 2 * KiB}}},
+        {".config/gh", {{"hosts.yml", 1 * KiB}}},
+        {".config/gcloud",
+         {{"credentials.db", 8 * KiB}, {"application_default_credentials.json", 1}}},
+        {".aws", {{"credentials", 1 * KiB}, {"config", 1 * KiB}}},
+        {".azure", {{"msal_token_cache.json", 4 * KiB}}},
+        {".npmrc", {{"", 1 * KiB}}},
+        {".pypirc", {{"", 1 * KiB}}},
+        {".cargo/credentials.toml", {{"", 1 * KiB}}},
+        {".cache/huggingface/token", {{"", 1}}},
+        {".cache/huggingface/stored_tokens", {{"", 1}}},
+        // Notes and references.
+        {".config/obsidian", {{"obsidian.json", 1 * KiB}}},
+        {".config/joplin-desktop", {{"database.sqlite", 11 * MB}}},
+        {"Zotero", {{"zotero.sqlite", 8 * KiB}, {"storage/ABCD1234/paper.pdf", 11 * MB}}},
+        // Virtual machines and containers.
+        {".local/share/containers", {{"storage/overlay/abc/diff/usr/lib/libbig.so", 12 * MB}}},
+        {".local/share/libvirt", {{"images/win.qcow2", 12 * MB}}},
+        {"VirtualBox VMs", {{"Win/Win.vdi", 12 * MB}, {"Win/Win.vbox", 4 * KiB}}},
+        {".local/share/gnome-boxes", {{"images/fedora", 12 * MB}}},
+        // Game saves.
+        {".local/share/Steam/userdata", {{"123/760/remote/save.dat", 4 * KiB}}},
+        {".config/unity3d", {{"Studio/Game/save.dat", 4 * KiB}}},
+        {".minecraft", {{"saves/World/level.dat", 4 * KiB}}},
+    };
+    return all;
+}
+
+// Whether `a` is `b` or lies inside it.
+bool within(const QString& a, const QString& b) {
+    return a == b || a.startsWith(b + u'/');
+}
+
+void writeDesktopEntry(const FakeHome& fh, const char* id, const char* name, const char* exec) {
+    FakeHome::writeText(fh.sysroot() + "/usr/share/applications/" + id + ".desktop",
+                        QByteArray("[Desktop Entry]\nType=Application\nName=") + name +
+                            "\nExec=" + exec + "\n");
+}
+
+// A SQLite file as far as its first page goes: the header and one table's definition.
+void writeDatabase(const QString& path, const char* table) {
+    QByteArray page("SQLite format 3");
+    page.append('\0');
+    page.append(QByteArray(84, '\0'));
+    page += QByteArray("CREATE TABLE ") + table + " (id INTEGER PRIMARY KEY, body TEXT)";
+    page.append(QByteArray(4000, '\0'));
+    FakeHome::writeText(path, page);
+}
+
+class PersonalStoresScan : public testing::Test {
+protected:
+    void SetUp() override {
+        const QString h = fh_.home();
+        for (const Store& store : stores())
+            for (const StoreFile& file : store.files) {
+                const QString path = h + "/" + store.path + (*file.path ? "/" : "") + file.path;
+                if (file.bytes > MB)
+                    FakeHome::writeReserved(path, file.bytes);
+                else
+                    FakeHome::writeFile(path, file.bytes);
+            }
+        // Some of the apps are installed, so their folders are no longer unknown.
+        writeDesktopEntry(fh_, "signal-desktop", "Signal", "/opt/Signal/signal-desktop %U");
+        writeDesktopEntry(fh_, "google-chrome", "Google Chrome", "/usr/bin/google-chrome-stable");
+        writeDesktopEntry(fh_, "discord", "Discord", "/usr/share/discord/Discord");
+        writeDesktopEntry(fh_, "org.gnome.Evolution", "Evolution", "evolution");
+        writeDesktopEntry(fh_, "joplin", "Joplin", "/opt/Joplin/joplin");
+        // Installed games beside the saves.
+        FakeHome::writeReserved(h + "/.local/share/Steam/steamapps/common/Game/data.pak", 12 * MB);
+
+        // Caches beside the stores.
+        FakeHome::writeReserved(h + "/.cache/google-chrome/Default/Cache/Cache_Data/data_1",
+                                12 * MB);
+        FakeHome::writeReserved(h + "/.cache/mozilla/firefox/abc.default-release/cache2/x", 4 * MB);
+        FakeHome::writeReserved(h + "/.var/app/org.signal.Signal/cache/x", 3 * MB);
+        FakeHome::writeReserved(h + "/.cache/huggingface/datasets/squad/data.arrow", 12 * MB);
+        FakeHome::writeFile(h + "/.cache/huggingface/accelerate/default_config.yaml", 1 * KiB);
+
+        // Folders no table names: one holding a database of notes, one holding
+        // a sign-in, one holding only settings.
+        writeDatabase(h + "/.config/notesy/store.db", "notes");
+        FakeHome::writeReserved(h + "/.config/notesy/attachments/a.bin", 12 * MB);
+        FakeHome::writeFile(h + "/.local/share/chatty/Cookies", 4 * KiB);
+        FakeHome::writeReserved(h + "/.local/share/chatty/blob", 12 * MB);
+        writeDatabase(h + "/.config/plain/index.db", "thumbnails");
+        FakeHome::writeReserved(h + "/.config/plain/data.bin", 12 * MB);
+        // A password database in an app folder no table names: never offered.
+        FakeHome::writeFile(h + "/.local/share/vaulty/main.kdbx", 4 * KiB);
+        FakeHome::writeReserved(h + "/.local/share/vaulty/blob", 12 * MB);
+
+        // Folders named like build output, without proof that a tool made them.
+        FakeHome::writeText(h + "/Documents/house/Makefile", "all:\n\tcp plan.dwg out\n");
+        FakeHome::writeReserved(h + "/Documents/house/build/plan-v2.dwg", 12 * MB);
+        FakeHome::writeText(h + "/Documents/notes/env/pyvenv.cfg", "home = /usr/bin\n");
+        FakeHome::writeReserved(h + "/Documents/notes/env/ideas.odt", 12 * MB);
+        // And real ones.
+        FakeHome::writeText(h + "/Code/rs/Cargo.toml", "[package]\nname = \"rs\"\n");
+        FakeHome::writeText(h + "/Code/rs/target/CACHEDIR.TAG",
+                            "Signature: 8a477f597d28d172789f06886806bc55\n");
+        FakeHome::writeReserved(h + "/Code/rs/target/debug/deps/librs.rlib", 12 * MB);
+        FakeHome::writeText(h + "/Code/web/package.json", "{}\n");
+        FakeHome::writeReserved(h + "/Code/web/node_modules/big/dist/index.js", 12 * MB);
+        FakeHome::writeText(h + "/Code/cm/CMakeLists.txt", "project(cm)\n");
+        FakeHome::writeText(h + "/Code/cm/build/CMakeCache.txt", "CMAKE_BUILD_TYPE:STRING=\n");
+        FakeHome::writeReserved(h + "/Code/cm/build/cm", 12 * MB);
+
+        const QString out = fh_.outFolder() + "/report.json";
+        const auto run = test::runScanScript({"--out", out, "--home", h}, fh_.sysroot());
+        ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        report_ = ScanReport::decode(file.readAll());
+        plan_ = CleanupPlanner(report_, {}, Platform::forLinux()).plan();
+    }
+
+    QString home(const char* relative) const { return fh_.home() + "/" + relative; }
+
+    // Every item that would delete, move or hand to a tool.
+    std::vector<const CleanupItem*> offered() const {
+        std::vector<const CleanupItem*> items;
+        for (const auto* list : {&plan_.items, &plan_.largeFiles})
+            for (const CleanupItem& item : *list)
+                if (!item.disposal.isManual())
+                    items.push_back(&item);
+        return items;
+    }
+
+    const CleanupItem* item(const QString& id) const {
+        for (const auto* list : {&plan_.items, &plan_.largeFiles})
+            for (const CleanupItem& item : *list)
+                if (item.id == id)
+                    return &item;
+        return nullptr;
+    }
+
+    FakeHome fh_{FakeHome::Layout::Linux};
+    ScanReport report_;
+    CleanupPlan plan_;
+};
+
+TEST_F(PersonalStoresScan, NothingOfferedTouchesAStore) {
+    const auto items = offered();
+    ASSERT_GT(items.size(), 3u);
+    for (const Store& store : stores()) {
+        const QString path = home(store.path);
+        for (const CleanupItem* item : items)
+            for (const QString& offered : item->paths)
+                EXPECT_FALSE(within(offered, path) || within(path, offered))
+                    << item->id.toStdString() << " touches " << store.path;
+        // The path rule agrees with the scanner: the store is refused in any
+        // home (the rule knows homes by their form, which this one lacks).
+        const auto refusal =
+            refusalReason(QStringLiteral("/home/a/") + store.path, Platform::forLinux());
+        EXPECT_TRUE(refusal && refusal->title == u"In the app") << store.path;
+    }
+    // A folder no table names that holds a password database: left out too.
+    for (const CleanupItem* item : items)
+        for (const QString& offered : item->paths)
+            EXPECT_FALSE(within(offered, home(".local/share/vaulty"))) << item->id.toStdString();
+}
+
+TEST_F(PersonalStoresScan, TheReportListsNoStoreAsALibraryFolderCacheOrLargeFile) {
+    std::vector<QString> listed;
+    if (report_.library)
+        for (const auto* list : {&report_.library->applicationSupport, &report_.library->caches})
+            for (const auto& entry : list->value_or(std::vector<ScanReport::LibraryEntry>{}))
+                listed.push_back(entry.path);
+    for (const auto& entry : report_.appCaches.value_or(std::vector<ScanReport::AppCache>{}))
+        listed.push_back(entry.path);
+    if (report_.largeFiles)
+        for (const auto& file :
+             report_.largeFiles->items.value_or(std::vector<ScanReport::LargeFiles::LargeFile>{}))
+            listed.push_back(file.path);
+    ASSERT_FALSE(listed.empty());
+    for (const Store& store : stores())
+        for (const QString& path : listed)
+            EXPECT_FALSE(within(path, home(store.path)) || within(home(store.path), path))
+                << path.toStdString() << " and " << store.path;
+}
+
+TEST_F(PersonalStoresScan, TheCachesBesideTheStoresAreStillOffered) {
+    const CleanupItem* caches = item(QStringLiteral("appcaches"));
+    ASSERT_TRUE(caches);
+    EXPECT_TRUE(caches->disposal.kind() == CleanupItem::Disposal::Kind::DeleteForGood);
+    const QStringList parts = caches->paths;
+    for (const char* cache :
+         {".cache/mozilla", ".var/app/org.signal.Signal/cache", ".cache/huggingface/datasets"})
+        EXPECT_TRUE(parts.contains(home(cache))) << cache;
+    // A cache the catalogue knows is offered as its own item.
+    const CleanupItem* chrome = item(QStringLiteral("known:") + home(".cache/google-chrome"));
+    ASSERT_TRUE(chrome);
+    EXPECT_FALSE(chrome->disposal.isManual());
+    // The login beside the datasets, and the settings there, are never parts.
+    for (const QString& part : parts) {
+        EXPECT_NE(part, home(".cache/huggingface"));
+        EXPECT_FALSE(within(part, home(".cache/huggingface/token")));
+        EXPECT_FALSE(within(part, home(".cache/huggingface/accelerate")));
+    }
+}
+
+TEST_F(PersonalStoresScan, FoldersHoldingADatabaseOrASignInAreLikelyPersonal) {
+    for (const char* folder : {".config/notesy", ".local/share/chatty"}) {
+        const CleanupItem* found = item(QStringLiteral("known:") + home(folder));
+        ASSERT_TRUE(found) << folder;
+        EXPECT_EQ(found->group, RiskGroup::Personal) << folder;
+        EXPECT_TRUE(found->disposal.kind() == CleanupItem::Disposal::Kind::MoveToTrash) << folder;
+        EXPECT_FALSE(item(QStringLiteral("library:") + home(folder))) << folder << ": listed once";
+    }
+    EXPECT_EQ(item(QStringLiteral("known:") + home(".config/notesy"))->name,
+              QStringLiteral("notesy data"));
+    // A database of thumbnails says nothing personal: an unknown folder as before.
+    const CleanupItem* plain = item(QStringLiteral("library:") + home(".config/plain"));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->group, RiskGroup::Unknown);
+}
+
+TEST_F(PersonalStoresScan, BuildOutputIsOfferedOnlyWithProof) {
+    for (const char* folder : {"Documents/house/build", "Documents/notes/env"}) {
+        EXPECT_FALSE(item(QStringLiteral("artifact:") + home(folder))) << folder;
+        for (const CleanupItem* offered : offered())
+            for (const QString& path : offered->paths)
+                EXPECT_FALSE(within(path, home(folder))) << offered->id.toStdString();
+    }
+    for (const char* folder : {"Code/rs/target", "Code/web/node_modules", "Code/cm/build"}) {
+        const CleanupItem* found = item(QStringLiteral("artifact:") + home(folder));
+        ASSERT_TRUE(found) << folder;
+        EXPECT_TRUE(found->disposal.kind() == CleanupItem::Disposal::Kind::MoveToTrash) << folder;
+    }
+}
+
+} // namespace
