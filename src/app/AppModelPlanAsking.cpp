@@ -79,15 +79,18 @@ QCoro::Task<> AppModel::prepareRedaction(QString scanURL, bool replaceFileNames)
     tessary_->setRedaction(std::move(redaction));
 }
 
+QString AppModel::Environment::previewFolderFromEnvironment() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return (!runtime.isEmpty()
+                ? runtime
+                : QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)) +
+           QStringLiteral("/Quillmoor");
+}
+
 QString AppModel::previewFile() const {
-    QString folder = environment_.previewFolder;
-    if (folder.isEmpty()) {
-        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        folder = (!runtime.isEmpty()
-                      ? runtime
-                      : QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)) +
-                 QStringLiteral("/Quillmoor");
-    }
+    const QString folder = environment_.previewFolder.isEmpty()
+                               ? Environment::previewFolderFromEnvironment()
+                               : environment_.previewFolder;
     return folder + QStringLiteral("/What Quillmoor sends.json");
 }
 

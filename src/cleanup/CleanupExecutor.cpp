@@ -5,7 +5,7 @@
 #include "cleanup/SafeRemoval.h"
 #include "platform/FolderBeneath.h"
 #include "platform/TrashMover.h"
-#include "support/RealHome.h"
+#include "support/ErrnoText.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -43,9 +43,8 @@ PathType typeFromError(int error, const QString& path) {
         return {PathType::Kind::Gone, {}};
     if (error == ELOOP)
         return {PathType::Kind::Link, {}};
-    return {PathType::Kind::Unreadable,
-            QStringLiteral("\u201c%1\u201d couldn't be read: %2.")
-                .arg(path, QString::fromLocal8Bit(std::strerror(error)))};
+    return {PathType::Kind::Unreadable, QStringLiteral("\u201c%1\u201d couldn't be read: %2.")
+                                            .arg(path, QString::fromStdString(errnoText(error)))};
 }
 
 PathType typeFromMode(mode_t mode) {
@@ -88,8 +87,10 @@ CleanupExecutor::CleanupExecutor(QString home, const Platform& platform, Options
             return runToolCommand(command, home, *profile);
         };
     if (!runAdmin_)
-        runAdmin_ = [profile = platform_](const QList<Operation>& operations) {
-            return AdminRunner::run(operations, *profile);
+        runAdmin_ = [profile = platform_, home = home_](const QList<Operation>& operations) {
+            AdminRunner::RunSettings settings;
+            settings.home = home;
+            return AdminRunner::run(operations, *profile, settings);
         };
     if (!facts_.type)
         facts_.type = [home = home_](const QString& path) { return pathType(path, home); };
