@@ -148,7 +148,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < runs; ++i) {
             const auto start = std::chrono::steady_clock::now();
             const double cpuStart = threadCpuSeconds();
-            plans.push_back(qm::CleanupPlanner(report, ignored, *platform).plan());
+            plans.push_back(
+                qm::CleanupPlanner(report, ignored, *platform, *report.host->home).plan());
             cpuTimes.push_back(threadCpuSeconds() - cpuStart);
             times.push_back(seconds(std::chrono::steady_clock::now() - start));
         }

@@ -19,13 +19,38 @@ function(qm_library name)
   set_target_properties(qm_${name} PROPERTIES AUTOMOC ON)
 endfunction()
 
-# qm_test(NAME [OWN_MAIN] DEPENDS lib... [ENVIRONMENT VAR=value...]): one test
-# executable per library, built from every test source in the folder and
-# registered with CTest case by case. OWN_MAIN leaves out gtest_main for a test
-# program that brings its own main(); ENVIRONMENT adds to the cases' environment.
+# qm_include_order(TARGET ROOT dir [PREFIX text] LAYERS layers): before TARGET
+# builds, checks that no file in the folders of ROOT includes from a folder
+# above its own or beside it. LAYERS names the folders from the bottom up,
+# layers apart by ":", folders of one layer apart by ","; PREFIX is what the
+# include lines put before a folder's name ("screens/").
+function(qm_include_order target)
+  cmake_parse_arguments(ARG "" "ROOT;PREFIX;LAYERS" "" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_ROOT}/*.cpp ${ARG_ROOT}/*.h)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}-include-order.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DROOT=${ARG_ROOT} -DPREFIX=${ARG_PREFIX} -DLAYERS=${ARG_LAYERS}
+            -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/IncludeOrder.cmake
+    DEPENDS ${sources} ${PROJECT_SOURCE_DIR}/cmake/IncludeOrder.cmake
+    COMMENT "Checking that the includes of ${target} point down"
+    VERBATIM)
+  add_custom_target(${target}_include_order DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_include_order)
+endfunction()
+
+# qm_test(NAME [OWN_MAIN] [FOLDERS folder...] DEPENDS lib... [ENVIRONMENT VAR=value...]):
+# one test executable per library, built from every test source in the folder
+# (and in the listed subfolders) and registered with CTest case by case.
+# OWN_MAIN leaves out gtest_main for a test program that brings its own main();
+# ENVIRONMENT adds to the cases' environment.
 function(qm_test name)
-  cmake_parse_arguments(ARG "OWN_MAIN" "" "DEPENDS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "DEPENDS;ENVIRONMENT;FOLDERS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(folder ${ARG_FOLDERS})
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
+         ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
+    list(APPEND sources ${found})
+  endforeach()
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock)
   if(NOT ARG_OWN_MAIN)

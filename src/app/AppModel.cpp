@@ -16,10 +16,14 @@ AppModel::Environment AppModel::Environment::live() {
     environment.platform = &Platform::current();
     environment.home = realHomePath();
     environment.files = AppFiles::forHome(environment.home, *environment.platform);
-    environment.scanner = std::make_shared<ScanService>();
-    environment.probeAccess = [platform = environment.platform] {
-        return probeFullDiskAccess(*platform);
+    ScanService::Settings scan;
+    scan.scriptPath = ScanService::locateScript();
+    scan.home = environment.home;
+    environment.scanner = std::make_shared<ScanService>(std::move(scan));
+    environment.probeAccess = [platform = environment.platform, home = environment.home] {
+        return probeFullDiskAccess(*platform, home);
     };
+    environment.previewFolder = previewFolderFromEnvironment();
     environment.runningApps =
         std::make_shared<LinuxRunningApps>(LinuxRunningApps::optionsFromEnvironment());
     environment.applicationFolders = DesktopEntryIndex::applicationFoldersFromEnvironment();

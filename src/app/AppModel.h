@@ -92,7 +92,7 @@ public:
         // The apps running now, which a plan cleanup asks to quit.
         std::shared_ptr<RunningApps> runningApps;
         // Where the preview of what is sent goes: a private folder of the
-        // user's own (empty: the runtime folder, else the cache folder).
+        // user's own (empty: previewFolderFromEnvironment()).
         QString previewFolder;
         // The desktop's application folders, most important first: where
         // apps' desktop entries (their icons) are looked up by id.
@@ -100,6 +100,9 @@ public:
 
         // The running program's environment.
         static Environment live();
+        // The private folder for the preview of what is sent: the runtime
+        // folder, else the cache folder.
+        static QString previewFolderFromEnvironment();
     };
 
     explicit AppModel(Environment environment, QObject* parent = nullptr);

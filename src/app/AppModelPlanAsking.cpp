@@ -83,23 +83,23 @@ QCoro::Task<> AppModel::prepareRedaction(QString scanURL, bool replaceFileNames)
     tessary_->setRedaction(std::move(redaction));
 }
 
+QString AppModel::Environment::previewFolderFromEnvironment() {
+    // Never a path built from an empty or relative folder text: the runtime
+    // folder when usable, else the cache folder, else a private folder of
+    // this account in the temporary folder.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (isUsableFolder(runtime))
+        return runtime + QStringLiteral("/Quillmoor");
+    if (cache.startsWith(QLatin1Char('/')))
+        return cache + QStringLiteral("/Quillmoor");
+    return temporaryFolder() + QStringLiteral("/Quillmoor-") + QString::number(::getuid());
+}
+
 QString AppModel::previewFile() const {
-    QString folder = environment_.previewFolder;
-    if (folder.isEmpty()) {
-        // Never a path built from an empty or relative folder text: the
-        // runtime folder when usable, else the cache folder, else a private
-        // folder of this account in the temporary folder.
-        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        const QString cache =
-            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-        if (isUsableFolder(runtime))
-            folder = runtime + QStringLiteral("/Quillmoor");
-        else if (cache.startsWith(QLatin1Char('/')))
-            folder = cache + QStringLiteral("/Quillmoor");
-        else
-            folder =
-                temporaryFolder() + QStringLiteral("/Quillmoor-") + QString::number(::getuid());
-    }
+    const QString folder = environment_.previewFolder.isEmpty()
+                               ? Environment::previewFolderFromEnvironment()
+                               : environment_.previewFolder;
     return folder + QStringLiteral("/What Quillmoor sends.json");
 }
 

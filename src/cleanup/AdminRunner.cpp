@@ -29,6 +29,8 @@ bool allowedEmptyFolder(const QString& folder) {
 }
 
 bool allowedMoveToTrash(const Operation& operation, const Platform& platform, const QString& home) {
+    if (home.isEmpty())
+        return false;
     const QStringList parts = operation.path.split(u'/', Qt::SkipEmptyParts);
     const QString trash = platform.trashFolder(home) + u'/';
     return (parts.size() == 2 || parts.size() == 3) && parts[0] == QStringLiteral("Applications") &&

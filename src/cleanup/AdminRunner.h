@@ -2,7 +2,6 @@
 
 #include "platform/Platform.h"
 #include "platform/TemporaryFolder.h"
-#include "support/RealHome.h"
 
 #include <QDir>
 #include <QList>
@@ -68,8 +67,7 @@ const QRegularExpression& snapshotDatePattern();
 // The allow rule. Under a profile without administrator operations nothing is
 // allowed. A move must go into the Trash of `home`, the user's real home
 // folder: the password is never used to move things into another home.
-bool isAllowed(const Operation& operation, const Platform& platform,
-               const QString& home = realHomePath());
+bool isAllowed(const Operation& operation, const Platform& platform, const QString& home);
 
 // A path inside `folder` that nothing occupies yet (a dangling link counts as
 // taken) for an item named like the last component of `path`: the name
@@ -88,8 +86,9 @@ QString script(const QList<Operation>& operations);
 
 // How run() starts the script.
 struct RunSettings {
-    // The home folder whose Trash a move must go into.
-    QString home = realHomePath();
+    // The home folder whose Trash a move must go into; without one no move
+    // is allowed.
+    QString home;
     // The AppleScript interpreter and how long the prompt and the commands may take.
     QString osascript = QStringLiteral("/usr/bin/osascript");
     std::chrono::milliseconds limit = std::chrono::seconds(600);

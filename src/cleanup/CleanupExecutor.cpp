@@ -8,7 +8,6 @@
 #include "platform/TrashMover.h"
 #include "support/ErrnoText.h"
 #include "support/PathText.h"
-#include "support/RealHome.h"
 #include "support/Saturating.h"
 
 #include <QCoreApplication>
@@ -104,8 +103,10 @@ CleanupExecutor::CleanupExecutor(QString home, const Platform& platform, Options
             return runToolCommand(command, home, *profile);
         };
     if (!runAdmin_)
-        runAdmin_ = [profile = platform_](const QList<Operation>& operations) {
-            return AdminRunner::run(operations, *profile);
+        runAdmin_ = [profile = platform_, home = home_](const QList<Operation>& operations) {
+            AdminRunner::RunSettings settings;
+            settings.home = home;
+            return AdminRunner::run(operations, *profile, settings);
         };
     if (!facts_.type)
         facts_.type = [home = home_](const QString& path) { return pathType(path, home); };

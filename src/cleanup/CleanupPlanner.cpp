@@ -247,7 +247,7 @@ private:
                 ? AdminRunner::Operation::emptyFolder(path)
                 : AdminRunner::Operation::moveToTrash(
                       path, AdminRunner::freeDestination(path, platform_.trashFolder(realHome_)));
-        if (AdminRunner::isAllowed(operation, platform_))
+        if (AdminRunner::isAllowed(operation, platform_, realHome_))
             return {disposal, true};
         return {needsAdmin, false};
     }

@@ -4,7 +4,6 @@
 #include "cleanup/CleanupPlan.h"
 #include "platform/Platform.h"
 #include "scanning/ScanReport.h"
-#include "support/RealHome.h"
 
 #include <QSet>
 #include <QString>
@@ -22,11 +21,11 @@ class CleanupPlanner {
 public:
     // `ignored`: absolute paths never to suggest, matched exactly (a path
     // inside an ignored folder is still offered). The home folder is the
-    // report's host home, else `realHome`; `realHome` is also the home whose
-    // Trash an administrator move goes to, whatever the report names.
-    CleanupPlanner(ScanReport report, QSet<QString> ignored,
-                   const Platform& platform = Platform::current(),
-                   QString realHome = realHomePath());
+    // report's host home, else `realHome`; `realHome` (the program passes
+    // the user's real home) is also the home whose Trash an administrator
+    // move goes to, whatever the report names.
+    CleanupPlanner(ScanReport report, QSet<QString> ignored, const Platform& platform,
+                   QString realHome);
 
     // The plan: the risk-group items and the large files, each largest first.
     // Never fails; a report without lists gives the empty plan.

@@ -3,7 +3,6 @@
 #include "plan/AIPlan.h"
 #include "platform/Platform.h"
 #include "scanning/ScanReport.h"
-#include "support/RealHome.h"
 
 #include <QString>
 #include <QStringView>
@@ -37,9 +36,8 @@ QString checkedHeadline(const AIPlan& plan, std::int64_t total, std::int64_t fre
 
 // The same with the disk's total and free space from the disk summary of
 // `report`, and the report's host home, else `fallbackHome`.
-QString checkedHeadline(const AIPlan& plan, const ScanReport* report,
-                        const Platform& platform = Platform::current(),
-                        const QString& fallbackHome = realHomePath());
+QString checkedHeadline(const AIPlan& plan, const ScanReport* report, const Platform& platform,
+                        const QString& fallbackHome);
 
 // Whether every size in `headline` lies within max(5 %, 60,000,000 bytes) of
 // an allowed byte figure above 0, and every percentage within 2 points of an

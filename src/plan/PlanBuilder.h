@@ -4,7 +4,6 @@
 #include "plan/JSONValue.h"
 #include "platform/Platform.h"
 #include "support/Error.h"
-#include "support/RealHome.h"
 
 #include <QString>
 
@@ -40,9 +39,8 @@ private:
 // is the scan's host home, else `fallbackHome` (an empty host home counts as
 // none); `platform` adds its own cache places. Throws Rejection; fails for
 // no other reason: anything missing or of the wrong type takes a default.
-AIPlan build(const JSONValue& suggestions, const JSONValue& scan,
-             const Platform& platform = Platform::current(),
-             const QString& fallbackHome = realHomePath());
+AIPlan build(const JSONValue& suggestions, const JSONValue& scan, const Platform& platform,
+             const QString& fallbackHome);
 
 } // namespace PlanBuilder
 

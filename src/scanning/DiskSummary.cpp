@@ -92,4 +92,11 @@ DiskSummary DiskSummary::make(const std::optional<ScanReport>& report, const Pla
     return make(report ? &*report : nullptr, platform);
 }
 
+std::int64_t DiskSummary::systemDataBytes() const {
+    for (const Category& category : categories)
+        if (category.name == QLatin1String("System Data"))
+            return category.bytes;
+    return 0;
+}
+
 } // namespace qm

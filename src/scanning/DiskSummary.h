@@ -34,6 +34,9 @@ struct DiskSummary {
     std::int64_t free = 0;
     std::vector<Category> categories; // in the fixed slice order, only slices above 0 bytes
 
+    // The "System Data" slice's bytes; 0 when there is none.
+    std::int64_t systemDataBytes() const;
+
     // The summary of `report` (nullptr before the first scan) under `platform`.
     // `systemVolumeName` is the name the system gives the volume holding "/";
     // nothing falls back to the profile's name. `fallbackHome` is the home

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/Platform.h"
-#include "support/RealHome.h"
 
 #include <QString>
 #include <QUrl>
@@ -15,8 +14,7 @@ namespace qm {
 // always true. Otherwise it is tested, not asked, against the
 // system's privacy database and `home`: see probeFullDiskAccessAt.
 // Cheap enough for the main thread; never fails.
-bool probeFullDiskAccess(const Platform& platform = Platform::current(),
-                         const QString& home = realHomePath());
+bool probeFullDiskAccess(const Platform& platform, const QString& home);
 
 // The test itself, on the given paths: true when `privacyDatabase` opens for
 // reading (nothing is read), else when `home`/Library/Safari can be listed,

@@ -393,6 +393,18 @@ TEST_F(AdminRun, NeverOnLinux) {
     EXPECT_EQ(recorded(), std::nullopt);
 }
 
+// Without a home there is no Trash to move into: "/.Trash" at the top of the
+// disk is nobody's.
+TEST_F(AdminRun, WithoutAHomeNoMoveRuns) {
+    const Operation move = Operation::moveToTrash("/Applications/Tool.app", "/.Trash/Tool.app");
+    EXPECT_FALSE(AdminRunner::isAllowed(move, Platform::forMacOS(), QString()));
+    AdminRunner::RunSettings settings = standIn("exit 0");
+    settings.home.clear();
+    EXPECT_EQ(AdminRunner::run({move}, Platform::forMacOS(), settings),
+              Failure::notAllowed("/Applications/Tool.app"));
+    EXPECT_EQ(recorded(), std::nullopt);
+}
+
 TEST_F(AdminRun, OneRefusedOperationRunsNothingAndIsNamed) {
     struct Case {
         const char* name;

@@ -18,12 +18,17 @@ const QString kOutsideHome =
     QStringLiteral("This is outside your home folder. Quillmoor uses your administrator password "
                    "only for a few known places, and this isn't one of them.");
 
+// The home the planner is given: never the real one, whose Trash the
+// administrator check would otherwise look into.
+const QString kPlannerHome = QStringLiteral("/Users/a");
+
 // A report around the given JSON members, measured in the home /Users/a.
 CleanupPlan planOf(const std::string& members, const QSet<QString>& ignored = {},
                    const Platform& platform = Platform::forMacOS(),
                    const std::string& home = R"({"home": "/Users/a"})") {
     const std::string json = R"({"host": )" + home + (members.empty() ? "" : ", ") + members + "}";
-    return CleanupPlanner(ScanReport::decode(QByteArray::fromStdString(json)), ignored, platform)
+    return CleanupPlanner(ScanReport::decode(QByteArray::fromStdString(json)), ignored, platform,
+                          kPlannerHome)
         .plan();
 }
 
@@ -188,8 +193,9 @@ TEST(CleanupPlanner, KnownItemCarriesItsFields) {
 }
 
 TEST(CleanupPlanner, EmptyReportGivesTheEmptyPlan) {
-    EXPECT_EQ(CleanupPlanner(ScanReport::decode("{}"), {}, Platform::forMacOS()).plan(),
-              CleanupPlan{});
+    EXPECT_EQ(
+        CleanupPlanner(ScanReport::decode("{}"), {}, Platform::forMacOS(), kPlannerHome).plan(),
+        CleanupPlan{});
 }
 
 // ---- size threshold, parts inside, ignored paths ----

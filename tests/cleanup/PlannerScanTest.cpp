@@ -75,7 +75,7 @@ TEST(PlannerOnAScan, LinuxHomeGivesTheExpectedPlan) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const ScanReport report = ScanReport::decode(file.readAll());
 
-    const CleanupPlanner planner(report, {}, Platform::forLinux());
+    const CleanupPlanner planner(report, {}, Platform::forLinux(), h);
     ASSERT_EQ(planner.home(), h);
     const CleanupPlan plan = planner.plan();
 

@@ -123,7 +123,7 @@ TEST(FullDiskAccessChild, DISABLED_ProbeInChild) {
 }
 
 TEST(FullDiskAccessTest, LinuxHasNoPermissionToProbe) {
-    EXPECT_TRUE(probeFullDiskAccess(Platform::forLinux()));
+    EXPECT_TRUE(probeFullDiskAccess(Platform::forLinux(), QStringLiteral("/nonexistent")));
     EXPECT_FALSE(fullDiskAccessSettingsUrl(Platform::forLinux()));
     int calls = 0;
     openFullDiskAccessSettings([&](const QUrl&) { return ++calls, true; }, Platform::forLinux());

@@ -1,7 +1,7 @@
 // What assistive tools read of every gallery state: one walk of the
 // accessible tree per state.
 #include "Gallery.h"
-#include "screens/main/Accessibility.h"
+#include "screens/components/Accessibility.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

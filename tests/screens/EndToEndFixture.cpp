@@ -1,7 +1,7 @@
 #include "EndToEndFixture.h"
 
 #include "platform/TrashMover.h"
-#include "screens/main/MainWindow.h"
+#include "screens/window/MainWindow.h"
 #include "support/Subprocess.h"
 
 #include <QFile>

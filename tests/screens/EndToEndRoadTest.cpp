@@ -4,15 +4,15 @@
 #include "EndToEndSteps.h"
 #include "RoadPictures.h"
 #include "screens/cleanup/CleanupListView.h"
-#include "screens/cleanup/ConfirmPanel.h"
-#include "screens/cleanup/HistoryView.h"
 #include "screens/cleanup/ReviewView.h"
-#include "screens/cleanup/SectionedListModel.h"
-#include "screens/main/EmptyTrashAlert.h"
-#include "screens/main/HomeView.h"
-#include "screens/main/MainWindow.h"
-#include "screens/main/RootView.h"
-#include "screens/main/ScanningView.h"
+#include "screens/controls/EmptyTrashAlert.h"
+#include "screens/history/HistoryView.h"
+#include "screens/home/HomeView.h"
+#include "screens/home/ScanningView.h"
+#include "screens/panes/ConfirmPanel.h"
+#include "screens/panes/SectionedListModel.h"
+#include "screens/window/MainWindow.h"
+#include "screens/window/RootView.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -2,11 +2,11 @@
 
 #include "screens/cleanup/CleanupListModel.h"
 #include "screens/cleanup/CleanupListView.h"
-#include "screens/main/ElidedLabel.h"
-#include "screens/main/MainView.h"
-#include "screens/main/MainWindow.h"
-#include "screens/main/RootView.h"
-#include "screens/main/SidebarView.h"
+#include "screens/components/ElidedLabel.h"
+#include "screens/window/MainView.h"
+#include "screens/window/MainWindow.h"
+#include "screens/window/RootView.h"
+#include "screens/window/SidebarView.h"
 
 #include <QAbstractItemView>
 #include <QLabel>

@@ -1,5 +1,5 @@
 #include "ScreenEnvironment.h"
-#include "screens/main/Spinner.h"
+#include "screens/components/Spinner.h"
 
 #include <QApplication>
 #include <QDateTime>

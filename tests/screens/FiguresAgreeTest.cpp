@@ -3,10 +3,10 @@
 #include "FixtureModel.h"
 #include "app/AppModel.h"
 #include "screens/cleanup/ReviewView.h"
-#include "screens/main/HomeFigures.h"
-#include "screens/main/HomeView.h"
-#include "screens/main/SidebarRows.h"
-#include "screens/main/SystemDataRows.h"
+#include "screens/home/HomeFigures.h"
+#include "screens/home/HomeView.h"
+#include "screens/settings/SystemDataRows.h"
+#include "screens/window/SidebarRows.h"
 #include "support/ByteCount.h"
 #include "support/Saturating.h"
 #include "testkit/FakeHome.h"
@@ -44,7 +44,7 @@ TEST(FiguresAgree, TheSidebarsSystemDataIsHomes) {
             report.host->home = *row.hostHome;
             model.applyReport(std::move(report));
         }
-        const std::int64_t home = systemDataBytes(HomeView::summaryOf(model));
+        const std::int64_t home = HomeView::summaryOf(model).systemDataBytes();
         EXPECT_GT(home, 0);
         EXPECT_EQ(sidebarFigures(model, nullptr).systemDataBytes, home);
     }

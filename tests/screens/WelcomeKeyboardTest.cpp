@@ -3,9 +3,9 @@
 #include "FixtureModel.h"
 #include "FocusRound.h"
 #include "HeldScanner.h"
-#include "screens/main/MainWindow.h"
-#include "screens/main/RootView.h"
-#include "screens/main/WelcomeView.h"
+#include "screens/home/WelcomeView.h"
+#include "screens/window/MainWindow.h"
+#include "screens/window/RootView.h"
 
 #include <QApplication>
 #include <QPushButton>

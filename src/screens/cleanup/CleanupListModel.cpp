@@ -1,7 +1,7 @@
 #include "screens/cleanup/CleanupListModel.h"
 
 #include "screens/cleanup/DisposalLabel.h"
-#include "screens/cleanup/SearchRule.h"
+#include "screens/panes/SearchRule.h"
 
 #include <QCoreApplication>
 

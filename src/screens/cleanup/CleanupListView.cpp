@@ -4,12 +4,12 @@
 #include "screens/cleanup/CleanupListModel.h"
 #include "screens/cleanup/CleanupRowDelegate.h"
 #include "screens/cleanup/ItemInspector.h"
-#include "screens/cleanup/ListPane.h"
 #include "screens/cleanup/PicksFooter.h"
-#include "screens/main/EmptyStateView.h"
-#include "screens/main/PaneHeader.h"
-#include "screens/main/Refresher.h"
-#include "screens/main/Theme.h"
+#include "screens/components/Refresher.h"
+#include "screens/components/Theme.h"
+#include "screens/panes/EmptyStateView.h"
+#include "screens/panes/ListPane.h"
+#include "screens/panes/PaneHeader.h"
 #include "support/ByteCount.h"
 
 #include <QBoxLayout>

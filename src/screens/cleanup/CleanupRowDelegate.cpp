@@ -1,9 +1,9 @@
 #include "screens/cleanup/CleanupRowDelegate.h"
 
 #include "screens/cleanup/CleanupListModel.h"
-#include "screens/main/ComponentGeometry.h"
-#include "screens/main/RowPainting.h"
-#include "screens/main/Theme.h"
+#include "screens/components/ComponentGeometry.h"
+#include "screens/components/RowPainting.h"
+#include "screens/components/Theme.h"
 #include "support/ByteCount.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "screens/cleanup/PicksFooter.h"
 
 #include "app/AppModel.h"
-#include "screens/main/MixBar.h"
-#include "screens/main/Refresher.h"
-#include "screens/main/SymbolLabel.h"
-#include "screens/main/Symbols.h"
-#include "screens/main/Theme.h"
+#include "screens/components/MixBar.h"
+#include "screens/components/Refresher.h"
+#include "screens/components/SymbolLabel.h"
+#include "screens/components/Symbols.h"
+#include "screens/components/Theme.h"
 #include "support/ByteCount.h"
 
 #include <QBoxLayout>

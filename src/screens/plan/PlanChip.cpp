@@ -1,7 +1,7 @@
 #include "screens/plan/PlanChip.h"
 
-#include "screens/main/ComponentGeometry.h"
-#include "screens/main/Theme.h"
+#include "screens/components/ComponentGeometry.h"
+#include "screens/components/Theme.h"
 #include "screens/plan/PlanTexts.h"
 
 #include <QPainter>

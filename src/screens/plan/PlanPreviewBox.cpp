@@ -1,10 +1,10 @@
 #include "screens/plan/PlanPreviewBox.h"
 
 #include "app/AppModel.h"
-#include "screens/main/ElidedLabel.h"
-#include "screens/main/SymbolLabel.h"
-#include "screens/main/Symbols.h"
-#include "screens/main/Theme.h"
+#include "screens/components/ElidedLabel.h"
+#include "screens/components/SymbolLabel.h"
+#include "screens/components/Symbols.h"
+#include "screens/components/Theme.h"
 #include "screens/plan/WritePlanButton.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cleanup/CleanupItem.h"
-#include "screens/main/TintedCard.h"
+#include "screens/panes/TintedCard.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "screens/plan/PlanRowDelegate.h"
 
-#include "screens/main/ComponentGeometry.h"
-#include "screens/main/RowPainting.h"
-#include "screens/main/Theme.h"
+#include "screens/components/ComponentGeometry.h"
+#include "screens/components/RowPainting.h"
+#include "screens/components/Theme.h"
 #include "screens/plan/PlanListModel.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "screens/plan/PlanTexts.h"
 
 #include "cleanup/ToolCommand.h"
-#include "screens/cleanup/SearchRule.h"
+#include "screens/panes/SearchRule.h"
 #include "support/ByteCount.h"
 #include "support/Saturating.h"
 #include "support/TextList.h"

@@ -1,8 +1,8 @@
 #include "screens/plan/TickedFooter.h"
 
 #include "app/AppModel.h"
-#include "screens/main/Refresher.h"
-#include "screens/main/Theme.h"
+#include "screens/components/Refresher.h"
+#include "screens/components/Theme.h"
 #include "screens/plan/PlanTexts.h"
 #include "support/ByteCount.h"
 

@@ -1,13 +1,13 @@
 #include "screens/plan/WhatsSentSheet.h"
 
 #include "app/AppModel.h"
-#include "screens/main/ElidedLabel.h"
-#include "screens/main/Refresher.h"
-#include "screens/main/Spinner.h"
-#include "screens/main/Switch.h"
-#include "screens/main/SymbolLabel.h"
-#include "screens/main/Symbols.h"
-#include "screens/main/Theme.h"
+#include "screens/components/ElidedLabel.h"
+#include "screens/components/Refresher.h"
+#include "screens/components/Spinner.h"
+#include "screens/components/Switch.h"
+#include "screens/components/SymbolLabel.h"
+#include "screens/components/Symbols.h"
+#include "screens/components/Theme.h"
 
 #include <QEvent>
 #include <QFrame>

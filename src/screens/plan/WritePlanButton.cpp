@@ -1,9 +1,9 @@
 #include "screens/plan/WritePlanButton.h"
 
 #include "app/AppModel.h"
-#include "screens/main/Refresher.h"
-#include "screens/main/Spinner.h"
-#include "screens/main/Theme.h"
+#include "screens/components/Refresher.h"
+#include "screens/components/Spinner.h"
+#include "screens/components/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

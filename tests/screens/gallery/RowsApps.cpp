@@ -5,9 +5,9 @@
 #include "FixtureModel.h"
 #include "Gallery.h"
 #include "app/AppModel.h"
-#include "screens/cleanup/AppInspector.h"
-#include "screens/cleanup/AppsView.h"
-#include "screens/cleanup/UninstallAlert.h"
+#include "screens/apps/AppInspector.h"
+#include "screens/apps/AppsView.h"
+#include "screens/apps/UninstallAlert.h"
 
 #include <QCoreApplication>
 #include <QPushButton>

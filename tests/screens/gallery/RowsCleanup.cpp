@@ -6,8 +6,8 @@
 #include "app/AppModel.h"
 #include "cleanup/CleanupExecutor.h"
 #include "screens/cleanup/CleanupListView.h"
-#include "screens/cleanup/ListPane.h"
 #include "screens/cleanup/ReviewView.h"
+#include "screens/panes/ListPane.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "Gallery.h"
-#include "screens/main/Symbols.h"
-#include "screens/main/Theme.h"
+#include "screens/components/Symbols.h"
+#include "screens/components/Theme.h"
 
 #include <QGridLayout>
 #include <QLabel>

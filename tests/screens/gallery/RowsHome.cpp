@@ -2,13 +2,13 @@
 #include "Gallery.h"
 #include "HeldScanner.h"
 #include "plan/TessaryState.h"
-#include "screens/main/FirstScanHome.h"
-#include "screens/main/HomeView.h"
-#include "screens/main/ScanCard.h"
-#include "screens/main/ScanToolbarItem.h"
-#include "screens/main/ScanningView.h"
-#include "screens/main/SidebarView.h"
-#include "screens/main/WelcomeView.h"
+#include "screens/controls/ScanCard.h"
+#include "screens/controls/ScanToolbarItem.h"
+#include "screens/home/FirstScanHome.h"
+#include "screens/home/HomeView.h"
+#include "screens/home/ScanningView.h"
+#include "screens/home/WelcomeView.h"
+#include "screens/window/SidebarView.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

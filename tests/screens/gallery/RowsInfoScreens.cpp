@@ -1,9 +1,9 @@
 #include "FixtureModel.h"
 #include "Gallery.h"
 #include "app/FakeUpdater.h"
-#include "screens/cleanup/HistoryView.h"
-#include "screens/main/SettingsView.h"
-#include "screens/main/SystemDataView.h"
+#include "screens/history/HistoryView.h"
+#include "screens/settings/SettingsView.h"
+#include "screens/settings/SystemDataView.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 #include "Gallery.h"
 #include "ScannedPlan.h"
 #include "app/AppModel.h"
-#include "screens/cleanup/ListPane.h"
+#include "screens/panes/ListPane.h"
 #include "screens/plan/KeepInspector.h"
 #include "screens/plan/PlanInspector.h"
 #include "screens/plan/PlanListView.h"

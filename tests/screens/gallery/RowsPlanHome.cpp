@@ -4,11 +4,11 @@
 #include "Gallery.h"
 #include "app/AppModel.h"
 #include "screens/cleanup/CleanupListView.h"
-#include "screens/cleanup/ListPane.h"
-#include "screens/main/ClickableRow.h"
-#include "screens/main/HomeView.h"
-#include "screens/plan/PlanStartHere.h"
-#include "screens/plan/WritePlanCard.h"
+#include "screens/home/HomeView.h"
+#include "screens/home/PlanStartHere.h"
+#include "screens/home/WritePlanCard.h"
+#include "screens/panes/ClickableRow.h"
+#include "screens/panes/ListPane.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -1,10 +1,10 @@
 #include "FixtureModel.h"
 #include "Gallery.h"
 #include "HeldScanner.h"
-#include "screens/main/MainWindow.h"
-#include "screens/main/ScanErrorAlert.h"
-#include "screens/main/WindowTexts.h"
-#include "screens/main/WritePlanAlert.h"
+#include "screens/window/MainWindow.h"
+#include "screens/window/ScanErrorAlert.h"
+#include "screens/window/WindowTexts.h"
+#include "screens/window/WritePlanAlert.h"
 
 #include <QCoreApplication>
 #include <QTest>

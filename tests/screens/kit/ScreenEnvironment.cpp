@@ -1,7 +1,7 @@
 #include "ScreenEnvironment.h"
 
-#include "screens/main/Spinner.h"
-#include "screens/main/Theme.h"
+#include "screens/components/Spinner.h"
+#include "screens/components/Theme.h"
 
 #include <QApplication>
 #include <QFont>

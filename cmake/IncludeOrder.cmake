@@ -1,0 +1,41 @@
+# Fails when a file includes from a folder above its own. Run as
+#   cmake -DROOT=<dir> -DPREFIX=<include prefix> -DLAYERS=<layers> -DSTAMP=<file> -P IncludeOrder.cmake
+# LAYERS lists the folders of ROOT from the bottom up, layers apart by ":",
+# folders of one layer apart by ","; a folder may include from its own folder
+# and from the layers below it, never from a sibling or from above.
+string(REPLACE ":" ";" layers "${LAYERS}")
+set(rank 0)
+foreach(layer ${layers})
+  string(REPLACE "," ";" folders "${layer}")
+  foreach(folder ${folders})
+    set(rank_${folder} ${rank})
+    list(APPEND all_folders ${folder})
+  endforeach()
+  math(EXPR rank "${rank} + 1")
+endforeach()
+
+set(faults)
+foreach(folder ${all_folders})
+  file(GLOB_RECURSE files ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+  foreach(file ${files})
+    file(STRINGS ${file} lines REGEX "^#include \"${PREFIX}[A-Za-z_]+/")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^#include \"${PREFIX}([A-Za-z_]+)/.*" "\\1" target "${line}")
+      if(target STREQUAL folder OR NOT DEFINED rank_${target})
+        continue()
+      endif()
+      if(NOT rank_${target} LESS rank_${folder})
+        file(RELATIVE_PATH shown ${ROOT} ${file})
+        list(APPEND faults "  ${shown}: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n" text)
+  message(FATAL_ERROR "Includes that point up or sideways (layers from the bottom: ${LAYERS}):\n${text}")
+endif()
+if(STAMP)
+  file(TOUCH ${STAMP})
+endif()

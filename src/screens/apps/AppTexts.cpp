@@ -1,0 +1,111 @@
+#include "screens/apps/AppTexts.h"
+
+#include "support/ByteCount.h"
+#include "support/Saturating.h"
+#include "support/TimeTexts.h"
+
+namespace qm::AppTexts {
+
+QString shownName(const ScanReport::AppEntry& app) {
+    return AppUninstaller::displayName(app);
+}
+
+QString lastOpenedText(std::optional<std::int64_t> daysAgo, const QDateTime& now) {
+    const std::optional<QString> text = lastUsedText(daysAgo, now);
+    if (!text)
+        return QStringLiteral("Last opened: unknown");
+    if (*text == u"Today" || *text == u"Yesterday")
+        return QStringLiteral("Last opened ") + text->toLower();
+    return QStringLiteral("Last opened ") + *text;
+}
+
+QString subtitle(const QList<ScanReport::AppEntry>& apps, const Platform& platform) {
+    qint64 total = 0;
+    for (const ScanReport::AppEntry& app : apps)
+        total = saturatingAdd(total, app.bytes.value_or(0));
+    return QString::number(apps.size()) + QStringLiteral(" apps take ") + formatByteCount(total) +
+           QStringLiteral(". Select one to see what it keeps in ") + platform.leftoverPlaceText +
+           QStringLiteral(", and uninstall it with its leftovers.");
+}
+
+QString leftoversTitle(const Platform& platform) {
+    return QStringLiteral("What it keeps in ") + platform.leftoverPlaceText;
+}
+
+QString refusal(const Platform& platform) {
+    if (platform.kind == Platform::Kind::MacOS)
+        return QStringLiteral("Apple's apps and Quillmoor itself can't be uninstalled here.");
+    // Apps a package manager removes name its command instead.
+    return QStringLiteral(
+        "Quillmoor itself, and apps installed outside your home folder, can't be uninstalled "
+        "here.");
+}
+
+QString origin(const ScanReport::AppEntry& app) {
+    if (app.appStore.value_or(false))
+        return QStringLiteral("The App Store");
+    const QString kind = app.kind.value_or(QString());
+    if (kind == u"appimage")
+        return QStringLiteral("An AppImage");
+    if (kind == u"flatpak")
+        return app.installation == QStringLiteral("user")
+                   ? QStringLiteral("Flatpak, installed for you")
+                   : QStringLiteral("Flatpak, installed for everyone");
+    if (kind == u"snap")
+        return QStringLiteral("Snap");
+    if (kind == u"package")
+        return QStringLiteral("Your distribution's packages");
+    return QStringLiteral("Elsewhere");
+}
+
+std::optional<QString> packageManagerAdvice(const ScanReport::AppEntry& app) {
+    const std::optional<QString> command = AppUninstaller::removalCommand(app);
+    if (!command)
+        return std::nullopt;
+    return QStringLiteral("Remove it with your package manager: ") + *command;
+}
+
+QString confirmTitle(const QString& name) {
+    return QStringLiteral("Uninstall ") + name + u'?';
+}
+
+qint64 grandTotal(const ScanReport::AppEntry& app,
+                  const QList<AppUninstaller::Leftover>& leftovers) {
+    qint64 total = app.bytes.value_or(0);
+    for (const AppUninstaller::Leftover& leftover : leftovers)
+        total = saturatingAdd(total, leftover.bytes);
+    return total;
+}
+
+QString confirmMessage(const QString& name, const ScanReport::AppEntry& app,
+                       const QList<AppUninstaller::Leftover>& leftovers) {
+    QString message = name;
+    if (!leftovers.isEmpty())
+        message +=
+            QStringLiteral(" and ") + QString::number(leftovers.size()) +
+            (leftovers.size() == 1 ? QStringLiteral(" folder") : QStringLiteral(" folders")) +
+            QStringLiteral(" it keeps");
+    return message + QStringLiteral(", ") + formatByteCount(grandTotal(app, leftovers)) +
+           QStringLiteral(", go to the Trash. You can put them back until you empty it.");
+}
+
+QString confirmMessageForTool(const QString& name, const ScanReport::AppEntry& app,
+                              const QList<AppUninstaller::Leftover>& leftovers) {
+    QString message = QStringLiteral("Flatpak removes ") + name + QStringLiteral(", ") +
+                      formatByteCount(app.bytes.value_or(0)) + QStringLiteral(", for good.");
+    if (leftovers.isEmpty())
+        return message;
+    qint64 kept = 0;
+    for (const AppUninstaller::Leftover& leftover : leftovers)
+        kept = saturatingAdd(kept, leftover.bytes);
+    const bool one = leftovers.size() == 1;
+    return message +
+           (one ? QStringLiteral(" The folder it keeps, ")
+                : QStringLiteral(" The ") + QString::number(leftovers.size()) +
+                      QStringLiteral(" folders it keeps, ")) +
+           formatByteCount(kept) +
+           (one ? QStringLiteral(", goes to the Trash. You can put it back until you empty it.")
+                : QStringLiteral(", go to the Trash. You can put them back until you empty it."));
+}
+
+} // namespace qm::AppTexts

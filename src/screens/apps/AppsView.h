@@ -1,0 +1,55 @@
+#pragma once
+
+#include "scanning/ScanReport.h"
+#include "screens/apps/AppIcons.h"
+#include "screens/apps/AppInspector.h"
+
+#include <QList>
+#include <QWidget>
+#include <optional>
+
+class QListView;
+
+namespace qm {
+
+class AppListModel;
+class AppModel;
+class AppRowDelegate;
+class ListPane;
+class Refresher;
+
+// The Apps pane: the apps of the last scan not uninstalled since, largest
+// first, with their icons and last use, beside the app inspector. The
+// selected app's path is the pane's own state; nothing is stored.
+class AppsView : public QWidget {
+    Q_OBJECT
+
+public:
+    AppsView(AppModel& model, AppInspector::LeftoversLookup lookup = {}, QWidget* parent = nullptr);
+
+    // Reads the model again now (it also does so by itself on changes).
+    void refresh();
+
+    ListPane* pane() const { return pane_; }
+    QListView* list() const { return list_; }
+    AppListModel* rows() const { return rows_; }
+    AppInspector* inspector() const { return inspector_; }
+    AppIcons& icons() { return icons_; }
+    // Selects the app at `path` as a click on its row does.
+    void select(const QString& path);
+
+private:
+    std::optional<ScanReport::AppEntry> shownApp() const;
+
+    AppModel& model_;
+    AppIcons icons_;
+    ListPane* pane_;
+    QListView* list_;
+    AppListModel* rows_;
+    AppRowDelegate* delegate_;
+    AppInspector* inspector_;
+    Refresher* refresher_;
+    QList<ScanReport::AppEntry> apps_;
+};
+
+} // namespace qm

@@ -1,0 +1,49 @@
+#include "screens/history/HistoryTexts.h"
+
+#include "screens/components/Theme.h"
+#include "support/ByteCount.h"
+
+namespace qm {
+
+OutcomeRow outcomeRow(const CleanupRecord::Entry& entry) {
+    using Kind = CleanupRecord::Outcome::Kind;
+    switch (entry.outcome.kind) {
+    case Kind::Partly:
+        return {Symbols::Id::ExclamationCircleFilled, Theme::amber(),
+                QStringLiteral("Partly cleaned: ") + entry.outcome.message};
+    case Kind::Failed:
+        return {Symbols::Id::XCircleFilled, Theme::red(),
+                QStringLiteral("Not cleaned: ") + entry.outcome.message};
+    case Kind::AlreadyGone:
+        return {Symbols::Id::MinusCircle, Theme::secondaryText(),
+                QStringLiteral("Already gone before cleaning · ") + entry.detail};
+    case Kind::Done:
+        break;
+    }
+    switch (entry.disposal.kind()) {
+    case CleanupItem::Disposal::Kind::DeleteForGood:
+    case CleanupItem::Disposal::Kind::RunTool:
+        return {Symbols::Id::CheckCircleFilled, Theme::green(),
+                QStringLiteral("Deleted for good · ") + entry.detail};
+    case CleanupItem::Disposal::Kind::MoveToTrash:
+    case CleanupItem::Disposal::Kind::Manual:
+        break;
+    }
+    return {Symbols::Id::TrashCircleFilled, Theme::green(),
+            QStringLiteral("In the Trash · ") + entry.detail};
+}
+
+QString recordFiguresText(const CleanupRecord& record) {
+    return QStringLiteral("Freed ") + formatByteCount(record.freedBytes()) + QStringLiteral(" · ") +
+           formatByteCount(record.trashedBytes()) + QStringLiteral(" in the Trash");
+}
+
+QString trashBannerText(const CleanupRecord& newest, const std::optional<QString>& trashError) {
+    if (trashError)
+        return *trashError;
+    return QStringLiteral("Empty the Trash to free another ") +
+           formatByteCount(newest.trashedBytes()) +
+           QStringLiteral(". Until then you can put things back.");
+}
+
+} // namespace qm

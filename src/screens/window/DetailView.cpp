@@ -1,0 +1,124 @@
+#include "screens/window/DetailView.h"
+
+#include "app/AppModel.h"
+#include "screens/apps/AppsView.h"
+#include "screens/cleanup/CleanupListView.h"
+#include "screens/cleanup/ReviewView.h"
+#include "screens/components/Refresher.h"
+#include "screens/controls/ScanAgain.h"
+#include "screens/history/HistoryView.h"
+#include "screens/home/FirstScanHome.h"
+#include "screens/home/HomeView.h"
+#include "screens/panes/EmptyStateView.h"
+#include "screens/plan/PlanListView.h"
+#include "screens/plan/TickedView.h"
+#include "screens/settings/SettingsView.h"
+#include "screens/settings/SystemDataView.h"
+
+#include <QVBoxLayout>
+
+namespace qm {
+
+DetailView::DetailView(AppModel& model, QWidget* parent)
+    : QWidget(parent), model_(model), layout_(new QVBoxLayout(this)),
+      refresher_(new Refresher(this, [this] { update(); })) {
+    layout_->setContentsMargins(0, 0, 0, 0);
+    refresher_->watch(&model_, &AppModel::selectionChanged);
+    refresher_->watch(&model_, &AppModel::reportChanged);
+    update();
+}
+
+void DetailView::update() {
+    const Route next = route(model_.selection(), model_.report().has_value());
+    if (pane_ && next.identity == route_.identity)
+        return;
+    route_ = next;
+    if (pane_) {
+        layout_->removeWidget(pane_);
+        pane_->deleteLater();
+    }
+    pane_ = makePane(route_);
+    pane_->setParent(this);
+    layout_->addWidget(pane_);
+}
+
+QWidget* DetailView::makePane(const Route& route) {
+    const auto scanButton = [this](QWidget* parent) -> QWidget* {
+        return new ScanAgainButton(model_, false, std::nullopt, false, parent);
+    };
+    switch (route.pane) {
+    case Route::Pane::FirstScanHome:
+        return new FirstScanHome(model_);
+    case Route::Pane::Home:
+        return new HomeView(model_);
+    case Route::Pane::GroupList:
+        if (const auto selection = model_.selection(); selection && selection->riskGroup())
+            return new CleanupListView(model_, ListContent::ofGroup(*selection->riskGroup()),
+                                       nullptr, scanButton);
+        break;
+    case Route::Pane::PlanGroup:
+        if (const auto selection = model_.selection(); selection && selection->planGroupValue())
+            return new PlanListView(model_, *selection->planGroupValue(), nullptr, scanButton);
+        break;
+    case Route::Pane::LargeFiles:
+        return new CleanupListView(model_, ListContent::largeFiles(), nullptr, scanButton);
+    case Route::Pane::Picked:
+        return new ReviewView(model_);
+    case Route::Pane::Ticked:
+        return new TickedView(model_);
+    case Route::Pane::History:
+        return new HistoryView(model_);
+    case Route::Pane::SystemData:
+        return new SystemDataView(model_);
+    case Route::Pane::Settings:
+        return new SettingsView(model_);
+    case Route::Pane::Apps:
+        return new AppsView(model_);
+    default:
+        break;
+    }
+    return new EmptyStateView(Symbols::Id::InspectorEmpty, laterTitle(route.pane),
+                              laterDescription(route.pane));
+}
+
+QString DetailView::laterTitle(Route::Pane pane) {
+    switch (pane) {
+    case Route::Pane::FirstScanHome:
+        return tr("Not scanned yet");
+    case Route::Pane::Home:
+        return tr("Home");
+    case Route::Pane::GroupList:
+        return tr("Cleanup list");
+    case Route::Pane::PlanGroup:
+        return tr("Nothing left here");
+    case Route::Pane::SystemData:
+        return tr("System Data");
+    case Route::Pane::Apps:
+        return tr("Apps");
+    case Route::Pane::LargeFiles:
+        return tr("Large files");
+    case Route::Pane::Picked:
+        return tr("Picked");
+    case Route::Pane::Ticked:
+        return tr("Nothing ticked");
+    case Route::Pane::History:
+        return tr("History");
+    case Route::Pane::Settings:
+        return tr("Settings");
+    }
+    return QString();
+}
+
+QString DetailView::laterDescription(Route::Pane pane) {
+    switch (pane) {
+    case Route::Pane::FirstScanHome:
+        return tr("Scan your disk to see what is filling it.");
+    case Route::Pane::PlanGroup:
+    case Route::Pane::Ticked:
+        return tr("The personal plan's screens come in a later version.");
+    default:
+        return tr("This screen comes in a later version.");
+    }
+}
+
+} // namespace qm

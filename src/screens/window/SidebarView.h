@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/SidebarItem.h"
+#include "screens/window/SidebarRows.h"
+
+#include <QListView>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+class QStandardItemModel;
+
+namespace qm {
+
+class AppModel;
+class PlanBox;
+class Refresher;
+class TessaryState;
+
+// The sidebar list: rows move only between usable rows.
+class SidebarList : public QListView {
+    Q_OBJECT
+public:
+    using QListView::QListView;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+};
+
+// The sidebar column: every screen the detail pane can show, in sections,
+// with badges; its selection is the model's, both ways. The plan state is
+// optional until the model carries one; without it no plan is ever shown.
+class SidebarView : public QWidget {
+    Q_OBJECT
+public:
+    // Row data beyond the label.
+    enum Role {
+        KindRole = Qt::UserRole + 1, // RowKind
+        SymbolRole,                  // Symbols::Id as int, or -1
+        GlyphRole,                   // RiskGroup case as int, or -1
+        BadgeRole,
+        DimmedRole,
+    };
+    enum RowKind { HeaderRow, ItemRow, FooterRow };
+
+    explicit SidebarView(AppModel& model, TessaryState* tessary = nullptr,
+                         QWidget* parent = nullptr);
+
+    SidebarList* list() const { return list_; }
+    PlanBox* planBox() const { return planBox_; }
+    // The list row of a destination, or -1.
+    int rowOf(const SidebarItem& item) const;
+    // The destination of a list row.
+    std::optional<SidebarItem> itemAt(int row) const;
+    // How often the rows were built anew (badges alone update in place).
+    int rebuildCount() const { return rebuilds_; }
+    void refreshNow();
+
+private:
+    void refresh();
+    void rebuild(const QList<SidebarSection>& sections);
+    void showSelection();
+    void userSelected();
+
+    AppModel& model_;
+    TessaryState* tessary_;
+    Refresher* refresher_;
+    SidebarList* list_;
+    QStandardItemModel* rows_;
+    PlanBox* planBox_ = nullptr;
+    std::vector<std::optional<SidebarItem>> rowItems_;
+    QStringList shape_; // what a rebuild is needed for: the rows' kinds and destinations
+    bool applying_ = false;
+    int rebuilds_ = 0;
+};
+
+} // namespace qm
