@@ -297,19 +297,23 @@ CleanupRecord::Entry CleanupExecutor::cleanWithTool(const CleanupItem& item,
     for (const QString& path : item.paths)
         after = saturatingAdd(after, facts_.size(path));
     const qint64 freed = std::max<qint64>(0, saturatingSub(before, after));
+    // What the command was to remove: an app it uninstalls, else its cache.
+    const bool uninstalls = ToolCommand::uninstallCommands().contains(tool.command);
     if (freed == 0) {
         entry.outcome = Outcome::failed(
             failure ? failure->message
                     : toolName(tool.command) +
-                          QStringLiteral(" finished but its cache is still there."));
+                          (uninstalls ? QStringLiteral(" finished but the app is still there.")
+                                      : QStringLiteral(" finished but its cache is still there.")));
         return entry;
     }
     entry.bytes = freed;
     if (failure || after > 0)
-        entry.outcome =
-            Outcome::partly(failure ? failure->message
-                                    : toolName(tool.command) +
-                                          QStringLiteral(" finished but left part of its cache."));
+        entry.outcome = Outcome::partly(
+            failure ? failure->message
+                    : toolName(tool.command) +
+                          (uninstalls ? QStringLiteral(" finished but left part of the app.")
+                                      : QStringLiteral(" finished but left part of its cache.")));
     return entry;
 }
 

@@ -196,7 +196,8 @@ protected:
 };
 
 TEST_F(FlatpakUninstall, FlatpakRemovesTheAppAndItsDataGoesToTheTrash) {
-    flatpak("exit 0");
+    // As flatpak does: the deploy goes.
+    flatpak("rm -rf '" + QFile::encodeName(notes.path) + "'; exit 0");
     const AppUninstaller uninstaller(h, Platform::forLinux());
     ASSERT_TRUE(uninstaller.canUninstall(notes));
     const QList<AppUninstaller::Leftover> leftovers = uninstaller.leftovers(notes);
@@ -217,7 +218,18 @@ TEST_F(FlatpakUninstall, FlatpakRemovesTheAppAndItsDataGoesToTheTrash) {
     EXPECT_EQ(record.entries[1].outcome, Outcome::done());
     EXPECT_FALSE(QFileInfo::exists(data));
     EXPECT_TRUE(QFileInfo::exists(h + "/.local/share/Trash/files/org.example.Notes/data/notes.db"));
-    // The fake removed nothing: the deploy is flatpak's to remove, never ours.
+    EXPECT_FALSE(QFileInfo::exists(notes.path));
+}
+
+TEST_F(FlatpakUninstall, AnAppFlatpakLeftInPlaceIsNotReportedRemoved) {
+    flatpak("exit 0");
+    const AppUninstaller uninstaller(h, Platform::forLinux());
+    const CleanupRecord record = run(uninstaller.items(notes, uninstaller.leftovers(notes)));
+    ASSERT_EQ(record.entries.size(), 2);
+    EXPECT_EQ(record.entries[0].outcome,
+              Outcome::failed("flatpak finished but the app is still there."));
+    EXPECT_EQ(record.entries[1].outcome, Outcome::done());
+    // The deploy is flatpak's to remove, never ours.
     EXPECT_TRUE(QFileInfo::exists(notes.path));
 }
 

@@ -201,7 +201,7 @@ protected:
         QFile file(out);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         report_ = ScanReport::decode(file.readAll());
-        plan_ = CleanupPlanner(report_, {}, Platform::forLinux()).plan();
+        plan_ = CleanupPlanner(report_, {}, Platform::forLinux(), h).plan();
     }
 
     QString home(const char* relative) const { return fh_.home() + "/" + relative; }

@@ -31,7 +31,7 @@ CleanupPlan planAtRoot(const FakeHome& fh, const QString& home, QString* planned
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     QByteArray bytes = file.readAll();
     bytes.replace(QFile::encodeName(fh.sysroot()) + '/', "/");
-    const CleanupPlanner planner(ScanReport::decode(bytes), {}, Platform::forLinux());
+    const CleanupPlanner planner(ScanReport::decode(bytes), {}, Platform::forLinux(), home);
     if (plannedHome)
         *plannedHome = planner.home();
     return planner.plan();

@@ -151,13 +151,13 @@ TEST(PlannerOnAScan, NothingIsOfferedTwiceOrThroughALink) {
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const CleanupPlan plan =
-        CleanupPlanner(ScanReport::decode(file.readAll()), {}, Platform::forLinux()).plan();
+        CleanupPlanner(ScanReport::decode(file.readAll()), {}, Platform::forLinux(), h).plan();
 
     const std::map<std::string, Seen> expectedLargeFiles = {
         {"large:~/Movies/holiday.mkv",
          {"holiday.mkv", "~/Movies \u00b7 video", "personal", "moveToTrash"}},
         {"large:~/.local/share/fonts/huge.otf",
-         {"huge.otf", "~/.local/share/fonts \u00b7 otf file", "personal", "moveToTrash"}},
+         {"huge.otf", "~/.local/share/fonts \u00b7 OTF file", "personal", "moveToTrash"}},
     };
     EXPECT_EQ(seen(plan.largeFiles, fh), expectedLargeFiles);
     for (const CleanupItem& item : plan.largeFiles)

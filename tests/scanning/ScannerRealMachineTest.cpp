@@ -172,8 +172,8 @@ TEST(ScannerRealMachine, ProgramsOwnFilesAreNeverListed) {
     ASSERT_TRUE(QDir().mkpath(share));
     const QString source = test::scanScriptPath();
     ASSERT_TRUE(QFile::copy(source, share + "/scan.sh"));
-    ASSERT_TRUE(
-        QFile::copy(QFileInfo(source).absolutePath() + "/catalogue.tsv", share + "/catalogue.tsv"));
+    for (const char* table : {"/catalogue.tsv", "/stores.tsv"})
+        ASSERT_TRUE(QFile::copy(QFileInfo(source).absolutePath() + table, share + table));
     FakeHome::writeReserved(share + "/blob.bin", kBig);
     FakeHome::writeReserved(h + "/.local/bin/quillmoor", kBig);
     FakeHome::writeReserved(h + "/.local/share/Quillmoor/history.big", kBig);

@@ -180,8 +180,8 @@ TEST_F(AppsKinds, AUserFlatpakGoesThroughFlatpakAndItsDataToTheTrash) {
               (QStringList{"uninstall", "--user", "--noninteractive", "org.example.Notes"}));
     EXPECT_FALSE(exists(apps.notesData));
     EXPECT_TRUE(exists(fixture.trashFolder() + QStringLiteral("/files/org.example.Notes")));
-    // The deploy is flatpak's to remove: the recording stand-in left it.
-    EXPECT_TRUE(exists(apps.notes));
+    // The deploy went through flatpak (the stand-in), never through the Trash.
+    EXPECT_FALSE(exists(apps.notes));
     ASSERT_TRUE(runUntil([&] { return view->rows()->rowOf(apps.notes) < 0; }));
 }
 

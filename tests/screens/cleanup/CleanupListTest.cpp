@@ -296,6 +296,10 @@ TEST(ItemInspector, TheTrashItemGetsItsButton) {
         }
         AppModel& model = fixture.started();
         const QString trash = model.platform().trashFolder(fixture.home().home());
+        // A Trash measured empty leaves the plan: this one holds a file.
+        FakeHome::writeReserved(trash + QStringLiteral("/files/old.bin"), 90000000);
+        FakeHome::writeText(trash + QStringLiteral("/info/old.bin.trashinfo"),
+                            "[Trash Info]\nPath=/old.bin\nDeletionDate=2025-01-01T00:00:00\n");
         model.applyReport(
             knownReport(fixture, {{"safe", "command:finder.empty_trash", trash, 90000000}}));
         ASSERT_EQ(model.plan().items.size(), 1);

@@ -53,8 +53,13 @@ AppsFixture::AppsFixture(FixtureModel& fixture)
                                          " %U\nIcon=" + QFile::encodeName(editorIcon) + "\n");
 
     fixture.environment().runningApps = running_;
-    fixture.environment().executor.runTool = [runs = toolRuns_](const ToolCommand& command) {
+    // Records each command; an uninstall removes the user Flatpak's deploy, as flatpak does.
+    fixture.environment().executor.runTool = [runs = toolRuns_,
+                                              deploy = notes](const ToolCommand& command) {
         runs->append(command);
+        if (command.tool == QStringLiteral("flatpak") &&
+            command.arguments.contains(QStringLiteral("uninstall")))
+            QDir(deploy).removeRecursively();
         return CleanupExecutor::ToolOutcome::ran();
     };
     fixture.environment().applicationFolders = {h + QStringLiteral("/.local/share/applications")};
