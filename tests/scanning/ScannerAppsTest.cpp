@@ -228,7 +228,8 @@ TEST_F(ScannerApps, TheReportCarriesHowEachAppWasInstalled) {
 TEST_F(ScannerApps, WithoutAReadablePackageDatabaseNoPackageIsListed) {
     QFile::remove(r + "/var/lib/dpkg/status");
     QDir().mkpath(r + "/var/lib/dpkg/status");
-    for (const Json& app : scan(false).at("apps"))
+    const Json report = scan(false);
+    for (const Json& app : report.at("apps"))
         EXPECT_NE(app.value("kind", std::string()), "package") << app.dump();
 }
 
