@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -204,7 +205,7 @@ QList<AppUninstaller::Leftover> AppUninstaller::leftovers(const ScanReport::AppE
         if (refusalReason(path, *platform_) || !insideHome(path, home_) ||
             !presentWithoutLinks(home_, path))
             continue;
-        found.append({path, TrashService::allocatedSize(path)});
+        found.append({path, TrashService::allocatedSize(path), QFileInfo(path).isDir()});
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const Leftover& a, const Leftover& b) { return a.bytes > b.bytes; });

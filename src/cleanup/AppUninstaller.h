@@ -22,6 +22,8 @@ public:
     struct Leftover {
         QString path;
         std::int64_t bytes = 0; // allocated size
+        // A folder, not a single file (the uninstall alert counts both).
+        bool isFolder = false;
         bool operator==(const Leftover&) const = default;
     };
 

@@ -253,6 +253,10 @@ TEST(LinuxLeftovers, FollowTheTableForIdsAndNames) {
         expected.sort();
         EXPECT_EQ(got, expected) << row.name;
     }
+    // The desktop entry is a file; everything else found here is a folder.
+    for (const Leftover& leftover :
+         uninstaller.leftovers(app(image, u"org.example.Tool"_qs, u"Tool App"_qs)))
+        EXPECT_EQ(leftover.isFolder, !leftover.path.endsWith(".desktop")) << leftover.path;
 
     EXPECT_TRUE(uninstaller.canUninstall(app(image, u"org.example.Tool"_qs)));
     EXPECT_TRUE(uninstaller.canUninstall(app(image, std::nullopt)));

@@ -4,6 +4,9 @@
 #include "support/Saturating.h"
 #include "support/TimeTexts.h"
 
+#include <QStringList>
+#include <algorithm>
+
 namespace qm::AppTexts {
 
 QString shownName(const ScanReport::AppEntry& app) {
@@ -77,14 +80,32 @@ qint64 grandTotal(const ScanReport::AppEntry& app,
     return total;
 }
 
+QString keptCount(const QList<AppUninstaller::Leftover>& leftovers) {
+    const auto folders = std::count_if(leftovers.begin(), leftovers.end(),
+                                       [](const auto& leftover) { return leftover.isFolder; });
+    const auto files = leftovers.size() - folders;
+    const auto counted = [](qsizetype n, const char* one, const char* many) {
+        return QString::number(n) + u' ' + QLatin1String(n == 1 ? one : many);
+    };
+    QStringList parts;
+    if (folders > 0)
+        parts << counted(folders, "folder", "folders");
+    if (files > 0)
+        parts << counted(files, "file", "files");
+    return parts.join(QStringLiteral(" and "));
+}
+
 QString confirmMessage(const QString& name, const ScanReport::AppEntry& app,
                        const QList<AppUninstaller::Leftover>& leftovers) {
     QString message = name;
+    const bool mixed = std::any_of(leftovers.begin(), leftovers.end(),
+                                   [](const auto& leftover) { return leftover.isFolder; }) &&
+                       std::any_of(leftovers.begin(), leftovers.end(),
+                                   [](const auto& leftover) { return !leftover.isFolder; });
+    // "Editor, 2 folders and 1 file it keeps": one "and" in the sentence.
     if (!leftovers.isEmpty())
-        message +=
-            QStringLiteral(" and ") + QString::number(leftovers.size()) +
-            (leftovers.size() == 1 ? QStringLiteral(" folder") : QStringLiteral(" folders")) +
-            QStringLiteral(" it keeps");
+        message += (mixed ? QStringLiteral(", ") : QStringLiteral(" and ")) + keptCount(leftovers) +
+                   QStringLiteral(" it keeps");
     return message + QStringLiteral(", ") + formatByteCount(grandTotal(app, leftovers)) +
            QStringLiteral(", go to the Trash. You can put them back until you empty it.");
 }
@@ -99,10 +120,11 @@ QString confirmMessageForTool(const QString& name, const ScanReport::AppEntry& a
     for (const AppUninstaller::Leftover& leftover : leftovers)
         kept = saturatingAdd(kept, leftover.bytes);
     const bool one = leftovers.size() == 1;
+    const QString oneKind =
+        leftovers.front().isFolder ? QStringLiteral("folder") : QStringLiteral("file");
     return message +
-           (one ? QStringLiteral(" The folder it keeps, ")
-                : QStringLiteral(" The ") + QString::number(leftovers.size()) +
-                      QStringLiteral(" folders it keeps, ")) +
+           (one ? QStringLiteral(" The ") + oneKind + QStringLiteral(" it keeps, ")
+                : QStringLiteral(" The ") + keptCount(leftovers) + QStringLiteral(" it keeps, ")) +
            formatByteCount(kept) +
            (one ? QStringLiteral(", goes to the Trash. You can put it back until you empty it.")
                 : QStringLiteral(", go to the Trash. You can put them back until you empty it."));

@@ -39,6 +39,9 @@ QString origin(const ScanReport::AppEntry& app);
 // manager: " and the command; nothing when there is no command to name.
 std::optional<QString> packageManagerAdvice(const ScanReport::AppEntry& app);
 
+// How many folders and files the leftovers are: "2 folders and 1 file".
+QString keptCount(const QList<AppUninstaller::Leftover>& leftovers);
+
 // The alert's title and message for uninstalling `name` with its leftovers.
 QString confirmTitle(const QString& name);
 QString confirmMessage(const QString& name, const ScanReport::AppEntry& app,

@@ -8,6 +8,7 @@
 #include "screens/components/RowPainting.h"
 #include "screens/panes/ListPane.h"
 #include "screens/panes/PaneHeader.h"
+#include "screens/panes/SearchRule.h"
 #include "support/ByteCount.h"
 
 #include <QBoxLayout>
@@ -34,15 +35,16 @@ AppsView::AppsView(AppModel& model, AppInspector::LeftoversLookup lookup, QWidge
 
     pane_->setFirstRow([this]() -> std::optional<QString> {
         refresh();
-        if (apps_.isEmpty())
+        if (rows_->rows().isEmpty())
             return std::nullopt;
-        return apps_.first().path;
+        return rows_->rows().first().path;
     });
     connect(pane_, &ListPane::selectedIDChanged, this, [this] { inspector_->setApp(shownApp()); });
 
     refresher_ = new Refresher(this, [this] { refresh(); });
     refresher_->watch(&model_, &AppModel::reportChanged);
     refresher_->watch(&model_, &AppModel::uninstalledAppsChanged);
+    refresher_->watch(&model_, &AppModel::searchTextChanged);
     // A new report may name other icons for the same paths.
     connect(&model_, &AppModel::reportChanged, this, [this] { icons_.clear(); });
     refresh();
@@ -51,12 +53,19 @@ AppsView::AppsView(AppModel& model, AppInspector::LeftoversLookup lookup, QWidge
 void AppsView::refresh() {
     apps_ = model_.visibleApps();
     const QDateTime now = model_.now();
+    const QString query = SearchRule::fold(SearchRule::trimmedQuery(model_.searchText()));
+    QList<ScanReport::AppEntry> listed;
     QList<AppListModel::Row> rows;
     rows.reserve(apps_.size());
     for (const ScanReport::AppEntry& app : std::as_const(apps_)) {
+        // The name as the row shows it is what the search reads.
+        const QString name = oneLine(AppTexts::shownName(app));
+        if (!SearchRule::matches(SearchRule::fold(name), query))
+            continue;
+        listed << app;
         AppListModel::Row row;
         row.path = app.path;
-        row.name = oneLine(AppTexts::shownName(app));
+        row.name = name;
         row.lastOpened = AppTexts::lastOpenedText(app.lastUsedDaysAgo, now);
         row.size = formatByteCount(app.bytes.value_or(0));
         row.appStore = app.appStore.value_or(false);
@@ -64,10 +73,11 @@ void AppsView::refresh() {
         rows << row;
     }
     rows_->setRows(std::move(rows));
-    pane_->header()->setSubtitle(AppTexts::subtitle(apps_, model_.platform()));
-    // An empty list stays a list: the header counts 0 and the inspector
-    // shows no app.
-    pane_->showList(true);
+    pane_->header()->setSubtitle(AppTexts::subtitle(listed, model_.platform()));
+    // Without a search an empty list stays a list: the header counts 0 and
+    // the inspector shows no app. A search that leaves nothing says so.
+    const bool searching = !model_.searchText().isEmpty();
+    pane_->showRows(!listed.isEmpty() || !searching, searching);
     inspector_->setApp(shownApp());
 }
 

@@ -20,7 +20,9 @@ class Refresher;
 
 // The Apps pane: the apps of the last scan not uninstalled since, largest
 // first, with their icons and last use, beside the app inspector. The
-// selected app's path is the pane's own state; nothing is stored.
+// window's search field narrows the list by the apps' shown names. The
+// selected app's path is the pane's own state; nothing is stored, and an
+// app hidden by a search stays in the inspector while it stays selected.
 class AppsView : public QWidget {
     Q_OBJECT
 

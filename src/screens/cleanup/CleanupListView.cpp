@@ -54,9 +54,14 @@ HeaderText headerText(const ListContent& content, const Platform& platform, QStr
                            "Moved to the Trash when you clean.");
         break;
     case RiskGroup::Protected:
+        // Linux has no such apps; its own protected places are named instead.
         subtitle = QStringLiteral("Space that ") + platform.systemName +
-                   QStringLiteral(" and your apps need, such as the system, Photos, Mail and "
-                                  "Messages. Quillmoor doesn't clean these.");
+                   (platform.kind == Platform::Kind::MacOS
+                        ? QStringLiteral(" and your apps need, such as the system, Photos, Mail "
+                                         "and Messages.")
+                        : QStringLiteral(" and your apps need, such as the system, mail, "
+                                         "browser profiles and keyrings.")) +
+                   QStringLiteral(" Quillmoor doesn't clean these.");
         break;
     }
     return {nullptr, nullptr};

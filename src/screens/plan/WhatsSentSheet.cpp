@@ -149,12 +149,17 @@ WhatsSentSheet::WhatsSentSheet(AppModel& model, QWidget* parent) : QDialog(paren
     QFrame* sent = listBox(Symbols::Id::Check, tr("What's sent"), Theme::green());
     sent->layout()->addWidget(bulletRow(QString(), &firstEntry_));
     sent->layout()->addWidget(bulletRow(tr("Sizes, and when each item was last changed or used")));
+    // Linux scans find no simulators or phone backups, so no device names.
+    const bool mac = model.platform().kind == Platform::Kind::MacOS;
     sent->layout()->addWidget(bulletRow(
-        tr("Summaries from Docker, simulators and iPhone backups, with device names replaced")));
+        mac ? tr("Summaries from Docker, simulators and iPhone backups, with device names "
+                 "replaced")
+            : tr("Summaries from Docker and other developer tools")));
     QFrame* never = listBox(Symbols::Id::Close, tr("What's never sent"), Theme::red());
     never->layout()->addWidget(
         bulletRow(tr("What's inside your files: no photos, messages, documents or code")));
-    never->layout()->addWidget(bulletRow(tr("Your account name, passwords or keychains")));
+    never->layout()->addWidget(bulletRow(mac ? tr("Your account name, passwords or keychains")
+                                             : tr("Your account name, passwords or keyrings")));
     never->layout()->addWidget(bulletRow(tr("Anything, until you press Send")));
     lists->addWidget(sent, 1, Qt::AlignTop);
     lists->addWidget(never, 1, Qt::AlignTop);

@@ -9,13 +9,13 @@
 #include "screens/history/HistoryView.h"
 #include "screens/home/FirstScanHome.h"
 #include "screens/home/HomeView.h"
-#include "screens/panes/EmptyStateView.h"
 #include "screens/plan/PlanListView.h"
 #include "screens/plan/TickedView.h"
 #include "screens/settings/SettingsView.h"
 #include "screens/settings/SystemDataView.h"
 
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace qm {
 
@@ -46,20 +46,18 @@ QWidget* DetailView::makePane(const Route& route) {
     const auto scanButton = [this](QWidget* parent) -> QWidget* {
         return new ScanAgainButton(model_, false, std::nullopt, false, parent);
     };
+    // Every pane is named here; a route without its group is a routing
+    // mistake, and value() makes it loud.
     switch (route.pane) {
     case Route::Pane::FirstScanHome:
         return new FirstScanHome(model_);
     case Route::Pane::Home:
         return new HomeView(model_);
     case Route::Pane::GroupList:
-        if (const auto selection = model_.selection(); selection && selection->riskGroup())
-            return new CleanupListView(model_, ListContent::ofGroup(*selection->riskGroup()),
-                                       nullptr, scanButton);
-        break;
+        return new CleanupListView(model_, ListContent::ofGroup(route.group.value()), nullptr,
+                                   scanButton);
     case Route::Pane::PlanGroup:
-        if (const auto selection = model_.selection(); selection && selection->planGroupValue())
-            return new PlanListView(model_, *selection->planGroupValue(), nullptr, scanButton);
-        break;
+        return new PlanListView(model_, route.planGroup.value(), nullptr, scanButton);
     case Route::Pane::LargeFiles:
         return new CleanupListView(model_, ListContent::largeFiles(), nullptr, scanButton);
     case Route::Pane::Picked:
@@ -74,51 +72,8 @@ QWidget* DetailView::makePane(const Route& route) {
         return new SettingsView(model_);
     case Route::Pane::Apps:
         return new AppsView(model_);
-    default:
-        break;
     }
-    return new EmptyStateView(Symbols::Id::InspectorEmpty, laterTitle(route.pane),
-                              laterDescription(route.pane));
-}
-
-QString DetailView::laterTitle(Route::Pane pane) {
-    switch (pane) {
-    case Route::Pane::FirstScanHome:
-        return tr("Not scanned yet");
-    case Route::Pane::Home:
-        return tr("Home");
-    case Route::Pane::GroupList:
-        return tr("Cleanup list");
-    case Route::Pane::PlanGroup:
-        return tr("Nothing left here");
-    case Route::Pane::SystemData:
-        return tr("System Data");
-    case Route::Pane::Apps:
-        return tr("Apps");
-    case Route::Pane::LargeFiles:
-        return tr("Large files");
-    case Route::Pane::Picked:
-        return tr("Picked");
-    case Route::Pane::Ticked:
-        return tr("Nothing ticked");
-    case Route::Pane::History:
-        return tr("History");
-    case Route::Pane::Settings:
-        return tr("Settings");
-    }
-    return QString();
-}
-
-QString DetailView::laterDescription(Route::Pane pane) {
-    switch (pane) {
-    case Route::Pane::FirstScanHome:
-        return tr("Scan your disk to see what is filling it.");
-    case Route::Pane::PlanGroup:
-    case Route::Pane::Ticked:
-        return tr("The personal plan's screens come in a later version.");
-    default:
-        return tr("This screen comes in a later version.");
-    }
+    throw std::logic_error("no pane for this route");
 }
 
 } // namespace qm

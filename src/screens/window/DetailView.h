@@ -23,11 +23,6 @@ public:
     const Route& currentRoute() const { return route_; }
     QWidget* pane() const { return pane_; }
 
-    // The title and one-line description of a destination whose screen
-    // isn't in the program yet.
-    static QString laterTitle(Route::Pane pane);
-    static QString laterDescription(Route::Pane pane);
-
 private:
     void update();
     QWidget* makePane(const Route& route);

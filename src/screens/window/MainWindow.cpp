@@ -4,9 +4,13 @@
 #include "platform/DesktopService.h"
 #include "screens/components/Accessibility.h"
 #include "screens/controls/ScanAgain.h"
+#include "screens/settings/SettingsTexts.h"
+#include "screens/window/AboutBox.h"
+#include "screens/window/QuitWhileCleaningAlert.h"
 #include "screens/window/RootView.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -35,17 +39,37 @@ MainWindow::MainWindow(AppModel& model, DesktopService& desktop, QUrl supportPag
         follow();
         connect(&model_.updates(), &Updates::canCheckChanged, update_, follow);
     }
+    file->addSeparator();
+    quit_ = file->addAction(tr("&Quit"));
+    quit_->setObjectName(QStringLiteral("quitCommand"));
+    // The platform's standard key; some themes (such as a bare X server's)
+    // name none, and Ctrl+Q is what Linux desktops use.
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (quitKeys.isEmpty())
+        quitKeys = {QKeySequence(Qt::CTRL | Qt::Key_Q)};
+    quit_->setShortcuts(quitKeys);
+    quit_->setMenuRole(QAction::QuitRole);
+    // The window is the program: closing it quits, and asks where that would
+    // cut a cleanup short.
+    connect(quit_, &QAction::triggered, this, &QWidget::close);
 
     QMenu* helpMenu = menuBar()->addMenu(tr("&Help"));
     help_ = helpMenu->addAction(tr("Quillmoor Help"));
     help_->setObjectName(QStringLiteral("helpCommand"));
-    help_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Question));
+    // F1 is where Linux users look for help.
+    help_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Question), QKeySequence(Qt::Key_F1)});
     connect(help_, &QAction::triggered, &desktop,
             [&desktop, supportPage] { desktop.openUrl(supportPage); });
+    about_ = helpMenu->addAction(tr("About Quillmoor"));
+    about_->setObjectName(QStringLiteral("aboutCommand"));
+    about_->setMenuRole(QAction::AboutRole);
+    connect(about_, &QAction::triggered, this, &MainWindow::showAbout);
 
     connect(&model_, &AppModel::reportChanged, this, &MainWindow::refreshCommands);
     connect(&model_, &AppModel::scanProgressChanged, this, &MainWindow::refreshCommands);
     connect(&model_, &AppModel::cleaningChanged, this, &MainWindow::refreshCommands);
+    connect(&model_, &AppModel::cleaningChanged, this, &MainWindow::quitIfDone);
+    connect(&model_.tessary(), &TessaryState::quittingChanged, this, &MainWindow::quitIfDone);
     connect(&desktop, &DesktopService::becameActive, &model_, &AppModel::refreshAccess);
     refreshCommands();
 }
@@ -62,6 +86,59 @@ void MainWindow::refreshCommands() {
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     model_.start();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // Ending now would leave the cleanup out of the history.
+    if (model_.isCleaningBusy()) {
+        event->ignore();
+        askBeforeQuitting();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::askBeforeQuitting() {
+    if (quitWhenDone_)
+        return;
+    if (quitQuestion_) {
+        quitQuestion_->raise();
+        return;
+    }
+    auto* question = new QuitWhileCleaningAlert(this);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    quitQuestion_ = question;
+    connect(question, &QMessageBox::finished, this, [this, question] {
+        quitWhenDone_ = question->clickedButton() == question->quitWhenDoneButton();
+        quitQuestion_ = nullptr;
+        quitIfDone();
+    });
+    question->open();
+}
+
+void MainWindow::quitIfDone() {
+    if (!quitWhenDone_)
+        return;
+    // A ticked cleanup empties its list of apps to quit just before it
+    // starts cleaning: judge once the model has settled.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (quitWhenDone_ && !model_.isCleaningBusy())
+                close();
+        },
+        Qt::QueuedConnection);
+}
+
+void MainWindow::showAbout() {
+    if (aboutBox_) {
+        aboutBox_->raise();
+        return;
+    }
+    auto* box = new AboutBox(tildePath(model_.files().folder(), model_.home()), this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    aboutBox_ = box;
+    box->open();
 }
 
 } // namespace qm

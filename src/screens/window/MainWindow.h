@@ -1,6 +1,10 @@
 #pragma once
 
+#include "screens/window/AboutBox.h"
+#include "screens/window/QuitWhileCleaningAlert.h"
+
 #include <QMainWindow>
+#include <QPointer>
 #include <QUrl>
 
 class QAction;
@@ -14,6 +18,8 @@ class RootView;
 // The program's one window, "main": the root view and the menu commands. The
 // model starts the first time the window is shown; each time the program
 // becomes active, access is probed again and the launcher badge cleared.
+// Quit and closing the window take one road: while a cleanup runs, the user
+// is asked first.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -29,20 +35,38 @@ public:
     RootView* rootView() const { return root_; }
     QAction* scanAction() const { return scan_; }
     QAction* helpAction() const { return help_; }
+    QAction* quitAction() const { return quit_; }
+    QAction* aboutAction() const { return about_; }
     // Only where updates are offered; else null.
     QAction* updateAction() const { return update_; }
 
+    // The question asked on quitting during a cleanup, while it is shown.
+    QuitWhileCleaningAlert* quitQuestion() const { return quitQuestion_; }
+    // The About box while it is shown.
+    AboutBox* aboutBox() const { return aboutBox_; }
+    // Whether the user chose to quit once the running cleanup is recorded.
+    bool quitsWhenDone() const { return quitWhenDone_; }
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void refreshCommands();
+    void askBeforeQuitting();
+    void quitIfDone();
+    void showAbout();
 
     AppModel& model_;
     RootView* root_;
     QAction* scan_;
     QAction* help_;
+    QAction* quit_;
+    QAction* about_;
     QAction* update_ = nullptr;
+    QPointer<QuitWhileCleaningAlert> quitQuestion_;
+    QPointer<AboutBox> aboutBox_;
+    bool quitWhenDone_ = false;
 };
 
 } // namespace qm

@@ -5,7 +5,7 @@ namespace qm {
 namespace {
 
 Route fixed(Route::Pane pane, const char* name) {
-    return Route{pane, QString::fromLatin1(name)};
+    return Route{pane, QString::fromLatin1(name), std::nullopt, std::nullopt};
 }
 
 } // namespace
@@ -23,9 +23,11 @@ Route route(const std::optional<SidebarItem>& selection, bool hasReport) {
     case Kind::Home:
         return fixed(Route::Pane::Home, "home");
     case Kind::Group:
-        return Route{Route::Pane::GroupList, "group:" + item.riskGroup()->rawValue()};
+        return Route{Route::Pane::GroupList, "group:" + item.riskGroup()->rawValue(),
+                     item.riskGroup(), std::nullopt};
     case Kind::PlanGroup:
-        return Route{Route::Pane::PlanGroup, "plan:" + item.planGroupValue()->rawValue()};
+        return Route{Route::Pane::PlanGroup, "plan:" + item.planGroupValue()->rawValue(),
+                     std::nullopt, item.planGroupValue()};
     case Kind::SystemData:
         return fixed(Route::Pane::SystemData, "system-data");
     case Kind::Apps:

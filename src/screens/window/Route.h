@@ -27,6 +27,9 @@ struct Route {
     Pane pane = Pane::FirstScanHome;
     // The pane's kind, plus the group for the two group panes.
     QString identity;
+    // The group a group pane shows; present exactly for those two panes.
+    std::optional<RiskGroup> group;
+    std::optional<PlanGroup> planGroup;
 
     bool operator==(const Route&) const = default;
 };

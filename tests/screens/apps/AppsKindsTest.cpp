@@ -66,13 +66,21 @@ TEST(AppKindTexts, OriginAndTheFlatpakAlert) {
     } alerts[] = {
         {"no data", {}, "Flatpak removes Notes, 310 MB, for good."},
         {"one folder",
-         {{"/h/.var/app/n", 2'000'000}},
+         {{"/h/.var/app/n", 2'000'000, true}},
          "Flatpak removes Notes, 310 MB, for good. The folder it keeps, 2 MB, goes to the "
          "Trash. You can put it back until you empty it."},
         {"two folders",
-         {{"/h/a", 1'000'000}, {"/h/b", 500'000}},
+         {{"/h/a", 1'000'000, true}, {"/h/b", 500'000, true}},
          "Flatpak removes Notes, 310 MB, for good. The 2 folders it keeps, 1.5 MB, go to the "
          "Trash. You can put them back until you empty it."},
+        {"one file",
+         {{"/h/a.conf", 4'000, false}},
+         "Flatpak removes Notes, 310 MB, for good. The file it keeps, 4 KB, goes to the "
+         "Trash. You can put it back until you empty it."},
+        {"a folder and a file",
+         {{"/h/a", 1'000'000, true}, {"/h/a.conf", 4'000, false}},
+         "Flatpak removes Notes, 310 MB, for good. The 1 folder and 1 file it keeps, 1 MB, go "
+         "to the Trash. You can put them back until you empty it."},
     };
     for (const auto& row : alerts)
         EXPECT_EQ(AppTexts::confirmMessageForTool(QStringLiteral("Notes"), notes, row.leftovers),

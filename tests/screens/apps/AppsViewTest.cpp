@@ -78,8 +78,11 @@ TEST(AppTexts, ConfirmMessageByLeftoverCount) {
     ScanReport::AppEntry app;
     app.path = QStringLiteral("/home/a/Applications/Editor.AppImage");
     app.bytes = 84'000'000;
-    const Leftover config{QStringLiteral("/home/a/.config/x"), 6'000'000};
-    const Leftover cache{QStringLiteral("/home/a/.cache/x"), 10'000'000};
+    const Leftover config{QStringLiteral("/home/a/.config/x"), 6'000'000, true};
+    const Leftover cache{QStringLiteral("/home/a/.cache/x"), 10'000'000, true};
+    const Leftover entry{QStringLiteral("/home/a/.local/share/applications/x.desktop"), 4'000,
+                         false};
+    const Leftover state{QStringLiteral("/home/a/.local/state/x.log"), 1'000'000, false};
     struct Row {
         const char* name;
         QList<Leftover> leftovers;
@@ -95,6 +98,18 @@ TEST(AppTexts, ConfirmMessageByLeftoverCount) {
          {config, cache},
          "Editor and 2 folders it keeps, 100 MB, go to the Trash. You can put them back until "
          "you empty it."},
+        {"one file",
+         {entry},
+         "Editor and 1 file it keeps, 84 MB, go to the Trash. You can put them back until you "
+         "empty it."},
+        {"two files",
+         {state, entry},
+         "Editor and 2 files it keeps, 85 MB, go to the Trash. You can put them back until you "
+         "empty it."},
+        {"folders and a file",
+         {cache, config, entry},
+         "Editor, 2 folders and 1 file it keeps, 100 MB, go to the Trash. You can put them back "
+         "until you empty it."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -153,6 +168,56 @@ protected:
     AppsFixture apps{fixture};
     bool started_ = false;
 };
+
+// The window's search field narrows the list by the names the rows show;
+// the selected app stays in the inspector while a search hides it.
+TEST_F(AppsViewTest, TheSearchFieldNarrowsTheListByName) {
+    const auto names = [](const AppsView& view) {
+        QStringList shown;
+        for (const AppListModel::Row& row : view.rows()->rows())
+            shown << row.name;
+        return shown;
+    };
+    model().setSearchText(QStringLiteral("  pAINT\t"));
+    auto view = makeView();
+    // The first row that matches is selected when the pane first shows.
+    EXPECT_EQ(view->pane()->selectedID(), std::optional(apps.paint));
+    struct Row {
+        const char* name;
+        const char* search;
+        QStringList shown;
+        const char* subtitleStart;
+    };
+    const Row rows[] = {
+        {"no search", "", {"Editor", "Paint & <b>Draw</b> Pro", "Viewer"}, "3 apps take 124 MB."},
+        {"any case, blanks trimmed", "  EDIT\t", {"Editor"}, "1 apps take 84 MB."},
+        {"markup as written", "<b>draw", {"Paint & <b>Draw</b> Pro"}, "1 apps take 40 MB."},
+        {"a line break reads as a blank",
+         "draw</b> pro",
+         {"Paint & <b>Draw</b> Pro"},
+         "1 apps take 40 MB."},
+        {"a name from the file name", "view", {"Viewer"}, "1 apps take Zero KB."},
+        {"blanks alone",
+         "   ",
+         {"Editor", "Paint & <b>Draw</b> Pro", "Viewer"},
+         "3 apps take 124 MB."},
+        {"no match", "zzz", {}, "0 apps take Zero KB."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        model().setSearchText(QString::fromUtf8(row.search));
+        QApplication::processEvents();
+        EXPECT_EQ(names(*view), row.shown);
+        EXPECT_TRUE(view->pane()->header()->subtitleLabel()->text().startsWith(
+            QString::fromUtf8(row.subtitleStart)))
+            << view->pane()->header()->subtitleLabel()->text().toStdString();
+        EXPECT_EQ(view->pane()->isShowingList(), !row.shown.isEmpty());
+        // Hidden or not, the selected app stays in the inspector.
+        ASSERT_TRUE(view->inspector()->app().has_value());
+        EXPECT_EQ(view->inspector()->app()->path, apps.paint);
+    }
+    EXPECT_EQ(view->pane()->emptyState()->title(), QStringLiteral("No matches"));
+}
 
 TEST_F(AppsViewTest, RowsLargestFirstWithTheirTextsAndTheFirstSelected) {
     auto view = makeView();
@@ -257,8 +322,8 @@ TEST_F(AppsViewTest, TheSpinnerShowsUntilTheLookupEnds) {
 // inspector or its uninstall.
 TEST_F(AppsViewTest, ALateLookupOfTheAppShownBeforeIsDropped) {
     LookupGate gate;
-    const Leftover editorLeftover{apps.editorConfig, 4096};
-    const Leftover paintLeftover{apps.paint + QStringLiteral(".data"), 8192};
+    const Leftover editorLeftover{apps.editorConfig, 4096, true};
+    const Leftover paintLeftover{apps.paint + QStringLiteral(".data"), 8192, true};
     auto view = makeView([&](const ScanReport::AppEntry& app) {
         if (app.path == apps.editor) {
             gate.wait();
@@ -296,8 +361,9 @@ TEST_F(AppsViewTest, UninstallMovesTheAppAndItsLeftoversToTheTrash) {
     UninstallAlert* alert = inspector->alert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->text(), QStringLiteral("Uninstall Editor?"));
-    EXPECT_TRUE(
-        alert->informativeText().startsWith(QStringLiteral("Editor and 3 folders it keeps, ")));
+    EXPECT_TRUE(alert->informativeText().startsWith(
+        QStringLiteral("Editor, 2 folders and 1 file it keeps, ")))
+        << alert->informativeText().toStdString();
     EXPECT_TRUE(alert->informativeText().endsWith(
         QStringLiteral(" MB, go to the Trash. You can put them back until you empty it.")));
     EXPECT_EQ(alert->buttonRole(alert->confirmButton()), QMessageBox::DestructiveRole);

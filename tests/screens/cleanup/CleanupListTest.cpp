@@ -6,10 +6,12 @@
 #include "screens/cleanup/DisposalLabel.h"
 #include "screens/cleanup/ItemInspector.h"
 #include "screens/cleanup/PicksFooter.h"
+#include "screens/components/ElidedLabel.h"
 #include "screens/controls/EmptyTrashAlert.h"
 #include "screens/controls/EmptyTrashButton.h"
 #include "screens/panes/EmptyStateView.h"
 #include "screens/panes/ListPane.h"
+#include "screens/panes/PaneHeader.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -185,6 +187,30 @@ TEST(CleanupListView, HeaderCountAndEmptyStates) {
             EXPECT_NEAR(button.center().x(), empty->rect().center().x(), 1)
                 << button.x() << " of " << empty->width();
         }
+    }
+}
+
+// The protected list names what each system keeps; Linux has no Photos,
+// Mail or Messages apps of its own.
+TEST(CleanupListView, TheProtectedSubtitleUsesTheProfilesWords) {
+    struct Row {
+        const Platform& platform;
+        const char* subtitle;
+    };
+    const Row rows[] = {
+        {Platform::forLinux(),
+         "Space that Linux and your apps need, such as the system, mail, browser profiles and "
+         "keyrings. Quillmoor doesn't clean these."},
+        {Platform::forMacOS(),
+         "Space that macOS and your apps need, such as the system, Photos, Mail and Messages. "
+         "Quillmoor doesn't clean these."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.subtitle);
+        FixtureModel fixture(row.platform);
+        AppModel& model = fixture.started();
+        CleanupListView view(model, ListContent::ofGroup(RiskGroup::Protected));
+        EXPECT_EQ(view.pane()->header()->subtitleLabel()->text(), QString::fromUtf8(row.subtitle));
     }
 }
 

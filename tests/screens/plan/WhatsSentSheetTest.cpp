@@ -70,14 +70,21 @@ TEST(WhatsSentTexts, TheMachineIsNamedByTheProfile) {
         QString title;
         QString column;
         QString footer;
+        // Linux scans have no simulators or phone backups, and keyrings.
+        QString summaries;
+        QString never;
     };
     const Row rows[] = {
         {Platform::forLinux(), "Here's exactly what leaves your computer", "On your computer",
          "Quillmoor's server deletes your scan once the plan is written, and the plan once this "
-         "computer has it. Your plan and its history stay on this computer."},
+         "computer has it. Your plan and its history stay on this computer.",
+         "Summaries from Docker and other developer tools",
+         "Your account name, passwords or keyrings"},
         {Platform::forMacOS(), "Here's exactly what leaves your Mac", "On your Mac",
          "Quillmoor's server deletes your scan once the plan is written, and the plan once this "
-         "Mac has it. Your plan and its history stay on this Mac."},
+         "Mac has it. Your plan and its history stay on this Mac.",
+         "Summaries from Docker, simulators and iPhone backups, with device names replaced",
+         "Your account name, passwords or keychains"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.title.toStdString());
@@ -87,6 +94,15 @@ TEST(WhatsSentTexts, TheMachineIsNamedByTheProfile) {
         EXPECT_TRUE(texts.contains(row.title));
         EXPECT_TRUE(texts.contains(row.footer));
         EXPECT_TRUE(texts.contains(row.column));
+        EXPECT_TRUE(texts.contains(row.summaries));
+        EXPECT_TRUE(texts.contains(row.never));
+        if (row.platform.kind == Platform::Kind::Linux) {
+            for (const QString& text : texts) {
+                EXPECT_FALSE(text.contains(QStringLiteral("iPhone")) ||
+                             text.contains(QStringLiteral("keychain")))
+                    << text.toStdString();
+            }
+        }
         EXPECT_EQ(sheet.headingText(), "Before your first plan");
         EXPECT_EQ(sheet.firstEntryText(), "Folder and app names, with placeholders for your "
                                           "account and personal file names");

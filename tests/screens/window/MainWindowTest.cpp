@@ -3,6 +3,18 @@
 #include "FixtureModel.h"
 #include "Fixtures.h"
 #include "app/FakeUpdater.h"
+#include "cleanup/CleanupExecutor.h"
+#include "screens/apps/AppsView.h"
+#include "screens/cleanup/CleanupListView.h"
+#include "screens/cleanup/ReviewView.h"
+#include "screens/history/HistoryView.h"
+#include "screens/home/FirstScanHome.h"
+#include "screens/home/HomeView.h"
+#include "screens/plan/PlanListView.h"
+#include "screens/plan/TickedView.h"
+#include "screens/settings/SettingsView.h"
+#include "screens/settings/SystemDataView.h"
+#include "screens/window/AboutBox.h"
 #include "screens/window/DetailView.h"
 #include "screens/window/MainView.h"
 #include "screens/window/RootView.h"
@@ -10,12 +22,17 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -137,6 +154,166 @@ TEST(MainWindow, AMissingDataFolderOpensOnTheEmptyStateWithoutAMessage) {
     EXPECT_EQ(window.rootView()->screen(), RootView::Screen::Welcome);
     EXPECT_FALSE(fixture.model().scanError().has_value());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The menus a Linux user looks for: File with Scan and Quit, Help with help
+// (also on F1) and About.
+TEST(MainWindow, MenusHoldQuitHelpAndAboutWithTheirKeys) {
+    FixtureModel fixture;
+    MainWindow window(fixture.model(), fixture.desktop());
+    const QList<QAction*> menus = window.menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), QStringLiteral("&File"));
+    EXPECT_EQ(menus[1]->text(), QStringLiteral("&Help"));
+    const QList<QAction*> file = menus[0]->menu()->actions();
+    EXPECT_EQ(file.first(), window.scanAction());
+    EXPECT_EQ(file.last(), window.quitAction());
+    EXPECT_EQ(window.quitAction()->text(), QStringLiteral("&Quit"));
+    // The platform's standard key where the theme names one, else Ctrl+Q.
+    const QList<QKeySequence> standard = QKeySequence::keyBindings(QKeySequence::Quit);
+    EXPECT_EQ(window.quitAction()->shortcuts(),
+              standard.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)}
+                                 : standard);
+    const QList<QAction*> help = menus[1]->menu()->actions();
+    ASSERT_EQ(help.size(), 2);
+    EXPECT_EQ(help[0], window.helpAction());
+    EXPECT_EQ(help[1], window.aboutAction());
+    EXPECT_EQ(window.aboutAction()->text(), QStringLiteral("About Quillmoor"));
+    EXPECT_EQ(
+        window.helpAction()->shortcuts(),
+        (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Question), QKeySequence(Qt::Key_F1)}));
+}
+
+TEST(MainWindow, F1OpensHelpAndCtrlQQuitsWhenNothingIsCleaned) {
+    FixtureModel fixture;
+    fixture.markWelcomeDone();
+    const QUrl page(QStringLiteral("https://help.example/quillmoor"));
+    MainWindow window(fixture.model(), fixture.desktop(), page);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    fixture.desktop().calls.clear();
+    QTest::keyClick(&window, Qt::Key_F1);
+    EXPECT_EQ(fixture.desktop().calls,
+              QStringList{QStringLiteral("open url https://help.example/quillmoor")});
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.quitQuestion(), nullptr);
+}
+
+TEST(MainWindow, AboutNamesTheVersionTheLicenceAndTheDataFolder) {
+    FixtureModel fixture;
+    MainWindow window(fixture.model(), fixture.desktop());
+    window.show();
+    window.aboutAction()->trigger();
+    AboutBox* about = window.aboutBox();
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("About Quillmoor"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"))
+                    .match(AboutBox::version())
+                    .hasMatch())
+        << AboutBox::version().toStdString();
+    EXPECT_EQ(about->text(), QStringLiteral("Quillmoor ") + AboutBox::version());
+    EXPECT_FALSE(AboutBox::licence().isEmpty());
+    const QString info = about->informativeText();
+    EXPECT_TRUE(info.contains(QStringLiteral("Licence: ") + AboutBox::licence()))
+        << info.toStdString();
+    // The data folder the model uses (the fixture's lies outside its home).
+    EXPECT_TRUE(info.endsWith(QStringLiteral("Your scans, plans and history are kept in ") +
+                              fixture.dataFolder() + u'.'))
+        << info.toStdString();
+    EXPECT_EQ(about->textFormat(), Qt::PlainText);
+    // Asking again shows the same box.
+    window.aboutAction()->trigger();
+    EXPECT_EQ(window.aboutBox(), about);
+    EXPECT_EQ(window.findChildren<AboutBox*>().size(), 1);
+    about->close();
+    QApplication::processEvents();
+    EXPECT_EQ(window.aboutBox(), nullptr);
+
+    // A data folder in the home reads from "~", as the user knows it.
+    FixtureModel inHome;
+    inHome.environment().files =
+        AppFiles(inHome.home().home() + QStringLiteral("/.local/share/Quillmoor"));
+    MainWindow second(inHome.model(), inHome.desktop());
+    second.aboutAction()->trigger();
+    ASSERT_NE(second.aboutBox(), nullptr);
+    EXPECT_TRUE(second.aboutBox()->informativeText().endsWith(
+        QStringLiteral("Your scans, plans and history are kept in ~/.local/share/Quillmoor.")))
+        << second.aboutBox()->informativeText().toStdString();
+}
+
+// Quitting, by the command or by closing the window, while a cleanup runs
+// asks first; "Quit When Done" quits once the cleanup is in the history.
+TEST(MainWindow, QuittingDuringACleanupAsksAndWaitsForTheRecord) {
+    FixtureModel fixture;
+    fixture.markWelcomeDone();
+    // Holds every move to the Trash until opened.
+    auto open = std::make_shared<std::atomic<bool>>(false);
+    auto waiting = std::make_shared<std::atomic<int>>(0);
+    const QString home = fixture.home().home();
+    fixture.environment().executor.moveToTrash =
+        [open, waiting, home, &platform = fixture.platform()](const QString& path) {
+            ++*waiting;
+            while (!open->load())
+                QThread::yieldCurrentThread();
+            CleanupExecutor(home, platform).trashItem(path);
+        };
+    const QString file = home + QStringLiteral("/Documents/old-notes.txt");
+    FakeHome::writeText(file, "notes");
+    MainWindow window(fixture.model(), fixture.desktop());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    AppModel& model = fixture.model();
+    CleanupItem item;
+    item.id = QStringLiteral("test:old-notes");
+    item.name = QStringLiteral("Old notes");
+    item.paths = {file};
+    item.bytes = 5;
+    item.group = RiskGroup::YourData;
+    item.disposal = CleanupItem::Disposal::moveToTrash();
+    model.clean({item}, {}, {});
+    ASSERT_TRUE(model.cleaning().has_value());
+    ASSERT_TRUE(waitFor([&] { return waiting->load() > 0; }));
+
+    struct Step {
+        const char* name;
+        std::function<void()> quit;
+        bool quitWhenDone;
+    };
+    const Step steps[] = {
+        {"the Quit command, kept open", [&] { window.quitAction()->trigger(); }, false},
+        {"closing the window, quit when done", [&] { window.close(); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.quit();
+        QApplication::processEvents();
+        EXPECT_TRUE(window.isVisible());
+        QuitWhileCleaningAlert* question = window.quitQuestion();
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->text(), QStringLiteral("Quillmoor is cleaning"));
+        EXPECT_EQ(question->informativeText(),
+                  QStringLiteral("Quillmoor can quit as soon as the cleanup has finished and is "
+                                 "in your history."));
+        EXPECT_EQ(question->quitWhenDoneButton()->text(), QStringLiteral("Quit When Done"));
+        EXPECT_EQ(question->keepOpenButton()->text(), QStringLiteral("Keep Open"));
+        EXPECT_EQ(question->defaultButton(), question->keepOpenButton());
+        // A second request while it is asked asks nothing more.
+        window.quitAction()->trigger();
+        EXPECT_EQ(window.findChildren<QuitWhileCleaningAlert*>().size(), 1);
+        (step.quitWhenDone ? question->quitWhenDoneButton() : question->keepOpenButton())->click();
+        QApplication::processEvents();
+        EXPECT_EQ(window.quitQuestion(), nullptr);
+        EXPECT_EQ(window.quitsWhenDone(), step.quitWhenDone);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(model.history().isEmpty());
+    }
+    open->store(true);
+    ASSERT_TRUE(waitFor([&] { return !window.isVisible(); }));
+    ASSERT_EQ(model.history().size(), 1);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(AppFiles(fixture.dataFolder()).readHistory().size(), 1);
 }
 
 TEST(MainWindow, HelpOpensTheSupportPage) {
@@ -261,6 +438,43 @@ TEST(DetailView, AGroupPaneIsMadeAfreshWhenItsGroupChanges) {
     model.applyReport(*AppFiles(fixture.dataFolder()).readLastScan());
     QApplication::processEvents();
     EXPECT_EQ(detail.pane(), history.data());
+}
+
+// Every destination gets its own screen: there is no stand-in page.
+TEST(DetailView, EveryRouteMakesItsOwnScreen) {
+    FixtureModel fixture;
+    fixture.storeLastScan(QStringLiteral("report-typical.json"));
+    AppModel& model = fixture.started();
+    DetailView detail(model);
+    struct Row {
+        SidebarItem selection;
+        const QMetaObject* screen;
+    };
+    const Row rows[] = {
+        {SidebarItem::home(), &HomeView::staticMetaObject},
+        {SidebarItem::group(RiskGroup::Personal), &CleanupListView::staticMetaObject},
+        {SidebarItem::planGroup(PlanGroup::Medium), &PlanListView::staticMetaObject},
+        {SidebarItem::systemData(), &SystemDataView::staticMetaObject},
+        {SidebarItem::apps(), &AppsView::staticMetaObject},
+        {SidebarItem::largeFiles(), &CleanupListView::staticMetaObject},
+        {SidebarItem::picked(), &ReviewView::staticMetaObject},
+        {SidebarItem::ticked(), &TickedView::staticMetaObject},
+        {SidebarItem::history(), &HistoryView::staticMetaObject},
+        {SidebarItem::settings(), &SettingsView::staticMetaObject},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.screen->className());
+        model.setSelection(row.selection);
+        QApplication::processEvents();
+        ASSERT_NE(detail.pane(), nullptr);
+        EXPECT_STREQ(detail.pane()->metaObject()->className(), row.screen->className());
+    }
+    // Without a report the same destinations show the first-scan home.
+    FixtureModel empty;
+    empty.markWelcomeDone();
+    DetailView first(empty.started());
+    EXPECT_STREQ(first.pane()->metaObject()->className(),
+                 FirstScanHome::staticMetaObject.className());
 }
 
 TEST(MainView, AFailedScanOverAReportShowsTheAlert) {

@@ -76,6 +76,12 @@ TEST(Route, EveryDestinationWithAndWithoutAReport) {
     EXPECT_NE(route(SidebarItem::group(RiskGroup::UsuallySafe), true),
               route(SidebarItem::group(RiskGroup::Redownload), true));
     EXPECT_EQ(route(SidebarItem::apps(), false), route(SidebarItem::picked(), false));
+    // A group pane carries its group; no other route holds one.
+    EXPECT_EQ(route(SidebarItem::group(RiskGroup::Personal), true).group, RiskGroup::Personal);
+    EXPECT_EQ(route(SidebarItem::planGroup(PlanGroup::Keep), true).planGroup, PlanGroup::Keep);
+    EXPECT_FALSE(route(SidebarItem::group(RiskGroup::Personal), false).group.has_value());
+    EXPECT_FALSE(route(SidebarItem::apps(), true).group.has_value());
+    EXPECT_FALSE(route(SidebarItem::apps(), true).planGroup.has_value());
 }
 
 TEST(WindowTexts, Subtitle) {

@@ -1,0 +1,24 @@
+#include "screens/window/QuitWhileCleaningAlert.h"
+
+#include <QPushButton>
+
+namespace qm {
+
+QuitWhileCleaningAlert::QuitWhileCleaningAlert(QWidget* parent) : QMessageBox(parent) {
+    setObjectName(QStringLiteral("quitWhileCleaningAlert"));
+    setWindowModality(Qt::WindowModal);
+    setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; }"
+                                 " QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));
+    setIcon(QMessageBox::Question);
+    setTextFormat(Qt::PlainText);
+    setWindowTitle(tr("Quillmoor is cleaning"));
+    setText(tr("Quillmoor is cleaning"));
+    setInformativeText(tr("Quillmoor can quit as soon as the cleanup has finished and is in "
+                          "your history."));
+    quitWhenDone_ = addButton(tr("Quit When Done"), QMessageBox::AcceptRole);
+    keepOpen_ = addButton(tr("Keep Open"), QMessageBox::RejectRole);
+    setDefaultButton(keepOpen_);
+    setEscapeButton(keepOpen_);
+}
+
+} // namespace qm
