@@ -256,7 +256,8 @@ TEST(LinuxLeftovers, FollowTheTableForIdsAndNames) {
     // The desktop entry is a file; everything else found here is a folder.
     for (const Leftover& leftover :
          uninstaller.leftovers(app(image, u"org.example.Tool"_qs, u"Tool App"_qs)))
-        EXPECT_EQ(leftover.isFolder, !leftover.path.endsWith(".desktop")) << leftover.path;
+        EXPECT_EQ(leftover.isFolder, !leftover.path.endsWith(".desktop"))
+            << leftover.path.toStdString();
 
     EXPECT_TRUE(uninstaller.canUninstall(app(image, u"org.example.Tool"_qs)));
     EXPECT_TRUE(uninstaller.canUninstall(app(image, std::nullopt)));
