@@ -37,14 +37,21 @@ bool equals(const QList<QStringView>& components, QStringView relative) {
            components.size() == relative.split(u'/', Qt::SkipEmptyParts).size();
 }
 
-const QString kAppManaged =
-    QStringLiteral("Mail, Messages, keychains and synced folders are managed by their apps. "
-                   "Deleting files here can lose data or delete it in the cloud.");
 const QString kCanLoseData =
     QStringLiteral(" Deleting files here can lose data or delete it in the cloud.");
 
 Refusal inTheApp(const QString& message) {
     return {QStringLiteral("In the app"), message};
+}
+
+// Linux has no Messages app or keychains; it names its own kinds of store.
+QString appManaged(const Platform& platform) {
+    return (platform.kind == Platform::Kind::MacOS
+                ? QStringLiteral("Mail, Messages, keychains and synced folders are managed by "
+                                 "their apps.")
+                : QStringLiteral("Mail, browser profiles, keys and keyrings are managed by their "
+                                 "apps.")) +
+           kCanLoseData;
 }
 
 // A store of the table, or a file whose name makes it one: named after its app.
@@ -60,12 +67,13 @@ std::optional<Refusal> personalStore(const PersonalStores& stores, const QList<Q
 
 // A folder of the home below its first level that holds stores.
 std::optional<Refusal> holdsPersonalStores(const PersonalStores& stores,
-                                           const QList<QStringView>& inHome) {
+                                           const QList<QStringView>& inHome,
+                                           const Platform& platform) {
     const QStringList apps = stores.appsBelow(inHome);
     if (apps.isEmpty())
         return std::nullopt;
     if (apps.size() > 1)
-        return inTheApp(kAppManaged);
+        return inTheApp(appManaged(platform));
     return inTheApp(QStringLiteral("This holds data that %1 manages.").arg(apps.front()) +
                     kCanLoseData);
 }
@@ -128,10 +136,10 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
 
     if (inHome.size() > 1 && inHome[0] == platform.libraryTop &&
         platform.libraryAppManaged.contains(inHome[1]))
-        return inTheApp(kAppManaged);
+        return inTheApp(appManaged(platform));
     for (const QString& managed : platform.homeAppManaged) {
         if (beginsWith(inHome, managed))
-            return inTheApp(kAppManaged);
+            return inTheApp(appManaged(platform));
     }
     if (platform.personalStores)
         if (auto refusal = personalStore(*platform.personalStores, parts, inHome))
@@ -164,7 +172,7 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
             return tooBroad(mainOfHome);
     }
     if (platform.personalStores)
-        return holdsPersonalStores(*platform.personalStores, inHome);
+        return holdsPersonalStores(*platform.personalStores, inHome, platform);
     return std::nullopt;
 }
 

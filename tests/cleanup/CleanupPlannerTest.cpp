@@ -721,8 +721,8 @@ INSTANTIATE_TEST_SUITE_P(
                     knownList(R"({"catalog_id": "x.y", "app": "X", "path": "/root/Library/Mail/V10",
                                  "bytes": 20000000, "risk": "high", "action": "trash"})"),
                     "known:/root/Library/Mail/V10", "X data", nullptr,
-                    "manual(In the app: Mail, Messages, keychains and synced folders are managed "
-                    "by their apps. Deleting files here can lose data or delete it in the cloud.)"},
+                    "manual(In the app: Mail, browser profiles, keys and keyrings are managed by "
+                    "their apps. Deleting files here can lose data or delete it in the cloud.)"},
         // App caches parts only come from the places caches live in.
         PlannedCase{"AppCacheAmongPictures", kMac, appCache("/Users/a/Pictures/Camera"),
                     "appcaches", nullptr},

@@ -18,6 +18,9 @@ const char* const kPhotos = "Remove photos inside the Photos app, so your librar
 const char* const kInTheApp =
     "Mail, Messages, keychains and synced folders are managed by their apps. Deleting files "
     "here can lose data or delete it in the cloud.";
+const char* const kLinuxInTheApp =
+    "Mail, browser profiles, keys and keyrings are managed by their apps. Deleting files here "
+    "can lose data or delete it in the cloud.";
 const char* const kDocker = "Docker's disk image must be cleaned from inside Docker.";
 const char* const kMainOfDisk =
     "This is a main folder of your disk. Pick things inside it instead.";
@@ -137,12 +140,13 @@ const RuleCase kRules[] = {
     RuleCase{kLinux, "Tmp", "/tmp/x", "System", kLinuxSystem},
     RuleCase{kLinux, "Run", "/run/user/1000", "System", kLinuxSystem},
     RuleCase{kLinux, "LostAndFound", "/lost+found", "System", kLinuxSystem},
-    RuleCase{kLinux, "Ssh", "/home/alice/.ssh", "In the app", kInTheApp},
-    RuleCase{kLinux, "SshKey", "/home/alice/.ssh/id_ed25519", "In the app", kInTheApp},
-    RuleCase{kLinux, "RootsGnupg", "/root/.gnupg", "In the app", kInTheApp},
+    RuleCase{kLinux, "Ssh", "/home/alice/.ssh", "In the app", kLinuxInTheApp},
+    RuleCase{kLinux, "SshKey", "/home/alice/.ssh/id_ed25519", "In the app", kLinuxInTheApp},
+    RuleCase{kLinux, "RootsGnupg", "/root/.gnupg", "In the app", kLinuxInTheApp},
     RuleCase{kLinux, "Keyrings", "/home/alice/.local/share/keyrings/login.keyring", "In the app",
-             kInTheApp},
-    RuleCase{kLinux, "BrowserProfiles", "/home/alice/.mozilla/firefox", "In the app", kInTheApp},
+             kLinuxInTheApp},
+    RuleCase{kLinux, "BrowserProfiles", "/home/alice/.mozilla/firefox", "In the app",
+             kLinuxInTheApp},
     RuleCase{kLinux, "LikeSshButNot", "/home/alice/.sshx/y", nullptr, nullptr},
     RuleCase{kLinux, "SshDeeperDown", "/home/alice/backup/.ssh/x", nullptr, nullptr},
     RuleCase{kLinux, "LocalShare", "/home/alice/.local/share", "Too broad", kMainOfHome},
@@ -159,8 +163,8 @@ const RuleCase kRules[] = {
     RuleCase{kLinux, "InsideVarHome", "/var/home/alice/Downloads/x.iso", nullptr, nullptr},
     RuleCase{kLinux, "InsideVarRootHome", "/var/roothome/Downloads/x.iso", nullptr, nullptr},
     RuleCase{kLinux, "MainFolderOfVarHome", "/var/home/alice/Downloads", "Too broad", kMainOfHome},
-    RuleCase{kLinux, "VarHomeSsh", "/var/home/alice/.ssh/id_rsa", "In the app", kInTheApp},
-    RuleCase{kLinux, "VarRootHomeGnupg", "/var/roothome/.gnupg", "In the app", kInTheApp},
+    RuleCase{kLinux, "VarHomeSsh", "/var/home/alice/.ssh/id_rsa", "In the app", kLinuxInTheApp},
+    RuleCase{kLinux, "VarRootHomeGnupg", "/var/roothome/.gnupg", "In the app", kLinuxInTheApp},
     RuleCase{kLinux, "VarHomeLocalShare", "/var/home/alice/.local/share", "Too broad", kMainOfHome},
     RuleCase{kLinux, "VarHomeItself", "/var/home", "System", kLinuxSystem},
     RuleCase{kLinux, "Var", "/var", "System", kLinuxSystem},
@@ -168,13 +172,14 @@ const RuleCase kRules[] = {
     RuleCase{kLinux, "LikeVarRootHomeButNot", "/var/roothome2/x", "System", kLinuxSystem},
     RuleCase{kMac, "VarHomeIsTheSystemHere", "/var/home/alice/x", "System", kMacSystem},
     // A home rule holds for every home form, and Linux refuses at least what macOS refuses.
-    RuleCase{kLinux, "RootsLibraryKeychains", "/root/Library/Keychains", "In the app", kInTheApp},
-    RuleCase{kLinux, "RootsLibraryMail", "/root/Library/Mail/V10", "In the app", kInTheApp},
+    RuleCase{kLinux, "RootsLibraryKeychains", "/root/Library/Keychains", "In the app",
+             kLinuxInTheApp},
+    RuleCase{kLinux, "RootsLibraryMail", "/root/Library/Mail/V10", "In the app", kLinuxInTheApp},
     RuleCase{kLinux, "HomeLibraryKeychains", "/home/alice/Library/Keychains", "In the app",
-             kInTheApp},
+             kLinuxInTheApp},
     RuleCase{kLinux, "MacHome", "/Users/bob", "Too broad", kWholeHome},
-    RuleCase{kLinux, "MacHomeMail", "/Users/alice/Library/Mail", "In the app", kInTheApp},
-    RuleCase{kLinux, "MacHomeSsh", "/Users/alice/.ssh", "In the app", kInTheApp},
+    RuleCase{kLinux, "MacHomeMail", "/Users/alice/Library/Mail", "In the app", kLinuxInTheApp},
+    RuleCase{kLinux, "MacHomeSsh", "/Users/alice/.ssh", "In the app", kLinuxInTheApp},
     RuleCase{kLinux, "MacHomeMainFolder", "/Users/alice/Downloads", "Too broad", kMainOfHome},
     RuleCase{kLinux, "MacHomeLocalShare", "/Users/alice/.local/share", "Too broad", kMainOfHome},
     RuleCase{kLinux, "MacSharedHome", "/Users/Shared", "Too broad", kLinuxShared},
@@ -193,7 +198,7 @@ const RuleCase kRules[] = {
     RuleCase{kLinux, "FlatpakApp", "/home/a/.var/app/org.signal.Signal", "In the app",
              kHoldsSignal},
     RuleCase{kLinux, "FlatpakCache", "/home/a/.var/app/org.signal.Signal/cache", nullptr, nullptr},
-    RuleCase{kLinux, "FlatpakApps", "/home/a/.var/app", "In the app", kInTheApp},
+    RuleCase{kLinux, "FlatpakApps", "/home/a/.var/app", "In the app", kLinuxInTheApp},
     RuleCase{kLinux, "SnapRevision", "/home/a/snap/signal-desktop/current", "In the app",
              kHoldsSignal},
     RuleCase{kLinux, "SnapStore", "/home/a/snap/signal-desktop/812/.config/Signal", "In the app",
