@@ -1,0 +1,193 @@
+#include "screens/components/FocusRing.h"
+
+#include "screens/components/Accessibility.h"
+#include "screens/components/Theme.h"
+
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+
+constexpr int kMargin = FocusRing::kWidth + FocusRing::kGap;
+constexpr qreal kLeast = 3.0;
+
+qreal channel(qreal value) {
+    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+qreal luminance(const QColor& colour) {
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) +
+           0.0722 * channel(rgb.blueF());
+}
+
+QColor opaque(QColor colour) {
+    colour.setAlpha(255);
+    return colour;
+}
+
+// A scroll area's viewport clips what it holds: a ring stops there.
+bool isViewport(const QWidget* widget) {
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(widget->parentWidget());
+    return area && area->viewport() == widget;
+}
+
+// Follows the focus of the whole program and keeps one ring on it.
+class Tracker : public QObject {
+public:
+    explicit Tracker(QObject* parent) : QObject(parent) {}
+
+    QPointer<FocusRing> ring;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+            return false;
+        if (!watched->isWidgetType())
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* widget = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::FocusOut) {
+            // Focus that leaves with the window or for a menu comes back to
+            // the same control.
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && ring &&
+                ring->control() == widget)
+                delete ring;
+            return false;
+        }
+        if (ring && ring->control() == widget)
+            return false;
+        delete ring;
+        if (reason != Qt::MouseFocusReason && FocusRing::marks(widget))
+            ring = new FocusRing(widget);
+        return false;
+    }
+};
+
+Tracker* tracker = nullptr;
+
+} // namespace
+
+FocusRing::FocusRing(QWidget* control) : control_(control) {
+    setObjectName(QStringLiteral("focusRing"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    Accessibility::markDecorative(this);
+
+    // The nearest ancestor that holds the whole ring, short of a window or a
+    // scrolled viewport, so no edge of it is cut away.
+    QWidget* holder = control->parentWidget();
+    QRect ring = control->geometry().adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    while (holder && !holder->isWindow() && !isViewport(holder) && !holder->rect().contains(ring)) {
+        watched_ << holder;
+        ring.translate(holder->pos());
+        holder = holder->parentWidget();
+    }
+    setParent(holder);
+    watched_ << control;
+    connect(control, &QObject::destroyed, this, &QWidget::hide);
+    for (const QPointer<QWidget>& widget : std::as_const(watched_))
+        widget->installEventFilter(this);
+    follow();
+}
+
+void FocusRing::follow() {
+    if (!control_ || !parentWidget() || !control_->isVisibleTo(parentWidget()) ||
+        !control_->isEnabled()) {
+        hide();
+        return;
+    }
+    const QPoint origin = control_->mapTo(parentWidget(), QPoint(0, 0));
+    setGeometry(QRect(origin, control_->size()).adjusted(-kMargin, -kMargin, kMargin, kMargin));
+    raise();
+    show();
+    update();
+}
+
+bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::EnabledChange:
+        follow();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FocusRing::paintEvent(QPaintEvent*) {
+    if (!control_)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF outer = rect();
+    const QRectF inner = outer.adjusted(kWidth, kWidth, -kWidth, -kWidth);
+    // Small corners keep the band whole where it turns.
+    const qreal radius = qMin(4.0, outer.height() / 2);
+    QPainterPath band;
+    band.setFillRule(Qt::OddEvenFill);
+    band.addRoundedRect(outer, radius, radius);
+    band.addRoundedRect(inner, qMax(0.0, radius - kWidth), qMax(0.0, radius - kWidth));
+    painter.fillPath(band, colourOn(backgroundOf(control_)));
+}
+
+QColor FocusRing::colourOn(const QColor& background) {
+    const QColor behind = opaque(background);
+    for (const QColor& candidate : {opaque(Theme::accent()), opaque(Theme::primaryText())}) {
+        if (contrast(candidate, behind) >= kLeast)
+            return candidate;
+    }
+    return contrast(Qt::black, behind) >= contrast(Qt::white, behind) ? QColor(Qt::black)
+                                                                      : QColor(Qt::white);
+}
+
+QColor FocusRing::backgroundOf(const QWidget* control) {
+    for (const QWidget* widget = control->parentWidget(); widget; widget = widget->parentWidget()) {
+        if (widget->autoFillBackground() || widget->isWindow() || isViewport(widget))
+            return widget->palette().color(widget->backgroundRole());
+    }
+    return QApplication::palette().color(QPalette::Window);
+}
+
+qreal FocusRing::contrast(const QColor& a, const QColor& b) {
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+bool FocusRing::marks(const QWidget* widget) {
+    if (!widget || widget->isWindow() || !(widget->focusPolicy() & Qt::TabFocus))
+        return false;
+    if (qobject_cast<const QAbstractScrollArea*>(widget))
+        return false;
+    for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+        if (qobject_cast<const QAbstractItemView*>(up))
+            return false;
+    }
+    return true;
+}
+
+void FocusRing::install() {
+    if (tracker)
+        return;
+    tracker = new Tracker(qApp);
+    qApp->installEventFilter(tracker);
+    QObject::connect(tracker, &QObject::destroyed, [] { tracker = nullptr; });
+}
+
+FocusRing* FocusRing::current() {
+    return tracker ? tracker->ring.data() : nullptr;
+}
+
+} // namespace qm
