@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSplitter>
 #include <cmath>
 
 namespace qm {
@@ -39,6 +40,34 @@ bool isViewport(const QWidget* widget) {
     return area && area->viewport() == widget;
 }
 
+// The focus came from the keyboard: a key that moves it, or the program
+// moving it in a window the keyboard has already been used in. A click, or a
+// window's first focus, shows none, as the desktop's styles do.
+bool byKeyboard(const QWidget* widget, Qt::FocusReason reason) {
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        return true;
+    case Qt::MouseFocusReason:
+        return false;
+    default:
+        return widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    }
+}
+
+// A splitter takes every child widget for a pane of its own: a ring never
+// goes in one.
+bool isSplitter(const QWidget* widget) {
+    return qobject_cast<const QSplitter*>(widget) != nullptr;
+}
+
+// A ring may sit in the parent of `holder`, for more room.
+bool mayClimb(const QWidget* holder) {
+    return !holder->isWindow() && !isViewport(holder) && holder->parentWidget() &&
+           !isSplitter(holder->parentWidget());
+}
+
 // Follows the focus of the whole program and keeps one ring on it.
 class Tracker : public QObject {
 public:
@@ -64,7 +93,7 @@ public:
         if (ring && ring->control() == widget)
             return false;
         delete ring;
-        if (reason != Qt::MouseFocusReason && FocusRing::marks(widget))
+        if (byKeyboard(widget, reason) && FocusRing::marks(widget))
             ring = new FocusRing(widget);
         return false;
     }
@@ -81,11 +110,11 @@ FocusRing::FocusRing(QWidget* control) : control_(control) {
     setFocusPolicy(Qt::NoFocus);
     Accessibility::markDecorative(this);
 
-    // The nearest ancestor that holds the whole ring, short of a window or a
-    // scrolled viewport, so no edge of it is cut away.
+    // The nearest ancestor that holds the whole ring, short of a window, a
+    // scrolled viewport or a splitter, so no edge of it is cut away.
     QWidget* holder = control->parentWidget();
     QRect ring = control->geometry().adjusted(-kMargin, -kMargin, kMargin, kMargin);
-    while (holder && !holder->isWindow() && !isViewport(holder) && !holder->rect().contains(ring)) {
+    while (!holder->rect().contains(ring) && mayClimb(holder)) {
         watched_ << holder;
         ring.translate(holder->pos());
         holder = holder->parentWidget();
@@ -167,7 +196,8 @@ qreal FocusRing::contrast(const QColor& a, const QColor& b) {
 }
 
 bool FocusRing::marks(const QWidget* widget) {
-    if (!widget || widget->isWindow() || !(widget->focusPolicy() & Qt::TabFocus))
+    if (!widget || widget->isWindow() || !(widget->focusPolicy() & Qt::TabFocus) ||
+        isSplitter(widget->parentWidget()))
         return false;
     if (qobject_cast<const QAbstractScrollArea*>(widget))
         return false;

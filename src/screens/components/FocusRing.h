@@ -35,9 +35,8 @@ public:
     // Whether the focus on `widget` is marked by a ring.
     static bool marks(const QWidget* widget);
 
-    // Shows a ring on every control that gets the focus by keyboard or from
-    // the program, in every window; once for the whole program (the window
-    // installs it). A click's focus shows none, as the desktop's styles do.
+    // Shows a ring on every control that gets the focus from the keyboard,
+    // in every window; once for the whole program (the window installs it).
     static void install();
     // The ring the program shows now, if any.
     static FocusRing* current();

@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -79,6 +80,8 @@ TEST(FocusRing, FollowsTheFocusAndItsControl) {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
+    // Shown, the window gave it the focus unmarked; Tab comes back to it.
+    first->clearFocus();
     first->setFocus(Qt::TabFocusReason);
     ASSERT_NE(FocusRing::current(), nullptr);
     EXPECT_EQ(FocusRing::current()->control(), first);
@@ -100,6 +103,29 @@ TEST(FocusRing, FollowsTheFocusAndItsControl) {
     second->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(second->hasFocus());
     EXPECT_EQ(FocusRing::current(), nullptr);
+    // The program moving the focus marks it once the keyboard was used here.
+    first->setFocus(Qt::OtherFocusReason);
+    ASSERT_NE(FocusRing::current(), nullptr);
+    EXPECT_EQ(FocusRing::current()->control(), first);
+}
+
+TEST(FocusRing, AWindowsFirstFocusIsNotMarkedUntilTheKeyboardIsUsed) {
+    FocusRing::install();
+    QWidget window;
+    auto* first = new QPushButton(QStringLiteral("First"), &window);
+    auto* second = new QPushButton(QStringLiteral("Second"), &window);
+    second->move(0, 40);
+    first->setFocus();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(first->hasFocus());
+    EXPECT_EQ(FocusRing::current(), nullptr);
+    second->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(FocusRing::current(), nullptr);
+    QTest::keyClick(second, Qt::Key_Backtab);
+    ASSERT_NE(FocusRing::current(), nullptr);
+    EXPECT_EQ(FocusRing::current()->control(), first);
 }
 
 TEST(FocusRing, AControlAtTheEdgeOfItsParentGetsAWholeRing) {
@@ -114,10 +140,33 @@ TEST(FocusRing, AControlAtTheEdgeOfItsParentGetsAWholeRing) {
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    button->clearFocus();
     button->setFocus(Qt::TabFocusReason);
     ASSERT_NE(FocusRing::current(), nullptr);
     EXPECT_EQ(FocusRing::current()->parentWidget(), &window);
     EXPECT_EQ(FocusRing::current()->geometry(), QRect(17, 17, 106, 36));
+}
+
+TEST(FocusRing, NeverGoesIntoASplitter) {
+    // A splitter would take the ring for a pane of its own.
+    FocusRing::install();
+    QSplitter splitter;
+    auto* pane = new QWidget;
+    auto* button = new QPushButton(QStringLiteral("Flush"), pane);
+    splitter.addWidget(pane);
+    splitter.addWidget(new QPushButton(QStringLiteral("A pane")));
+    splitter.resize(300, 100);
+    splitter.show();
+    splitter.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&splitter));
+    button->setGeometry(0, 0, 80, 30);
+    button->clearFocus();
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_NE(FocusRing::current(), nullptr);
+    EXPECT_EQ(FocusRing::current()->parentWidget(), pane);
+    splitter.widget(1)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(FocusRing::current(), nullptr);
+    EXPECT_EQ(splitter.count(), 2);
 }
 
 TEST(FocusRing, ItsColourStandsOutOnLightAndDarkBackgrounds) {
