@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSplitter>
-#include <cmath>
 
 namespace qm {
 
@@ -18,16 +17,6 @@ namespace {
 
 constexpr int kMargin = FocusRing::kWidth + FocusRing::kGap;
 constexpr qreal kLeast = 3.0;
-
-qreal channel(qreal value) {
-    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-}
-
-qreal luminance(const QColor& colour) {
-    const QColor rgb = colour.toRgb();
-    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) +
-           0.0722 * channel(rgb.blueF());
-}
 
 QColor opaque(QColor colour) {
     colour.setAlpha(255);
@@ -174,11 +163,12 @@ void FocusRing::paintEvent(QPaintEvent*) {
 QColor FocusRing::colourOn(const QColor& background) {
     const QColor behind = opaque(background);
     for (const QColor& candidate : {opaque(Theme::accent()), opaque(Theme::primaryText())}) {
-        if (contrast(candidate, behind) >= kLeast)
+        if (Theme::contrast(candidate, behind) >= kLeast)
             return candidate;
     }
-    return contrast(Qt::black, behind) >= contrast(Qt::white, behind) ? QColor(Qt::black)
-                                                                      : QColor(Qt::white);
+    return Theme::contrast(Qt::black, behind) >= Theme::contrast(Qt::white, behind)
+               ? QColor(Qt::black)
+               : QColor(Qt::white);
 }
 
 QColor FocusRing::backgroundOf(const QWidget* control) {
@@ -187,12 +177,6 @@ QColor FocusRing::backgroundOf(const QWidget* control) {
             return widget->palette().color(widget->backgroundRole());
     }
     return QApplication::palette().color(QPalette::Window);
-}
-
-qreal FocusRing::contrast(const QColor& a, const QColor& b) {
-    const qreal la = luminance(a);
-    const qreal lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
 }
 
 bool FocusRing::marks(const QWidget* widget) {

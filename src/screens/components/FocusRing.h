@@ -30,8 +30,6 @@ public:
     // The colour behind `control`: the nearest ancestor that fills its own
     // background.
     static QColor backgroundOf(const QWidget* control);
-    // The contrast ratio of two opaque colours by relative luminance (1…21).
-    static qreal contrast(const QColor& a, const QColor& b);
     // Whether the focus on `widget` is marked by a ring.
     static bool marks(const QWidget* widget);
 

@@ -2,6 +2,7 @@
 
 #include "FocusSamples.h"
 #include "Gallery.h"
+#include "screens/components/Theme.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -40,7 +41,7 @@ int markedPixels(const QImage& before, const QImage& after, const QRect& control
         for (int x = 0; x < before.width(); ++x) {
             if (inside.contains(x, y))
                 continue;
-            if (FocusRing::contrast(QColor(before.pixel(x, y)), QColor(after.pixel(x, y))) >= 3)
+            if (Theme::contrast(QColor(before.pixel(x, y)), QColor(after.pixel(x, y))) >= 3)
                 ++marked;
         }
     }
@@ -173,10 +174,10 @@ TEST(FocusRing, ItsColourStandsOutOnLightAndDarkBackgrounds) {
     for (const QColor& background : {QColor(236, 236, 236), QColor(Qt::white), QColor(30, 30, 30),
                                      QColor(10, 100, 220), QColor(120, 120, 120)}) {
         SCOPED_TRACE(background.name().toStdString());
-        EXPECT_GE(FocusRing::contrast(FocusRing::colourOn(background), background), 3.0);
+        EXPECT_GE(Theme::contrast(FocusRing::colourOn(background), background), 3.0);
     }
-    EXPECT_NEAR(FocusRing::contrast(Qt::black, Qt::white), 21.0, 0.01);
-    EXPECT_NEAR(FocusRing::contrast(QColor(118, 118, 118), Qt::white), 4.54, 0.01);
+    EXPECT_NEAR(Theme::contrast(Qt::black, Qt::white), 21.0, 0.01);
+    EXPECT_NEAR(Theme::contrast(QColor(118, 118, 118), Qt::white), 4.54, 0.01);
 }
 
 } // namespace
