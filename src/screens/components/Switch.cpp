@@ -27,11 +27,6 @@ void Switch::paintEvent(QPaintEvent*) {
     const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
     painter.setBrush(Qt::white);
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-    if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Theme::tint(Theme::accent(), 0.6), 1.5));
-        painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-    }
 }
 
 } // namespace qm

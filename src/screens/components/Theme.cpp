@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPalette>
+#include <cmath>
 
 namespace qm {
 
@@ -48,6 +49,16 @@ StyleSpec spec(Theme::TextStyle style) {
     return {13, QFont::Normal};
 }
 
+qreal linear(qreal channel) {
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+qreal luminance(const QColor& colour) {
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) +
+           0.0722 * linear(rgb.blueF());
+}
+
 QString colourName(const QColor& colour) {
     return QStringLiteral("rgba(%1, %2, %3, %4)")
         .arg(colour.red())
@@ -86,6 +97,12 @@ QColor Theme::red() {
 QColor Theme::riskColor(RiskGroup group) {
     const RiskGroup::Color c = group.color();
     return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.opacity));
+}
+
+qreal Theme::contrast(const QColor& a, const QColor& b) {
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
 }
 
 QColor Theme::tint(const QColor& colour, qreal opacity) {

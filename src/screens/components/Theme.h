@@ -45,6 +45,9 @@ public:
     static QColor red();
     static QColor riskColor(RiskGroup group);
 
+    // The contrast ratio of two opaque colours by their relative luminance,
+    // 1 (the same) to 21 (black on white).
+    static qreal contrast(const QColor& a, const QColor& b);
     // `colour` at `opacity` (0…1) of its own alpha: tinted backgrounds.
     static QColor tint(const QColor& colour, qreal opacity);
     // The palette's text colour and its weaker forms.

@@ -29,6 +29,8 @@ MainView::MainView(AppModel& model, QWidget* parent)
       splitter_(new QSplitter(Qt::Horizontal, this)) {
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(12, 8, 12, 8);
+    // Toolbar items stand apart, never touching.
+    toolbar->setSpacing(kToolbarSpacing);
     subtitle_->setObjectName(QStringLiteral("subtitle"));
     Theme::style(subtitle_, Theme::TextStyle::Subheadline, Theme::secondaryText());
     toolbar->addWidget(subtitle_, 1);
@@ -51,7 +53,10 @@ MainView::MainView(AppModel& model, QWidget* parent)
     splitter_->setCollapsible(0, false);
     splitter_->setCollapsible(1, false);
     splitter_->setStretchFactor(1, 1);
-    splitter_->setSizes({kSidebarIdeal, 1280 - kSidebarIdeal});
+    // Wide enough that no label is cut beside its widest badge.
+    const int sidebarWidth =
+        qBound(kSidebarMinimum, qMax(kSidebarIdeal, SidebarView::naturalWidth()), kSidebarMaximum);
+    splitter_->setSizes({sidebarWidth, 1280 - sidebarWidth});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -41,8 +41,10 @@ public:
     SheetPresenter* sheets() const { return sheets_; }
 
     static constexpr int kSidebarMinimum = 230;
+    // At least this wide at first; wider when the widest row needs it.
     static constexpr int kSidebarIdeal = 250;
     static constexpr int kSidebarMaximum = 320;
+    static constexpr int kToolbarSpacing = 8;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "platform/DesktopService.h"
 #include "screens/components/Accessibility.h"
+#include "screens/components/FocusRing.h"
 #include "screens/controls/ScanAgain.h"
 #include "screens/settings/SettingsTexts.h"
 #include "screens/window/AboutBox.h"
@@ -23,6 +24,7 @@ MainWindow::MainWindow(AppModel& model, DesktopService& desktop, QUrl supportPag
     setWindowTitle(QStringLiteral("Quillmoor"));
     resize(1280, 820);
     setCentralWidget(root_);
+    FocusRing::install();
 
     QMenu* file = menuBar()->addMenu(tr("&File"));
     scan_ = file->addAction(QString());

@@ -27,7 +27,24 @@ int SheetPresenter::add(Sheet sheet) {
 bool SheetPresenter::eventFilter(QObject* watched, QEvent* event) {
     if (watched == host_ && event->type() == QEvent::Show)
         sync();
+    // A sheet stays centred on its window: the window manager may place the
+    // window only after a sheet opened with it, and sheets change height.
+    const bool window = shown_ && watched == shown_->parentWidget();
+    const bool sheet = shown_ && watched == shown_;
+    if ((window && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) ||
+        (sheet && (event->type() == QEvent::Show || event->type() == QEvent::Resize)))
+        centre();
     return QObject::eventFilter(watched, event);
+}
+
+void SheetPresenter::centre() {
+    QWidget* window = shown_->parentWidget();
+    const QRect over = window->frameGeometry();
+    const QRect frame = shown_->frameGeometry();
+    const QPoint topLeft = over.topLeft() + QPoint((over.width() - frame.width()) / 2,
+                                                   (over.height() - frame.height()) / 2);
+    if (frame.topLeft() != topLeft)
+        shown_->move(topLeft);
 }
 
 void SheetPresenter::sync() {
@@ -77,6 +94,8 @@ void SheetPresenter::open(int slot) {
     sheet->setWindowModality(Qt::WindowModal);
     shown_ = sheet;
     shownSlot_ = slot;
+    sheet->installEventFilter(this);
+    host_->window()->installEventFilter(this);
     connect(sheet, &QDialog::finished, this, [this, slot, sheet] { userClosed(slot, sheet); });
     sheet->open();
     emit opened(slot, sheet);

@@ -19,8 +19,9 @@ namespace qm {
 // inside replacing() the shown sheet gives way at once instead.
 //
 // Sheets open only while the host is visible; a flag raised before waits for
-// the host's show. The presenter owns the sheets it opens and closes the one
-// shown, without touching its flag, when it goes itself.
+// the host's show. A shown sheet stays centred on the host's window. The
+// presenter owns the sheets it opens and closes the one shown, without
+// touching its flag, when it goes itself.
 class SheetPresenter : public QObject {
     Q_OBJECT
 
@@ -79,6 +80,8 @@ private:
     // Takes the shown sheet off screen; with `asUser`, lowers its flag too.
     void closeShown(bool asUser);
     void userClosed(int slot, QDialog* sheet);
+    // Puts the shown sheet in the middle of its window.
+    void centre();
 
     QWidget* host_;
     std::vector<Sheet> sheets_;

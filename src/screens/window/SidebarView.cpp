@@ -19,6 +19,26 @@ namespace {
 
 constexpr qreal kDimmedOpacity = 0.45;
 
+QFont labelFont() {
+    return Theme::font(Theme::TextStyle::Body);
+}
+
+QFont badgeFont() {
+    return Theme::monospaced(Theme::TextStyle::Caption);
+}
+
+// A row's highlight inside the list's row.
+constexpr int kInset = 4;
+
+QRect inner(const QRect& row) {
+    return row.adjusted(kInset, 1, -kInset, -1);
+}
+
+constexpr int kLabelStart = 32; // after the symbol
+constexpr int kTrailing = 8;
+constexpr int kBadgePadding = 12;
+constexpr int kBadgeGap = 6;
+
 bool usable(const QModelIndex& index) {
     return index.isValid() && (index.flags() & Qt::ItemIsEnabled) &&
            (index.flags() & Qt::ItemIsSelectable);
@@ -69,7 +89,7 @@ public:
 private:
     static void paintItem(QPainter& painter, const QStyleOptionViewItem& option,
                           const QModelIndex& index, const QString& text) {
-        const QRect rect = option.rect.adjusted(4, 1, -4, -1);
+        const QRect rect = inner(option.rect);
         if (option.state & QStyle::State_Selected) {
             QPainterPath path;
             path.addRoundedRect(QRectF(rect), 6, 6);
@@ -88,35 +108,92 @@ private:
                                                16, Symbols::paintRatio(painter)));
         }
 
-        int right = rect.right() - 8;
-        const QString badge = index.data(SidebarView::BadgeRole).toString();
-        if (!badge.isEmpty()) {
-            const QFont font = Theme::monospaced(Theme::TextStyle::Caption);
-            const QFontMetrics metrics(font);
-            const int width = metrics.horizontalAdvance(badge) + 12;
-            const QRectF capsule(right - width, rect.center().y() - 9, width, 18);
+        const SidebarView::RowFit fit =
+            SidebarView::fitRow(option.rect, text, index.data(SidebarView::BadgeRole).toString());
+        if (fit.badgeShown) {
             QPainterPath path;
-            path.addRoundedRect(capsule, 9, 9);
+            path.addRoundedRect(fit.badgeRect, 9, 9);
             painter.fillPath(path, Theme::tint(Theme::secondaryText(), 0.14));
-            painter.setFont(font);
+            painter.setFont(badgeFont());
             painter.setPen(Theme::secondaryText());
-            painter.drawText(capsule, Qt::AlignCenter, badge);
-            right = static_cast<int>(capsule.left()) - 6;
+            painter.drawText(fit.badgeRect, Qt::AlignCenter,
+                             index.data(SidebarView::BadgeRole).toString());
         }
-        painter.setFont(Theme::font(Theme::TextStyle::Body));
+        painter.setFont(labelFont());
         painter.setPen(Theme::primaryText());
-        const QRect labelRect(rect.left() + 32, rect.top(), right - rect.left() - 32,
-                              rect.height());
-        painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
-                         painter.fontMetrics().elidedText(text, Qt::ElideRight, labelRect.width()));
+        painter.drawText(fit.labelRect, Qt::AlignLeft | Qt::AlignVCenter, fit.label);
     }
 };
+
+// The whole label and badge, whatever the row has room to draw.
+QString spokenText(const SidebarRow& row) {
+    return row.badge.isEmpty() ? row.label : row.label + QStringLiteral(", ") + row.badge;
+}
 
 QString shapeOf(const SidebarRow& row) {
     return QStringLiteral("I:") + row.label;
 }
 
 } // namespace
+
+SidebarView::RowFit SidebarView::fitRow(const QRect& row, const QString& label,
+                                        const QString& badge) {
+    const QRect rect = inner(row);
+    const QFontMetrics labels(labelFont());
+    const int left = rect.left() + kLabelStart;
+    int right = rect.right() - kTrailing;
+    RowFit fit;
+    if (!badge.isEmpty()) {
+        const int width = QFontMetrics(badgeFont()).horizontalAdvance(badge) + kBadgePadding;
+        const int labelRight = right - width - kBadgeGap;
+        if (labels.horizontalAdvance(label) <= labelRight - left) {
+            fit.badgeShown = true;
+            fit.badgeRect = QRectF(right - width, rect.center().y() - 9, width, 18);
+            right = labelRight;
+        }
+    }
+    fit.labelRect = QRect(left, rect.top(), qMax(0, right - left), rect.height());
+    fit.labelCut = labels.horizontalAdvance(label) > fit.labelRect.width();
+    fit.label =
+        fit.labelCut ? labels.elidedText(label, Qt::ElideRight, fit.labelRect.width()) : label;
+    return fit;
+}
+
+int SidebarView::naturalWidth() {
+    // Figures as wide as their texts get: sizes of six digits, counts of four.
+    constexpr std::int64_t kWidestSize = 999'990'000'000;
+    constexpr std::int64_t kWidestCount = 9999;
+    const QFontMetrics labels(labelFont());
+    const QFontMetrics badges(badgeFont());
+    // The row's insets, the symbol, the trailing margin, and the one pixel
+    // a rectangle's right edge stands inside its width.
+    const int around = kInset + kLabelStart + kTrailing + kInset + 1;
+    int widest = 0;
+    for (const bool plan : {false, true}) {
+        SidebarFigures figures;
+        figures.hasReport = true;
+        figures.firstResultsNew = true;
+        figures.systemDataBytes = kWidestSize;
+        figures.appCount = kWidestCount;
+        figures.largeFileCount = kWidestCount;
+        figures.groupBytes.fill(kWidestSize);
+        figures.pickCount = kWidestCount;
+        figures.pickedBytes = kWidestSize;
+        figures.planShown = plan;
+        figures.planBytes.fill(kWidestSize);
+        figures.tickCount = kWidestCount;
+        figures.tickedBytes = kWidestSize;
+        for (const SidebarSection& section : sidebarRows(figures)) {
+            for (const SidebarRow& row : section.rows) {
+                int width = around + labels.horizontalAdvance(row.label);
+                if (!row.badge.isEmpty())
+                    width += kBadgeGap + badges.horizontalAdvance(row.badge) + kBadgePadding;
+                widest = qMax(widest, width);
+            }
+        }
+    }
+    return widest;
+}
 
 QModelIndex SidebarList::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     if (action != MoveUp && action != MoveDown)
@@ -147,13 +224,19 @@ SidebarView::SidebarView(AppModel& model, TessaryState* tessary, QWidget* parent
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rows_ = new QStandardItemModel(this);
     list_->setModel(rows_);
+    list_->viewport()->installEventFilter(this);
     column->addWidget(list_, 1);
     if (tessary_) {
-        planBox_ = new PlanBox(*tessary_);
-        auto* margin = new QVBoxLayout;
+        // The box's margin goes with it: a hidden box leaves no band below
+        // the list.
+        planBoxHolder_ = new QWidget;
+        auto* margin = new QVBoxLayout(planBoxHolder_);
         margin->setContentsMargins(10, 10, 10, 10);
+        planBox_ = new PlanBox(*tessary_, planBoxHolder_);
         margin->addWidget(planBox_);
-        column->addLayout(margin);
+        column->addWidget(planBoxHolder_);
+        planBoxHolder_->setVisible(!planBox_->isHidden());
+        planBox_->installEventFilter(this);
     }
 
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -207,8 +290,10 @@ void SidebarView::refresh() {
             ++row; // header
             for (const SidebarRow& entry : section.rows) {
                 QStandardItem* item = rows_->item(row++);
-                if (item->data(BadgeRole).toString() != entry.badge)
+                if (item->data(BadgeRole).toString() != entry.badge) {
                     item->setData(entry.badge, BadgeRole);
+                    item->setAccessibleText(spokenText(entry));
+                }
                 if (item->data(DimmedRole).toBool() != entry.dimmed) {
                     item->setData(entry.dimmed, DimmedRole);
                     item->setFlags(entry.dimmed ? Qt::NoItemFlags
@@ -225,6 +310,31 @@ void SidebarView::refresh() {
     }
     showSelection();
     applying_ = false;
+    updateToolTips();
+}
+
+bool SidebarView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport() && event->type() == QEvent::Resize)
+        updateToolTips();
+    if (watched == planBox_ &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        planBoxHolder_->setVisible(event->type() == QEvent::ShowToParent);
+    return QWidget::eventFilter(watched, event);
+}
+
+void SidebarView::updateToolTips() {
+    const QRect row(0, 0, list_->viewport()->width(), 28);
+    for (int i = 0; i < rows_->rowCount(); ++i) {
+        QStandardItem* item = rows_->item(i);
+        if (item->data(KindRole).toInt() != ItemRow)
+            continue;
+        const QString badge = item->data(BadgeRole).toString();
+        const RowFit fit = fitRow(row, item->text(), badge);
+        const bool whole = !fit.labelCut && (fit.badgeShown || badge.isEmpty());
+        const QVariant tip = whole ? QVariant() : QVariant(item->accessibleText());
+        if (item->data(Qt::ToolTipRole) != tip)
+            item->setData(tip, Qt::ToolTipRole);
+    }
 }
 
 void SidebarView::rebuild(const QList<SidebarSection>& sections) {
@@ -247,9 +357,7 @@ void SidebarView::rebuild(const QList<SidebarSection>& sections) {
             item->setData(entry.dimmed, DimmedRole);
             item->setFlags(entry.dimmed ? Qt::NoItemFlags
                                         : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            item->setAccessibleText(entry.badge.isEmpty()
-                                        ? entry.label
-                                        : entry.label + QStringLiteral(", ") + entry.badge);
+            item->setAccessibleText(spokenText(entry));
             rows_->appendRow(item);
             rowItems_.push_back(entry.item);
         }

@@ -4,6 +4,7 @@
 #include "screens/window/SidebarRows.h"
 
 #include <QListView>
+#include <QRect>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -46,6 +47,21 @@ public:
     explicit SidebarView(AppModel& model, TessaryState* tessary = nullptr,
                          QWidget* parent = nullptr);
 
+    // Where a row's label and badge go in a row rectangle: the badge gives
+    // way before the label is cut, and a label cut still doesn't fit is
+    // elided at its end.
+    struct RowFit {
+        QString label; // as drawn
+        bool labelCut = false;
+        bool badgeShown = false;
+        QRect labelRect;
+        QRectF badgeRect; // empty when not shown
+    };
+    static RowFit fitRow(const QRect& row, const QString& label, const QString& badge);
+    // The width at which every row, with or without a plan, shows its whole
+    // label beside the widest badge it can have.
+    static int naturalWidth();
+
     SidebarList* list() const { return list_; }
     PlanBox* planBox() const { return planBox_; }
     // The list row of a destination, or -1.
@@ -57,8 +73,11 @@ public:
     void refreshNow();
 
 private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void refresh();
     void rebuild(const QList<SidebarSection>& sections);
+    // A row that cannot show all it says gives it in its tool tip.
+    void updateToolTips();
     void showSelection();
     void userSelected();
 
@@ -68,6 +87,7 @@ private:
     SidebarList* list_;
     QStandardItemModel* rows_;
     PlanBox* planBox_ = nullptr;
+    QWidget* planBoxHolder_ = nullptr;
     std::vector<std::optional<SidebarItem>> rowItems_;
     QStringList shape_; // what a rebuild is needed for: the rows' kinds and destinations
     bool applying_ = false;

@@ -1,6 +1,7 @@
 #include "screens/cleanup/CleanupListModel.h"
 #include "screens/cleanup/CleanupRowDelegate.h"
 #include "screens/components/ComponentGeometry.h"
+#include "screens/components/Theme.h"
 #include "screens/plan/PlanListModel.h"
 #include "screens/plan/PlanRowDelegate.h"
 
@@ -16,20 +17,6 @@
 using namespace qm;
 
 namespace {
-
-double luminance(const QColor& colour) {
-    const auto channel = [](double c) {
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
-           0.0722 * channel(colour.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 struct PaintedRow {
     QImage image;
@@ -122,7 +109,7 @@ TEST(RowGlyphLook, SelectedRowsKeepTheBadgeReadable) {
                 const PaintedRow selected = row.paint(group, true, ratio);
                 const QColor mark = toQColor(group.color());
                 const QColor behind = badgeBackground(selected);
-                EXPECT_GE(contrast(mark, behind), 2.0) << behind.name().toStdString();
+                EXPECT_GE(Theme::contrast(mark, behind), 2.0) << behind.name().toStdString();
                 // The badge reads as on an unselected row.
                 const QColor unselected = badgeBackground(row.paint(group, false, ratio));
                 EXPECT_LE(std::abs(behind.lightness() - unselected.lightness()), 12);

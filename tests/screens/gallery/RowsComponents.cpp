@@ -1,4 +1,6 @@
+#include "FocusSamples.h"
 #include "Gallery.h"
+#include "screens/components/FocusRing.h"
 #include "screens/components/Meter.h"
 #include "screens/components/MixBar.h"
 #include "screens/components/QA.h"
@@ -11,6 +13,7 @@
 #include "screens/panes/SectionTitle.h"
 #include "testkit/RecordingDesktop.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -124,6 +127,32 @@ QWidget* components(GalleryContext& context) {
     return page;
 }
 
+// Every kind of control with its focus mark, as Tab shows it.
+QWidget* focusMarks(GalleryContext&) {
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(16, 16, 16, 16);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(4);
+    const QList<FocusSample> samples = focusSamples();
+    for (int i = 0; i < samples.size(); ++i) {
+        auto* name = new QLabel(samples[i].name, page);
+        Theme::style(name, Theme::TextStyle::Callout, Theme::secondaryText());
+        grid->addWidget(name, i, 0);
+        auto* cell = new QWidget(page);
+        auto* line = new QHBoxLayout(cell);
+        line->setContentsMargins(8, 6, 8, 6);
+        QWidget* control = samples[i].make();
+        line->addWidget(control);
+        line->addStretch(1);
+        grid->addWidget(cell, i, 1);
+        new FocusRing(control);
+    }
+    grid->setColumnStretch(1, 1);
+    return page;
+}
+
 QWidget* revealMenu(GalleryContext& context) {
     auto* desktop = context.keep(std::make_unique<RecordingDesktop>());
     auto* host = context.keep(std::make_unique<QWidget>());
@@ -152,6 +181,11 @@ QList<GalleryRow> componentRows() {
                         "0.85, 1.7, -0.2, not a number), a question and answer, and the "
                         "file-manager buttons (one folder, a menu, the macOS wording)."),
          QSize(1280, 820), components},
+        {QStringLiteral("focus-marks"),
+         QStringLiteral("The keyboard focus mark on every kind of control: buttons plain, "
+                        "filled in each colour, borderless and as links, check boxes, "
+                        "switches, a clickable row and the search field."),
+         QSize(), focusMarks},
         {QStringLiteral("empty-trash-alert"),
          QStringLiteral("The empty-Trash alert for a measured Trash of 3 items, 1.2 GB."), QSize(),
          [](GalleryContext&) {

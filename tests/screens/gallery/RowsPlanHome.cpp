@@ -9,6 +9,7 @@
 #include "screens/home/WritePlanCard.h"
 #include "screens/panes/ClickableRow.h"
 #include "screens/panes/ListPane.h"
+#include "screens/window/MainWindow.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -68,6 +69,35 @@ AIPlan typicalPlan(const AppModel& model) {
     plan.dropped = {{"system-logs", "System logs", "The path is outside your home folder."},
                     {"action 7", "", "The size does not match the scan."}};
     return plan;
+}
+
+// The window over a plan whose every group holds the widest size its badge
+// can show, every action ticked: the sidebar's longest labels beside its
+// widest badges.
+QWidget* widestBadgesWindow(GalleryContext& context) {
+    auto* fixture = context.keep(std::make_unique<FixtureModel>());
+    fixture->markWelcomeDone();
+    fixture->storeLastScan(QStringLiteral("report-typical.json"));
+    AppModel& model = fixture->started();
+    const QString home = model.planHome();
+    constexpr std::int64_t kWidest = 999'990'000'000;
+    AIPlan plan;
+    plan.headline = QStringLiteral("About 4 TB can go.");
+    plan.generatedAt = model.now();
+    plan.actions = {
+        action("safe", PlanGroup::Safe, kWidest, "Thumbnail cache", home + "/.cache/thumbnails",
+               true),
+        action("low", PlanGroup::Low, kWidest, "Old Android system images",
+               home + "/Android/Sdk/system-images", true),
+        action("medium", PlanGroup::Medium, kWidest, "Old video exports", home + "/Videos/exports",
+               true),
+        action("high", PlanGroup::High, kWidest, "Old photos", home + "/Pictures/old", true),
+    };
+    plan.keep = {{"keep-0", "Photos library", home + "/Pictures", kWidest, "Your own pictures.",
+                  QStringLiteral("Move it to an external disk.")}};
+    model.showPlan(plan, {}, false);
+    model.tessary().setTicks({"safe", "low", "medium", "high"});
+    return new MainWindow(model, fixture->desktop());
 }
 
 // A card at the top of an otherwise empty pane.
@@ -139,6 +169,14 @@ QList<GalleryRow> planHomeRows() {
              view->planStartHere()->droppedToggle()->setChecked(true);
              return static_cast<QWidget*>(view);
          }},
+        {QStringLiteral("sidebar-widest-badges"),
+         QStringLiteral("The window at its first size with a plan whose groups all show "
+                        "\"999.99 GB\": every label whole beside its badge."),
+         QSize(1280, 820), widestBadgesWindow},
+        {QStringLiteral("sidebar-widest-badges-short"),
+         QStringLiteral("The same window cut short: the list scrolls, and the badges that no "
+                        "longer fit give way before any label is cut."),
+         QSize(1280, 420), widestBadgesWindow},
         cardRow(QStringLiteral("fresh"),
                 QStringLiteral("The write-plan card over a scan of a day ago: no scan button."),
                 kDay),

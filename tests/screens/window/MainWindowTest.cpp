@@ -2,11 +2,13 @@
 
 #include "FixtureModel.h"
 #include "Fixtures.h"
+#include "HeldScanner.h"
 #include "app/FakeUpdater.h"
 #include "cleanup/CleanupExecutor.h"
 #include "screens/apps/AppsView.h"
 #include "screens/cleanup/CleanupListView.h"
 #include "screens/cleanup/ReviewView.h"
+#include "screens/controls/ScanToolbarItem.h"
 #include "screens/history/HistoryView.h"
 #include "screens/home/FirstScanHome.h"
 #include "screens/home/HomeView.h"
@@ -17,7 +19,9 @@
 #include "screens/window/AboutBox.h"
 #include "screens/window/DetailView.h"
 #include "screens/window/MainView.h"
+#include "screens/window/PlanBox.h"
 #include "screens/window/RootView.h"
+#include "screens/window/SidebarView.h"
 #include "testkit/TestScanner.h"
 
 #include <QAction>
@@ -27,12 +31,14 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <climits>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -388,6 +394,80 @@ TEST(MainView, SubtitleAndSidebarWidths) {
     EXPECT_EQ(view.subtitleLabel()->text(), QStringLiteral("Not scanned yet"));
     EXPECT_EQ(view.sidebar()->minimumWidth(), 230);
     EXPECT_EQ(view.sidebar()->maximumWidth(), 320);
+}
+
+// The left edge, in `top`'s coordinates, of the first shown control of the
+// toolbar item.
+int toolbarItemLeft(QWidget* top, QWidget* item) {
+    int left = INT_MAX;
+    for (QWidget* child : item->findChildren<QWidget*>()) {
+        if (child->isVisible() &&
+            (child->inherits("QAbstractButton") || child->inherits("QProgressBar")))
+            left = qMin(left, child->mapTo(top, QPoint(0, 0)).x());
+    }
+    return left;
+}
+
+TEST(MainView, ToolbarItemsStandApartAndTheContentReachesTheWindowsFoot) {
+    struct Row {
+        const char* name;
+        bool scanning;
+        bool writing;
+    };
+    const Row rows[] = {
+        {"idle", false, false},
+        {"scanning", true, false},
+        {"writing a plan", false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FixtureModel fixture;
+        fixture.markWelcomeDone();
+        fixture.storeLastScan(QStringLiteral("report-typical.json"));
+        HeldScanner held(fixture);
+        AppModel& model = fixture.started();
+        MainWindow window(model, fixture.desktop());
+        window.show();
+        if (row.scanning) {
+            model.scanNow();
+            ASSERT_TRUE(waitFor([&] { return model.scanProgress().has_value(); }));
+        }
+        if (row.writing)
+            model.tessary().setWriting(TessaryState::Writing{});
+        QCoreApplication::processEvents();
+        auto* view = window.findChild<MainView*>();
+        ASSERT_NE(view, nullptr);
+        QLineEdit* search = view->searchField();
+        auto* item = view->findChild<ScanToolbarItem*>();
+        ASSERT_NE(item, nullptr);
+        const int searchRight = search->mapTo(view, QPoint(search->width(), 0)).x();
+        EXPECT_EQ(toolbarItemLeft(view, item) - searchRight, MainView::kToolbarSpacing);
+
+        // No band below the panes: the sidebar's list ends at the window's
+        // foot unless the plan box sits under it, in its margin.
+        const int foot = window.centralWidget()->mapTo(&window, QPoint(0, 0)).y() +
+                         window.centralWidget()->height();
+        EXPECT_EQ(foot, window.height());
+        auto* sidebar = qobject_cast<SidebarView*>(view->sidebar());
+        ASSERT_NE(sidebar, nullptr);
+        const int sidebarFoot = sidebar->mapTo(&window, QPoint(0, sidebar->height())).y();
+        EXPECT_EQ(sidebarFoot, window.height());
+        const int listFoot =
+            sidebar->list()->mapTo(&window, QPoint(0, sidebar->list()->height())).y();
+        if (row.writing) {
+            PlanBox* box = sidebar->planBox();
+            ASSERT_TRUE(box->isVisible());
+            EXPECT_EQ(box->mapTo(&window, QPoint(0, 0)).y(), listFoot + 10);
+            EXPECT_EQ(box->mapTo(&window, QPoint(0, box->height())).y() + 10, sidebarFoot);
+        } else {
+            EXPECT_EQ(listFoot, sidebarFoot);
+        }
+        const int detailFoot =
+            view->detail()->mapTo(&window, QPoint(0, view->detail()->height())).y();
+        EXPECT_EQ(detailFoot, window.height());
+        if (row.scanning)
+            held.release(1);
+    }
 }
 
 TEST(MainView, SubtitleJudgesTheScanDateByTheModelsClock) {

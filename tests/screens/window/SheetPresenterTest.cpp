@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -194,6 +195,39 @@ TEST_F(SheetPresenterTest, AGoingPresenterClosesItsSheetAndLeavesTheFlag) {
                    [this](QWidget* parent) { return make("first", parent); });
     presenter->sync();
     EXPECT_EQ(shownName(), "first");
+}
+
+TEST_F(SheetPresenterTest, ASheetOpenedWithItsWindowStaysCentredWhereverTheWindowGoes) {
+    // Raised before the window shows, as a sheet due at start-up is; the
+    // window manager then places the window, and later the user moves and
+    // resizes it, and the sheet grows.
+    host.hide();
+    host.move(0, 0);
+    flags.setFirst(true);
+    host.show();
+    QDialog* sheet = presenter->shownSheet();
+    ASSERT_NE(sheet, nullptr);
+    const auto centred = [&] {
+        const QPoint off = sheet->frameGeometry().center() - host.frameGeometry().center();
+        return qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1;
+    };
+    EXPECT_TRUE(centred());
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"placed by the window manager", [&] { host.move(300, 200); }},
+        {"moved", [&] { host.move(120, 80); }},
+        {"resized", [&] { host.resize(700, 500); }},
+        {"the sheet grows", [&] { sheet->resize(260, 180); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(centred()) << sheet->frameGeometry().x() << "," << sheet->frameGeometry().y();
+    }
 }
 
 } // namespace

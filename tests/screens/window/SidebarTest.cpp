@@ -1,9 +1,12 @@
 #include "FixtureModel.h"
 #include "plan/TessaryState.h"
+#include "screens/components/Theme.h"
+#include "screens/window/MainWindow.h"
 #include "screens/window/PlanBox.h"
 #include "screens/window/SidebarView.h"
 #include "support/ByteCount.h"
 
+#include <QAccessible>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -256,6 +259,121 @@ TEST(PlanBox, ShowsWhileWritingAndOpensTheProgressOnce) {
     tessary.setWriting(std::nullopt);
     QCoreApplication::processEvents();
     EXPECT_FALSE(box->isVisible());
+}
+
+// Every row with the widest badge it can have, with and without a plan.
+QList<SidebarRow> widestRows() {
+    QList<SidebarRow> rows;
+    for (const bool plan : {false, true}) {
+        SidebarFigures figures;
+        figures.hasReport = true;
+        figures.firstResultsNew = true;
+        figures.systemDataBytes = 999'990'000'000;
+        figures.appCount = 9999;
+        figures.largeFileCount = 9999;
+        figures.groupBytes.fill(999'990'000'000);
+        figures.pickCount = 9999;
+        figures.pickedBytes = 999'990'000'000;
+        figures.planShown = plan;
+        figures.planBytes.fill(999'990'000'000);
+        figures.tickCount = 9999;
+        figures.tickedBytes = 999'990'000'000;
+        for (const SidebarSection& section : sidebarRows(figures))
+            rows += section.rows;
+    }
+    return rows;
+}
+
+TEST(SidebarView, AtTheDefaultWindowSizeEveryLabelFitsBesideTheWidestBadge) {
+    FixtureModel fixture;
+    fixture.markWelcomeDone();
+    fixture.storeLastScan(QStringLiteral("report-typical.json"));
+    fixture.started();
+    MainWindow window(fixture.model(), fixture.desktop());
+    window.show();
+    QCoreApplication::processEvents();
+    auto* sidebar = window.findChild<SidebarView*>();
+    ASSERT_NE(sidebar, nullptr);
+    const QRect row(0, 0, sidebar->list()->viewport()->width(), 28);
+    for (const SidebarRow& entry : widestRows()) {
+        SCOPED_TRACE(entry.label.toStdString());
+        const SidebarView::RowFit fit = SidebarView::fitRow(row, entry.label, entry.badge);
+        EXPECT_FALSE(fit.labelCut) << fit.label.toStdString();
+        EXPECT_EQ(fit.badgeShown, !entry.badge.isEmpty()) << entry.badge.toStdString();
+    }
+}
+
+TEST(SidebarView, WhenRoomRunsOutTheBadgeGivesWayFirst) {
+    const QString label = QStringLiteral("Comes back on its own");
+    const QString badge = QStringLiteral("999.99 GB");
+    const QFontMetrics metrics(Theme::font(Theme::TextStyle::Body));
+    int lastBadge = -1; // the least width that still shows the badge
+    int firstCut = -1;  // the greatest width that cuts the label
+    for (int width = 400; width >= 100; --width) {
+        const SidebarView::RowFit fit = SidebarView::fitRow(QRect(0, 0, width, 28), label, badge);
+        // Never a badge beside a cut label; a cut label ends in "…".
+        EXPECT_FALSE(fit.badgeShown && fit.labelCut) << width;
+        EXPECT_LE(metrics.horizontalAdvance(fit.label), fit.labelRect.width()) << width;
+        if (fit.labelCut) {
+            EXPECT_TRUE(fit.label.endsWith(QChar(0x2026))) << width;
+        }
+        if (fit.badgeShown)
+            lastBadge = width;
+        if (fit.labelCut && firstCut < 0)
+            firstCut = width;
+    }
+    ASSERT_GT(lastBadge, 0);
+    ASSERT_GT(firstCut, 0);
+    // The badge went some widths before the label was first cut.
+    EXPECT_GT(lastBadge, firstCut + 40);
+}
+
+TEST(SidebarView, ARowThatCannotShowAllItSaysGivesItInItsToolTipAndName) {
+    struct Row {
+        const char* name;
+        int width;
+        int height;
+    };
+    const Row rows[] = {
+        {"short window at the least width", 230, 160},
+        {"narrower than the window allows", 150, 160},
+        {"roomy", 320, 700},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SidebarFixture sidebar(true);
+        sidebar.view->resize(row.width, row.height);
+        QCoreApplication::processEvents();
+        QListView* list = sidebar.view->list();
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);
+        ASSERT_NE(iface, nullptr);
+        ASSERT_NE(iface->tableInterface(), nullptr);
+        int hidden = 0;
+        for (int i = 0; i < list->model()->rowCount(); ++i) {
+            const QModelIndex index = list->model()->index(i, 0);
+            if (index.data(SidebarView::KindRole).toInt() != SidebarView::ItemRow)
+                continue;
+            const QString label = index.data(Qt::DisplayRole).toString();
+            const QString badge = index.data(SidebarView::BadgeRole).toString();
+            SCOPED_TRACE(label.toStdString());
+            const SidebarView::RowFit fit =
+                SidebarView::fitRow(list->visualRect(index), label, badge);
+            const QString whole = badge.isEmpty() ? label : label + QStringLiteral(", ") + badge;
+            QAccessibleInterface* cell = iface->tableInterface()->cellAt(i, 0);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->text(QAccessible::Name), whole);
+            const bool cut = fit.labelCut || (!badge.isEmpty() && !fit.badgeShown);
+            EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), cut ? whole : QString());
+            hidden += cut ? 1 : 0;
+            if (row.width >= 230) {
+                EXPECT_FALSE(fit.labelCut);
+            }
+        }
+        if (row.width < 320)
+            EXPECT_GT(hidden, 0);
+        else
+            EXPECT_EQ(hidden, 0);
+    }
 }
 
 } // namespace
