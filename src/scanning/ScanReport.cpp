@@ -1,11 +1,11 @@
 #include "scanning/ScanReport.h"
 
+#include "support/EnglishLocale.h"
 #include "support/Error.h"
 #include "support/IsoDate.h"
 #include "support/Json.h"
 #include "support/Utf8.h"
 
-#include <QLocale>
 #include <QStringList>
 #include <cmath>
 #include <cstdint>
@@ -795,7 +795,7 @@ private:
     // Memory grows with the number of entries, not with the bytes they take:
     // a list longer than any scan writes is refused as it is read.
     void checkLength(const Frame& list) {
-        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        const QLocale& english = englishLocale();
         if (list.count > ScanReport::kMaxListLength)
             fail(QStringLiteral("%1 holds more than %2 entries, far more than a scan lists")
                      .arg(path(frames_.size() - 1, QString()),

@@ -30,6 +30,7 @@ MainView::MainView(AppModel& model, QWidget* parent)
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(12, 8, 12, 8);
     subtitle_->setObjectName(QStringLiteral("subtitle"));
+    subtitle_->setTextFormat(Qt::PlainText);
     Theme::style(subtitle_, Theme::TextStyle::Subheadline, Theme::secondaryText());
     toolbar->addWidget(subtitle_, 1);
     search_->setPlaceholderText(tr("Search folders and apps"));
