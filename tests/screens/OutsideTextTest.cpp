@@ -1,20 +1,17 @@
 // Outside texts (scanner messages, names, paths, reasons) show as written:
 // no label or alert reads them as markup or makes a live link of them.
 #include "FixtureModel.h"
-#include "Fixtures.h"
 #include "Gallery.h"
 #include "KnownReport.h"
+#include "ScriptedScanner.h"
 #include "screens/apps/UninstallAlert.h"
 #include "screens/cleanup/ItemInspector.h"
 #include "screens/window/MainView.h"
 #include "screens/window/MainWindow.h"
 #include "screens/window/RootView.h"
 #include "screens/window/ScanErrorAlert.h"
-#include "testkit/FakeHome.h"
-#include "testkit/TestScanner.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
@@ -68,22 +65,6 @@ bool waitFor(const std::function<bool()>& done) {
     return QTest::qWaitFor(done, 60000);
 }
 
-// A scanner that fails with the markup as its message.
-void useFailingScanner(FixtureModel& fixture) {
-    const QString folder = fixture.home().root() + QStringLiteral("/script");
-    QDir().mkpath(folder);
-    FakeHome::writeText(
-        folder + QStringLiteral("/scan.sh"),
-        testScannerScript(folder, QStringLiteral("echo '%1' >&2\nexit 2").arg(kMarkup)).toUtf8());
-    ScanService::Settings settings;
-    settings.scriptPath = folder + QStringLiteral("/scan.sh");
-    settings.home = fixture.home().home();
-    settings.temporaryFolder = fixture.home().outFolder();
-    settings.environment = testScannerEnvironment();
-    settings.terminationGrace = std::chrono::seconds(2);
-    fixture.environment().scanner = std::make_shared<ScanService>(settings);
-}
-
 // The scanner's own message reaches the window twice: the alert over the
 // last scan, and the scanning screen's failure when the scan was watched.
 TEST(OutsideText, TheScannersMessageShowsAsWritten) {
@@ -97,7 +78,8 @@ TEST(OutsideText, TheScannersMessageShowsAsWritten) {
         FixtureModel fixture;
         if (row.overAReport)
             fixture.storeLastScan(QStringLiteral("report-typical.json"));
-        useFailingScanner(fixture);
+        // A scanner that fails with the markup as its message.
+        useScannerScript(fixture, QStringLiteral("echo '%1' >&2\nexit 2").arg(kMarkup));
         MainWindow window(fixture.model(), fixture.desktop());
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -169,14 +151,8 @@ TEST(OutsideText, NoLabelInAnyGalleryStateGuessesItsFormat) {
     for (const GalleryRow& row : galleryRows()) {
         SCOPED_TRACE(row.name.toStdString());
         GalleryContext context;
-        std::unique_ptr<QWidget> widget(row.make(context));
+        const std::unique_ptr<QWidget> widget = showRow(row, context);
         ASSERT_NE(widget, nullptr);
-        if (row.size.isValid())
-            widget->resize(row.size);
-        else
-            widget->adjustSize();
-        widget->show();
-        QApplication::processEvents();
         QStringList guessing;
         for (const QLabel* label : widget->findChildren<QLabel*>())
             if (!label->text().isEmpty() && label->textFormat() == Qt::AutoText)
