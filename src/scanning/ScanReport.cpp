@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -478,6 +479,13 @@ bool isStandIn(const std::string& raw) {
     return raw.size() >= (negative ? 6u : 5u) && raw == standIn(raw.size(), negative);
 }
 
+// The C locale, for reading JSON numbers: strtod takes the decimal point of
+// the process's locale, which Qt sets from the user's, and many write ",".
+locale_t cLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return c;
+}
+
 // Replaces every number outside strings that overflows a double by its
 // stand-in, and returns the numbers as written.
 std::vector<std::string> replaceOverflowingNumbers(std::string& text) {
@@ -502,7 +510,7 @@ std::vector<std::string> replaceOverflowingNumbers(std::string& text) {
         while (end < text.size() && std::strchr("0123456789+-.eE", text[end]) && text[end] != 0)
             ++end;
         const std::string number = text.substr(i, end - i);
-        const double value = std::strtod(number.c_str(), nullptr);
+        const double value = strtod_l(number.c_str(), nullptr, cLocale());
         const bool negative = c == '-';
         if (std::isinf(value) && number.size() >= (negative ? 6u : 5u)) {
             written.push_back(number);
