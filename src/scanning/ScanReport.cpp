@@ -1,16 +1,17 @@
 #include "scanning/ScanReport.h"
 
+#include "support/EnglishLocale.h"
 #include "support/Error.h"
 #include "support/IsoDate.h"
 #include "support/Json.h"
 #include "support/Utf8.h"
 
-#include <QLocale>
 #include <QStringList>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -478,6 +479,13 @@ bool isStandIn(const std::string& raw) {
     return raw.size() >= (negative ? 6u : 5u) && raw == standIn(raw.size(), negative);
 }
 
+// The C locale, for reading JSON numbers: strtod takes the decimal point of
+// the process's locale, which Qt sets from the user's, and many write ",".
+locale_t cLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return c;
+}
+
 // Replaces every number outside strings that overflows a double by its
 // stand-in, and returns the numbers as written.
 std::vector<std::string> replaceOverflowingNumbers(std::string& text) {
@@ -502,7 +510,7 @@ std::vector<std::string> replaceOverflowingNumbers(std::string& text) {
         while (end < text.size() && std::strchr("0123456789+-.eE", text[end]) && text[end] != 0)
             ++end;
         const std::string number = text.substr(i, end - i);
-        const double value = std::strtod(number.c_str(), nullptr);
+        const double value = strtod_l(number.c_str(), nullptr, cLocale());
         const bool negative = c == '-';
         if (std::isinf(value) && number.size() >= (negative ? 6u : 5u)) {
             written.push_back(number);
@@ -795,7 +803,7 @@ private:
     // Memory grows with the number of entries, not with the bytes they take:
     // a list longer than any scan writes is refused as it is read.
     void checkLength(const Frame& list) {
-        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        const QLocale& english = englishLocale();
         if (list.count > ScanReport::kMaxListLength)
             fail(QStringLiteral("%1 holds more than %2 entries, far more than a scan lists")
                      .arg(path(frames_.size() - 1, QString()),

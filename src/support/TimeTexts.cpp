@@ -1,6 +1,6 @@
 #include "support/TimeTexts.h"
 
-#include <QLocale>
+#include "support/EnglishLocale.h"
 
 namespace qm {
 
@@ -34,7 +34,7 @@ std::optional<QString> lastUsedText(std::optional<std::int64_t> days, const QDat
     QDate then = now.date().addDays(-d);
     if (!then.isValid())
         then = now.date();
-    const QString month = QLocale().toString(then, QStringLiteral("MMMM yyyy"));
+    const QString month = englishLocale().toString(then, QStringLiteral("MMMM yyyy"));
     const QString span =
         d <= 729 ? QStringLiteral("a year") : QStringLiteral("%1 years").arg(d / 365);
     return month + QStringLiteral(", more than ") + span + QStringLiteral(" ago");
@@ -73,6 +73,27 @@ QString relativeTimeText(const QDateTime& date, const QDateTime& now) {
     if (days < 730)
         return QStringLiteral("last year");
     return ago(days / 365, "year");
+}
+
+namespace {
+// Fixed patterns rather than the locale's short time: its format changes
+// between data releases (a narrow blank before "AM"), and this one is the
+// program's own wording.
+QString shortTimeText(const QTime& time) {
+    return englishLocale().toString(time, QStringLiteral("h:mm AP"));
+}
+} // namespace
+
+QString abbreviatedDateTimeText(const QDateTime& date) {
+    const QDateTime local = date.toLocalTime();
+    return englishLocale().toString(local.date(), QStringLiteral("MMM d, yyyy")) +
+           QStringLiteral(", ") + shortTimeText(local.time());
+}
+
+QString completeDateTimeText(const QDateTime& date) {
+    const QDateTime local = date.toLocalTime();
+    return englishLocale().toString(local.date(), QStringLiteral("dddd, MMMM d, yyyy")) +
+           QStringLiteral(" at ") + shortTimeText(local.time());
 }
 
 } // namespace qm

@@ -24,4 +24,12 @@ std::optional<QString> lastUsedText(std::optional<std::int64_t> days,
 QString relativeTimeText(const QDateTime& date,
                          const QDateTime& now = QDateTime::currentDateTime());
 
+// A moment in local time, abbreviated date and short time: "Mar 1, 2025,
+// 9:30 AM". English whatever the locale, never with seconds.
+QString abbreviatedDateTimeText(const QDateTime& date);
+
+// A moment in local time, complete date and short time: "Saturday, March 1,
+// 2025 at 9:30 AM". English whatever the locale, never with seconds.
+QString completeDateTimeText(const QDateTime& date);
+
 } // namespace qm

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryFile>
 #include <QTimeZone>
+#include <clocale>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -483,6 +484,25 @@ TEST(ScanReportExactNumberTest, NumberTooLargeForADoubleUnderAnUnknownKeyIsIgnor
         R"({"newer":{"big":1e400,"list":[-2E+999,"1E308 in text"]},"notes":["x"],"disk":{"total_bytes":7}})");
     EXPECT_EQ(r.notes, std::vector<QString>{"x"});
     EXPECT_EQ(r.disk->totalBytes, 7);
+}
+
+// JSON writes its decimal point as "." under any locale. The program runs
+// under the user's (Qt sets it at start), and one that writes "," must not
+// hide a number too large for a double.
+TEST(ScanReportExactNumberTest, NumberTooLargeForADoubleUnderACommaLocale) {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    bool comma = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+        if (std::setlocale(LC_NUMERIC, name)) {
+            comma = true;
+            break;
+        }
+    if (!comma)
+        GTEST_SKIP() << "no locale with a decimal comma on this machine";
+    const std::string json = R"({"newer":{"big":1.5e400},"disk":{"total_bytes":7}})";
+    const std::string failure = decodeFailure(json);
+    std::setlocale(LC_NUMERIC, before.c_str());
+    EXPECT_EQ(failure, "");
 }
 
 struct ByteOrderMarkCase {

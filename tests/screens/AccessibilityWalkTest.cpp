@@ -127,15 +127,8 @@ TEST(Accessibility, EveryGalleryStateNamesItsControlsAndHidesItsDecoration) {
     for (const GalleryRow& row : galleryRows()) {
         SCOPED_TRACE(row.name.toStdString());
         GalleryContext context;
-        std::unique_ptr<QWidget> widget(row.make(context));
+        const std::unique_ptr<QWidget> widget = showRow(row, context);
         ASSERT_NE(widget, nullptr);
-        if (row.size.isValid())
-            widget->resize(row.size);
-        else
-            widget->adjustSize();
-        widget->show();
-        for (int i = 0; i < 3; ++i)
-            QApplication::processEvents();
         QStringList problems;
         walk(QAccessible::queryAccessibleInterface(widget.get()), problems);
         checkDecoration(widget.get(), problems);

@@ -14,6 +14,7 @@ struct ChildCase {
         Nobody,            // user nobody (needs root)
         NobodyWhenRoot,    // user nobody when we are root, else ourselves
         OwnMountNamespace, // unshare -m --propagation private
+        Self,              // ourselves, only the environment differs
     };
     QString test{}; // "Suite.DISABLED_Name"
     As as = As::Nobody;

@@ -1,6 +1,7 @@
 #include "screens/apps/UninstallAlert.h"
 
-#include <QLabel>
+#include "screens/components/AlertText.h"
+
 #include <QPushButton>
 
 namespace qm {
@@ -16,9 +17,7 @@ UninstallAlert::UninstallAlert(const QString& title, const QString& message, QWi
     setTextFormat(Qt::PlainText);
     setWindowTitle(title);
     setText(title);
-    setInformativeText(message);
-    if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-        label->setTextFormat(Qt::PlainText);
+    setPlainInformativeText(*this, message);
     confirm_ = addButton(confirm.isEmpty() ? tr("Move to the Trash") : confirm,
                          QMessageBox::DestructiveRole);
     cancel_ = addButton(QMessageBox::Cancel);

@@ -69,6 +69,7 @@ ItemInspector::ItemInspector(AppModel& model, QWidget* parent) : QWidget(parent)
         auto* row = new QHBoxLayout(lastChanged_);
         row->setContentsMargins(0, 0, 0, 0);
         auto* label = new QLabel(tr("Last changed"), lastChanged_);
+        label->setTextFormat(Qt::PlainText);
         Theme::style(label, Theme::TextStyle::Body, Theme::secondaryText());
         row->addWidget(label);
         lastChangedValue_ = plainLabel(lastChanged_, false);

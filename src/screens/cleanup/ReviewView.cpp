@@ -86,6 +86,7 @@ QWidget* ReviewView::groupRow(const QColor& colour, int symbol, const QString& t
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     auto* titleLabel = new QLabel(title, row);
+    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setWordWrap(true);
     Theme::style(titleLabel, Theme::TextStyle::Body, QFont::Medium);
     column->addWidget(titleLabel);
@@ -151,6 +152,7 @@ ReviewView::ReviewView(AppModel& model, QWidget* parent) : QWidget(parent), mode
         row->setSpacing(6);
         row->addWidget(understoodBox_, 0, Qt::AlignTop);
         auto* text = new QLabel(understoodBox_->accessibleName(), panel_);
+        text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
         text->setBuddy(understoodBox_);
         row->addWidget(text, 1);
@@ -174,6 +176,7 @@ ReviewView::ReviewView(AppModel& model, QWidget* parent) : QWidget(parent), mode
     buttons->addWidget(cleanAll_, 0, Qt::AlignLeft);
     panel_->confirmArea()->addLayout(buttons);
     hint_ = new QLabel(tr("Clean all unlocks once you tick the box above."), panel_);
+    hint_->setTextFormat(Qt::PlainText);
     hint_->setWordWrap(true);
     Theme::style(hint_, Theme::TextStyle::Caption, Theme::secondaryText());
     panel_->confirmArea()->addWidget(hint_);

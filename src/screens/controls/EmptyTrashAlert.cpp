@@ -1,5 +1,6 @@
 #include "screens/controls/EmptyTrashAlert.h"
 
+#include "screens/components/AlertText.h"
 #include "screens/controls/EmptyTrashTexts.h"
 
 #include <QPushButton>
@@ -24,7 +25,7 @@ EmptyTrashAlert::EmptyTrashAlert(QWidget* parent) : QMessageBox(parent) {
 }
 
 void EmptyTrashAlert::setContents(const std::optional<TrashService::Contents>& contents) {
-    setInformativeText(EmptyTrashTexts::message(contents));
+    setPlainInformativeText(*this, EmptyTrashTexts::message(contents));
 }
 
 } // namespace qm

@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -33,10 +32,7 @@ QString tr(const char* text) {
 QString scannedToolTip(const std::optional<QDateTime>& scannedAt) {
     if (!scannedAt)
         return {};
-    const QDateTime local = scannedAt->toLocalTime();
-    const QLocale locale;
-    return QStringLiteral("Scanned ") + locale.toString(local.date(), QLocale::LongFormat) +
-           QStringLiteral(" at ") + locale.toString(local.time(), QLocale::ShortFormat);
+    return QStringLiteral("Scanned ") + completeDateTimeText(*scannedAt);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "screens/history/HistoryView.h"
 
 #include "app/AppModel.h"
-#include "screens/components/DateTexts.h"
 #include "screens/components/ElidedLabel.h"
 #include "screens/components/Refresher.h"
 #include "screens/components/SymbolLabel.h"
@@ -17,6 +16,7 @@
 #include "screens/panes/SectionedListModel.h"
 #include "screens/panes/TintedCard.h"
 #include "support/ByteCount.h"
+#include "support/TimeTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

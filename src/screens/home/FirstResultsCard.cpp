@@ -52,6 +52,7 @@ FirstResultsCard::FirstResultsCard(AppModel& model, QWidget* parent)
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     auto* title = new QLabel(tr("Your first scan is done"));
+    title->setTextFormat(Qt::PlainText);
     Theme::style(title, Theme::TextStyle::Headline);
     sentence_ = new ElidedLabel;
     sentence_->setMaxLines(0);

@@ -82,6 +82,7 @@ FirstScanHome::FirstScanHome(AppModel& model, QWidget* parent)
     auto* idleText = new QVBoxLayout;
     idleText->setSpacing(2);
     auto* notYet = new QLabel(QStringLiteral("Not scanned yet"));
+    notYet->setTextFormat(Qt::PlainText);
     Theme::style(notYet, Theme::TextStyle::Body, QFont::DemiBold);
     auto* usually = new ElidedLabel(
         QStringLiteral("Usually under a minute. You can keep using Quillmoor while it runs."));

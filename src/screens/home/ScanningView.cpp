@@ -70,6 +70,7 @@ ScanningView::ScanningView(AppModel& model, QWidget* parent)
     runningColumn->addWidget(bar_);
     runningColumn->addSpacing(14);
     auto* wait = new QLabel(QStringLiteral("While you wait: how Quillmoor sorts what it finds"));
+    wait->setTextFormat(Qt::PlainText);
     Theme::style(wait, Theme::TextStyle::Headline);
     runningColumn->addWidget(wait);
     runningColumn->addWidget(new GroupGuide(2, platform));
@@ -82,6 +83,7 @@ ScanningView::ScanningView(AppModel& model, QWidget* parent)
     auto* heading = new QHBoxLayout;
     auto* warning = new SymbolLabel(Symbols::Id::WarningFilled, Theme::red(), 20);
     auto* failed = new QLabel(QStringLiteral("The scan didn't finish"));
+    failed->setTextFormat(Qt::PlainText);
     Theme::style(failed, Theme::TextStyle::Title2, QFont::DemiBold, Theme::red());
     heading->addWidget(warning);
     heading->addWidget(failed);

@@ -24,6 +24,7 @@ ConfirmPanel::ConfirmPanel(QWidget* parent) : QWidget(parent) {
     column->addLayout(parts_);
     // Every review opens with the same two lines; the host asks the question.
     auto* before = new QLabel(tr("Before cleaning").toUpper(), content);
+    before->setTextFormat(Qt::PlainText);
     Theme::style(before, Theme::TextStyle::Caption, QFont::DemiBold, Theme::secondaryText());
     parts_->addWidget(before);
     question_ = new QLabel(content);

@@ -8,13 +8,13 @@
 #include "screens/components/SymbolLabel.h"
 #include "screens/components/Symbols.h"
 #include "screens/components/Theme.h"
+#include "support/TextList.h"
 
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -263,8 +263,7 @@ QString WhatsSentSheet::replacedSummary(const Redaction& redaction) {
     counted(redaction.files, tr(" file name"), tr(" file names"));
     if (pieces.isEmpty())
         return tr("Nothing personal was found to replace.");
-    return tr("Replaced in this scan: ") + QLocale().createSeparatedList(pieces) +
-           QStringLiteral(".");
+    return tr("Replaced in this scan: ") + listText(pieces) + QStringLiteral(".");
 }
 
 QString WhatsSentSheet::firstSentEntry(bool replaceFileNames) {

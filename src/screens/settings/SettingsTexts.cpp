@@ -1,6 +1,5 @@
 #include "screens/settings/SettingsTexts.h"
 
-#include "screens/components/DateTexts.h"
 #include "support/IsoDate.h"
 #include "support/TimeTexts.h"
 

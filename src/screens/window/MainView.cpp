@@ -32,6 +32,7 @@ MainView::MainView(AppModel& model, QWidget* parent)
     // Toolbar items stand apart, never touching.
     toolbar->setSpacing(kToolbarSpacing);
     subtitle_->setObjectName(QStringLiteral("subtitle"));
+    subtitle_->setTextFormat(Qt::PlainText);
     Theme::style(subtitle_, Theme::TextStyle::Subheadline, Theme::secondaryText());
     toolbar->addWidget(subtitle_, 1);
     search_->setPlaceholderText(tr("Search folders and apps"));

@@ -1,5 +1,7 @@
 #include "screens/window/ScanErrorAlert.h"
 
+#include "screens/components/AlertText.h"
+
 #include <QPushButton>
 
 namespace qm {
@@ -18,6 +20,10 @@ ScanErrorAlert::ScanErrorAlert(QWidget* parent) : QMessageBox(parent) {
     ok_ = addButton(tr("OK"), QMessageBox::RejectRole);
     setDefaultButton(ok_);
     setEscapeButton(ok_);
+}
+
+void ScanErrorAlert::setMessage(const QString& message) {
+    setPlainInformativeText(*this, message);
 }
 
 } // namespace qm

@@ -15,7 +15,8 @@ class ScanErrorAlert : public QMessageBox {
 public:
     explicit ScanErrorAlert(QWidget* parent = nullptr);
 
-    void setMessage(const QString& message) { setInformativeText(message); }
+    // Plain text: the message is the scanner's own.
+    void setMessage(const QString& message);
 
     QPushButton* tryAgainButton() const { return tryAgain_; }
     QPushButton* okButton() const { return ok_; }

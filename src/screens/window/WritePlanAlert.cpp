@@ -1,6 +1,7 @@
 #include "screens/window/WritePlanAlert.h"
 
 #include "app/AppModel.h"
+#include "screens/components/AlertText.h"
 #include "screens/components/Refresher.h"
 #include "screens/window/WindowTexts.h"
 
@@ -43,7 +44,7 @@ void WritePlanAlert::refresh() {
     const ScanFreshness freshness = model_.freshness(model_.now());
     const bool offer = WindowTexts::shouldOfferScanFirst(model_.scanProgress().has_value(),
                                                          model_.cleaning().has_value(), freshness);
-    setInformativeText(WindowTexts::writePlanMessage(offer, freshness));
+    setPlainInformativeText(*this, WindowTexts::writePlanMessage(offer, freshness));
     scanFirst_->setVisible(offer);
 }
 

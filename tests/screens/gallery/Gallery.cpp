@@ -11,19 +11,25 @@ namespace qm::test {
 GalleryContext::GalleryContext() = default;
 GalleryContext::~GalleryContext() = default;
 
-QImage renderRow(const GalleryRow& row, qreal pixelRatio) {
-    GalleryContext context;
+std::unique_ptr<QWidget> showRow(const GalleryRow& row, GalleryContext& context) {
     std::unique_ptr<QWidget> widget(row.make(context));
     if (!widget)
-        return {};
+        return widget;
     if (row.size.isValid())
         widget->resize(row.size);
     else
         widget->adjustSize();
     widget->show();
-    // Let queued refreshes and layouts settle before the grab.
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
+    return widget;
+}
+
+QImage renderRow(const GalleryRow& row, qreal pixelRatio) {
+    GalleryContext context;
+    const std::unique_ptr<QWidget> widget = showRow(row, context);
+    if (!widget)
+        return {};
     QImage image = renderWidget(*widget, pixelRatio);
     widget->hide();
     return image;

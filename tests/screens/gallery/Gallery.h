@@ -44,6 +44,10 @@ struct GalleryRow {
 // Every row, in the order of the index.
 QList<GalleryRow> galleryRows();
 
+// Builds one row and shows it at its size, its queued refreshes and
+// layouts settled. Null when the row built nothing.
+std::unique_ptr<QWidget> showRow(const GalleryRow& row, GalleryContext& context);
+
 // Builds, shows and grabs one row at a device pixel ratio (2 for high
 // density screens). A null image when it drew nothing.
 QImage renderRow(const GalleryRow& row, qreal pixelRatio = 1);

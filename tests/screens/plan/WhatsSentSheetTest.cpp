@@ -51,7 +51,8 @@ TEST(WhatsSentTexts, ReplacedSummaryCountsEachKindOfName) {
         {"nothing", redactionWith(false, 0, 0, 0), "Nothing personal was found to replace."},
         {"account only", redactionWith(true, 0, 0, 0), "Replaced in this scan: your account name."},
         {"ones", redactionWith(true, 1, 1, 1),
-         "Replaced in this scan: your account name, 1 other account, 1 device name, and 1 file "
+         // The one list style of every text: no comma before the last "and".
+         "Replaced in this scan: your account name, 1 other account, 1 device name and 1 file "
          "name."},
         {"twos", redactionWith(false, 2, 0, 2),
          "Replaced in this scan: 2 other accounts and 2 file names."},

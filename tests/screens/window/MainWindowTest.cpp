@@ -3,6 +3,7 @@
 #include "FixtureModel.h"
 #include "Fixtures.h"
 #include "HeldScanner.h"
+#include "ScriptedScanner.h"
 #include "app/FakeUpdater.h"
 #include "cleanup/CleanupExecutor.h"
 #include "screens/apps/AppsView.h"
@@ -22,7 +23,6 @@
 #include "screens/window/PlanBox.h"
 #include "screens/window/RootView.h"
 #include "screens/window/SidebarView.h"
-#include "testkit/TestScanner.h"
 
 #include <QAction>
 #include <QDir>
@@ -49,24 +49,6 @@ namespace {
 // Runs the event loop until `done` holds; the deadline only guards a hang.
 bool waitFor(const std::function<bool()>& done) {
     return QTest::qWaitFor(done, 60000);
-}
-
-// A scanner script written by the test: the walk spec walks the home, then
-// `reportBody` runs with $out (the report file) and $dir (the script folder).
-void useScript(FixtureModel& fixture, const QString& reportBody) {
-    const QString folder = fixture.home().root() + QStringLiteral("/script");
-    QDir().mkpath(folder);
-    FakeHome::writeText(folder + QStringLiteral("/scan.sh"),
-                        testScannerScript(folder, reportBody).toUtf8());
-    FakeHome::writeText(folder + QStringLiteral("/report.json"),
-                        readFixture(QStringLiteral("report-typical.json")));
-    ScanService::Settings settings;
-    settings.scriptPath = folder + QStringLiteral("/scan.sh");
-    settings.home = fixture.home().home();
-    settings.temporaryFolder = fixture.home().outFolder();
-    settings.environment = testScannerEnvironment();
-    settings.terminationGrace = std::chrono::seconds(2);
-    fixture.environment().scanner = std::make_shared<ScanService>(settings);
 }
 
 QString scriptFolder(FixtureModel& fixture) {
@@ -114,7 +96,7 @@ TEST(MainWindow, ScanCommandReadsScanAgainOnceAReportIsOnScreen) {
 
 TEST(MainWindow, AScanFromTheCommandTurnsItIntoScanAgainAndBlocksItMeanwhile) {
     FixtureModel fixture;
-    useScript(fixture, QStringLiteral(R"(while [ ! -e "$dir/release" ]; do sleep 0.05; done
+    useScannerScript(fixture, QStringLiteral(R"(while [ ! -e "$dir/release" ]; do sleep 0.05; done
 cat "$dir/report.json" > "$out")"));
     fixture.markWelcomeDone();
     MainWindow window(fixture.model(), fixture.desktop());
@@ -567,7 +549,7 @@ TEST(MainView, AFailedScanOverAReportShowsTheAlert) {
         SCOPED_TRACE(row.name);
         FixtureModel fixture;
         fixture.storeLastScan(QStringLiteral("report-typical.json"));
-        useScript(fixture, QStringLiteral("exit 2"));
+        useScannerScript(fixture, QStringLiteral("exit 2"));
         MainWindow window(fixture.model(), fixture.desktop());
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -607,7 +589,7 @@ TEST(MainView, AFailedScanOverAReportShowsTheAlert) {
 
 TEST(RootView, AFailedWatchedScanShowsOnTheScanningScreenNotAsAnAlert) {
     FixtureModel fixture;
-    useScript(fixture, QStringLiteral("exit 2"));
+    useScannerScript(fixture, QStringLiteral("exit 2"));
     MainWindow window(fixture.model(), fixture.desktop());
     window.show();
     AppModel& model = fixture.model();
