@@ -45,10 +45,13 @@ TrashFolder openTrashFolder(int parentFd, const QByteArray& name, const QString&
     if (fd >= 0)
         return {UniqueFd(fd), 0};
     const int error = errno;
+    // The open met a link (ENOTDIR is what a link gives with O_DIRECTORY).
+    // A folder found there when asking again was swapped in meanwhile, so
+    // that counts as the link too: only a plain file is no link.
     struct stat info {};
-    if ((error == ELOOP || error == ENOTDIR) &&
-        ::fstatat(parentFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISLNK(info.st_mode))
+    if (error == ELOOP || (error == ENOTDIR &&
+                           ::fstatat(parentFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           (S_ISLNK(info.st_mode) || S_ISDIR(info.st_mode))))
         throw Error(linkRefusal(shown));
     return {UniqueFd(), error};
 }

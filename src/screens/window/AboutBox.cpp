@@ -1,5 +1,7 @@
 #include "screens/window/AboutBox.h"
 
+#include "screens/components/AlertText.h"
+
 #include <QApplication>
 #include <QPushButton>
 
@@ -11,11 +13,12 @@ AboutBox::AboutBox(const QString& dataFolder, QWidget* parent) : QMessageBox(par
     setTextFormat(Qt::PlainText);
     setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
     setText(QStringLiteral("Quillmoor ") + version());
-    setInformativeText(tr("A disk cleaner: it measures your disk, sorts what it finds by how "
-                          "safe it is to remove, and cleans what you pick.") +
-                       QStringLiteral("\n\n") + tr("Licence: ") + licence() +
-                       QStringLiteral("\n\n") + tr("Your scans, plans and history are kept in ") +
-                       dataFolder + QStringLiteral("."));
+    setPlainInformativeText(
+        *this, tr("A disk cleaner: it measures your disk, sorts what it finds by how "
+                  "safe it is to remove, and cleans what you pick.") +
+                   QStringLiteral("\n\n") + tr("Licence: ") + licence() + QStringLiteral("\n\n") +
+                   tr("Your scans, plans and history are kept in ") + dataFolder +
+                   QStringLiteral("."));
     QPushButton* close = addButton(QMessageBox::Close);
     setDefaultButton(close);
     setEscapeButton(close);

@@ -1,5 +1,7 @@
 #include "screens/window/QuitWhileCleaningAlert.h"
 
+#include "screens/components/AlertText.h"
+
 #include <QPushButton>
 
 namespace qm {
@@ -13,8 +15,9 @@ QuitWhileCleaningAlert::QuitWhileCleaningAlert(QWidget* parent) : QMessageBox(pa
     setTextFormat(Qt::PlainText);
     setWindowTitle(tr("Quillmoor is cleaning"));
     setText(tr("Quillmoor is cleaning"));
-    setInformativeText(tr("Quillmoor can quit as soon as the cleanup has finished and is in "
-                          "your history."));
+    setPlainInformativeText(*this,
+                            tr("Quillmoor can quit as soon as the cleanup has finished and is in "
+                               "your history."));
     quitWhenDone_ = addButton(tr("Quit When Done"), QMessageBox::AcceptRole);
     keepOpen_ = addButton(tr("Keep Open"), QMessageBox::RejectRole);
     setDefaultButton(keepOpen_);

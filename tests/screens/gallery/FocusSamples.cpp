@@ -81,6 +81,7 @@ QList<FocusSample> focusSamples() {
              auto* row = new ClickableRow;
              row->setRestingFill(Theme::tint(Theme::primaryText(), 0.06), 6);
              auto* label = new QLabel(QStringLiteral("Usually safe"));
+             label->setTextFormat(Qt::PlainText);
              row->addWidget(label, 1);
              row->setAccessibleName(label->text());
              return row;

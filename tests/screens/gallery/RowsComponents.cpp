@@ -138,6 +138,7 @@ QWidget* focusMarks(GalleryContext&) {
     const QList<FocusSample> samples = focusSamples();
     for (int i = 0; i < samples.size(); ++i) {
         auto* name = new QLabel(samples[i].name, page);
+        name->setTextFormat(Qt::PlainText);
         Theme::style(name, Theme::TextStyle::Callout, Theme::secondaryText());
         grid->addWidget(name, i, 0);
         auto* cell = new QWidget(page);
