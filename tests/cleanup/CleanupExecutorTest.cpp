@@ -1,5 +1,6 @@
 #include "cleanup/CleanupExecutor.h"
 
+#include "OutcomeText.h"
 #include "cleanup/HomePaths.h"
 #include "cleanup/PathRule.h"
 #include "support/RealHome.h"
@@ -32,6 +33,9 @@ using ToolOutcome = CleanupExecutor::ToolOutcome;
 using PathType = CleanupExecutor::PathType;
 using test::FakeHome;
 
+using test::describe;
+using test::there;
+
 namespace {
 
 const QString kLink = "It's a link to somewhere else, so it was left alone.";
@@ -39,20 +43,6 @@ const QString kSnapshots = "These snapshot dates don't look right, so nothing wa
 const QString kUnknown = "Quillmoor doesn't know this cleanup.";
 const QString kLeftSomething = "Some of it couldn't be removed, even with your password.";
 const QString kCancelled = "You cancelled the password prompt, so this wasn't cleaned.";
-
-std::string describe(const Outcome& outcome) {
-    static const char* const names[] = {"done", "alreadyGone", "partly", "failed"};
-    std::string text = names[static_cast<int>(outcome.kind)];
-    if (!outcome.message.isEmpty())
-        text += "(" + outcome.message.toStdString() + ")";
-    return text;
-}
-
-// Something at the path, a dangling link included.
-bool there(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
 
 bool isEmptyFolder(const QString& path) {
     return QFileInfo(path).isDir() && QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden |

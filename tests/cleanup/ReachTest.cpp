@@ -5,6 +5,7 @@
 // a folder of the test root) and checks by their hashes that nothing outside
 // what was picked changed; every outcome is checked against the disk.
 
+#include "OutcomeText.h"
 #include "cleanup/AppUninstaller.h"
 #include "cleanup/CleanupExecutor.h"
 #include "cleanup/PathRule.h"
@@ -40,29 +41,15 @@ using Outcome = CleanupRecord::Outcome;
 using PathType = CleanupExecutor::PathType;
 using test::FakeHome;
 
+using test::describe;
+using test::there;
+
 namespace {
 
 const QString kLink = "It's a link to somewhere else, so it was left alone.";
 const QString kInexactHome =
     QString::fromUtf16(u"Your home folder\u2019s path isn\u2019t valid UTF-8, so Quillmoor "
                        u"won\u2019t touch anything in it.");
-
-std::string describe(const Outcome& outcome) {
-    static const char* const names[] = {"done", "alreadyGone", "partly", "failed"};
-    std::string text = names[static_cast<int>(outcome.kind)];
-    if (!outcome.message.isEmpty())
-        text += "(" + outcome.message.toStdString() + ")";
-    return text;
-}
-
-bool there(const QByteArray& path) {
-    struct stat info {};
-    return ::lstat(path.constData(), &info) == 0;
-}
-
-bool there(const QString& path) {
-    return there(QFile::encodeName(path));
-}
 
 void makeLink(const QString& target, const QString& link) {
     ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()),

@@ -1,6 +1,7 @@
 // A tool item's outcome and freed bytes come from measuring its cache
 // folders, never from the tool's exit status: fake tools in the fake home
 // exit 0 and leave their cache, remove half of it, or fail halfway.
+#include "OutcomeText.h"
 #include "cleanup/CleanupExecutor.h"
 #include "cleanup/TrashService.h"
 #include "testkit/FakeHome.h"
@@ -17,20 +18,10 @@ using Disposal = CleanupItem::Disposal;
 using ToolOutcome = CleanupExecutor::ToolOutcome;
 using test::FakeHome;
 
+using test::describe;
+using test::there;
+
 namespace {
-
-std::string describe(const CleanupRecord::Outcome& outcome) {
-    static const char* const names[] = {"done", "alreadyGone", "partly", "failed"};
-    std::string text = names[static_cast<int>(outcome.kind)];
-    if (!outcome.message.isEmpty())
-        text += "(" + outcome.message.toStdString() + ")";
-    return text;
-}
-
-bool there(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
 
 CleanupItem toolItem(const QString& command, QStringList paths) {
     CleanupItem made;
