@@ -2,6 +2,7 @@
 // linked to another disk, hard-linked files, desktop entries that never end,
 // automount points, and a measuring that takes long.
 
+#include "ScriptReport.h"
 #include "scanning/DiskWalker.h"
 #include "scanning/ScanReport.h"
 #include "scanning/WalkSpec.h"
@@ -28,11 +29,6 @@ std::string s(const QString& text) {
     return text.toStdString();
 }
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 WalkSpec specOf(const FakeHome& fh) {
     const auto run = test::runScanScript({"--walk-spec", "--home", fh.home()}, fh.sysroot());
     EXPECT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
@@ -42,24 +38,7 @@ WalkSpec specOf(const FakeHome& fh) {
 // The report of one run, after a real walk of the script's spec or measured
 // by the script itself.
 Json report(const FakeHome& fh, bool walked) {
-    QStringList args{"--out", fh.outFolder() + "/report.json", "--home", fh.home()};
-    if (walked) {
-        const QString folder = fh.outFolder() + "/walk";
-        QDir(folder).removeRecursively();
-        DiskWalker(specOf(fh)).run(folder, 4);
-        args += {"--walked", folder};
-    }
-    QFile::remove(fh.outFolder() + "/report.json");
-    const auto run = test::runScanScript(args, fh.sysroot());
-    EXPECT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
-    const QByteArray bytes = readAll(fh.outFolder() + "/report.json");
-    try {
-        ScanReport::decode(bytes);
-        return parseJson(bytes);
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "report does not decode: " << e.what();
-        return Json::object();
-    }
+    return test::report(fh, fh.home(), test::walkedIf(walked));
 }
 
 // Every path of the lists that name places to clean.

@@ -3,6 +3,7 @@
 // home, files of the account that runs the scan, unreadable folders, odd
 // file types and the host's system name.
 
+#include "ScriptReport.h"
 #include "scanning/DiskWalker.h"
 #include "scanning/ScanReport.h"
 #include "scanning/WalkSpec.h"
@@ -22,72 +23,15 @@ namespace {
 
 using test::FakeHome;
 using Layout = FakeHome::Layout;
+using Options = test::ReportOptions;
+using test::readAll;
+using test::report;
+using test::walkedIf;
 
 constexpr std::int64_t kBig = 101'000'000;
 
 std::string s(const QString& text) {
     return text.toStdString();
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-struct Options {
-    bool walked = false;
-    bool asNobody = false;
-    QStringList variables;
-    QString script; // another copy of the scanner to run
-};
-
-Options walkedIf(bool walked) {
-    Options o;
-    o.walked = walked;
-    return o;
-}
-
-// The report of one run on `home`, walked or measured by the script itself.
-Json report(const FakeHome& fh, const QString& home, const Options& o = Options()) {
-    QStringList args{"--out", fh.outFolder() + "/report.json", "--home", home};
-    if (o.walked) {
-        const QString folder = fh.outFolder() + "/walk";
-        QDir(folder).removeRecursively();
-        const auto spec = test::runScanScript({"--walk-spec", "--home", home}, fh.sysroot(), false,
-                                              {}, o.variables);
-        EXPECT_TRUE(spec.exit && spec.exit->succeeded()) << spec.error.constData();
-        DiskWalker(WalkSpec::parse(spec.output.toStdString())).run(folder, 4);
-        if (o.asNobody)
-            std::system(("chmod -R a+rX '" + s(folder) + "'").c_str());
-        args += {"--walked", folder};
-    }
-    QFile::remove(fh.outFolder() + "/report.json");
-    Subprocess::Result run;
-    if (o.script.isEmpty()) {
-        run = test::runScanScript(args, fh.sysroot(), o.asNobody, {}, o.variables);
-    } else {
-        Subprocess::Options options;
-        options.executable = QStringLiteral("/bin/bash");
-        options.arguments = QStringList{o.script} + args;
-        QStringList env = Subprocess::currentEnvironment();
-        env.removeIf([](const QString& e) { return e.startsWith(u"XDG_DATA_HOME="); });
-        for (const QString& v : o.variables)
-            env = Subprocess::withVariable(env, v.section('=', 0, 0), v.section('=', 1));
-        env = Subprocess::withVariable(env, "QUILLMOOR_SCAN_SYSROOT", fh.sysroot());
-        options.environment = env;
-        options.output = Subprocess::Target::pipe();
-        options.error = Subprocess::Target::pipe();
-        run = Subprocess::run(options, std::chrono::seconds(120));
-    }
-    EXPECT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
-    const QByteArray bytes = readAll(fh.outFolder() + "/report.json");
-    try {
-        ScanReport::decode(bytes);
-        return parseJson(bytes);
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "report does not decode: " << e.what();
-        return Json::object();
-    }
 }
 
 std::set<std::string> paths(const Json& list) {
