@@ -27,9 +27,9 @@ Refusal tooBroad(const QString& place) {
 qsizetype matchedComponents(const QList<QStringView>& components, QStringView prefix) {
     qsizetype index = 0;
     for (qsizetype at = 0; at < prefix.size();) {
-        qsizetype end = prefix.indexOf(u'/', at);
-        if (end < 0)
-            end = prefix.size();
+        qsizetype end = at;
+        while (end < prefix.size() && prefix[end] != u'/')
+            ++end;
         if (end > at) {
             if (index >= components.size() || components[index] != prefix.sliced(at, end - at))
                 return 0;
@@ -86,6 +86,22 @@ std::optional<Refusal> holdsPersonalStores(const PersonalStores::Standing& stand
                     kCanLoseData);
 }
 
+// The non-empty components of `path`: a plain scan, far cheaper than a
+// general split on the planner's hundreds of thousands of paths.
+QList<QStringView> componentsOf(QStringView path) {
+    QList<QStringView> parts;
+    parts.reserve(16);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != u'/')
+            continue;
+        if (i > start)
+            parts << path.sliced(start, i - start);
+        start = i + 1;
+    }
+    return parts;
+}
+
 } // namespace
 
 std::optional<Refusal> refusalReason(QStringView path, const Platform& platform) {
@@ -101,7 +117,7 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
     if (path.contains(QChar(u'\0')) || path.contains(QChar::ReplacementCharacter))
         return notHere();
 
-    const QList<QStringView> parts = path.split(u'/', Qt::SkipEmptyParts);
+    const QList<QStringView> parts = componentsOf(path);
     for (QStringView part : parts) {
         if (part == u".." || part == u".")
             return notHere();
@@ -186,7 +202,10 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
 }
 
 bool tooBroadForOneThing(QStringView path, const Platform& platform) {
-    const std::optional<Refusal> refusal = refusalReason(path, platform);
+    return tooBroadForOneThing(refusalReason(path, platform));
+}
+
+bool tooBroadForOneThing(const std::optional<Refusal>& refusal) {
     return refusal && refusal->title == u"Too broad" && *refusal != tooBroad(kMainOfHome);
 }
 
