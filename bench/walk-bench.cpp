@@ -20,24 +20,24 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    const bench::CommandLine line(argc, argv,
-                                  "usage: walk-bench --spec FILE --out DIR [--threads N]\n");
+    const bench::CommandLine arguments(argc, argv,
+                                       "usage: walk-bench --spec FILE --out DIR [--threads N]\n");
     std::string specPath;
     std::string out;
     int threads = qm::ScanService::walkerThreadCount();
-    for (int i = 1; i <= line.count(); i += 2) {
+    for (int i = 1; i <= arguments.count(); i += 2) {
         const std::string option = argv[i];
         if (option == "--spec")
-            specPath = line.value(i);
+            specPath = arguments.value(i);
         else if (option == "--out")
-            out = line.value(i);
+            out = arguments.value(i);
         else if (option == "--threads")
-            threads = static_cast<int>(line.number(line.value(i), "--threads", 1, 1024));
+            threads = static_cast<int>(arguments.number(arguments.value(i), "--threads", 1, 1024));
         else
-            line.unknownOption(i);
+            arguments.unknownOption(i);
     }
     if (specPath.empty() || out.empty())
-        line.refuse("--spec and --out are needed");
+        arguments.refuse("--spec and --out are needed");
 
     std::ifstream specFile(specPath, std::ios::binary);
     if (!specFile) {
