@@ -4,6 +4,7 @@
 //
 //   decode-report [megabytes] [runs]
 
+#include "CommandLine.h"
 #include "scanning/ScanReport.h"
 #include "support/Json.h"
 
@@ -88,8 +89,10 @@ double seconds(std::chrono::steady_clock::duration d) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const double megabytes = argc > 1 ? std::atof(argv[1]) : 50.0;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const bench::CommandLine line(argc, argv, "usage: decode-report [megabytes] [runs]\n");
+    line.noMoreThan(2);
+    const double megabytes = line.at(1) ? line.positive(line.at(1), "megabytes") : 50.0;
+    const int runs = line.at(2) ? static_cast<int>(line.number(line.at(2), "runs", 1, 1000)) : 5;
     const std::string report = makeReport(static_cast<std::size_t>(megabytes * 1e6));
     const QByteArrayView bytes(report.data(), static_cast<qsizetype>(report.size()));
 

@@ -8,6 +8,7 @@
 //       cleans FOLDER (inside HOME) as a deleteForGood item: every entry goes,
 //       the folder stays. Exits 1 unless the outcome is done.
 
+#include "CommandLine.h"
 #include "cleanup/CleanupExecutor.h"
 
 #include <QCoreApplication>
@@ -24,11 +25,9 @@
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr, "usage: empty-bench make FOLDER [--files N] [--per-folder M] [--bytes B]\n"
-                         "       empty-bench empty HOME FOLDER\n");
-    return 2;
-}
+constexpr char kUsage[] =
+    "usage: empty-bench make FOLDER [--files N] [--per-folder M] [--bytes B]\n"
+    "       empty-bench empty HOME FOLDER\n";
 
 int make(const std::string& folder, long files, long perFolder, long bytes) {
     const std::string tree = folder + "/tree";
@@ -66,29 +65,31 @@ int make(const std::string& folder, long files, long perFolder, long bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const bench::CommandLine line(argc, argv, kUsage);
     QCoreApplication app(argc, argv);
-    if (argc >= 3 && std::strcmp(argv[1], "make") == 0) {
+    const std::string command = line.operand(1, "command");
+    if (command == "make") {
+        const std::string folder = line.operand(2, "folder");
         long files = 100000;
         long perFolder = 1000;
         long bytes = 512;
-        for (int i = 3; i + 1 < argc; i += 2) {
-            const long value = std::strtol(argv[i + 1], nullptr, 10);
-            if (std::strcmp(argv[i], "--files") == 0)
-                files = value;
-            else if (std::strcmp(argv[i], "--per-folder") == 0)
-                perFolder = value;
-            else if (std::strcmp(argv[i], "--bytes") == 0)
-                bytes = value;
+        for (int i = 3; i <= line.count(); i += 2) {
+            const std::string option = argv[i];
+            if (option == "--files")
+                files = line.number(line.value(i), "--files", 0, 100'000'000);
+            else if (option == "--per-folder")
+                perFolder = line.number(line.value(i), "--per-folder", 1, 100'000'000);
+            else if (option == "--bytes")
+                bytes = line.number(line.value(i), "--bytes", 0, 1'000'000'000);
             else
-                return usage();
+                line.unknownOption(i);
         }
-        if (files < 0 || perFolder < 1 || bytes < 0)
-            return usage();
-        return make(argv[2], files, perFolder, bytes);
+        return make(folder, files, perFolder, bytes);
     }
-    if (argc == 4 && std::strcmp(argv[1], "empty") == 0) {
-        const QString home = QDir::cleanPath(QString::fromLocal8Bit(argv[2]));
-        const QString folder = QDir::cleanPath(QString::fromLocal8Bit(argv[3]));
+    if (command == "empty") {
+        const QString home = QDir::cleanPath(QString::fromLocal8Bit(line.operand(2, "home")));
+        const QString folder = QDir::cleanPath(QString::fromLocal8Bit(line.operand(3, "folder")));
+        line.noMoreThan(3);
         qm::CleanupItem item;
         item.id = QStringLiteral("bench");
         item.paths = {folder};
@@ -102,5 +103,5 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    return usage();
+    line.refuse("unknown command \"" + command + "\"");
 }

@@ -6,6 +6,7 @@
 //   list-bench [--items N] [--runs R]
 //       N items (default 100000), R timed runs of each step (default 7).
 
+#include "CommandLine.h"
 #include "app/AppModel.h"
 #include "platform/DesktopService.h"
 #include "screens/cleanup/CleanupListModel.h"
@@ -19,8 +20,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -94,17 +95,17 @@ void report(const char* what, const std::vector<double>& runs) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const bench::CommandLine line(argc, argv, "usage: list-bench [--items N] [--runs R]\n");
     int items = 100000;
     int runs = 7;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--items") == 0)
-            items = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::atoi(argv[i + 1]);
-    }
-    if (items < 1 || runs < 1) {
-        std::fprintf(stderr, "usage: list-bench [--items N] [--runs R]\n");
-        return 2;
+    for (int i = 1; i <= line.count(); i += 2) {
+        const std::string option = argv[i];
+        if (option == "--items")
+            items = static_cast<int>(line.number(line.value(i), "--items", 1, 10'000'000));
+        else if (option == "--runs")
+            runs = static_cast<int>(line.number(line.value(i), "--runs", 1, 1000));
+        else
+            line.unknownOption(i);
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -7,7 +7,10 @@
 // spread over OUT/.cache, OUT/.config and OUT/.local/share, as a home that
 // many apps have used. OUT must not exist yet.
 
+#include "CommandLine.h"
+
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -54,31 +57,31 @@ void makeFile(const std::string& path, std::int64_t size) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: make-tree OUT [--seed N] [--files N] [--folders N] "
-                             "[--big-folder N] [--app-folders N]\n");
-        return 2;
-    }
-    const std::string out = argv[1];
-    std::uint64_t seed = 20261216;
+    const bench::CommandLine line(
+        argc, argv,
+        "usage: make-tree OUT [--seed N] [--files N] [--folders N] "
+        "[--big-folder N] [--app-folders N]\n"
+        "  Writes the tree (by default about 1,000,000 files) into OUT, which "
+        "must not exist yet.\n");
+    const std::string out = line.operand(1, "output folder");
+    long seedValue = 20261216;
     long files = 1'000'000;
     long folders = 100'000;
     long bigFolder = 200'000;
     long appFolders = 0;
-    for (int i = 2; i + 1 < argc; i += 2) {
+    for (int i = 2; i <= line.count(); i += 2) {
         const std::string option = argv[i];
-        const long value = std::atol(argv[i + 1]);
-        if (option == "--seed")
-            seed = static_cast<std::uint64_t>(value);
-        else if (option == "--files")
-            files = value;
-        else if (option == "--folders")
-            folders = value;
-        else if (option == "--big-folder")
-            bigFolder = value;
-        else if (option == "--app-folders")
-            appFolders = value;
+        long* target = option == "--seed"          ? &seedValue
+                       : option == "--files"       ? &files
+                       : option == "--folders"     ? &folders
+                       : option == "--big-folder"  ? &bigFolder
+                       : option == "--app-folders" ? &appFolders
+                                                   : nullptr;
+        if (!target)
+            line.unknownOption(i);
+        *target = line.number(line.value(i), argv[i], 0, LONG_MAX);
     }
+    const auto seed = static_cast<std::uint64_t>(seedValue);
     std::mt19937_64 random(seed);
     const auto below = [&](std::uint64_t n) { return random() % n; };
 

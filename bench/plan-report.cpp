@@ -4,16 +4,19 @@
 // app caches, project artifacts, Library folders, large files and apps, a
 // third of which lie inside known folders. Prints the fastest and median of
 // several runs (construction and plan(), not freeing the plan), under both
-// profiles, in wall and CPU time.
+// profiles taking turns on the same report, in wall and CPU time, and the
+// ratio of their median CPU times.
 //
 //   plan-report [known-items] [runs]
 
+#include "CommandLine.h"
 #include "cleanup/CleanupPlanner.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <time.h>
 #include <vector>
@@ -136,32 +139,45 @@ double threadCpuSeconds() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int knownCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100'000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const bench::CommandLine line(argc, argv, "usage: plan-report [known-items] [runs]\n");
+    line.noMoreThan(2);
+    const int knownCount =
+        line.at(1) ? static_cast<int>(line.number(line.at(1), "known-items", 1, 10'000'000))
+                   : 100'000;
+    const int runs = line.at(2) ? static_cast<int>(line.number(line.at(2), "runs", 1, 1000)) : 5;
     QSet<QString> ignored;
     const Report report = makeReport(knownCount, ignored);
 
-    for (const qm::Platform* platform : {&qm::Platform::forMacOS(), &qm::Platform::forLinux()}) {
-        std::vector<double> times;
-        std::vector<double> cpuTimes;
-        std::vector<qm::CleanupPlan> plans; // kept, so freeing them is not timed
-        for (int i = 0; i < runs; ++i) {
+    // The profiles take turns, run by run, so a busy moment or the heap's
+    // growth falls on both alike; each plan is freed untimed before the next.
+    const qm::Platform* platforms[] = {&qm::Platform::forMacOS(), &qm::Platform::forLinux()};
+    std::vector<double> times[2];
+    std::vector<double> cpuTimes[2];
+    long long items[2] = {};
+    long long largeFiles[2] = {};
+    for (int i = 0; i < runs; ++i)
+        for (int p = 0; p < 2; ++p) {
             const auto start = std::chrono::steady_clock::now();
             const double cpuStart = threadCpuSeconds();
-            plans.push_back(
-                qm::CleanupPlanner(report, ignored, *platform, *report.host->home).plan());
-            cpuTimes.push_back(threadCpuSeconds() - cpuStart);
-            times.push_back(seconds(std::chrono::steady_clock::now() - start));
+            auto plan = std::make_unique<qm::CleanupPlan>(
+                qm::CleanupPlanner(report, ignored, *platforms[p], *report.host->home).plan());
+            cpuTimes[p].push_back(threadCpuSeconds() - cpuStart);
+            times[p].push_back(seconds(std::chrono::steady_clock::now() - start));
+            items[p] = static_cast<long long>(plan->items.size());
+            largeFiles[p] = static_cast<long long>(plan->largeFiles.size());
         }
-        std::sort(times.begin(), times.end());
-        std::sort(cpuTimes.begin(), cpuTimes.end());
+    double medianCpu[2] = {};
+    for (int p = 0; p < 2; ++p) {
+        std::sort(times[p].begin(), times[p].end());
+        std::sort(cpuTimes[p].begin(), cpuTimes[p].end());
+        medianCpu[p] = cpuTimes[p][cpuTimes[p].size() / 2];
         std::printf("%s profile: %d known, %d each of the other lists -> %lld items, %lld large "
                     "files; planner + plan(): fastest %.3f s, median %.3f s wall; median %.3f s "
                     "CPU (%d runs)\n",
-                    qPrintable(platform->systemName), knownCount, knownCount / 5,
-                    static_cast<long long>(plans.back().items.size()),
-                    static_cast<long long>(plans.back().largeFiles.size()), times.front(),
-                    times[times.size() / 2], cpuTimes[cpuTimes.size() / 2], runs);
+                    qPrintable(platforms[p]->systemName), knownCount, knownCount / 5, items[p],
+                    largeFiles[p], times[p].front(), times[p][times[p].size() / 2], medianCpu[p],
+                    runs);
     }
+    std::printf("Linux / macOS, median CPU: %.2f\n", medianCpu[1] / medianCpu[0]);
     return 0;
 }

@@ -11,6 +11,7 @@
 // Prints the report's size, the outcome, and the peak resident memory of the
 // process (getrusage) with its ratio to the report's size.
 
+#include "CommandLine.h"
 #include "cleanup/CleanupPlanner.h"
 #include "scanning/ScanReport.h"
 #include "support/Error.h"
@@ -96,8 +97,12 @@ std::string realistic(std::size_t targetBytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* kind = argc > 1 ? argv[1] : "tiny-records";
-    const double megabytes = argc > 2 ? std::atof(argv[2]) : 50.0;
+    const bench::CommandLine line(
+        argc, argv, "usage: report-memory tiny-records|every-list-full|realistic [megabytes]\n");
+    line.noMoreThan(2);
+    const std::string kindName = line.at(1) ? line.operand(1, "case") : "tiny-records";
+    const char* kind = kindName.c_str();
+    const double megabytes = line.at(2) ? line.positive(line.at(2), "megabytes") : 50.0;
     std::string text;
     if (std::strcmp(kind, "tiny-records") == 0)
         text = tinyRecords(static_cast<std::size_t>(megabytes * 1e6));
@@ -105,10 +110,8 @@ int main(int argc, char** argv) {
         text = everyListFull();
     else if (std::strcmp(kind, "realistic") == 0)
         text = realistic(static_cast<std::size_t>(megabytes * 1e6));
-    else {
-        std::fprintf(stderr, "usage: report-memory tiny-records|every-list-full|realistic [MB]\n");
-        return 2;
-    }
+    else
+        line.refuse("unknown case \"" + kindName + "\"");
     const double size = static_cast<double>(text.size());
     std::string outcome;
     try {

@@ -2,6 +2,7 @@
 //   walk-bench --spec FILE --out DIR [--threads N]
 // Prints the elapsed seconds and the folder and file counts of the walk.
 
+#include "CommandLine.h"
 #include "scanning/DiskWalker.h"
 #include "scanning/ScanService.h"
 #include "scanning/WalkError.h"
@@ -18,35 +19,25 @@
 #include <iterator>
 #include <string>
 
-namespace {
-
-int usage() {
-    std::fprintf(stderr, "usage: walk-bench --spec FILE --out DIR [--threads N]\n");
-    return 2;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
+    const bench::CommandLine arguments(argc, argv,
+                                       "usage: walk-bench --spec FILE --out DIR [--threads N]\n");
     std::string specPath;
     std::string out;
     int threads = qm::ScanService::walkerThreadCount();
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i <= arguments.count(); i += 2) {
         const std::string option = argv[i];
-        if (i + 1 >= argc)
-            return usage();
-        const char* value = argv[++i];
         if (option == "--spec")
-            specPath = value;
+            specPath = arguments.value(i);
         else if (option == "--out")
-            out = value;
+            out = arguments.value(i);
         else if (option == "--threads")
-            threads = std::atoi(value);
+            threads = static_cast<int>(arguments.number(arguments.value(i), "--threads", 1, 1024));
         else
-            return usage();
+            arguments.unknownOption(i);
     }
     if (specPath.empty() || out.empty())
-        return usage();
+        arguments.refuse("--spec and --out are needed");
 
     std::ifstream specFile(specPath, std::ios::binary);
     if (!specFile) {

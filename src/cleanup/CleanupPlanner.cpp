@@ -99,8 +99,7 @@ public:
           realHome_(planner.realHome_), known_(listOf(report_.known)),
           // A known path too broad to be one thing ("/", a whole home) would
           // hide everything under it: it overlaps nothing.
-          index_(known_, planner.ignored_,
-                 [&](const QString& path) { return !tooBroadForOneThing(path, platform_); }),
+          index_(known_, planner.ignored_, [&](const QString& path) { return !tooBroad(path); }),
           names_(CatalogNames::of(known_)) {
         for (const auto& backup : listOf(report_.iosBackups))
             if (backup.deviceName)
@@ -156,6 +155,21 @@ private:
     QString homeRelative(QStringView path) const { return qm::homeRelative(path, home_); }
 
     bool excluded(const QString& path) const { return index_.excluded(path); }
+
+    // The path rule's verdict, asked once per path for the whole run: the
+    // overlap test, the disposals and the large files ask about the same
+    // paths. Keys are views into the report's texts (items' paths share them).
+    std::optional<Refusal> verdictOn(QStringView path) const {
+        const PathKey key = keyOf(path);
+        if (const auto seen = refusalOf_.constFind(key); seen != refusalOf_.cend())
+            return *seen < 0 ? std::nullopt : std::optional(refusals_[size_t(*seen)]);
+        std::optional<Refusal> verdict = refusalReason(path, platform_);
+        refusalOf_.insert(key, verdict ? static_cast<int>(refusals_.size()) : -1);
+        if (verdict)
+            refusals_.push_back(*verdict);
+        return verdict;
+    }
+    bool tooBroad(QStringView path) const { return tooBroadForOneThing(verdictOn(path)); }
 
     // In the home's folders that apps keep (its dot-folders on Linux).
     bool inAppData(QStringView path) const {
@@ -233,7 +247,7 @@ private:
         using Kind = CleanupItem::Disposal::Kind;
         if (disposal.kind() == Kind::Manual || disposal.kind() == Kind::RunTool)
             return {disposal, false};
-        if (const auto refusal = refusalReason(path, platform_))
+        if (const auto refusal = verdictOn(path))
             return {refused(*refusal), false};
         if (insideHome(path))
             return {disposal, false};
@@ -256,7 +270,7 @@ private:
                                    const QString& path) const {
         if (disposal.isManual())
             return disposal;
-        if (const auto refusal = refusalReason(path, platform_))
+        if (const auto refusal = verdictOn(path))
             return refused(*refusal);
         if (!insideHome(path))
             return CleanupItem::Disposal::manual(kNeedsAdmin, kOutsideHomeReason);
@@ -333,8 +347,7 @@ private:
         // trusted to send only caches here, and these are deleted for good.
         std::vector<Part> parts;
         for (Part& candidate : candidates)
-            if (!refusalReason(*candidate.path, platform_) &&
-                inCachePlace(*candidate.path, home_, platform_))
+            if (!verdictOn(*candidate.path) && inCachePlace(*candidate.path, home_, platform_))
                 parts.push_back(std::move(candidate));
 
         qint64 total = 0;
@@ -445,7 +458,7 @@ private:
         QSet<PathKey> places;
         for (const CleanupItem& item : offered)
             for (const QString& path : item.paths)
-                if (!tooBroadForOneThing(path, platform_))
+                if (!tooBroad(path))
                     places.insert(keyOf(path));
         const auto inPlace = [&](QStringView path) {
             for (qsizetype slash = path.indexOf(u'/', 1); slash > 0;
@@ -526,6 +539,8 @@ private:
     const QString& home_;
     const QString& realHome_;
     const std::vector<ScanReport::KnownItem>& known_;
+    mutable QHash<PathKey, int> refusalOf_; // a place in refusals_, -1 for none
+    mutable std::vector<Refusal> refusals_;
     // Keys are views into the report and the ignored set, which outlive the run.
     KnownPathIndex index_;
     CatalogNames names_;

@@ -21,20 +21,33 @@ Refusal tooBroad(const QString& place) {
             QStringLiteral("This is %1. Pick things inside it instead.").arg(place)};
 }
 
+// How many components of the relative path `prefix` begin `components`: 0
+// when they don't (or it has none). Walks the text in place: this runs for
+// every list of the profile on every path judged.
+qsizetype matchedComponents(const QList<QStringView>& components, QStringView prefix) {
+    qsizetype index = 0;
+    for (qsizetype at = 0; at < prefix.size();) {
+        qsizetype end = at;
+        while (end < prefix.size() && prefix[end] != u'/')
+            ++end;
+        if (end > at) {
+            if (index >= components.size() || components[index] != prefix.sliced(at, end - at))
+                return 0;
+            ++index;
+        }
+        at = end + 1;
+    }
+    return index;
+}
+
 // Whether `components` begins with the components of the relative path `prefix`.
 bool beginsWith(const QList<QStringView>& components, QStringView prefix) {
-    qsizetype index = 0;
-    for (QStringView part : prefix.split(u'/', Qt::SkipEmptyParts)) {
-        if (index >= components.size() || components[index] != part)
-            return false;
-        ++index;
-    }
-    return index > 0;
+    return matchedComponents(components, prefix) > 0;
 }
 
 bool equals(const QList<QStringView>& components, QStringView relative) {
-    return beginsWith(components, relative) &&
-           components.size() == relative.split(u'/', Qt::SkipEmptyParts).size();
+    const qsizetype matched = matchedComponents(components, relative);
+    return matched > 0 && matched == components.size();
 }
 
 const QString kCanLoseData =
@@ -55,27 +68,38 @@ QString appManaged(const Platform& platform) {
 }
 
 // A store of the table, or a file whose name makes it one: named after its app.
-std::optional<Refusal> personalStore(const PersonalStores& stores, const QList<QStringView>& parts,
-                                     const QList<QStringView>& inHome) {
-    const QString* app = stores.storeOwner(inHome);
-    if (!app)
-        app = stores.fileOwner(parts.last());
-    if (!app)
+std::optional<Refusal> personalStore(const PersonalStores::Standing& standing) {
+    if (!standing.owner)
         return std::nullopt;
-    return inTheApp(QStringLiteral("This is managed by %1.").arg(*app) + kCanLoseData);
+    return inTheApp(QStringLiteral("This is managed by %1.").arg(*standing.owner) + kCanLoseData);
 }
 
 // A folder of the home below its first level that holds stores.
-std::optional<Refusal> holdsPersonalStores(const PersonalStores& stores,
-                                           const QList<QStringView>& inHome,
+std::optional<Refusal> holdsPersonalStores(const PersonalStores::Standing& standing,
                                            const Platform& platform) {
-    const QStringList apps = stores.appsBelow(inHome);
+    const QStringList& apps = standing.appsBelow;
     if (apps.isEmpty())
         return std::nullopt;
     if (apps.size() > 1)
         return inTheApp(appManaged(platform));
     return inTheApp(QStringLiteral("This holds data that %1 manages.").arg(apps.front()) +
                     kCanLoseData);
+}
+
+// The non-empty components of `path`: a plain scan, far cheaper than a
+// general split on the planner's hundreds of thousands of paths.
+QList<QStringView> componentsOf(QStringView path) {
+    QList<QStringView> parts;
+    parts.reserve(16);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != u'/')
+            continue;
+        if (i > start)
+            parts << path.sliced(start, i - start);
+        start = i + 1;
+    }
+    return parts;
 }
 
 } // namespace
@@ -93,7 +117,7 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
     if (path.contains(QChar(u'\0')) || path.contains(QChar::ReplacementCharacter))
         return notHere();
 
-    const QList<QStringView> parts = path.split(u'/', Qt::SkipEmptyParts);
+    const QList<QStringView> parts = componentsOf(path);
     for (QStringView part : parts) {
         if (part == u".." || part == u".")
             return notHere();
@@ -141,9 +165,12 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
         if (beginsWith(inHome, managed))
             return inTheApp(appManaged(platform));
     }
-    if (platform.personalStores)
-        if (auto refusal = personalStore(*platform.personalStores, parts, inHome))
-            return refusal;
+    // One walk over the store table answers both store questions below.
+    const PersonalStores::Standing stores =
+        platform.personalStores ? platform.personalStores->standing(inHome, parts.last())
+                                : PersonalStores::Standing{};
+    if (auto refusal = personalStore(stores))
+        return refusal;
 
     if (parts.last() == platform.dockerDiskImage || path.contains(platform.dockerVmFolder))
         return Refusal{QStringLiteral("Use Docker"),
@@ -171,13 +198,14 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
         if (equals(inHome, broad))
             return tooBroad(mainOfHome);
     }
-    if (platform.personalStores)
-        return holdsPersonalStores(*platform.personalStores, inHome, platform);
-    return std::nullopt;
+    return holdsPersonalStores(stores, platform);
 }
 
 bool tooBroadForOneThing(QStringView path, const Platform& platform) {
-    const std::optional<Refusal> refusal = refusalReason(path, platform);
+    return tooBroadForOneThing(refusalReason(path, platform));
+}
+
+bool tooBroadForOneThing(const std::optional<Refusal>& refusal) {
     return refusal && refusal->title == u"Too broad" && *refusal != tooBroad(kMainOfHome);
 }
 

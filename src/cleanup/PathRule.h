@@ -29,5 +29,7 @@ std::optional<Refusal> refusalReason(QStringView path,
 // /Library, a whole home folder. A main folder of a home folder does not
 // count: catalogue places live there (a Trash, a tool's cache folder).
 bool tooBroadForOneThing(QStringView path, const Platform& platform = Platform::current());
+// The same, from the rule's verdict on the path (for callers that keep it).
+bool tooBroadForOneThing(const std::optional<Refusal>& refusal);
 
 } // namespace qm

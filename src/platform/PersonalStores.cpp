@@ -1,5 +1,9 @@
 #include "platform/PersonalStores.h"
 
+#include <QHash>
+#include <QVarLengthArray>
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 
 namespace qm {
@@ -22,10 +26,6 @@ bool globMatches(QStringView pattern, QStringView name) {
         if (globMatches(rest, name.mid(at)))
             return true;
     return false;
-}
-
-bool componentMatches(const QString& want, QStringView part) {
-    return want == u"*" || part == want;
 }
 
 PersonalStores::Place place(QStringList components, QString except, const QStringList& fields) {
@@ -68,6 +68,7 @@ PersonalStores PersonalStores::parse(QStringView text) {
             stores.fileNames.push_back({where, fields[2], fields[1]});
         }
     }
+    stores.index_ = std::make_shared<const Index>(stores);
     return stores;
 }
 
@@ -78,41 +79,177 @@ const PersonalStores& PersonalStores::builtIn() {
     return stores;
 }
 
-const QString* PersonalStores::storeOwner(const QList<QStringView>& inHome) const {
-    for (const Place& store : places) {
-        const qsizetype n = store.components.size();
-        if (inHome.size() < n)
-            continue;
-        bool matches = true;
-        for (qsizetype i = 0; matches && i < n; ++i)
-            matches = componentMatches(store.components[i], inHome[i]);
-        if (matches && (store.except.isEmpty() || inHome[n - 1] != store.except))
-            return &store.app;
+struct PersonalStores::Index {
+    // A component of a place below the node `parent` (0 is the home).
+    struct Edge {
+        int parent;
+        QStringView name;
+        bool operator==(const Edge&) const = default;
+        friend size_t qHash(const Edge& edge, size_t seed = 0) noexcept {
+            return qHashMulti(seed, edge.parent, edge.name);
+        }
+    };
+    struct Node {
+        int wildcard = -1;      // the child for "*", which stands for any one name
+        std::vector<int> ends;  // the places that end here, in table order
+        std::vector<int> below; // the places that end further down, in table order
+        QStringList appsBelow;  // their apps, each once, in table order
+    };
+
+    // Own copies of the rows: the keys below are views into them.
+    std::vector<Place> places;
+    std::vector<FileName> fileNames;
+    std::vector<Node> nodes{Node{}};
+    QHash<Edge, int> children;
+    // File name patterns by shape, each with its first row: exact names,
+    // suffixes ("*.kdbx") by their text after the "*", and the other globs.
+    QHash<QStringView, int> exactNames;
+    QHash<QStringView, int> suffixes;
+    std::vector<qsizetype> suffixLengths;
+    std::vector<int> otherPatterns;
+
+    explicit Index(const PersonalStores& stores)
+        : places(stores.places), fileNames(stores.fileNames) {
+        for (int row = 0; row < static_cast<int>(places.size()); ++row) {
+            int node = 0;
+            for (const QString& component : places[size_t(row)].components) {
+                nodes[size_t(node)].below.push_back(row);
+                node = child(node, component);
+            }
+            nodes[size_t(node)].ends.push_back(row);
+        }
+        for (Node& node : nodes)
+            for (int row : node.below)
+                if (const QString& app = places[size_t(row)].app; !node.appsBelow.contains(app))
+                    node.appsBelow << app;
+
+        for (int row = 0; row < static_cast<int>(fileNames.size()); ++row) {
+            const QStringView pattern = fileNames[size_t(row)].pattern;
+            const qsizetype star = pattern.lastIndexOf(u'*');
+            if (star < 0) {
+                exactNames.insert(pattern, std::min(row, exactNames.value(pattern, row)));
+            } else if (star == 0) {
+                const QStringView suffix = pattern.sliced(1);
+                suffixes.insert(suffix, std::min(row, suffixes.value(suffix, row)));
+                if (std::find(suffixLengths.begin(), suffixLengths.end(), suffix.size()) ==
+                    suffixLengths.end())
+                    suffixLengths.push_back(suffix.size());
+            } else {
+                otherPatterns.push_back(row);
+            }
+        }
     }
-    return nullptr;
+
+    int child(int parent, const QString& component) {
+        const bool wildcard = component == u"*";
+        const int known =
+            wildcard ? nodes[size_t(parent)].wildcard : children.value(Edge{parent, component}, -1);
+        if (known > 0)
+            return known;
+        const int added = static_cast<int>(nodes.size());
+        nodes.emplace_back();
+        if (wildcard)
+            nodes[size_t(parent)].wildcard = added;
+        else
+            children.insert(Edge{parent, component}, added);
+        return added;
+    }
+
+    // The tree walked along a path's components.
+    struct Walk {
+        int owner = INT_MAX;             // the first place the path is or lies in
+        QVarLengthArray<int, 8> reached; // the nodes at its depth; none when off the tree
+    };
+
+    Walk walk(const QList<QStringView>& inHome) const {
+        Walk walk;
+        walk.reached.append(0);
+        QVarLengthArray<int, 8> next;
+        for (QStringView part : inHome) {
+            next.clear();
+            for (int node : walk.reached) {
+                if (const auto literal = children.constFind(Edge{node, part});
+                    literal != children.cend())
+                    next.append(*literal);
+                if (nodes[size_t(node)].wildcard > 0)
+                    next.append(nodes[size_t(node)].wildcard);
+            }
+            walk.reached = next;
+            if (walk.reached.isEmpty())
+                break;
+            for (int node : walk.reached)
+                for (int row : nodes[size_t(node)].ends) {
+                    const QString& except = places[size_t(row)].except;
+                    if (except.isEmpty() || part != except) {
+                        walk.owner = std::min(walk.owner, row);
+                        break; // the others come later in the table
+                    }
+                }
+        }
+        return walk;
+    }
+
+    const QString* owner(const Walk& walk) const {
+        return walk.owner == INT_MAX ? nullptr : &places[size_t(walk.owner)].app;
+    }
+
+    QStringList appsBelow(const QList<QStringView>& inHome, const Walk& walk) const {
+        if (inHome.isEmpty() || walk.reached.isEmpty())
+            return {};
+        if (walk.reached.size() == 1)
+            return nodes[size_t(walk.reached[0])].appsBelow;
+        // Below a "*" the path reached more than one node: their places in
+        // table order.
+        std::vector<int> rows;
+        for (int node : walk.reached)
+            rows.insert(rows.end(), nodes[size_t(node)].below.begin(),
+                        nodes[size_t(node)].below.end());
+        std::sort(rows.begin(), rows.end());
+        QStringList apps;
+        for (int row : rows)
+            if (const QString& app = places[size_t(row)].app; !apps.contains(app))
+                apps << app;
+        return apps;
+    }
+
+    const QString* fileOwner(QStringView name) const {
+        if (name.isNull())
+            return nullptr; // a null text starts with no pattern, not even an empty one
+        int first = exactNames.value(name, INT_MAX);
+        for (qsizetype length : suffixLengths)
+            if (length <= name.size())
+                first = std::min(first, suffixes.value(name.right(length), INT_MAX));
+        for (int row : otherPatterns) {
+            if (row > first)
+                break;
+            if (globMatches(fileNames[size_t(row)].pattern, name)) {
+                first = row;
+                break;
+            }
+        }
+        return first == INT_MAX ? nullptr : &fileNames[size_t(first)].app;
+    }
+};
+
+PersonalStores::Standing PersonalStores::standing(const QList<QStringView>& inHome,
+                                                  QStringView name) const {
+    if (!index_)
+        return {};
+    const Index::Walk walk = index_->walk(inHome);
+    const QString* owner = index_->owner(walk);
+    return {owner ? owner : index_->fileOwner(name), index_->appsBelow(inHome, walk)};
+}
+
+const QString* PersonalStores::storeOwner(const QList<QStringView>& inHome) const {
+    return index_ ? index_->owner(index_->walk(inHome)) : nullptr;
 }
 
 QStringList PersonalStores::appsBelow(const QList<QStringView>& inHome) const {
-    QStringList apps;
-    if (inHome.isEmpty())
-        return apps;
-    for (const Place& store : places) {
-        if (inHome.size() >= store.components.size())
-            continue;
-        bool matches = true;
-        for (qsizetype i = 0; matches && i < inHome.size(); ++i)
-            matches = componentMatches(store.components[i], inHome[i]);
-        if (matches && !apps.contains(store.app))
-            apps << store.app;
-    }
-    return apps;
+    return index_ ? index_->appsBelow(inHome, index_->walk(inHome)) : QStringList();
 }
 
 const QString* PersonalStores::fileOwner(QStringView name) const {
-    for (const FileName& file : fileNames)
-        if (globMatches(file.pattern, name))
-            return &file.app;
-    return nullptr;
+    return index_ ? index_->fileOwner(name) : nullptr;
 }
 
 } // namespace qm

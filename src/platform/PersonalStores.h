@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <memory>
 #include <vector>
 
 namespace qm {
@@ -31,6 +32,8 @@ struct PersonalStores {
         QString category;
     };
 
+    // The rows as read, in table order. The questions below answer from an
+    // index that parse() builds over these rows once.
     std::vector<Place> places;
     std::vector<FileName> fileNames;
     // Re-creatable parts of caches that hold a login (the scanner offers
@@ -43,6 +46,18 @@ struct PersonalStores {
     // The table the program was built with.
     static const PersonalStores& builtIn();
 
+    // What the table says about one path, in one walk over its components.
+    struct Standing {
+        // The app whose store the path is or lies in, else the app whose
+        // store file name its last component matches; null when neither.
+        const QString* owner = nullptr;
+        // The apps whose stores lie below the path (each once, in table order).
+        QStringList appsBelow;
+    };
+    // `inHome`: the components of the path after its home folder (empty when
+    // it lies in no home); `name`: its last component.
+    Standing standing(const QList<QStringView>& inHome, QStringView name) const;
+
     // The app whose store `inHome` (the components of a path after its home
     // folder) is or lies in; null when it is in none.
     const QString* storeOwner(const QList<QStringView>& inHome) const;
@@ -50,6 +65,13 @@ struct PersonalStores {
     QStringList appsBelow(const QList<QStringView>& inHome) const;
     // The app whose store file name `name` matches; null when none does.
     const QString* fileOwner(QStringView name) const;
+
+private:
+    // Places as a tree of components, file names split into exact names,
+    // suffixes and other patterns: a question costs a few hash lookups
+    // whatever the table's size. Shared by copies; never changed once built.
+    struct Index;
+    std::shared_ptr<const Index> index_;
 };
 
 } // namespace qm

@@ -6,7 +6,10 @@
 #include "platform/Platform.h"
 
 #include <QFile>
+#include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 #include <set>
 
 namespace qm {
@@ -99,6 +102,203 @@ TEST(PersonalStores, PatternsMatchStoresTheirContentsAndTheirHolders) {
         EXPECT_TRUE(stores.fileOwner(QString::fromUtf8(name))) << name;
     for (const char* name : {"vault.kdbx.txt", "kdbx"})
         EXPECT_FALSE(stores.fileOwner(QString::fromUtf8(name))) << name;
+}
+
+// The plain reading of the table, row by row in table order: what the indexed
+// questions must answer, whatever the table holds.
+namespace plain {
+
+bool globMatches(QStringView pattern, QStringView name) {
+    const qsizetype star = pattern.indexOf(u'*');
+    if (star < 0)
+        return pattern == name;
+    if (!name.startsWith(pattern.left(star)))
+        return false;
+    for (qsizetype at = star; at <= name.size(); ++at)
+        if (globMatches(pattern.mid(star + 1), name.mid(at)))
+            return true;
+    return false;
+}
+
+bool componentMatches(const QString& want, QStringView part) {
+    return want == u"*" || part == want;
+}
+
+QString storeOwner(const PersonalStores& stores, const QList<QStringView>& inHome) {
+    for (const PersonalStores::Place& store : stores.places) {
+        const qsizetype n = store.components.size();
+        if (inHome.size() < n)
+            continue;
+        bool matches = true;
+        for (qsizetype i = 0; matches && i < n; ++i)
+            matches = componentMatches(store.components[i], inHome[i]);
+        if (matches && (store.except.isEmpty() || inHome[n - 1] != store.except))
+            return store.app;
+    }
+    return QStringLiteral("none");
+}
+
+QStringList appsBelow(const PersonalStores& stores, const QList<QStringView>& inHome) {
+    QStringList apps;
+    if (inHome.isEmpty())
+        return apps;
+    for (const PersonalStores::Place& store : stores.places) {
+        if (inHome.size() >= store.components.size())
+            continue;
+        bool matches = true;
+        for (qsizetype i = 0; matches && i < inHome.size(); ++i)
+            matches = componentMatches(store.components[i], inHome[i]);
+        if (matches && !apps.contains(store.app))
+            apps << store.app;
+    }
+    return apps;
+}
+
+QString fileOwner(const PersonalStores& stores, QStringView name) {
+    for (const PersonalStores::FileName& file : stores.fileNames)
+        if (globMatches(file.pattern, name))
+            return file.app;
+    return QStringLiteral("none");
+}
+
+} // namespace plain
+
+QString orNone(const QString* app) {
+    return app ? *app : QStringLiteral("none");
+}
+
+// Paths and names near every row: each place, its folders, things inside it,
+// its cache, look-alikes, every "*" filled in with names that other rows use;
+// then random walks over the table's own components.
+QStringList pathsNear(const PersonalStores& stores, QStringList& names) {
+    QList<QSet<QString>> atDepth; // the components the table uses, by place
+    auto rows = stores.places;
+    rows.insert(rows.end(), stores.cacheParts.begin(), stores.cacheParts.end());
+    for (const PersonalStores::Place& row : rows)
+        for (qsizetype i = 0; i < row.components.size(); ++i) {
+            if (atDepth.size() <= i)
+                atDepth.resize(i + 1);
+            atDepth[i] << row.components[i];
+            if (!row.except.isEmpty())
+                atDepth[i] << row.except;
+        }
+    QStringList paths;
+    for (const PersonalStores::Place& row : rows) {
+        for (const QString& fill : {QStringLiteral("x"), QStringLiteral("cache"),
+                                    QStringLiteral(".cache"), QStringLiteral("*"), row.except}) {
+            if (fill.isEmpty())
+                continue;
+            QStringList filled = row.components;
+            for (QString& component : filled)
+                if (component == u"*")
+                    component = fill;
+            for (qsizetype depth = 1; depth <= filled.size(); ++depth) {
+                const QString folder = filled.mid(0, depth).join(u'/');
+                paths << folder << folder + u's' << folder.toUpper()
+                      << folder + QStringLiteral("/x") << folder + QStringLiteral("/x/y/z")
+                      << folder + u'/' + fill;
+                if (depth < filled.size())
+                    paths << filled.mid(0, depth - 1).join(u'/') + QStringLiteral("/x/") +
+                                 filled.mid(depth).join(u'/');
+            }
+        }
+    }
+    std::mt19937 random(1);
+    for (int i = 0; i < 20000; ++i) {
+        QStringList path;
+        const int length = 1 + int(random() % 6);
+        for (int depth = 0; depth < length; ++depth) {
+            const QList<QString> choices =
+                depth < atDepth.size() ? atDepth[depth].values() : QList<QString>{};
+            if (choices.isEmpty() || random() % 8 == 0)
+                path << QStringLiteral("n%1").arg(random() % 3);
+            else
+                path << choices[qsizetype(random() % choices.size())];
+        }
+        paths << path.join(u'/');
+    }
+
+    for (const PersonalStores::FileName& file : stores.fileNames) {
+        const QString& pattern = file.pattern;
+        for (const QString& fill :
+             {QString(), QStringLiteral("x"), QStringLiteral("a.b"), QStringLiteral("*")}) {
+            QString name = pattern;
+            name.replace(u'*', fill);
+            names << name << name + u'x' << u'x' + name << name.mid(1)
+                  << name.left(std::max<qsizetype>(0, name.size() - 1)) << name.toUpper()
+                  << name + QStringLiteral(".bak") << name + name;
+        }
+    }
+    for (int i = 0; i < 5000; ++i) {
+        // Pieces of two patterns joined: suffixes of one behind parts of another.
+        const auto& a = stores.fileNames[size_t(random() % stores.fileNames.size())].pattern;
+        const auto& b = stores.fileNames[size_t(random() % stores.fileNames.size())].pattern;
+        QString name = a.left(qsizetype(random() % (a.size() + 1))) +
+                       b.mid(qsizetype(random() % (b.size() + 1)));
+        names << name.remove(u'*');
+    }
+    names << QString() << QStringLiteral("x") << QStringLiteral(".");
+    return paths;
+}
+
+void expectIndexedAnswersArePlain(const PersonalStores& stores) {
+    QStringList names;
+    const QStringList paths = pathsNear(stores, names);
+    for (const QString& path : paths) {
+        const QList<QStringView> inHome = parts(path);
+        const QString owner = plain::storeOwner(stores, inHome);
+        const QStringList below = plain::appsBelow(stores, inHome);
+        ASSERT_EQ(orNone(stores.storeOwner(inHome)), owner) << path.toStdString();
+        ASSERT_EQ(stores.appsBelow(inHome), below) << path.toStdString();
+        const QStringView last = inHome.isEmpty() ? QStringView() : inHome.last();
+        const PersonalStores::Standing standing = stores.standing(inHome, last);
+        ASSERT_EQ(orNone(standing.owner), owner != u"none" ? owner : plain::fileOwner(stores, last))
+            << path.toStdString();
+        ASSERT_EQ(standing.appsBelow, below) << path.toStdString();
+    }
+    for (const QString& name : names)
+        ASSERT_EQ(orNone(stores.fileOwner(name)), plain::fileOwner(stores, name))
+            << name.toStdString();
+}
+
+TEST(PersonalStores, TheIndexAnswersAsReadingEveryRowInTurn) {
+    expectIndexedAnswersArePlain(PersonalStores::builtIn());
+    // Every shape the table's grammar allows, each row its own app so a wrong
+    // row shows: the same place twice, places inside places, "*" anywhere in
+    // a place (first too), caches beside stores, names matched by more than
+    // one pattern, real globs, a lone "*".
+    expectIndexedAnswersArePlain(
+        PersonalStores::parse(u"path\tnotes\tA1\t~/.config/app\n"
+                              "path\tnotes\tA2\t~/.config/app\n"
+                              "path\tnotes\tA3\t~/.config/app/inner/deep\n"
+                              "path\tnotes\tA4\t~/.config/*/shared\n"
+                              "path\tnotes\tA5\t~/*/keys\n"
+                              "path\tnotes\tA7\t~/.local/share/*/*/profile\n"
+                              "path\tnotes\tA8\t~/.local/share/app/x/profile\n"
+                              "path\tnotes\tA9\t~/.local/share/data base\n"
+                              "flatpak\tmessenger\tB1\torg.example.Chat\n"
+                              "flatpak\tmessenger\tB2\torg.example.Chat\n"
+                              "snap\tbrowser\tB3\tsurf\n"
+                              "snap\tbrowser\tB4\t*\n"
+                              "path\tnotes\tA6\t~/*\n"
+                              "cache_part\tcredentials\tC1\t~/.cache/app/login\n"
+                              "file\tpassword\tF1\t*.kdbx\n"
+                              "file\tpassword\tF2\tvault.kdbx\n"
+                              "file\tpassword\tF3\tid_rsa\n"
+                              "file\tpassword\tF4\tid_*\n"
+                              "file\tpassword\tF5\t*.key\n"
+                              "file\tpassword\tF6\t.netrc\n"
+                              "file\tpassword\tF7\t*.tar.*\n"
+                              "file\tpassword\tF8\t*.pem\n"
+                              "file\tpassword\tF9\t*key*\n"
+                              "file\tpassword\tF10\t*.key\n"
+                              "file\tpassword\tF11\tid_rsa\n"
+                              "file\tpassword\tF12\t*\n"));
+    // Only file names, and a default value: nothing else is a store.
+    expectIndexedAnswersArePlain(PersonalStores::parse(u"file\tpassword\tF1\t*.kdbx\n"));
+    const PersonalStores none;
+    EXPECT_FALSE(none.storeOwner(parts(QStringLiteral(".config/app"))));
+    EXPECT_FALSE(none.fileOwner(u"vault.kdbx"));
 }
 
 } // namespace
