@@ -1845,7 +1845,7 @@ withhold_personal_stores() {
         BEGIN { HOME = ENVIRON["AWK_HOME"]; load_stores(ENVIRON["AWK_W"]); load_aliases(ENVIRON["AWK_ALIASES"]) }
         FILENAME == ARGV[1] { part[HOME "/" $0] = 1; next }
         $1 == "holder" { for (q in part) if (index(q, $2 "/") == 1 && judged(q) == "") print q "\t" $2 }
-    ' "$W/stores.parts" "$W/lib.dropped" >"$W/parts.rows"
+    ' "$W/stores.parts" "$W/lib.dropped" | LC_ALL=C sort >"$W/parts.rows"
     while IFS=$'\t' read -r d p; do
         [ -d "$d" ] && [ ! -L "$d" ] || continue
         printf 'caches\t%s\t%s\tfalse\t\t\n' "$d" "${p##*/}" >>"$W/lib.rows"
