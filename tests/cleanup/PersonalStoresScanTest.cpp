@@ -294,7 +294,8 @@ protected:
                 else
                     FakeHome::writeFile(path, 1 * KiB);
             }
-            FakeHome::writeReserved(h + "/" + folder.path + "/blob", 3 * MB);
+            // Big enough to be offered at all.
+            FakeHome::writeReserved(h + "/" + folder.path + "/blob", 12 * MB);
         }
         // A tool's own bundle of public certificates in a cache: no login.
         FakeHome::writeText(h + "/.cache/pipx/venvs/x/lib/site-packages/certifi/cacert.pem",

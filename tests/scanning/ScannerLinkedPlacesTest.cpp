@@ -133,7 +133,8 @@ TEST_P(ScannerLinkedPlaces, CachesHoldingAStoreThroughALinkAreNotListed) {
     FakeHome::writeReserved(real + "/plain/blob", 3'000'000);
 
     const std::vector<std::string> paths = placePaths(report(fh, GetParam()));
-    for (const char* held : {"keepassxc", "huggingface", "syncer"})
+    // The downloaded model the home already holds beside the token stays listed.
+    for (const char* held : {"keepassxc", "huggingface/token", "syncer/a/b/c/d/e/auth.json"})
         for (const std::string& path : paths)
             EXPECT_FALSE(inside(path, s(real + "/" + held)) || inside(s(real + "/" + held), path))
                 << path;
