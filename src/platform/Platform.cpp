@@ -111,6 +111,10 @@ Platform makeLinux() {
     p.homeBroadFolders += QStringLiteral(".local/share");
     p.personalStores = &PersonalStores::builtIn();
     p.cachePlaces += {".cache/*", ".var/app/*/cache"};
+    // The re-creatable parts of a folder that holds a store (an editor's
+    // caches beside its settings) are caches wherever that folder is.
+    for (const PersonalStores::Place& part : p.personalStores->cacheParts)
+        p.cachePlaces += part.components.join(u'/');
 
     p.appDataPrefixes = {"."};
     p.cachesFolderText = QStringLiteral("~/.cache");

@@ -113,6 +113,115 @@ const std::vector<Store>& stores() {
         {".local/share/Steam/userdata", {{"123/760/remote/save.dat", 4 * KiB}}},
         {".config/unity3d", {{"Studio/Game/save.dat", 4 * KiB}}},
         {".minecraft", {{"saves/World/level.dat", 4 * KiB}}},
+        // Study decks, sync keys, editors' settings and history, API
+        // collections, photo and music libraries, scenes, IDE settings, vaults.
+        {".local/share/Anki2", {{"User 1/collection.anki2", 8 * KiB}, {"prefs21.db", 4 * KiB}}},
+        {".var/app/net.ankiweb.Anki/data", {{"Anki2/User 1/collection.anki2", 8 * KiB}}},
+        {".config/syncthing", {{"key.pem", 1 * KiB}, {"cert.pem", 1 * KiB}}},
+        {".local/state/syncthing",
+         {{"key.pem", 1 * KiB}, {"index-v0.14.0.db/000001.log", 4 * KiB}}},
+        {".config/Code/User",
+         {{"settings.json", 1 * KiB},
+          {"History/-5a1b/entries.json", 1 * KiB},
+          {"globalStorage/state.vscdb", 8 * KiB}}},
+        {".config/Code/Backups", {{"1700000000000/untitled/-7f3a", 1 * KiB}}},
+        {".config/Cursor/User", {{"keybindings.json", 1 * KiB}}},
+        {".config/VSCodium/User", {{"snippets/go.json", 1 * KiB}}},
+        {".var/app/com.visualstudio.code/config", {{"Code/User/settings.json", 1 * KiB}}},
+        {"snap/code/174/.config", {{"Code/User/settings.json", 1 * KiB}}},
+        {".config/Insomnia", {{"insomnia.Request.db", 4 * KiB}}},
+        {".config/Postman", {{"Partitions/p/IndexedDB/x.leveldb/000003.log", 4 * KiB}}},
+        {".local/share/shotwell", {{"data/photo.db", 8 * KiB}}},
+        {".var/app/org.gnome.Shotwell/data", {{"shotwell/data/photo.db", 8 * KiB}}},
+        {".config/obs-studio", {{"basic/scenes/Untitled.json", 4 * KiB}}},
+        {"snap/obs-studio/1302/.config", {{"obs-studio/global.ini", 1 * KiB}}},
+        {".local/share/rhythmbox", {{"rhythmdb.xml", 8 * KiB}, {"playlists.xml", 1 * KiB}}},
+        {".config/JetBrains", {{"IntelliJIdea2024.1/options/editor.xml", 1 * KiB}}},
+        {".config/Cryptomator", {{"settings.json", 1 * KiB}}},
+        {".cache/keepassxc", {{"keepassxc.ini", 1 * KiB}}},
+    };
+    return all;
+}
+
+// Folders no table names, each with what it holds: a database (the table it
+// defines), a text, or small files. `personal` tells whether that is evidence
+// of the user's own data ("Likely personal"), `listed` whether the folder is
+// listed at all (a cache with a login or a store file is not).
+struct Evidence {
+    const char* why;
+    const char* path;
+    std::vector<const char*> files;
+    const char* table = nullptr;
+    const char* text = nullptr;
+    bool personal = true;
+    bool listed = true;
+};
+
+const std::vector<Evidence>& evidence() {
+    static const std::vector<Evidence> all = {
+        {"a private key", ".config/devicesync", {"keys/device.key"}},
+        {"a certificate deep down", ".local/share/mirror", {"a/b/c/d/e/f/cert.pem"}},
+        {"a keystore", ".config/signer", {"release.p12"}},
+        {"SQLite under another extension", ".config/flashy", {"collection.deck"}, "cards"},
+        {"SQLite without an extension", ".local/share/ledgerly", {"books"}, "transactions"},
+        {"an autosaved project", ".local/share/soundy", {"SessionData/new.aup3"}, "autosave"},
+        {"a review log", ".config/drill", {"c.anki21"}, "revlog"},
+        {"a table named with Table", ".local/share/photoz", {"photos.db"}, "TagTable"},
+        {"a NeDB collection",
+         ".config/reqs",
+         {"app.Request.db"},
+         nullptr,
+         "{\"_id\":\"req_1\",\"type\":\"Request\",\"url\":\"https://x\"}\n"},
+        {"User holding globalStorage", ".config/editorx", {"User/globalStorage/storage.json"}},
+        {"User beside globalStorage",
+         ".config/editory",
+         {"User/settings.json", "globalStorage/storage.json"}},
+        // No evidence: caches in a database, a folder named User alone.
+        {"a database of icons", ".config/iconcache", {"icons.cache"}, "icons", nullptr, false},
+        {"a database of an index",
+         ".local/share/indexer",
+         {"index.db"},
+         "fts_index",
+         nullptr,
+         false},
+        {"a NeDB cache", ".config/reqcache", {"cache.db"}, nullptr, "{\"_id\":\"a\"}\n", false},
+        {"User alone", ".config/userish", {"User/settings.json"}, nullptr, nullptr, false},
+        // Caches that hold a login or a store at any depth: never listed.
+        {"a password database deep in a cache",
+         ".cache/k5",
+         {"l2/l3/l4/l5/Passwords.kdbx"},
+         nullptr,
+         nullptr,
+         true,
+         false},
+        {"a sign-in deep in a cache",
+         ".cache/syncer",
+         {"a/b/c/d/e/auth.json"},
+         nullptr,
+         nullptr,
+         true,
+         false},
+        {"a key in a mirrored tree",
+         ".cache/rclone",
+         {"vfs/r/home/.ssh/id_ed25519"},
+         nullptr,
+         nullptr,
+         true,
+         false},
+        {"Git's credentials in a cache",
+         ".cache/netfs",
+         {"a/b/c/d/e/.git-credentials"},
+         nullptr,
+         nullptr,
+         true,
+         false},
+        {"an access token in a cache",
+         ".cache/cli",
+         {"a/b/c/d/access_token"},
+         nullptr,
+         nullptr,
+         true,
+         false},
     };
     return all;
 }
@@ -128,13 +237,14 @@ void writeDesktopEntry(const FakeHome& fh, const char* id, const char* name, con
                             "\nExec=" + exec + "\n");
 }
 
-// A SQLite file as far as its first page goes: the header and one table's definition.
+// A SQLite file as far as its first page goes: the header and one table's
+// definition, in a whole page as SQLite writes it.
 void writeDatabase(const QString& path, const char* table) {
     QByteArray page("SQLite format 3");
     page.append('\0');
     page.append(QByteArray(84, '\0'));
     page += QByteArray("CREATE TABLE ") + table + " (id INTEGER PRIMARY KEY, body TEXT)";
-    page.append(QByteArray(4000, '\0'));
+    page.append(QByteArray(4096 - page.size(), '\0'));
     FakeHome::writeText(path, page);
 }
 
@@ -166,6 +276,31 @@ protected:
         FakeHome::writeReserved(h + "/.var/app/org.signal.Signal/cache/x", 3 * MB);
         FakeHome::writeReserved(h + "/.cache/huggingface/datasets/squad/data.arrow", 12 * MB);
         FakeHome::writeFile(h + "/.cache/huggingface/accelerate/default_config.yaml", 1 * KiB);
+
+        FakeHome::writeReserved(h + "/.config/Code/CachedData/1a2b/chrome/js/x.code", 3 * MB);
+        FakeHome::writeFile(h + "/.config/Code/logs/20260101T100000/main.log", 8 * KiB);
+        FakeHome::writeReserved(h + "/.config/Cursor/Cache/Cache_Data/data_1", 3 * MB);
+        FakeHome::writeReserved(h + "/.cache/JetBrains/IntelliJIdea2024.1/caches/x", 3 * MB);
+        FakeHome::writeReserved(h + "/.cache/shotwell/thumbs/thumbs128/thumb0001.jpg", 3 * MB);
+        FakeHome::writeReserved(h + "/.var/app/net.ankiweb.Anki/cache/x", 3 * MB);
+
+        for (const Evidence& folder : evidence()) {
+            for (const char* file : folder.files) {
+                const QString path = h + "/" + folder.path + "/" + file;
+                if (folder.table)
+                    writeDatabase(path, folder.table);
+                else if (folder.text)
+                    FakeHome::writeText(path, folder.text);
+                else
+                    FakeHome::writeFile(path, 1 * KiB);
+            }
+            // Big enough to be offered at all.
+            FakeHome::writeReserved(h + "/" + folder.path + "/blob", 12 * MB);
+        }
+        // A tool's own bundle of public certificates in a cache: no login.
+        FakeHome::writeText(h + "/.cache/pipx/venvs/x/lib/site-packages/certifi/cacert.pem",
+                            "-----BEGIN CERTIFICATE-----\n");
+        FakeHome::writeReserved(h + "/.cache/pipx/venvs/x/lib/big.so", 3 * MB);
 
         // Folders no table names: one holding a database of notes, one holding
         // a sign-in, one holding only settings.
@@ -275,7 +410,9 @@ TEST_F(PersonalStoresScan, TheCachesBesideTheStoresAreStillOffered) {
     EXPECT_TRUE(caches->disposal.kind() == CleanupItem::Disposal::Kind::DeleteForGood);
     const QStringList parts = caches->paths;
     for (const char* cache :
-         {".cache/mozilla", ".var/app/org.signal.Signal/cache", ".cache/huggingface/datasets"})
+         {".cache/mozilla", ".var/app/org.signal.Signal/cache", ".cache/huggingface/datasets",
+          ".config/Code/CachedData", ".config/Code/logs", ".config/Cursor/Cache",
+          ".cache/JetBrains", ".cache/shotwell", ".var/app/net.ankiweb.Anki/cache", ".cache/pipx"})
         EXPECT_TRUE(parts.contains(home(cache))) << cache;
     // A cache the catalogue knows is offered as its own item.
     const CleanupItem* chrome = item(QStringLiteral("known:") + home(".cache/google-chrome"));
@@ -303,6 +440,34 @@ TEST_F(PersonalStoresScan, FoldersHoldingADatabaseOrASignInAreLikelyPersonal) {
     const CleanupItem* plain = item(QStringLiteral("library:") + home(".config/plain"));
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->group, RiskGroup::Unknown);
+}
+
+// What a folder no table names holds decides how it is offered: evidence of
+// the user's own data makes it likely personal (never plain app data, never
+// deleted for good), a login or a store file in a cache keeps the cache out,
+// and databases of caches or a lone User folder change nothing.
+TEST_F(PersonalStoresScan, WhatAFolderHoldsDecidesHowItIsOffered) {
+    for (const Evidence& folder : evidence()) {
+        SCOPED_TRACE(std::string(folder.why) + ": " + folder.path);
+        const QString path = home(folder.path);
+        const CleanupItem* likely = item(QStringLiteral("known:") + path);
+        const CleanupItem* plain = item(QStringLiteral("library:") + path);
+        if (!folder.listed) {
+            EXPECT_FALSE(likely);
+            for (const CleanupItem* offered : offered())
+                for (const QString& p : offered->paths)
+                    EXPECT_FALSE(within(p, path) || within(path, p)) << offered->id.toStdString();
+        } else if (folder.personal) {
+            ASSERT_TRUE(likely);
+            EXPECT_EQ(likely->group, RiskGroup::Personal);
+            EXPECT_TRUE(likely->disposal.kind() == CleanupItem::Disposal::Kind::MoveToTrash);
+            EXPECT_FALSE(plain);
+        } else {
+            EXPECT_FALSE(likely);
+            ASSERT_TRUE(plain);
+            EXPECT_EQ(plain->group, RiskGroup::Unknown);
+        }
+    }
 }
 
 TEST_F(PersonalStoresScan, BuildOutputIsOfferedOnlyWithProof) {

@@ -27,8 +27,9 @@ QList<QStringView> parts(const QString& relative) {
 
 TEST(PersonalStores, EveryRecordIsWellFormedAndEveryCategoryHasStores) {
     const std::set<QString> kinds = {"path", "flatpak", "snap", "file", "cache_part"};
-    const std::set<QString> categories = {"browser", "messenger",   "mail",  "calendar", "password",
-                                          "wallet",  "credentials", "notes", "vm",       "game"};
+    const std::set<QString> categories = {"browser",  "messenger", "mail",        "calendar",
+                                          "password", "wallet",    "credentials", "notes",
+                                          "work",     "library",   "vm",          "game"};
     std::set<QString> seen;
     int records = 0;
     const QStringList lines = tableText().split(u'\n');

@@ -2,11 +2,13 @@
 // only defines its functions) and one function is called on a table of
 // inputs.
 
+#include "platform/PersonalStores.h"
 #include "testkit/FakeHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +57,75 @@ TEST(ScannerFunctions, InsideComparesWholeComponents) {
         const auto run = sourced("inside \"$1\" \"$2\" && echo yes || echo no", {c.path, c.folder});
         ASSERT_TRUE(run.exit && run.exit->succeeded()) << c.path;
         EXPECT_EQ(run.output, c.inside ? "yes\n" : "no\n") << c.path << " in " << c.folder;
+    }
+}
+
+// The script judges paths against the store table as the program's path rule
+// does, for every row: the store, what lies in it, every folder above it,
+// the cache beside a Flatpak's or a snap's data, a sibling named like it,
+// the parts of caches and file names anywhere.
+TEST(ScannerFunctions, StoreVerdictsAgreeWithThePathRule) {
+    const PersonalStores& stores = PersonalStores::builtIn();
+    FakeHome fh(Layout::Linux);
+    const QString h = fh.home();
+    const auto concrete = [](QStringList components) {
+        for (QString& c : components)
+            if (c == u"*")
+                c = QStringLiteral("v1");
+        return components;
+    };
+    QStringList relatives;
+    for (const PersonalStores::Place& place : stores.places) {
+        const QStringList c = concrete(place.components);
+        for (qsizetype n = 1; n <= c.size(); ++n)
+            relatives << c.mid(0, n).join(u'/');
+        relatives << c.join(u'/') + "/inner/file.txt";
+        QStringList sibling = c;
+        sibling.last() += "-other";
+        relatives << sibling.join(u'/');
+        if (!place.except.isEmpty()) {
+            QStringList beside = c;
+            beside.last() = place.except;
+            relatives << beside.join(u'/') << beside.join(u'/') + "/x";
+        }
+    }
+    for (const PersonalStores::Place& part : stores.cacheParts)
+        relatives << part.components.join(u'/');
+    for (const PersonalStores::FileName& file : stores.fileNames) {
+        QString name = file.pattern;
+        name.replace(u'*', QStringLiteral("abc"));
+        relatives << "Documents/" + name << ".cache/x/" + name + ".part";
+    }
+    relatives.removeDuplicates();
+
+    std::map<QString, QString> expected;
+    QByteArray rows;
+    for (const QString& relative : relatives) {
+        const QList<QStringView> in = QStringView(relative).split(u'/', Qt::SkipEmptyParts);
+        QString verdict;
+        if (stores.storeOwner(in) || stores.fileOwner(in.last()))
+            verdict = QStringLiteral("store");
+        else if (in.size() >= 2 && !stores.appsBelow(in).isEmpty())
+            verdict = QStringLiteral("holder");
+        expected[h + "/" + relative] = verdict;
+        rows += (h + "/" + relative).toUtf8() + "\n";
+    }
+    const QString list = fh.outFolder() + "/rows";
+    FakeHome::writeText(list, rows);
+    const auto run =
+        sourced("W=$3 && home=$1 && mkdir -p \"$W\" && read_stores && cp \"$2\" \"$W/r\" "
+                "&& drop_personal_rows \"$W/r\" 1 \"$W/dropped\" && cat \"$W/dropped\"",
+                {h, list, fh.outFolder() + "/w"});
+    ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
+    std::map<QString, QString> judged;
+    for (const QString& line : QString::fromUtf8(run.output).split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype tab = line.indexOf(u'\t');
+        judged[line.mid(tab + 1)] = line.left(tab);
+    }
+    ASSERT_GT(relatives.size(), 1000);
+    for (const auto& [path, verdict] : expected) {
+        const auto found = judged.find(path);
+        EXPECT_EQ(found == judged.end() ? QString() : found->second, verdict) << path.toStdString();
     }
 }
 

@@ -318,6 +318,32 @@ TEST(ScannerHostileOwners, OthersTemporaryFilesAreNotListed) {
     }
 }
 
+// A home reached through root's link (/home/NAME to /var/home/NAME) is its
+// owner's: root's files in the shared temporary folder are not listed as the
+// user's, and the user's own still are.
+TEST(ScannerHostileOwners, HomeThroughRootsLinkIsItsOwnersHome) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a home to another user";
+    FakeHome fh(Layout::Linux);
+    const QString sys = fh.sysroot();
+    const QString real = sys + "/var/home/erin";
+    const QString link = sys + "/home/erin";
+    FakeHome::writeFile(real + "/Documents/a.txt", 64 * 1024);
+    ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(link).constData()),
+              0);
+    ASSERT_EQ(std::system(("chown -R 65534:65534 '" + s(real) + "'").c_str()), 0);
+    const QString roots = sys + "/tmp/roots.tar";
+    const QString users = sys + "/tmp/erins.tar";
+    FakeHome::writeReserved(roots, 101'000'000);
+    FakeHome::writeReserved(users, 101'000'000);
+    ASSERT_EQ(::chown(QFile::encodeName(users).constData(), 65534, 65534), 0);
+    for (const bool walked : {false, true}) {
+        const auto listed = paths(report(fh, walked, link).at("large_files").at("items"));
+        EXPECT_EQ(listed.count(s(roots)), 0u) << walked;
+        EXPECT_EQ(listed.count(s(users)), 1u) << walked;
+    }
+}
+
 // A folder the scan can't read is left out, as the walker leaves it out (its
 // own entry counts 0 there), with the note; names du quotes are understood.
 TEST(ScannerHostileOwners, UnreadableFolderIsLeftOutAsTheWalkerDoes) {

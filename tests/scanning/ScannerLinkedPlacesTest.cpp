@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -114,6 +115,30 @@ TEST_P(ScannerLinkedPlaces, PlacesReachedThroughALinkAreListedOnceUnderTheirReal
     // The same file through the link is not a second large file.
     EXPECT_EQ(listed.count(s(h + "/data/npm/_cacache/content-v2/big")), 1u);
     EXPECT_EQ(r.at("large_files").at("count"), 2); // and the holiday video
+}
+
+// ~/.cache linked to a folder of the home: a cache the store table names
+// under ~/.cache, one that holds a login named there, and one that holds a
+// login deep down are not listed under their real path either; a plain
+// cache beside them is.
+TEST_P(ScannerLinkedPlaces, CachesHoldingAStoreThroughALinkAreNotListed) {
+    FakeHome fh(Layout::Linux);
+    const QString h = fh.home();
+    moveAndLink(h + "/.cache", h + "/data/cache");
+    const QString real = h + "/data/cache";
+    FakeHome::writeFile(real + "/keepassxc/keepassxc.ini", 1024);
+    FakeHome::writeFile(real + "/huggingface/token", 64);
+    FakeHome::writeReserved(real + "/huggingface/datasets/squad/data.arrow", 3'000'000);
+    FakeHome::writeFile(real + "/syncer/a/b/c/d/e/auth.json", 64);
+    FakeHome::writeReserved(real + "/plain/blob", 3'000'000);
+
+    const std::vector<std::string> paths = placePaths(report(fh, GetParam()));
+    // The downloaded model the home already holds beside the token stays listed.
+    for (const char* held : {"keepassxc", "huggingface/token", "syncer/a/b/c/d/e/auth.json"})
+        for (const std::string& path : paths)
+            EXPECT_FALSE(inside(path, s(real + "/" + held)) || inside(s(real + "/" + held), path))
+                << path;
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), s(real + "/plain")), 1);
 }
 
 // A file with two names is one large file: its bytes are on the disk once.
