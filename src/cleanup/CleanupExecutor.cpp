@@ -520,14 +520,14 @@ CleanupExecutor::ToolOutcome CleanupExecutor::runToolCommand(const ToolCommand& 
             ToolCommand::runProcess(*executable,
                                     {QStringLiteral("info"), QStringLiteral("--format"),
                                      QStringLiteral("{{.ServerVersion}}")},
-                                    20, platform, logFolder);
+                                    home, 20, platform, logFolder);
         if (engine.status != 0)
             return ToolOutcome::failed(
                 QStringLiteral("Docker isn't running. Open Docker, then clean again."));
     }
 
     const ToolCommand::ProcessResult result = ToolCommand::runProcess(
-        *executable, command.arguments, command.timeout, platform, logFolder);
+        *executable, command.arguments, home, command.timeout, platform, logFolder);
     if (command.id == QStringLiteral("pip.cache_purge") &&
         result.output.contains(QStringLiteral("No module named pip")))
         return ToolOutcome::notInstalled();

@@ -179,7 +179,8 @@ public:
     // The default way of running one tool command: find the tool (through
     // `locate`, by default ToolCommand::locate in `home`), check that the
     // Docker engine answers when the command needs it, run it and read the
-    // outcome from its status and output. Blocks for up to the command's
+    // outcome from its status and output. The tool runs in `home`, whatever
+    // folder this program was started from. Blocks for up to the command's
     // limit plus the grace.
     static ToolOutcome runToolCommand(const ToolCommand& command, const QString& home,
                                       const Platform& platform, const Locator& locate = {},

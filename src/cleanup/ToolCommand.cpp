@@ -107,7 +107,9 @@ const std::map<QString, ToolCommand>& ToolCommand::allowList() {
             command("npm.cache_clean", "npm", {"cache", "clean", "--force"}, 300, true, false),
             command("yarn.cache_clean", "yarn", {"cache", "clean"}, 300, true, false),
             command("pnpm.store_prune", "pnpm", {"store", "prune"}, 600, true, false),
-            command("pip.cache_purge", "python3", {"-m", "pip", "cache", "purge"}, 300, true,
+            // Isolated: neither the working folder nor PYTHON* variables
+            // decide which pip runs.
+            command("pip.cache_purge", "python3", {"-I", "-m", "pip", "cache", "purge"}, 300, true,
                     false),
             command("uv.cache_clean", "uv", {"cache", "clean"}, 300, true, false),
             command("pod.cache_clean", "pod", {"cache", "clean", "--all"}, 300, true, false),
@@ -226,11 +228,10 @@ QString ToolCommand::outputTail(const QString& text) {
     return text.mid(start);
 }
 
-ToolCommand::ProcessResult ToolCommand::runProcess(const QString& executable,
-                                                   const QStringList& arguments, double timeout,
-                                                   const Platform& platform,
-                                                   const QString& logFolder,
-                                                   std::chrono::milliseconds grace) {
+ToolCommand::ProcessResult
+ToolCommand::runProcess(const QString& executable, const QStringList& arguments,
+                        const QString& workingFolder, double timeout, const Platform& platform,
+                        const QString& logFolder, std::chrono::milliseconds grace) {
     // Never a path built from an empty or relative folder text.
     const QString folder = logFolder.startsWith(QLatin1Char('/')) ? logFolder : temporaryFolder();
     const QByteArray logPath = QFile::encodeName(folder + QStringLiteral("/quillmoor-tool-") +
@@ -240,7 +241,7 @@ ToolCommand::ProcessResult ToolCommand::runProcess(const QString& executable,
     if (fd < 0)
         return {-1, QStringLiteral("Couldn't capture the tool's output."), false};
 
-    Subprocess::Options options;
+    Subprocess::Options options(workingFolder);
     options.executable = executable;
     options.arguments = arguments;
     options.environment = Subprocess::withVariable(
