@@ -27,6 +27,10 @@ struct ToolCommand {
     bool emptiesCacheWhenMissing = false;
     // The Docker engine must answer before the command runs.
     bool needsDockerEngine = false;
+    // The command's job is to empty its whole cache (a purge). A prune keeps
+    // by design what is still in use: what it leaves is no failure, and is
+    // never emptied after it.
+    bool emptiesWholeCache = false;
 
     bool operator==(const ToolCommand&) const = default;
 
