@@ -231,6 +231,11 @@ private:
 
     Adjusted adminAdjusted(const CleanupItem::Disposal& disposal, const QString& path) const {
         using Kind = CleanupItem::Disposal::Kind;
+        // A tool cleans the cache of whoever runs it: the user's, never the
+        // home a report names. Its item is offered only when that home is
+        // the user's own, spelled exactly so, as its paths are.
+        if (disposal.kind() == Kind::RunTool && home_ != realHome_)
+            return {CleanupItem::Disposal::manual(kNeedsAdmin, kOutsideHomeReason), false};
         if (disposal.kind() == Kind::Manual || disposal.kind() == Kind::RunTool)
             return {disposal, false};
         if (const auto refusal = refusalReason(path, platform_))
