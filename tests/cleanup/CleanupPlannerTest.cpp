@@ -604,14 +604,17 @@ TEST(CleanupPlanner, WithoutAHostHomeTheGivenHomeIsUsed) {
 // when the report's home is the user's own, spelled exactly so; the file
 // items beside it follow the home rule as before.
 TEST(CleanupPlanner, ToolItemsOnlyForTheUsersOwnHome) {
-    const QString realHome = QStringLiteral("/home/a");
     struct Row {
         const char* name;
         const char* reportHome;
         bool runnable;
+        const char* realHome = "/home/a"; // as the program gives it
     } rows[] = {
-        {"TheUsersHome", "/home/a", true},     {"TheRootFolder", "/", false},
-        {"ATrailingSlash", "/home/a/", false}, {"ARelativePath", "home/a", false},
+        {"TheUsersHome", "/home/a", true},
+        {"TheUsersHomeGivenWithASlash", "/home/a", true, "/home/a/"},
+        {"TheRootFolder", "/", false},
+        {"ATrailingSlash", "/home/a/", false},
+        {"ARelativePath", "home/a", false},
         {"AnotherAccount", "/home/b", false},
     };
     const std::string tools = knownList(
@@ -626,7 +629,7 @@ TEST(CleanupPlanner, ToolItemsOnlyForTheUsersOwnHome) {
         const std::string json =
             std::string(R"({"host": {"home": ")") + row.reportHome + R"("}, )" + tools + "}";
         const CleanupPlan plan = CleanupPlanner(ScanReport::decode(QByteArray::fromStdString(json)),
-                                                {}, Platform::forLinux(), realHome)
+                                                {}, Platform::forLinux(), row.realHome)
                                      .plan();
         const std::pair<const char*, const char*> items[] = {
             {"pip.cache_purge", "/home/a/.cache/pip"},
