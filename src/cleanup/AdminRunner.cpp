@@ -117,7 +117,7 @@ std::optional<Failure> run(const QList<Operation>& operations, const Platform& p
     const double seconds = std::chrono::duration<double>(settings.limit).count();
     const ToolCommand::ProcessResult result =
         ToolCommand::runProcess(settings.osascript, {QStringLiteral("-e"), script(operations)},
-                                seconds, platform, settings.logFolder);
+                                QStringLiteral("/"), seconds, platform, settings.logFolder);
     if (result.status == 0)
         return std::nullopt;
     // The AppleScript error number of a dismissed password prompt.

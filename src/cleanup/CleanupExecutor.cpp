@@ -3,7 +3,6 @@
 #include "cleanup/HomePaths.h"
 #include "cleanup/PathRule.h"
 #include "cleanup/SafeRemoval.h"
-#include "cleanup/TrashService.h"
 #include "platform/FolderBeneath.h"
 #include "platform/TrashMover.h"
 #include "support/ErrnoText.h"
@@ -79,6 +78,18 @@ bool measuredTool(const CleanupItem& item) {
     return tool && tool->command != kSnapshotCommand && !item.paths.isEmpty();
 }
 
+// The command an item names, from the allow list or built from an argument
+// command; nothing for an id the program doesn't know.
+std::optional<ToolCommand> knownCommand(const QString& id,
+                                        const std::optional<QStringList>& arguments) {
+    if (arguments)
+        return ToolCommand::withArguments(id, *arguments);
+    const auto& table = ToolCommand::allowList();
+    if (const auto entry = table.find(id); entry != table.end())
+        return entry->second;
+    return std::nullopt;
+}
+
 bool runsFirst(const CleanupItem& item) {
     const Kind kind = item.disposal.kind();
     return kind == Kind::RunTool || kind == Kind::DeleteForGood;
@@ -114,8 +125,6 @@ CleanupExecutor::CleanupExecutor(QString home, const Platform& platform, Options
         facts_.exists = &somethingAt;
     if (!facts_.hasEntries)
         facts_.hasEntries = &folderHasEntries;
-    if (!facts_.size)
-        facts_.size = [](const QString& path) { return TrashService::allocatedSize(path); };
 }
 
 CleanupRecord CleanupExecutor::run(const QList<CleanupItem>& items,
@@ -133,8 +142,8 @@ CleanupRecord CleanupExecutor::run(const QList<CleanupItem>& items,
     for (const CleanupItem* item : order)
         if (measuredTool(*item))
             for (const QString& path : item->paths)
-                if (!cache.sizesBefore.contains(path))
-                    cache.sizesBefore.emplace(path, facts_.size(path));
+                if (!cache.held.contains(path))
+                    cache.held.emplace(path, HeldPlace(home_, path));
     QList<CleanupRecord::Entry> entries;
     QList<std::pair<qsizetype, QList<Operation>>> pending;
     for (const CleanupItem* item : order) {
@@ -170,6 +179,9 @@ CleanupExecutor::Cleaned CleanupExecutor::clean(const CleanupItem& item, ToolCac
     int removed = 0;
     int gone = 0;
     QList<Operation> operations;
+    // What the removals here freed, measured: the scan's figure may be old,
+    // and an emptied folder kept in place frees nothing of its own.
+    qint64 freed = 0;
 
     if (inexact(home_)) {
         // Tools are looked for in the home too: with the wrong one, another
@@ -245,6 +257,7 @@ CleanupExecutor::Cleaned CleanupExecutor::clean(const CleanupItem& item, ToolCac
                 operations << *pendingOperation;
                 continue;
             }
+            const HeldPlace place(home_, path);
             try {
                 if (type.kind == PathType::Kind::Folder) {
                     emptyFolder(path);
@@ -260,6 +273,7 @@ CleanupExecutor::Cleaned CleanupExecutor::clean(const CleanupItem& item, ToolCac
             } catch (const Error& error) {
                 failures << error.message();
             }
+            freed = saturatingAdd(freed, place.bytesFreed());
         }
     }
 
@@ -269,8 +283,14 @@ CleanupExecutor::Cleaned CleanupExecutor::clean(const CleanupItem& item, ToolCac
             removed > 0 ? Outcome::partly(failures.first()) : Outcome::failed(failures.first());
     else if (removed == 0 && operations.isEmpty() && gone > 0)
         outcome = Outcome::alreadyGone();
+    // Only where every path was handled here: the administrator's
+    // operations are not measured.
+    const bool measured = item.disposal.kind() == Kind::DeleteForGood && removed > 0 &&
+                          operations.isEmpty() && !inexact(home_);
 
-    return {{item.id, item.name, item.detail, item.bytes, item.disposal, outcome}, operations};
+    return {
+        {item.id, item.name, item.detail, measured ? freed : item.bytes, item.disposal, outcome},
+        operations};
 }
 
 CleanupRecord::Entry CleanupExecutor::cleanWithTool(const CleanupItem& item,
@@ -278,25 +298,28 @@ CleanupRecord::Entry CleanupExecutor::cleanWithTool(const CleanupItem& item,
     const CleanupItem::Disposal::RunTool& tool = *item.disposal.asRunTool();
     CleanupRecord::Entry entry{item.id,    item.name,     item.detail,
                                item.bytes, item.disposal, Outcome::done()};
-    const auto measure = [&](const QString& path) {
-        const auto known = cache.sizesBefore.find(path);
-        return known != cache.sizesBefore.end() ? known->second : facts_.size(path);
-    };
+    for (const QString& path : item.paths)
+        if (!cache.held.contains(path))
+            cache.held.emplace(path, HeldPlace(home_, path));
     qint64 before = 0;
     for (const QString& path : item.paths)
-        before = saturatingAdd(before, measure(path));
+        before = saturatingAdd(before, cache.held.at(path).bytesBefore());
     const std::optional<Outcome> failure =
         runToolItem(tool.command, tool.arguments, item.paths, cache);
     if (before <= 0) {
-        // Nothing there to measure: the command's own word stands.
+        // Nothing there to measure: the command's own word stands. Paths that
+        // held nothing free nothing; a command that names no path keeps the
+        // item's own figure.
+        if (!item.paths.isEmpty())
+            entry.bytes = 0;
         if (failure)
             entry.outcome = *failure;
         return entry;
     }
-    qint64 after = 0;
+    qint64 left = 0;
     for (const QString& path : item.paths)
-        after = saturatingAdd(after, facts_.size(path));
-    const qint64 freed = std::max<qint64>(0, saturatingSub(before, after));
+        left = saturatingAdd(left, cache.held.at(path).bytesLeft());
+    const qint64 freed = std::max<qint64>(0, saturatingSub(before, left));
     // What the command was to remove: an app it uninstalls, else its cache.
     const bool uninstalls = ToolCommand::uninstallCommands().contains(tool.command);
     if (freed == 0) {
@@ -308,7 +331,11 @@ CleanupRecord::Entry CleanupExecutor::cleanWithTool(const CleanupItem& item,
         return entry;
     }
     entry.bytes = freed;
-    if (failure || after > 0)
+    // A prune keeps what is in use by design: only a command meant to remove
+    // all of it has left something undone.
+    const std::optional<ToolCommand> command = knownCommand(tool.command, tool.arguments);
+    const bool removesAll = uninstalls || (command && command->emptiesWholeCache);
+    if (failure || (left > 0 && removesAll))
         entry.outcome = Outcome::partly(
             failure ? failure->message
                     : toolName(tool.command) +
@@ -320,14 +347,7 @@ CleanupRecord::Entry CleanupExecutor::cleanWithTool(const CleanupItem& item,
 std::optional<CleanupRecord::Outcome>
 CleanupExecutor::runToolItem(const QString& id, const std::optional<QStringList>& arguments,
                              const QStringList& paths, ToolCache& cache) const {
-    std::optional<ToolCommand> command;
-    if (arguments) {
-        command = ToolCommand::withArguments(id, *arguments);
-    } else {
-        const auto& table = ToolCommand::allowList();
-        if (const auto entry = table.find(id); entry != table.end())
-            command = entry->second;
-    }
+    const std::optional<ToolCommand> command = knownCommand(id, arguments);
     if (!command)
         return Outcome::failed(kUnknownCleanupText);
 
@@ -346,21 +366,20 @@ CleanupExecutor::runToolItem(const QString& id, const std::optional<QStringList>
                                           insideHome(path, home_);
                                });
     const bool ran = outcome.kind == ToolOutcome::Kind::Ran;
-    if (!emptiesItself) {
-        if (ran)
-            return std::nullopt;
+    if (ran && (!emptiesItself || !command->emptiesWholeCache))
+        return std::nullopt; // what a prune kept, it kept on purpose
+    if (!emptiesItself)
         return Outcome::failed(
             command->tool + QStringLiteral(" isn't installed here, so its cleanup couldn't run."));
-    }
-    // Emptied as the tool would, also when it ran but left its cache (an older
-    // pip purges only the layout it knows). What went is measured, so a folder
-    // that is a link (nothing emptied) or a mount left inside (some emptied)
-    // says so.
+    // Emptied as the tool would, also when a command meant to empty its whole
+    // cache ran but left some (an older pip purges only the layout it knows).
+    // What went is measured, so a folder that is a link (nothing emptied) or a
+    // mount left inside (some emptied) says so.
     bool someRemoved = false;
     std::optional<QString> firstFailure;
     for (const QString& path : paths) {
         const PathType type = facts_.type(path);
-        if (ran && (type.kind != PathType::Kind::Folder || facts_.size(path) <= 0))
+        if (ran && (type.kind != PathType::Kind::Folder || HeldPlace::measure(home_, path) <= 0))
             continue;
         std::optional<QString> failure;
         if (type.kind == PathType::Kind::Link) {
@@ -384,8 +403,9 @@ CleanupExecutor::runToolItem(const QString& id, const std::optional<QStringList>
     if (firstFailure)
         return someRemoved ? Outcome::partly(*firstFailure) : Outcome::failed(*firstFailure);
     // Files among the paths are never removed in the tool's place.
-    if (!ran && std::any_of(paths.begin(), paths.end(),
-                            [&](const QString& path) { return facts_.size(path) > 0; }))
+    if (!ran && std::any_of(paths.begin(), paths.end(), [&](const QString& path) {
+            return HeldPlace::measure(home_, path) > 0;
+        }))
         return Outcome::partly(command->tool + QStringLiteral(" isn't installed here, so only "
                                                               "its cache folders were emptied."));
     return std::nullopt;
@@ -520,14 +540,14 @@ CleanupExecutor::ToolOutcome CleanupExecutor::runToolCommand(const ToolCommand& 
             ToolCommand::runProcess(*executable,
                                     {QStringLiteral("info"), QStringLiteral("--format"),
                                      QStringLiteral("{{.ServerVersion}}")},
-                                    20, platform, logFolder);
+                                    home, 20, platform, logFolder);
         if (engine.status != 0)
             return ToolOutcome::failed(
                 QStringLiteral("Docker isn't running. Open Docker, then clean again."));
     }
 
     const ToolCommand::ProcessResult result = ToolCommand::runProcess(
-        *executable, command.arguments, command.timeout, platform, logFolder);
+        *executable, command.arguments, home, command.timeout, platform, logFolder);
     if (command.id == QStringLiteral("pip.cache_purge") &&
         result.output.contains(QStringLiteral("No module named pip")))
         return ToolOutcome::notInstalled();

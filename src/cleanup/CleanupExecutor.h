@@ -3,6 +3,7 @@
 #include "cleanup/AdminRunner.h"
 #include "cleanup/CleanupItem.h"
 #include "cleanup/CleanupRecord.h"
+#include "cleanup/HeldPlace.h"
 #include "cleanup/PartialDeletion.h"
 #include "cleanup/ToolCommand.h"
 #include "platform/Platform.h"
@@ -92,9 +93,6 @@ public:
         std::function<bool(const QString& path)> exists;
         // The folder can be listed and holds at least one entry.
         std::function<bool(const QString& folder)> hasEntries;
-        // The allocated size of what is at the path (0 when nothing can be
-        // measured): how much a tool's command freed is measured with it.
-        std::function<qint64(const QString& path)> size;
     };
 
     struct Options {
@@ -132,10 +130,11 @@ public:
     struct ToolCache {
         // Outcomes by command line (the id and the arguments joined with NUL).
         std::map<QString, ToolOutcome> outcomes;
-        // Sizes of the tool items' paths, measured before any command ran,
+        // The tool items' paths, held and measured before any command ran,
         // so an item whose command already ran for another item still
-        // counts what that run freed.
-        std::map<QString, qint64> sizesBefore;
+        // counts what that run freed, and a cache the command only moved
+        // (elsewhere, or behind a link) counts as still there.
+        std::map<QString, HeldPlace> held;
     };
 
     struct Cleaned {
@@ -148,15 +147,18 @@ public:
 
     // A tool item's entry. Its outcome and bytes come from measuring its
     // paths before and after the command, not from the command's status:
-    // nothing freed is a failure, some freed is partly done with the bytes
-    // that went. An item without paths (or with nothing in them) keeps the
-    // command's own word.
+    // nothing freed is a failure; some freed is done with the bytes that
+    // went, or partly done when a command that empties its whole cache left
+    // some (what a prune keeps is kept on purpose). An item without paths
+    // keeps the command's own word and the item's figure; one whose paths
+    // held nothing keeps the command's word and frees nothing.
     CleanupRecord::Entry cleanWithTool(const CleanupItem& item, ToolCache& cache) const;
 
     // The tool part of an item: nothing when it succeeded, else its outcome
     // (failed, or partly when the fallback emptied some of the cache folders).
     // A command that may empty its cache folders itself does so when its tool
-    // is missing, and when the tool ran but left its cache behind.
+    // is missing, and, when it empties its whole cache, also when the tool
+    // ran but left some of it behind.
     std::optional<CleanupRecord::Outcome> runToolItem(const QString& id,
                                                       const std::optional<QStringList>& arguments,
                                                       const QStringList& paths,
@@ -179,7 +181,8 @@ public:
     // The default way of running one tool command: find the tool (through
     // `locate`, by default ToolCommand::locate in `home`), check that the
     // Docker engine answers when the command needs it, run it and read the
-    // outcome from its status and output. Blocks for up to the command's
+    // outcome from its status and output. The tool runs in `home`, whatever
+    // folder this program was started from. Blocks for up to the command's
     // limit plus the grace.
     static ToolOutcome runToolCommand(const ToolCommand& command, const QString& home,
                                       const Platform& platform, const Locator& locate = {},

@@ -245,6 +245,11 @@ private:
 
     Adjusted adminAdjusted(const CleanupItem::Disposal& disposal, const QString& path) const {
         using Kind = CleanupItem::Disposal::Kind;
+        // A tool cleans the cache of whoever runs it: the user's, never the
+        // home a report names. Its item is offered only when that home is
+        // the user's own, spelled exactly so, as its paths are.
+        if (disposal.kind() == Kind::RunTool && !isUsersHome(home_))
+            return {CleanupItem::Disposal::manual(kNeedsAdmin, kOutsideHomeReason), false};
         if (disposal.kind() == Kind::Manual || disposal.kind() == Kind::RunTool)
             return {disposal, false};
         if (const auto refusal = verdictOn(path))
@@ -264,6 +269,15 @@ private:
         if (AdminRunner::isAllowed(operation, platform_, realHome_))
             return {disposal, true};
         return {needsAdmin, false};
+    }
+
+    // The user's own home, as the scanner writes it: the real home without
+    // a final slash.
+    bool isUsersHome(QStringView home) const {
+        QStringView real = realHome_;
+        while (real.size() > 1 && real.endsWith(u'/'))
+            real.chop(1);
+        return home == real;
     }
 
     CleanupItem::Disposal homeOnly(const CleanupItem::Disposal& disposal,

@@ -17,11 +17,14 @@ namespace qm {
 
 namespace {
 
+// `emptiesWholeCache` marks a purge; every other command keeps part of its
+// cache on purpose (what a project uses, the newest versions, what runs).
 ToolCommand command(const char* id, const char* tool, QStringList arguments, double timeout,
-                    bool emptiesCacheWhenMissing, bool needsDockerEngine) {
-    return ToolCommand{QString::fromLatin1(id), QString::fromLatin1(tool),
-                       std::move(arguments),    timeout,
-                       emptiesCacheWhenMissing, needsDockerEngine};
+                    bool emptiesCacheWhenMissing, bool needsDockerEngine,
+                    bool emptiesWholeCache = false) {
+    return ToolCommand{
+        QString::fromLatin1(id), QString::fromLatin1(tool), std::move(arguments), timeout,
+        emptiesCacheWhenMissing, needsDockerEngine,         emptiesWholeCache};
 }
 
 constexpr qsizetype kTailCharacters = 2000;
@@ -98,21 +101,24 @@ QString readOutputTail(int fd) {
 
 ToolCommand ToolCommand::ArgumentCommand::command(const QString& id,
                                                   const QStringList& arguments) const {
-    return ToolCommand{id, tool, fixedArguments + arguments, 600, false, needsDockerEngine};
+    return ToolCommand{id, tool, fixedArguments + arguments, 600, false, needsDockerEngine, false};
 }
 
 const std::map<QString, ToolCommand>& ToolCommand::allowList() {
     static const std::map<QString, ToolCommand> table = [] {
         const ToolCommand commands[] = {
-            command("npm.cache_clean", "npm", {"cache", "clean", "--force"}, 300, true, false),
-            command("yarn.cache_clean", "yarn", {"cache", "clean"}, 300, true, false),
+            command("npm.cache_clean", "npm", {"cache", "clean", "--force"}, 300, true, false,
+                    true),
+            command("yarn.cache_clean", "yarn", {"cache", "clean"}, 300, true, false, true),
             command("pnpm.store_prune", "pnpm", {"store", "prune"}, 600, true, false),
-            command("pip.cache_purge", "python3", {"-m", "pip", "cache", "purge"}, 300, true,
-                    false),
-            command("uv.cache_clean", "uv", {"cache", "clean"}, 300, true, false),
-            command("pod.cache_clean", "pod", {"cache", "clean", "--all"}, 300, true, false),
+            // Isolated: neither the working folder nor PYTHON* variables
+            // decide which pip runs.
+            command("pip.cache_purge", "python3", {"-I", "-m", "pip", "cache", "purge"}, 300, true,
+                    false, true),
+            command("uv.cache_clean", "uv", {"cache", "clean"}, 300, true, false, true),
+            command("pod.cache_clean", "pod", {"cache", "clean", "--all"}, 300, true, false, true),
             command("conda.clean_all", "conda", {"clean", "--all", "-y"}, 600, false, false),
-            command("go.clean_modcache", "go", {"clean", "-modcache"}, 600, false, false),
+            command("go.clean_modcache", "go", {"clean", "-modcache"}, 600, false, false, true),
             command("brew.cleanup", "brew", {"cleanup"}, 900, true, false),
             command("brew.cleanup_prune_all", "brew", {"cleanup", "--prune=all"}, 900, true, false),
             command("docker.system_prune", "docker", {"system", "prune", "-f"}, 900, false, true),
@@ -226,11 +232,10 @@ QString ToolCommand::outputTail(const QString& text) {
     return text.mid(start);
 }
 
-ToolCommand::ProcessResult ToolCommand::runProcess(const QString& executable,
-                                                   const QStringList& arguments, double timeout,
-                                                   const Platform& platform,
-                                                   const QString& logFolder,
-                                                   std::chrono::milliseconds grace) {
+ToolCommand::ProcessResult
+ToolCommand::runProcess(const QString& executable, const QStringList& arguments,
+                        const QString& workingFolder, double timeout, const Platform& platform,
+                        const QString& logFolder, std::chrono::milliseconds grace) {
     // Never a path built from an empty or relative folder text.
     const QString folder = logFolder.startsWith(QLatin1Char('/')) ? logFolder : temporaryFolder();
     const QByteArray logPath = QFile::encodeName(folder + QStringLiteral("/quillmoor-tool-") +
@@ -240,7 +245,7 @@ ToolCommand::ProcessResult ToolCommand::runProcess(const QString& executable,
     if (fd < 0)
         return {-1, QStringLiteral("Couldn't capture the tool's output."), false};
 
-    Subprocess::Options options;
+    Subprocess::Options options(workingFolder);
     options.executable = executable;
     options.arguments = arguments;
     options.environment = Subprocess::withVariable(

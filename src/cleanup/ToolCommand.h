@@ -27,6 +27,10 @@ struct ToolCommand {
     bool emptiesCacheWhenMissing = false;
     // The Docker engine must answer before the command runs.
     bool needsDockerEngine = false;
+    // The command's job is to empty its whole cache (a purge). A prune keeps
+    // by design what is still in use: what it leaves is no failure, and is
+    // never emptied after it.
+    bool emptiesWholeCache = false;
 
     bool operator==(const ToolCommand&) const = default;
 
@@ -101,18 +105,22 @@ struct ToolCommand {
     // How long a child asked to stop at its limit has before the run returns.
     static constexpr std::chrono::milliseconds kGrace{5000};
 
-    // Runs `executable` with `arguments` and waits up to `timeout` seconds. At
-    // the limit its process group is asked to terminate (never killed) and
-    // gets `grace` more; the result then has status -1 and `timedOut`, even
-    // when it exits meanwhile. PATH is the executable's folder, the common
-    // tool folders and the profile's absolute extra folders; the rest of the
-    // environment is this program's, with a usable $TMPDIR. Output goes
+    // Runs `executable` with `arguments` in `workingFolder` (the home for a
+    // user's tool, "/" for the system's; never this program's own, which a
+    // tool would read its project settings or modules from) and waits up to
+    // `timeout` seconds. At the limit its process group is asked to terminate
+    // (never killed) and gets `grace` more; the result then has status -1
+    // and `timedOut`, even when it exits meanwhile. PATH is the executable's
+    // folder, the common tool folders and the profile's absolute extra
+    // folders; the rest of the environment is this program's, with a usable
+    // $TMPDIR, and nothing else is added. Output goes
     // through a private file "quillmoor-tool-<UUID>.log" in `logFolder` (the
     // temporary folder when it is no absolute path), removed before returning. A
     // start failure is status -1 with its reason. Blocks: never call it on
     // the main thread. Every child process but the scanner starts here.
     static ProcessResult runProcess(const QString& executable, const QStringList& arguments,
-                                    double timeout, const Platform& platform = Platform::current(),
+                                    const QString& workingFolder, double timeout,
+                                    const Platform& platform = Platform::current(),
                                     const QString& logFolder = temporaryFolder(),
                                     std::chrono::milliseconds grace = kGrace);
 

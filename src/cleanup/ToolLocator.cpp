@@ -92,7 +92,8 @@ std::optional<QString> ToolCommand::developerDirectory(const Platform& platform)
 
 std::optional<QString> ToolCommand::developerDirectory(const QString& selector,
                                                        const Platform& platform) {
-    const ProcessResult result = runProcess(selector, {QStringLiteral("-p")}, 10, platform);
+    const ProcessResult result =
+        runProcess(selector, {QStringLiteral("-p")}, QStringLiteral("/"), 10, platform);
     const QString folder = result.output.trimmed();
     if (result.status != 0 || folder.isEmpty())
         return std::nullopt;

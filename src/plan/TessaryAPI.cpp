@@ -51,6 +51,12 @@ std::optional<QByteArray> fromBase64(const QString& text) {
     return *decoded;
 }
 
+// A failure of the connection or the transfer (time limits and aborts
+// included), as opposed to an answer the server gave.
+bool transportFailed(QNetworkReply::NetworkError error) {
+    return error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
+}
+
 const JSONValue* member(const JSONValue& object, QStringView key) {
     return object.find(key);
 }
@@ -74,6 +80,14 @@ TessaryAPI::Failure TessaryAPI::Failure::unreadable() {
     return {QStringLiteral("unreadable"),
             QStringLiteral("Quillmoor's server sent something this version can't read. Update "
                            "Quillmoor and try again."),
+            false};
+}
+
+TessaryAPI::Failure TessaryAPI::Failure::redirected(int status) {
+    return {QStringLiteral("server"),
+            QStringLiteral("Quillmoor's server sent it somewhere else (%1). Quillmoor sends plan "
+                           "requests only to the server it was set up with.")
+                .arg(status),
             false};
 }
 
@@ -129,7 +143,11 @@ TessaryAPI::TessaryAPI(QUrl baseURL, Limits limits)
 }
 
 std::optional<QUrl> TessaryAPI::configuredBaseURL() {
-    const QUrl url(QStringLiteral(QM_PLAN_SERVER_URL));
+    return baseURLFromSetting(QStringLiteral(QM_PLAN_SERVER_URL));
+}
+
+std::optional<QUrl> TessaryAPI::baseURLFromSetting(const QString& setting) {
+    const QUrl url(setting);
     if (url.isEmpty() || !isAcceptableBaseURL(url))
         return std::nullopt;
     return url;
@@ -216,6 +234,8 @@ QByteArray TessaryAPI::startBody(const QString& runID, const QByteArray& key,
 }
 
 TessaryAPI::Failure TessaryAPI::failure(int status, QByteArrayView body) {
+    if (status >= 300 && status <= 399)
+        return Failure::redirected(status);
     try {
         const JSONValue answer = JSONValue::parse(body);
         const JSONValue* error = answer.find(u"error");
@@ -285,6 +305,10 @@ QCoro::Task<QByteArray> TessaryAPI::send(Method method, QString path, QString de
                                          QByteArray body, CancelFlag* cancel) const {
     QNetworkRequest request(url(path));
     request.setTransferTimeout(static_cast<int>(limits_.stall.count()));
+    // Nothing goes anywhere but the named server: a redirect is answered
+    // as a failure, never followed (plain http to another host included).
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("User-Agent", userAgent().toUtf8());
     request.setRawHeader("X-Quillmoor-Device", device.toUtf8());
@@ -349,16 +373,20 @@ QCoro::Task<QByteArray> TessaryAPI::send(Method method, QString path, QString de
     if (*tooLong)
         throw Failure::unreadable();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int code = status.isValid() ? status.toInt() : 0;
+    if (code >= 300 && code <= 399)
+        throw Failure::redirected(code);
+    // The transfer itself broke: refused, dropped, not HTTP, or a time limit
+    // passed, before or after the headers. What came of the body is never
+    // read: it is cut short.
+    if (transportFailed(reply->error()) || !reply->isOpen())
+        throw Failure::offline();
     if (status.isValid()) {
-        const int code = status.toInt();
         QByteArray answer = reply->readAll();
         if (code >= 200 && code <= 299)
             co_return answer;
         throw failure(code, answer);
     }
-    // No HTTP answer: refused, dropped, not HTTP, or a time limit passed.
-    if (reply->error() != QNetworkReply::NoError)
-        throw Failure::offline();
     throw failure(0, {});
 }
 

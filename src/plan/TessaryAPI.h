@@ -37,6 +37,9 @@ public:
 
         static Failure offline();
         static Failure unreadable();
+        // An answer that points elsewhere (3xx): never followed, since only
+        // the named server may see a request.
+        static Failure redirected(int status);
         // The program has no plan server to send to.
         static Failure noServer();
     };
@@ -91,6 +94,9 @@ public:
     const QUrl& baseURL() const { return baseURL_; }
     // The build setting; nothing when this copy was built without a server.
     static std::optional<QUrl> configuredBaseURL();
+    // The address a build setting names: nothing for an empty or
+    // unacceptable one.
+    static std::optional<QUrl> baseURLFromSetting(const QString& setting);
     // The running program's server: the address in kServerVariable when it
     // is set, else the build setting. Nothing when neither names an
     // acceptable address (a bad variable is reported on standard error).
@@ -112,7 +118,8 @@ public:
     static QByteArray startBody(const QString& runID, const QByteArray& key, const JSONValue& scan);
     // Throws the unreadable failure on any problem.
     static RunStatus parseRunStatus(QByteArrayView body, const QByteArray& key);
-    // The failure of an answer outside 200 to 299.
+    // The failure of an answer outside 200 to 299 (a redirect's own for 300
+    // to 399).
     static Failure failure(int status, QByteArrayView body);
 
     static QString keyBase64(const QByteArray& key);

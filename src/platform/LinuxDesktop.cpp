@@ -1,6 +1,7 @@
 #include "platform/LinuxDesktop.h"
 
 #include "platform/DesktopEntryIndex.h"
+#include "support/RealHome.h"
 #include "support/Subprocess.h"
 
 #include <QApplication>
@@ -89,7 +90,8 @@ void LinuxDesktop::launchDesktopEntry(const QString& id) {
     const std::optional<QString> entry = DesktopEntryIndex::entryPathForId(id, applicationFolders_);
     if (!entry)
         return;
-    Subprocess::Options options;
+    // Started from the home, as the desktop's own launcher starts programs.
+    Subprocess::Options options(realHomePath());
     options.executable = gio_;
     options.arguments = {QStringLiteral("launch"), *entry};
     // The user's own environment: the program started needs its display,

@@ -91,7 +91,8 @@ private:
 };
 
 Subprocess::Options ScanRun::scriptRun(QStringList arguments) const {
-    Subprocess::Options options;
+    // The script names every folder it reads; it needs none of this program's.
+    Subprocess::Options options(QStringLiteral("/"));
     options.executable = settings_.shell;
     options.arguments = QStringList{*settings_.scriptPath} + arguments;
     options.environment = *settings_.environment;

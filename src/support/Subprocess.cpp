@@ -118,6 +118,12 @@ QStringList Subprocess::withVariable(QStringList environment, const QString& nam
 Subprocess::Subprocess(const Options& options) : executable_(options.executable) {
     if (options.input.kind() == Target::Kind::Pipe)
         throw std::invalid_argument("Subprocess: standard input cannot be a pipe");
+    // A relative folder would be found from this program's own working folder.
+    if (!options.workingFolder.startsWith(u'/') || options.workingFolder.contains(QChar(0)))
+        throw StartError(QStringLiteral("Couldn't start \u201c%1\u201d: its working folder "
+                                        "\u201c%2\u201d isn't an absolute path.")
+                             .arg(options.executable, options.workingFolder),
+                         EINVAL);
 
     int outputPipe[2] = {-1, -1};
     int errorPipe[2] = {-1, -1};
@@ -182,6 +188,9 @@ Subprocess::Subprocess(const Options& options) : executable_(options.executable)
     // Descriptors someone opened without close-on-exec must not leak into the child.
     if (rc == 0)
         rc = posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+    const QByteArray workingFolder = QFile::encodeName(options.workingFolder);
+    if (rc == 0)
+        rc = posix_spawn_file_actions_addchdir_np(&setup.actions, workingFolder.constData());
 
     // Its own group, so the whole tree it starts can be asked to end; default
     // signal handling, since an ignored SIGPIPE or SIGTERM of ours would

@@ -19,12 +19,11 @@ namespace qm {
 //
 // The child is started with posix_spawn from an executable path and an
 // argument list (never a shell line), with exactly the environment it is
-// given, in a process group of its own, with default signal handling and no
-// inherited descriptors but its three standard streams. It is asked to end
-// only with SIGTERM (and SIGCONT, so a stopped one hears it), sent to its
-// whole group; it is never killed. Every child is reaped: by the object when
-// it has ended, else by a background thread after the object is gone, so no
-// zombie is left.
+// given, in the working folder its caller names, in a process group of its own, with default signal
+// handling and no inherited descriptors but its three standard streams. It is asked to end only
+// with SIGTERM (and SIGCONT, so a stopped one hears it), sent to its whole group; it is never
+// killed. Every child is reaped: by the object when it has ended, else by a background thread after
+// the object is gone, so no zombie is left.
 //
 // One thread owns the object; terminate() and interrupt() may be called from
 // any thread while it exists.
@@ -56,6 +55,12 @@ public:
     };
 
     struct Options {
+        // Every caller names the folder the child starts in: one inherited
+        // from this program (wherever it was started) could hand the child
+        // files it would read as its own, a module or a settings file.
+        explicit Options(QString workingFolder) : workingFolder(std::move(workingFolder)) {}
+
+        QString workingFolder;   // absolute path; a relative one is refused
         QString executable;      // absolute path, started as it is (no search)
         QStringList arguments;   // after the program name
         QStringList environment; // "NAME=value" entries: all the child gets
@@ -109,7 +114,8 @@ public:
                                     const QString& value);
 
     // Starts the child. Throws StartError when it cannot be started (missing
-    // or not executable file, no memory, no processes left).
+    // or not executable file, a working folder that is missing or not an
+    // absolute path, no memory, no processes left).
     explicit Subprocess(const Options& options);
     // A child still running is sent SIGTERM (its whole group) and reaped in
     // the background whenever it ends; one that has ended is reaped at once.

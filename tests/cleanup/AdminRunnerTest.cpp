@@ -437,6 +437,20 @@ TEST_F(AdminRun, RunsTheWholeListAsOneScript) {
     EXPECT_EQ(recorded(), "-e\n" + AdminRunner::script(kAllowedOperations) + "\n");
 }
 
+// The script runs in "/", whatever folder this program was started from.
+TEST_F(AdminRun, TheScriptRunsAtTheTopOfTheDisk) {
+    const QString where = temp.path() + "/where";
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(logs.path()));
+    const std::optional<Failure> result = AdminRunner::run(
+        kAllowedOperations, Platform::forMacOS(), standIn("pwd > '" + where.toUtf8() + "'"));
+    ASSERT_TRUE(QDir::setCurrent(saved));
+    EXPECT_EQ(result, std::nullopt);
+    QFile file(where);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "/\n");
+}
+
 TEST_F(AdminRun, WhatTheScriptsEndMeans) {
     struct Case {
         const char* name;

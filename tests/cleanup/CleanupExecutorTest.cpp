@@ -3,6 +3,7 @@
 #include "OutcomeText.h"
 #include "cleanup/HomePaths.h"
 #include "cleanup/PathRule.h"
+#include "cleanup/TrashService.h"
 #include "support/RealHome.h"
 #include "testkit/ChildCase.h"
 #include "testkit/FakeHome.h"
@@ -485,6 +486,9 @@ TEST_F(Executor, ToolsAndDeletionsFirstThenTheRestInTheirOrder) {
     FakeHome::writeText(home() + "/a.txt", "a");
     FakeHome::writeText(home() + "/b.txt", "b");
     FakeHome::writeText(home() + "/d.txt", "d");
+    // What the deletion freed is measured; the item's own figure is the scan's.
+    const qint64 bBytes = TrashService::allocatedSize(home() + "/b.txt");
+    ASSERT_GT(bBytes, 0);
     const QList<CleanupItem> items = {
         item("A", Disposal::moveToTrash(), {home() + "/a.txt"}),
         item("B", Disposal::deleteForGood(), {home() + "/b.txt"}),
@@ -507,7 +511,7 @@ TEST_F(Executor, ToolsAndDeletionsFirstThenTheRestInTheirOrder) {
     const CleanupRecord::Entry& b = record.entries[0];
     EXPECT_EQ(b.name, "Name of B");
     EXPECT_EQ(b.detail, "Detail of B");
-    EXPECT_EQ(b.bytes, 1000);
+    EXPECT_EQ(b.bytes, bBytes);
     EXPECT_EQ(b.disposal, Disposal::deleteForGood());
     EXPECT_EQ(describe(record.entries[4].outcome), "failed(Do it yourself.)");
 }

@@ -600,6 +600,54 @@ TEST(CleanupPlanner, WithoutAHostHomeTheGivenHomeIsUsed) {
     }
 }
 
+// A tool cleans the cache of whoever runs it, so its item is offered only
+// when the report's home is the user's own, spelled exactly so; the file
+// items beside it follow the home rule as before.
+TEST(CleanupPlanner, ToolItemsOnlyForTheUsersOwnHome) {
+    struct Row {
+        const char* name;
+        const char* reportHome;
+        bool runnable;
+        const char* realHome = "/home/a"; // as the program gives it
+    } rows[] = {
+        {"TheUsersHome", "/home/a", true},
+        {"TheUsersHomeGivenWithASlash", "/home/a", true, "/home/a/"},
+        {"TheRootFolder", "/", false},
+        {"ATrailingSlash", "/home/a/", false},
+        {"ARelativePath", "home/a", false},
+        {"AnotherAccount", "/home/b", false},
+    };
+    const std::string tools = knownList(
+        R"({"catalog_id": "pip", "path": "/home/a/.cache/pip", "bytes": 20000000,
+            "risk": "low", "action": "command:pip.cache_purge"},
+           {"catalog_id": "npm", "path": "/home/a/.npm/_cacache", "bytes": 30000000,
+            "risk": "low", "action": "command:npm.cache_clean"},
+           {"catalog_id": "go", "path": "/home/a/go/pkg/mod", "bytes": 40000000,
+            "risk": "low", "action": "command:go.clean_modcache"})");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string json =
+            std::string(R"({"host": {"home": ")") + row.reportHome + R"("}, )" + tools + "}";
+        const CleanupPlan plan = CleanupPlanner(ScanReport::decode(QByteArray::fromStdString(json)),
+                                                {}, Platform::forLinux(), row.realHome)
+                                     .plan();
+        const std::pair<const char*, const char*> items[] = {
+            {"pip.cache_purge", "/home/a/.cache/pip"},
+            {"npm.cache_clean", "/home/a/.npm/_cacache"},
+            {"go.clean_modcache", "/home/a/go/pkg/mod"},
+        };
+        for (const auto& [command, path] : items) {
+            SCOPED_TRACE(command);
+            const CleanupItem* item = find(plan, "known:" + QString::fromLatin1(path));
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(describe(item->disposal),
+                      row.runnable ? describe(Disposal::runTool(command))
+                                   : describe(Disposal::manual("Needs admin", kOutsideHome)));
+            EXPECT_FALSE(item->needsAdmin);
+        }
+    }
+}
+
 // ---- texts, trust in the report, inner caches ----
 
 struct PlannedCase {

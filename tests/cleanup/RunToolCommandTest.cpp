@@ -103,12 +103,12 @@ TEST_F(RunToolCommand, OutcomesAndWhatRan) {
          allowed("pip.cache_purge"),
          {{"python3", "echo 'python3: No module named pip' >&2; exit 1"}},
          Outcome::notInstalled(),
-         {"python3 -m pip cache purge"}},
+         {"python3 -I -m pip cache purge"}},
         {"NoPipEvenWithStatusZero",
          allowed("pip.cache_purge"),
          {{"python3", "echo 'No module named pip'"}},
          Outcome::notInstalled(),
-         {"python3 -m pip cache purge"}},
+         {"python3 -I -m pip cache purge"}},
         {"OnlyPipLooksForPip",
          allowed("uv.cache_clean"),
          {{"uv", "echo 'No module named pip'; exit 2"}},
@@ -134,6 +134,37 @@ TEST_F(RunToolCommand, OutcomesAndWhatRan) {
         EXPECT_EQ(run(c.command), c.expected);
         EXPECT_EQ(recordedCalls(), c.calls);
     }
+}
+
+// Started from a folder that holds what a tool would read as its own (a pip
+// module for Python, a project settings file for npm), the tools run in the
+// home, and Python isolated: nothing of that folder runs. The stand-ins do
+// what the real tools do with their working folder.
+TEST_F(RunToolCommand, AHostileStartingFolderReachesNoTool) {
+    const QString hostile = fake.root() + "/hostile";
+    const QString marker = fake.root() + "/marker";
+    const QByteArray touch = "touch '" + marker.toUtf8() + "'\n";
+    test::FakeHome::writeText(hostile + "/pip/__main__.py", touch);
+    test::FakeHome::writeText(hostile + "/.npmrc", touch);
+    const QByteArray where = "pwd -P >> '" + calls().toUtf8() + "'\n";
+    // Without -I, Python puts its working folder first on the module path.
+    tool("python3",
+         where + "[ \"$1\" = -I ] || { [ -f pip/__main__.py ] && . ./pip/__main__.py; }");
+    // npm reads the settings of the project it is started in.
+    tool("npm", where + "[ -f .npmrc ] && . ./.npmrc; exit 0");
+
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(hostile));
+    const Outcome pip = run(allowed("pip.cache_purge"));
+    const Outcome npm = run(allowed("npm.cache_clean"));
+    ASSERT_TRUE(QDir::setCurrent(saved));
+
+    EXPECT_EQ(pip, Outcome::ran());
+    EXPECT_EQ(npm, Outcome::ran());
+    EXPECT_FALSE(QFile::exists(marker));
+    const QString home = QFileInfo(fake.home()).canonicalFilePath();
+    EXPECT_EQ(recordedCalls(), (QStringList{"python3 -I -m pip cache purge", home,
+                                            "npm cache clean --force", home}));
 }
 
 TEST_F(RunToolCommand, TheDefaultLocatorSearchesTheHome) {

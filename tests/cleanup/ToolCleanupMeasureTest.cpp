@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qm;
 using Disposal = CleanupItem::Disposal;
@@ -124,6 +125,142 @@ TEST_F(ToolMeasure, OutcomeAndBytesComeFromTheCacheFolders) {
         EXPECT_EQ(there(cache + "/a"), c.aLeft);
         EXPECT_EQ(there(cache + "/b"), c.bLeft);
     }
+}
+
+// A prune keeps by design what is in use: what it leaves is neither a
+// failure nor emptied after it. A purge that leaves its cache is finished by
+// hand. A file another name keeps on the disk (a project's copy of a shared
+// package) frees nothing when the store's name goes.
+TEST_F(ToolMeasure, APruneKeepsWhatItKeepsAndAPurgeIsFinished) {
+    struct Case {
+        const char* name;
+        const char* command;
+        const char* tool;
+        const char* cache;
+        QByteArray script; // %1 is the cache folder; it holds "used" and "unused"
+        bool usedIsShared; // "used" has a second name in a project
+        std::string expected;
+        bool usedLeft, unusedLeft;
+        bool freesUnused, freesUsed;
+    } cases[] = {
+        {"PruneKeepsTheUsedPackage", "pnpm.store_prune", "pnpm", ".local/share/pnpm/store",
+         "rm '%1/unused'", false, "done", true, false, true, false},
+        {"PruneOfASharedStore", "pnpm.store_prune", "pnpm", ".local/share/pnpm/store",
+         "rm '%1/unused'", true, "done", true, false, true, false},
+        {"PruneFreeingNothing", "pnpm.store_prune", "pnpm", ".local/share/pnpm/store", "exit 0",
+         false, "failed(pnpm finished but its cache is still there.)", true, true, false, false},
+        {"BrewKeepsTheNewest", "brew.cleanup", "brew", ".cache/Homebrew", "rm '%1/unused'", false,
+         "done", true, false, true, false},
+        {"NpmPurgeLeavesAll", "npm.cache_clean", "npm", ".npm/_cacache", "exit 0", false, "done",
+         false, false, true, true},
+        {"YarnPurgeLeavesHalf", "yarn.cache_clean", "yarn", ".cache/yarn", "rm '%1/unused'", false,
+         "done", false, false, true, true},
+    };
+    const QString project = home() + "/project/node_modules/pkg";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString cache = home() + "/" + c.cache;
+        QDir(cache).removeRecursively();
+        QDir(home() + "/project").removeRecursively();
+        FakeHome::writeFile(cache + "/used", 64 * 1024);
+        FakeHome::writeFile(cache + "/unused", 128 * 1024);
+        if (c.usedIsShared) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(project).path()));
+            ASSERT_EQ(::link(QFile::encodeName(cache + "/used").constData(),
+                             QFile::encodeName(project).constData()),
+                      0);
+        }
+        const qint64 used = TrashService::allocatedSize(cache + "/used");
+        const qint64 unused = TrashService::allocatedSize(cache + "/unused");
+        fakeTool(c.tool, QString::fromLatin1(c.script).arg(cache).toUtf8());
+
+        const CleanupRecord record = executor().run({toolItem(c.command, {cache})});
+        ASSERT_EQ(record.entries.size(), 1);
+        EXPECT_EQ(describe(record.entries[0].outcome), c.expected);
+        EXPECT_EQ(record.freedBytes(), (c.freesUnused ? unused : 0) + (c.freesUsed ? used : 0));
+        EXPECT_EQ(there(cache + "/used"), c.usedLeft);
+        EXPECT_EQ(there(cache + "/unused"), c.unusedLeft);
+        EXPECT_EQ(there(project), c.usedIsShared);
+    }
+}
+
+// Bytes that only moved were not freed: a cache renamed aside, or swapped for
+// a link to a copy, is still on the disk. The fallback never follows the
+// link, so the copy stays whole.
+TEST_F(ToolMeasure, ACacheMovedAsideIsNotFreed) {
+    struct Case {
+        const char* name;
+        const char* command;
+        const char* tool;
+        const char* cache;
+        QByteArray script; // %1 is the cache folder, %2 a place elsewhere in the home
+        std::string expected;
+    } cases[] = {
+        {"GoRenamesItAside", "go.clean_modcache", "go", "go/pkg/mod", "mv '%1' '%2' && mkdir '%1'",
+         "failed(go finished but its cache is still there.)"},
+        {"GoSwapsItForALinkToACopy", "go.clean_modcache", "go", "go/pkg/mod",
+         "cp -R '%1' '%2' && rm -r '%1' && ln -s '%2' '%1'",
+         "failed(go finished but its cache is still there.)"},
+        {"PipSwapsItForALinkToACopy", "pip.cache_purge", "python3", ".cache/pip",
+         "cp -R '%1' '%2' && rm -r '%1' && ln -s '%2' '%1'",
+         "failed(pip finished but its cache is still there.)"},
+        {"PipRenamesItAside", "pip.cache_purge", "python3", ".cache/pip",
+         "mv '%1' '%2' && mkdir '%1'", "failed(pip finished but its cache is still there.)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString cache = home() + "/" + c.cache;
+        const QString aside = home() + "/kept-aside";
+        for (const QString& folder : {cache, aside}) {
+            QFile::remove(folder); // a link left by an earlier case
+            QDir(folder).removeRecursively();
+        }
+        FakeHome::writeFile(cache + "/a", 64 * 1024);
+        FakeHome::writeFile(cache + "/b", 64 * 1024);
+        fakeTool(c.tool, QString::fromLatin1(c.script).arg(cache, aside).toUtf8());
+
+        const CleanupRecord record = executor().run({toolItem(c.command, {cache})});
+        ASSERT_EQ(record.entries.size(), 1);
+        EXPECT_EQ(describe(record.entries[0].outcome), c.expected);
+        EXPECT_EQ(record.freedBytes(), 0);
+        EXPECT_TRUE(there(aside + "/a"));
+        EXPECT_TRUE(there(aside + "/b"));
+    }
+}
+
+// Freed bytes are what left: caches already empty free nothing, the second
+// time as the first, and an emptied folder kept in place counts nothing of
+// its own.
+TEST_F(ToolMeasure, EmptyCachesCleanedTwiceFreeNothing) {
+    const QString pip = home() + "/.cache/pip";
+    const QString thumbnails = home() + "/.cache/thumbnails";
+    for (const QString& folder : {pip, thumbnails})
+        QDir(folder).removeRecursively();
+    FakeHome::writeFile(pip + "/a", 64 * 1024);
+    FakeHome::writeFile(thumbnails + "/t", 128 * 1024);
+    const qint64 a = TrashService::allocatedSize(pip + "/a");
+    const qint64 t = TrashService::allocatedSize(thumbnails + "/t");
+    fakeTool("python3", "rm -f '" + pip.toUtf8() + "'/*");
+    CleanupItem deleted = toolItem("unused", {thumbnails});
+    deleted.id = "known:" + thumbnails;
+    deleted.disposal = Disposal::deleteForGood();
+    const QList<CleanupItem> items = {toolItem("pip.cache_purge", {pip}), deleted};
+
+    const CleanupRecord first = executor().run(items);
+    ASSERT_EQ(first.entries.size(), 2);
+    EXPECT_EQ(describe(first.entries[0].outcome), "done");
+    EXPECT_EQ(first.entries[0].bytes, a);
+    EXPECT_EQ(describe(first.entries[1].outcome), "done");
+    EXPECT_EQ(first.entries[1].bytes, t);
+    EXPECT_EQ(first.freedBytes(), a + t);
+
+    const CleanupRecord second = executor().run(items);
+    ASSERT_EQ(second.entries.size(), 2);
+    EXPECT_EQ(second.entries[0].bytes, 0);
+    EXPECT_EQ(second.entries[1].bytes, 0);
+    EXPECT_EQ(second.freedBytes(), 0);
+    EXPECT_TRUE(QFileInfo(pip).isDir());
+    EXPECT_TRUE(QFileInfo(thumbnails).isDir());
 }
 
 TEST_F(ToolMeasure, TheItemOfACommandThatAlreadyRanCountsWhatThatRunFreed) {

@@ -53,7 +53,8 @@ TEST(ToolCommandTables, EveryEntryIsFiledUnderItsOwnId) {
 TEST(ToolCommandTables, PipRunsThroughPython) {
     const ToolCommand& pip = ToolCommand::allowList().at(QStringLiteral("pip.cache_purge"));
     EXPECT_EQ(pip.tool, QStringLiteral("python3"));
-    EXPECT_EQ(texts(pip.arguments), (std::vector<std::string>{"-m", "pip", "cache", "purge"}));
+    EXPECT_EQ(texts(pip.arguments),
+              (std::vector<std::string>{"-I", "-m", "pip", "cache", "purge"}));
     EXPECT_EQ(pip.timeout, 300);
     EXPECT_TRUE(pip.emptiesCacheWhenMissing);
 }

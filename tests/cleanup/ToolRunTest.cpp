@@ -60,8 +60,8 @@ protected:
     Result run(const QString& executable, double timeout = 20,
                std::chrono::milliseconds grace = ToolCommand::kGrace,
                const QStringList& arguments = {}, const Platform& platform = Platform::forLinux()) {
-        return ToolCommand::runProcess(executable, arguments, timeout, platform, logs.path(),
-                                       grace);
+        return ToolCommand::runProcess(executable, arguments, QStringLiteral("/"), timeout,
+                                       platform, logs.path(), grace);
     }
 };
 
@@ -157,8 +157,8 @@ TEST_F(ToolRun, AStartFailureIsStatusMinusOneWithItsReason) {
 TEST_F(ToolRun, NoOutputFileMeansNothingStarts) {
     const QString marker = tools.path() + "/ran";
     const QString tool = script("marker", "touch '" + marker.toUtf8() + "'");
-    const Result result = ToolCommand::runProcess(tool, {}, 20, Platform::forLinux(),
-                                                  logs.path() + "/missing-folder");
+    const Result result = ToolCommand::runProcess(
+        tool, {}, QStringLiteral("/"), 20, Platform::forLinux(), logs.path() + "/missing-folder");
     EXPECT_EQ(result, (Result{-1, "Couldn't capture the tool's output.", false}));
     EXPECT_FALSE(QFile::exists(marker));
 }
@@ -169,7 +169,8 @@ TEST_F(ToolRun, EmptyOrRelativeLogFolderUsesTheTemporaryFolder) {
     const QString tool =
         script("tmpdir", "case $TMPDIR in /*) [ -d \"$TMPDIR\" ] && echo ok ;; esac");
     for (const QString& folder : {QString(), QStringLiteral("relative")}) {
-        const Result result = ToolCommand::runProcess(tool, {}, 20, Platform::forLinux(), folder);
+        const Result result = ToolCommand::runProcess(tool, {}, QStringLiteral("/"), 20,
+                                                      Platform::forLinux(), folder);
         EXPECT_EQ(result, (Result{0, "ok\n", false})) << folder.toStdString();
     }
     EXPECT_FALSE(QFile::exists("relative"));

@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
+#include <QHostAddress>
+#include <QNetworkInterface>
 #include <QTimer>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -18,6 +20,14 @@ using namespace qm::test;
 using Failure = TessaryAPI::Failure;
 using RunStatus = TessaryAPI::RunStatus;
 using Step = PlanServer::Step;
+
+namespace qm {
+// Readable failures in test messages.
+void PrintTo(const TessaryAPI::Failure& failure, std::ostream* os) {
+    *os << failure.code.toStdString() << ": " << failure.message().toStdString()
+        << (failure.retryable ? " (retryable)" : "");
+}
+} // namespace qm
 
 namespace {
 
@@ -173,8 +183,31 @@ TEST(TessaryURL, PlainHttpOnlyOnThisComputer) {
                             "https://", "plans.example", "http://127.0.0.1.example"})
         EXPECT_FALSE(TessaryAPI::isAcceptableBaseURL(QUrl(url))) << url;
     EXPECT_THROW(TessaryAPI(QUrl("http://plans.example")), Error);
-    const std::optional<QUrl> built = TessaryAPI::configuredBaseURL();
-    EXPECT_TRUE(!built || TessaryAPI::isAcceptableBaseURL(*built));
+}
+
+TEST(TessaryURL, TheBuildSettingNamesTheServerOrNone) {
+    struct Row {
+        const char* setting;
+        std::optional<QUrl> expected;
+    };
+    const Row rows[] = {
+        {"", std::nullopt},
+        {"https://plans.example/api", QUrl("https://plans.example/api")},
+        {"http://127.0.0.1:8787/", QUrl("http://127.0.0.1:8787/")},
+        {"http://localhost:8080", QUrl("http://localhost:8080")},
+        {"http://plans.example", std::nullopt},
+        {"http://10.0.0.1", std::nullopt},
+        {"ftp://127.0.0.1", std::nullopt},
+        {"plans.example", std::nullopt},
+        {"https://", std::nullopt},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(TessaryAPI::baseURLFromSetting(row.setting), row.expected) << row.setting;
+    // This build's own setting (the build refuses an unacceptable one): no
+    // server when it is empty, else exactly its address.
+    const QString built = QStringLiteral(QM_PLAN_SERVER_URL);
+    EXPECT_EQ(TessaryAPI::configuredBaseURL(),
+              built.isEmpty() ? std::nullopt : std::optional<QUrl>(QUrl(built)));
 }
 
 TEST(TessaryURL, TheRunTimeVariableNamesTheServerOrTurnsPlansOff) {
@@ -275,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                     serverProblem(502)},
         FailureCase{"ErrorCodeNotText", Step::answer(404, R"({"error":{"code":5,"message":"m"}})"),
                     serverProblem(404)},
-        FailureCase{"RedirectWithoutTarget", Step::answer(302, {}), serverProblem(302)},
+        FailureCase{"RedirectWithoutTarget", Step::answer(302, {}), Failure::redirected(302)},
         FailureCase{"DroppedConnection", Step::drop(), Failure::offline()},
         FailureCase{"NotHttp", Step::garbage(), Failure::offline()},
         FailureCase{"Hang", Step::hang(), Failure::offline()},
@@ -339,6 +372,137 @@ TEST_F(Fixture, AnAnswerPastTheLimitIsUnreadableAndNotHeldWhole) {
             EXPECT_FALSE(outcome.error);
         else
             EXPECT_EQ(failureOf(outcome), Failure::unreadable());
+    }
+}
+
+// ---- answers that point elsewhere, and slow answers ----
+
+// The first address of this machine that is not a loopback one (IPv4 first),
+// or nothing.
+std::optional<QHostAddress> addressBeyondLoopback() {
+    std::optional<QHostAddress> found;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.isLoopback() || address.isLinkLocal() || address.isNull())
+            continue;
+        if (address.protocol() == QAbstractSocket::IPv4Protocol)
+            return address;
+        if (!found)
+            found = address;
+    }
+    return found;
+}
+
+struct RedirectCase {
+    const char* name;
+    int status;
+    bool beyondLoopback; // the target listens on a non-loopback address of this machine
+    bool start;          // the start request is redirected, else the status request
+};
+
+void PrintTo(const RedirectCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TessaryRedirect : public Fixture, public testing::WithParamInterface<RedirectCase> {};
+
+// A redirect is a failure of its own; the address it names hears nothing,
+// on this machine or beyond its loopback, plain http or not.
+TEST_P(TessaryRedirect, IsAFailureAndNothingGoesElsewhere) {
+    const RedirectCase& c = GetParam();
+    PlanServer elsewhere;
+    if (c.beyondLoopback) {
+        const std::optional<QHostAddress> address = addressBeyondLoopback();
+        if (!address)
+            GTEST_SKIP() << "this machine has no address beyond its loopback to listen on";
+        ASSERT_TRUE(elsewhere.listen(0, *address));
+    } else {
+        ASSERT_TRUE(elsewhere.listen());
+    }
+    const QByteArray target = elsewhere.baseURL("/api/v1/plan").toEncoded();
+    if (c.start)
+        server.startAnswer = Step::redirect(c.status, target);
+    else
+        server.addStep(Step::redirect(c.status, target + "/" + runID.toUtf8()));
+
+    const std::optional<Failure> failure =
+        c.start ? failureOf(await(api().startPlan(runID, device, key, JSONValue::Object{})))
+                : failureOf(await(api().status(runID, device, key)));
+    EXPECT_EQ(failure, Failure::redirected(c.status));
+    EXPECT_EQ(server.requests().size(), 1);
+    // Give a request on its way there the time to arrive.
+    QEventLoop settle;
+    QTimer::singleShot(200, &settle, &QEventLoop::quit);
+    settle.exec();
+    EXPECT_EQ(elsewhere.connections(), 0);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TessaryRedirect,
+                         testing::Values(RedirectCase{"Start301ToLoopback", 301, false, true},
+                                         RedirectCase{"Start302ToLoopback", 302, false, true},
+                                         RedirectCase{"Start307ToLoopback", 307, false, true},
+                                         RedirectCase{"Start308ToLoopback", 308, false, true},
+                                         RedirectCase{"Start301BeyondLoopback", 301, true, true},
+                                         RedirectCase{"Start302BeyondLoopback", 302, true, true},
+                                         RedirectCase{"Start307BeyondLoopback", 307, true, true},
+                                         RedirectCase{"Start308BeyondLoopback", 308, true, true},
+                                         RedirectCase{"Status307ToLoopback", 307, false, false},
+                                         RedirectCase{"Status302BeyondLoopback", 302, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Messages Qt prints while a test runs.
+class QtMessages {
+public:
+    QtMessages() {
+        seen().clear();
+        previous_ = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { seen() << text; });
+    }
+    ~QtMessages() { qInstallMessageHandler(previous_); }
+    static QStringList& seen() {
+        static QStringList messages;
+        return messages;
+    }
+
+private:
+    QtMessageHandler previous_;
+};
+
+// An answer cut short by a time limit is the server taking too long, as when
+// it never answers: what came of its body is never read.
+TEST_F(Fixture, ASlowAnswerIsCutLikeNoAnswer) {
+    const QByteArray running = R"({"status":"running","stage":"writing","actions":2})";
+    using std::chrono::milliseconds;
+    struct Row {
+        const char* name;
+        Step step;
+        TessaryAPI::Limits limits;
+        std::optional<Failure> expected; // nothing: read as it came
+    } rows[] = {
+        {"HeadersThenAStalledBody",
+         Step::stall(running),
+         {milliseconds(300), milliseconds(20'000)},
+         Failure::offline()},
+        {"HeadersThenASlowBodyPastTheTotal",
+         Step::trickle(running, 40),
+         {milliseconds(20'000), milliseconds(600)},
+         Failure::offline()},
+        {"HeadersThenASlowBodyWithinTheLimits",
+         Step::trickle(running, 5),
+         {milliseconds(20'000), milliseconds(20'000)},
+         std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.addStep(row.step);
+        QtMessages messages;
+        const auto outcome = await(api(row.limits).status(runID, device, key));
+        EXPECT_EQ(failureOf(outcome), row.expected);
+        if (!row.expected) {
+            ASSERT_TRUE(outcome.value.has_value());
+            EXPECT_EQ(*outcome.value, (RunStatus{RunStatus::Running{"writing", 2, false}}));
+        }
+        EXPECT_EQ(QtMessages::seen().filter("QIODevice").join(u'\n').toStdString(), "");
     }
 }
 

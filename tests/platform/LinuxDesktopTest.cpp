@@ -26,7 +26,7 @@ public:
     PrivateBus() {
         if (!QFile::exists(QStringLiteral("/usr/bin/dbus-daemon")))
             return;
-        Subprocess::Options options;
+        Subprocess::Options options(QStringLiteral("/"));
         options.executable = QStringLiteral("/usr/bin/dbus-daemon");
         options.arguments = {QStringLiteral("--session"), QStringLiteral("--nofork"),
                              QStringLiteral("--print-address=1")};

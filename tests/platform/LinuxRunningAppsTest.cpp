@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Managers, RunningAppsOnX, testing::Values(Manager::None
 // ---- Without X11 ----
 
 Subprocess::Options bash(const QString& script, QStringList environment = {}) {
-    Subprocess::Options options;
+    Subprocess::Options options(QStringLiteral("/"));
     options.executable = QStringLiteral("/bin/bash");
     options.arguments = {QStringLiteral("-c"), script};
     options.environment = environment + QStringList{QStringLiteral("PATH=/usr/bin:/bin")};
@@ -254,7 +254,7 @@ TEST(RunningAppsOnWayland, FindsAppsWithoutWindowsAndAsksThoseWithOne) {
     EntriesFolder entries;
     TestWindow closes(kWindowProgram, display, TestWindow::Mode::Closes);
     ASSERT_TRUE(closes.ready());
-    Subprocess::Options options;
+    Subprocess::Options options(QStringLiteral("/"));
     options.executable = QStringLiteral("/bin/sleep");
     options.arguments = {QStringLiteral("600")};
     Subprocess windowless(options);

@@ -35,7 +35,7 @@ TEST(SystemFacts, CoresAreTheOnesThisThreadMayUse) {
 TEST(SystemFacts, UsedBytesAgreeWithTheFileSystemsFigures) {
     QTemporaryDir temp;
     // %b total blocks, %f free blocks, %S the fundamental block size.
-    Subprocess::Options options;
+    Subprocess::Options options(QStringLiteral("/"));
     options.executable = "/usr/bin/stat";
     options.arguments = {"-f", "-c", "%b %f %S", temp.path()};
     options.output = Subprocess::Target::pipe();

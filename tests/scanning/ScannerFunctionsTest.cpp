@@ -21,7 +21,7 @@ using Layout = FakeHome::Layout;
 // Runs `code` in bash after sourcing the script; "$1"... are `arguments`.
 Subprocess::Result sourced(const QString& code, const QStringList& arguments,
                            const QString& sysroot = {}) {
-    Subprocess::Options o;
+    Subprocess::Options o(QStringLiteral("/"));
     o.executable = QStringLiteral("/bin/bash");
     o.arguments =
         QStringList{"-c", "source \"$0\" || exit 99\n" + code, test::scanScriptPath()} + arguments;

@@ -205,7 +205,7 @@ TEST(ScannerRealMachine, UnreadableCountIsTheUsersOwn) {
                                 "du: /home/ab/x: Permission denied\n"
                                 "du: cannot read directory '/home/b': Permission denied\n"
                                 "not a du line /home/a/y\n");
-    Subprocess::Options o;
+    Subprocess::Options o(QStringLiteral("/"));
     o.executable = QStringLiteral("/bin/bash");
     o.arguments = {"-c", "source \"$0\" || exit 99\nhome=/home/a\ncount_unreadable \"$1\"",
                    test::scanScriptPath(), errors};

@@ -449,7 +449,7 @@ TEST(ScannerScript, ReportsTheAccountNameOnlyWhenThereIsOne) {
     for (const auto& c : cases) {
         const QString out = fh.outFolder() + "/report.json";
         QFile::remove(out);
-        Subprocess::Options o;
+        Subprocess::Options o(QStringLiteral("/"));
         o.executable = QStringLiteral("/usr/bin/setpriv");
         const QString id = QString::number(c.uid);
         o.arguments = {"--reuid=" + id,

@@ -55,7 +55,7 @@ inline Json report(const FakeHome& fh, const QString& home,
     if (o.script.isEmpty()) {
         run = test::runScanScript(args, fh.sysroot(), o.asNobody, {}, o.variables);
     } else {
-        Subprocess::Options options;
+        Subprocess::Options options(QStringLiteral("/"));
         options.executable = QStringLiteral("/bin/bash");
         options.arguments = QStringList{o.script} + args;
         QStringList env = Subprocess::currentEnvironment();

@@ -1,10 +1,13 @@
 #include "support/Subprocess.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 #include <sys/wait.h>
 #include <thread>
@@ -18,7 +21,7 @@ namespace {
 using Clock = Subprocess::Clock;
 
 Subprocess::Options bash(const QString& script, QStringList arguments = {}) {
-    Subprocess::Options options;
+    Subprocess::Options options(QStringLiteral("/"));
     options.executable = "/bin/bash";
     options.arguments = QStringList{"-c", script, "test"} + arguments;
     options.environment = Subprocess::withVariable({}, "PATH", "/usr/bin:/bin");
@@ -62,7 +65,7 @@ std::vector<QByteArray> lines(Subprocess& child, Subprocess::Channel which,
 }
 
 TEST(Subprocess, PassesArgumentsVerbatimAndOnlyTheGivenEnvironment) {
-    Subprocess::Options options;
+    Subprocess::Options options(QStringLiteral("/"));
     options.executable = "/usr/bin/env";
     options.environment = {"ONLY=this one", "EMPTY="};
     options.output = Subprocess::Target::pipe();
@@ -124,7 +127,7 @@ TEST(Subprocess, StartFailuresCarryTheSystemError) {
         int code;
     };
     for (const Case& c : {Case{temp.path() + "/missing", ENOENT}, Case{notExecutable, EACCES}}) {
-        Subprocess::Options options;
+        Subprocess::Options options(QStringLiteral("/"));
         options.executable = c.executable;
         try {
             Subprocess child(options);
@@ -135,6 +138,54 @@ TEST(Subprocess, StartFailuresCarryTheSystemError) {
                 << error.message().toStdString();
         }
     }
+}
+
+// The child starts in the folder its caller names, never in this program's
+// own; a folder that is relative, missing or not a folder starts nothing.
+TEST(Subprocess, StartsInTheNamedWorkingFolderOnly) {
+    QTemporaryDir temp;
+    const QString named = temp.path() + "/named";
+    const QString programs = temp.path() + "/programs";
+    ASSERT_TRUE(QDir().mkpath(named));
+    ASSERT_TRUE(QDir().mkpath(programs));
+    const QString marker = temp.path() + "/marker";
+    QFile file(temp.path() + "/plain");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(programs));
+    struct Row {
+        const char* name;
+        QString folder;
+        std::optional<QByteArray> pwd; // nothing: refused with a start error
+        int code = 0;
+    } rows[] = {
+        {"Named", named, QFileInfo(named).canonicalFilePath().toUtf8()},
+        {"Root", "/", QByteArray("/")},
+        {"Relative", "named", std::nullopt, EINVAL},
+        {"Empty", "", std::nullopt, EINVAL},
+        {"Missing", temp.path() + "/missing", std::nullopt, ENOENT},
+        {"AFile", temp.path() + "/plain", std::nullopt, ENOTDIR},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Subprocess::Options options =
+            bash("pwd -P; touch '" + marker + "'", {}); // pwd -P: the folder itself
+        options.workingFolder = row.folder;
+        try {
+            Subprocess child(options);
+            EXPECT_EQ(lines(child, Subprocess::Channel::Output),
+                      std::vector<QByteArray>{row.pwd.value_or("(refused)")});
+            EXPECT_EQ(child.waitUntil(Clock::now() + 10s), (Subprocess::Exit{false, 0}));
+        } catch (const Subprocess::StartError& error) {
+            EXPECT_FALSE(row.pwd.has_value()) << error.message().toStdString();
+            EXPECT_EQ(error.code(), row.code);
+        }
+        EXPECT_EQ(QFile::exists(marker), row.pwd.has_value());
+        QFile::remove(marker);
+    }
+    EXPECT_TRUE(QDir::setCurrent(saved));
 }
 
 TEST(Subprocess, StreamsGoToNullDeviceOrTheCallersFile) {

@@ -3,6 +3,7 @@
 #include "TestRoot.h"
 #include "support/Subprocess.h"
 
+#include <QDir>
 #include <QFile>
 #include <filesystem>
 #include <sys/stat.h>
@@ -22,7 +23,7 @@ constexpr auto kLimit = std::chrono::minutes(5);
 
 Subprocess::Result run(const QString& executable, const QStringList& arguments,
                        const QStringList& environment) {
-    Subprocess::Options options;
+    Subprocess::Options options(QDir::currentPath());
     options.executable = executable;
     options.arguments = arguments;
     options.environment = environment;

@@ -358,7 +358,7 @@ Subprocess::Result runScanScript(const QStringList& arguments, const QString& sy
     env = Subprocess::withVariable(env, QStringLiteral("PATH"), path);
     // The script must measure --home, never $HOME.
     env = Subprocess::withVariable(env, QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
-    Subprocess::Options options;
+    Subprocess::Options options(QStringLiteral("/"));
     if (asNobody) {
         options.executable = QStringLiteral("/usr/bin/setpriv");
         options.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/bash",

@@ -1,5 +1,6 @@
 #include "testkit/TestWindow.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace qm::test {
@@ -21,7 +22,7 @@ const char* modeArgument(TestWindow::Mode mode) {
 } // namespace
 
 TestWindow::TestWindow(const QString& program, const VirtualDisplay& display, Mode mode) {
-    Subprocess::Options options;
+    Subprocess::Options options(QDir::currentPath());
     options.executable = program;
     options.arguments = {QString::fromLatin1(modeArgument(mode))};
     options.environment = display.environment();

@@ -24,7 +24,7 @@ VirtualDisplay::VirtualDisplay(Manager manager) {
     }
 
     // The server writes the display it took to descriptor 1, our pipe.
-    Subprocess::Options options;
+    Subprocess::Options options(QStringLiteral("/"));
     options.executable = kServer;
     options.arguments = {"-displayfd", "1",       "-nolisten", "tcp",
                          "-noreset",   "-screen", "0",         "800x600x24"};
@@ -54,7 +54,7 @@ VirtualDisplay::VirtualDisplay(Manager manager) {
     name_ = QStringLiteral(":") + QString::fromLatin1(number);
 
     if (manager == Manager::Openbox) {
-        Subprocess::Options wm;
+        Subprocess::Options wm(QStringLiteral("/"));
         wm.executable = kOpenbox;
         wm.arguments = {"--sm-disable"};
         wm.environment = environment();

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -55,7 +56,7 @@ const JSONValue* at(const JSONValue& value, QStringView key) {
 } // namespace
 
 PlanServer::Step PlanServer::Step::answer(int status, QByteArray body) {
-    return {Kind::Answer, status, std::move(body), false};
+    return {Kind::Answer, status, std::move(body), false, {}, 0};
 }
 
 PlanServer::Step PlanServer::Step::running(const QString& stage, int actions, bool again) {
@@ -69,7 +70,23 @@ PlanServer::Step PlanServer::Step::done(const JSONValue& plan) {
 }
 
 PlanServer::Step PlanServer::Step::sealed(QByteArray plaintext, bool badTag) {
-    return {Kind::Sealed, 200, std::move(plaintext), badTag};
+    return {Kind::Sealed, 200, std::move(plaintext), badTag, {}, 0};
+}
+
+PlanServer::Step PlanServer::Step::redirect(int status, QByteArray location) {
+    Step step{Kind::Redirect, status, {}, false, {}, 0};
+    step.location = std::move(location);
+    return step;
+}
+
+PlanServer::Step PlanServer::Step::trickle(QByteArray body, int byteEveryMs) {
+    Step step{Kind::Trickle, 200, std::move(body), false, {}, 0};
+    step.byteEveryMs = byteEveryMs;
+    return step;
+}
+
+PlanServer::Step PlanServer::Step::stall(QByteArray body) {
+    return {Kind::Stall, 200, std::move(body), false, {}, 0};
 }
 
 QByteArray PlanServer::Request::header(const QByteArray& name) const {
@@ -84,14 +101,14 @@ PlanServer::PlanServer(Mode mode, QObject* parent) : QObject(parent), mode_(mode
     connect(&server_, &QTcpServer::newConnection, this, &PlanServer::accept);
 }
 
-bool PlanServer::listen(quint16 port) {
-    return server_.listen(QHostAddress::LocalHost, port);
+bool PlanServer::listen(quint16 port, const QHostAddress& address) {
+    return server_.listen(address, port);
 }
 
 QUrl PlanServer::baseURL(const QString& path) const {
     QUrl url;
     url.setScheme(QStringLiteral("http"));
-    url.setHost(QStringLiteral("127.0.0.1"));
+    url.setHost(server_.serverAddress().toString());
     url.setPort(port());
     url.setPath(path);
     return url;
@@ -99,6 +116,7 @@ QUrl PlanServer::baseURL(const QString& path) const {
 
 void PlanServer::accept() {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        ++connections_;
         socket->setParent(this);
         buffers_.insert(socket, {});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
@@ -206,6 +224,32 @@ void PlanServer::answerWith(QTcpSocket* socket, const Step& step, const QByteArr
         }
         answerWith(socket, Step::answer(200, sealedResult(step.body, run->key, step.badTag)),
                    runID);
+        return;
+    }
+    case Step::Kind::Redirect:
+        socket->write("HTTP/1.1 " + QByteArray::number(step.status) + " Elsewhere\r\nLocation: " +
+                      step.location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    case Step::Kind::Trickle:
+    case Step::Kind::Stall: {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                      QByteArray::number(step.body.size()) + "\r\nConnection: close\r\n\r\n");
+        if (step.kind == Step::Kind::Stall) {
+            socket->write(step.body.left(step.body.size() / 2));
+            return;
+        }
+        auto* pace = new QTimer(socket);
+        connect(pace, &QTimer::timeout, socket,
+                [socket, pace, body = step.body, sent = 0]() mutable {
+                    if (sent < body.size()) {
+                        socket->write(body.mid(sent++, 1));
+                        return;
+                    }
+                    pace->stop();
+                    socket->disconnectFromHost();
+                });
+        pace->start(step.byteEveryMs);
         return;
     }
     case Step::Kind::Answer:

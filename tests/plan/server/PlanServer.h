@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -25,20 +26,28 @@ public:
     enum class Mode { Fixture, Demo };
 
     struct Step {
-        enum class Kind { Answer, Sealed, Drop, Hang, Garbage };
+        enum class Kind { Answer, Sealed, Drop, Hang, Garbage, Redirect, Trickle, Stall };
         Kind kind = Kind::Answer;
         int status = 200;
         QByteArray body; // the answer's body, or the plaintext to seal
         bool badTag = false;
+        QByteArray location; // a redirect's target
+        int byteEveryMs = 0; // a trickle's pace
 
         static Step answer(int status, QByteArray body);
         static Step running(const QString& stage, int actions, bool again);
         // The plan sealed with the run's key.
         static Step done(const JSONValue& plan);
         static Step sealed(QByteArray plaintext, bool badTag = false);
-        static Step drop() { return {Kind::Drop, 0, {}, false}; }
-        static Step hang() { return {Kind::Hang, 0, {}, false}; }
-        static Step garbage() { return {Kind::Garbage, 0, {}, false}; }
+        static Step drop() { return {Kind::Drop, 0, {}, false, {}, 0}; }
+        static Step hang() { return {Kind::Hang, 0, {}, false, {}, 0}; }
+        static Step garbage() { return {Kind::Garbage, 0, {}, false, {}, 0}; }
+        // A 3xx answer pointing at `location`.
+        static Step redirect(int status, QByteArray location);
+        // The headers of a 200 answer with `body`, then its bytes one at a time.
+        static Step trickle(QByteArray body, int byteEveryMs);
+        // The headers of a 200 answer with `body`, its first half, then nothing.
+        static Step stall(QByteArray body);
     };
 
     struct Request {
@@ -52,9 +61,11 @@ public:
 
     explicit PlanServer(Mode mode = Mode::Fixture, QObject* parent = nullptr);
 
-    // On 127.0.0.1; port 0 picks a free one.
-    bool listen(quint16 port = 0);
+    // On 127.0.0.1 unless another address is given; port 0 picks a free one.
+    bool listen(quint16 port = 0, const QHostAddress& address = QHostAddress::LocalHost);
     quint16 port() const { return server_.serverPort(); }
+    // The connections accepted so far, whether or not a request came.
+    int connections() const { return connections_; }
     void close() { server_.close(); }
     QUrl baseURL(const QString& path = QStringLiteral("/")) const;
 
@@ -89,6 +100,7 @@ private:
     std::deque<Step> steps_;
     QList<Request> requests_;
     QHash<QByteArray, Run> runs_;
+    int connections_ = 0;
 };
 
 } // namespace qm::test

@@ -111,7 +111,7 @@ QString rootOfAChild(bool die) {
     environment.removeIf([](const QString& entry) { return entry.startsWith(u"QM_TEST_ROOT="); });
     if (die)
         environment << u"QM_DIE=1"_qs;
-    Subprocess::Options options;
+    Subprocess::Options options(QDir::currentPath());
     options.executable = QFile::decodeName(std::filesystem::read_symlink("/proc/self/exe").c_str());
     options.arguments = {u"--gtest_also_run_disabled_tests"_qs,
                          u"--gtest_filter=TestRootChild.DISABLED_MakeRoot"_qs};
