@@ -26,7 +26,7 @@ struct UninstallFixture : ScanModelFixture {
         config = h + QStringLiteral("/.config/org.example.Editor");
         cache = h + QStringLiteral("/.cache/org.example.Editor");
         launcher = h + QStringLiteral("/.local/share/applications/org.example.Editor.desktop");
-        test::FakeHome::writeFile(appImage, 256 * 1024);
+        test::FakeHome::writeAppImage(appImage, 256 * 1024);
         test::FakeHome::writeFile(config + QStringLiteral("/settings.ini"), 64 * 1024);
         test::FakeHome::writeFile(cache + QStringLiteral("/blob"), 128 * 1024);
         test::FakeHome::writeText(launcher, "[Desktop Entry]\nType=Application\nName=Editor\n");
