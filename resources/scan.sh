@@ -1248,11 +1248,24 @@ seen_days() {
     [ -z "$t" ] || iso_days "$1" "$t"
 }
 
+# True when the file $1 holds the AppImage signature: an ELF with the
+# AppImage type bytes ("AI" and 1 or 2 at offset 8), or an ELF that is also
+# an ISO 9660 image (the older form). Its name proves nothing.
+appimage_signature() {
+    local head iso
+    head=$(LC_ALL=C od -An -tx1 -N11 -- "$1" 2>/dev/null | tr -d ' \n')
+    case $head in 7f454c46????????41490[12]) return 0 ;; 7f454c46*) ;; *) return 1 ;; esac
+    iso=$(LC_ALL=C od -An -tx1 -j32769 -N5 -- "$1" 2>/dev/null | tr -d ' \n')
+    [ "$iso" = 4344303031 ]
+}
+
 # AppImages: those the user's own desktop entries start, wherever they lie
-# in the home, and those in ~/Applications; named by their entry.
+# in the home, and those in ~/Applications; named by their entry. Only real
+# ones that are the user's: a regular file with the signature, reached
+# without a link on the way, outside the Trash and outside any personal store.
 appimages() {
-    local app name id n version t used where prog icon
-    local -a found=()
+    local app name id n version t used where prog icon data
+    local -a found=() real=()
     local -A entry_of=() listed=()
     while IFS=$'\037' read -r where id prog n version _; do
         [ "$where" = local ] && [ -n "$prog" ] && [ -z "${entry_of[$prog]+x}" ] || continue
@@ -1264,9 +1277,20 @@ appimages() {
     shopt -s nullglob nocaseglob
     found+=("$home"/Applications/*.appimage "$home"/Applications/*/*.appimage)
     shopt -u nullglob nocaseglob
+    data_home
     for app in ${found[@]+"${found[@]}"}; do
         [ -z "${listed[$app]+x}" ] && [ -f "$app" ] && [ ! -L "$app" ] && ! has_break "$app" || continue
         listed[$app]=1
+        ! linked_below_home "$app" && ! inside "$app" "$data/Trash" &&
+            ! inside "$app" "$home/.local/share/Trash" && appimage_signature "$app" || continue
+        real+=("$app")
+    done
+    [ ${#real[@]} -gt 0 ] || return 0
+    read_stores
+    mapfile -t real < <(printf '%s\n' "${real[@]}" | AWK_W=$W AWK_HOME=$home awk "$stores_awk"'
+        BEGIN { HOME = ENVIRON["AWK_HOME"]; load_stores(ENVIRON["AWK_W"]) }
+        verdict($0) == "" { print }')
+    for app in ${real[@]+"${real[@]}"}; do
         name=${app##*/}
         name=${name%.*}
         id="" version="" icon=""
@@ -1490,8 +1514,20 @@ find_apps() {
 # --- Library folders -----------------------------------------------------------------
 # lib.rows: list, path, name, apple, matched app, orphan guess, the folder's number
 
-# Folders of the desktop and the system, never offered.
-linux_system_names='^(keyrings|dconf|gnome.*|kde.*|plasma.*|kwin.*|kded.*|akonadi.*|baloo.*|gvfs.*|tracker.*|fontconfig|flatpak|Trash|Quillmoor|pulse|pipewire|wireplumber|systemd|mime|applications|icons|fonts|themes|sounds|backgrounds|desktop-directories|menus|autostart|ibus.*|xdg-desktop-portal.*|evolution|goa-1.0|nautilus|nemo|recently-used.xbel|session|sessions|gtk-.*|dbus-1|at-spi.*|user-dirs.*|mimeapps.list|xfce4|lxsession|cinnamon|mate|doc|speech-dispatcher|gstreamer-.*|mesa_shader_cache|event-sound-cache.*|org.gnome.*|org.kde.*|org.freedesktop.*)$'
+# Folders of the desktop, the session and the system, and the program's own
+# (desktop.tsv beside the script, the table the program's path rule reads
+# too): never offered. linux_system_names matches their names in lower case.
+DESKTOP_FILE=${CATALOGUE_FILE%/catalogue.tsv}/desktop.tsv
+[ "$DESKTOP_FILE" != "${CATALOGUE_FILE}/desktop.tsv" ] || DESKTOP_FILE=./desktop.tsv
+linux_system_names=''
+read_desktop_folders() {
+    [ -z "$linux_system_names" ] || return 0
+    readable_file "$DESKTOP_FILE" || fail "the table of the desktop's folders $DESKTOP_FILE is missing" 1
+    linux_system_names=$(awk -F'\t' '
+        /^#/ || NF != 2 || $2 == "" || $2 ~ /\// || ($1 != "desktop" && $1 != "program") { next }
+        { r = tolower($2); gsub(/[][\\.^$+?(){}|]/, "\\\\&", r); gsub(/\*/, ".*", r); all = all (all == "" ? "" : "|") r }
+        END { print "^(" all ")$" }' "$DESKTOP_FILE")
+}
 mac_system_names='^(com\.apple\..*|group\.com\.apple\..*|Apple|AddressBook|CallHistoryDB|CallHistoryTransactions|CloudDocs|CrashReporter|DiskImages|Dock|FileProvider|Knowledge|MobileSync|SyncServices|iCloud|icdd|identityservicesd|networkserviceproxy|AppStore|Accounts|ContextStoreAgent|homeenergyd|Quillmoor|.*\.com\.apple\..*)$'
 
 
@@ -1516,6 +1552,7 @@ library_folders() {
     local -A used=()
     : >"$W/lib.rows"
     : >"$W/want.lib"
+    read_desktop_folders
     layout=linux
     [ -d "$home/Library" ] && layout=mac
     bases=("$home/.local/share" "$home/.config" "$home/.var/app" "$home/.cache")
@@ -1595,11 +1632,11 @@ library_folders() {
                 apple = "false"
                 # The dot-folders hold the Linux desktop s own folders whatever the layout.
                 if (mac && name ~ mac_re) apple = "true"
-                else if (p != home "/Library" && index(p, home "/Library/") != 1 && name ~ linux_re) apple = "true"
+                else if (p != home "/Library" && index(p, home "/Library/") != 1 && tolower(name) ~ linux_re) apple = "true"
                 matched = ""; orphan = ""
                 if (kind == "app") {
                     kind = "application_support"
-                    if (tolower(name) in app_key && name !~ linux_re) { matched = app_key[tolower(name)]; orphan = "false" }
+                    if (tolower(name) in app_key && tolower(name) !~ linux_re) { matched = app_key[tolower(name)]; orphan = "false" }
                 } else if (kind == "flatpak") {
                     kind = "application_support"
                     if (name in flatpak) { matched = name; orphan = "false" } else orphan = "true"

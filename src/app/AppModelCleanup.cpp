@@ -233,6 +233,15 @@ void AppModel::didUninstall(const CleanupRecord& record, const ScanReport::AppEn
     }
     QSet<QString> ids;
     for (const AppUninstaller::Leftover& leftover : leftovers) {
+        // A leftover kept (its app stayed) is still there to offer.
+        const QString leftoverId = QStringLiteral("uninstall:") + leftover.path;
+        const auto kept =
+            std::find_if(record.entries.begin(), record.entries.end(), [&](const auto& e) {
+                return e.itemID == leftoverId &&
+                       e.outcome.kind == CleanupRecord::Outcome::Kind::Failed;
+            });
+        if (kept != record.entries.end())
+            continue;
         ids.insert(QStringLiteral("library:") + leftover.path);
         ids.insert(QStringLiteral("known:") + leftover.path);
     }

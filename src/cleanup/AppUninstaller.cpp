@@ -4,7 +4,11 @@
 #include "cleanup/PathRule.h"
 #include "cleanup/ToolCommand.h"
 #include "cleanup/TrashService.h"
+#include "platform/AppImageFile.h"
+#include "platform/DesktopEntryIndex.h"
+#include "platform/DesktopFolders.h"
 #include "platform/FolderBeneath.h"
+#include "platform/PersonalStores.h"
 #include "support/PathText.h"
 #include "support/Regex.h"
 
@@ -14,6 +18,9 @@
 #include <QSet>
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
 
@@ -95,10 +102,58 @@ bool presentWithoutLinks(const QString& home, const QString& path) {
     return openFolderBeneath(base.fd.get(), relative).error == 0;
 }
 
+// Deeper than any app keeps its files; the scan looks four levels down.
+constexpr int kStoreSearchDepth = 32;
+
+// The app whose store file lies in the open folder `fd` or below it, at most
+// `depth` levels down; links are not followed. Null when there is none.
+const QString* storeFileBelow(const PersonalStores& stores, int fd, int depth) {
+    DIR* folder = ::fdopendir(fd);
+    if (!folder) {
+        ::close(fd);
+        return nullptr;
+    }
+    const QString* owner = nullptr;
+    while (!owner) {
+        const dirent* entry = ::readdir(folder);
+        if (!entry)
+            break;
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        owner = stores.fileOwner(QFile::decodeName(name));
+        if (owner || depth <= 1)
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            isFolder = ::fstatat(::dirfd(folder), name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       S_ISDIR(info.st_mode);
+        }
+        if (!isFolder)
+            continue;
+        const int child = ::openat(::dirfd(folder), name,
+                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (child >= 0)
+            owner = storeFileBelow(stores, child, depth - 1);
+    }
+    ::closedir(folder);
+    return owner;
+}
+
 } // namespace
 
-AppUninstaller::AppUninstaller(QString home, const Platform& platform)
-    : home_(std::move(home)), platform_(&platform) {}
+AppUninstaller::AppUninstaller(QString home, const Platform& platform, QSet<QString> likelyPersonal)
+    : home_(std::move(home)), platform_(&platform), likelyPersonal_(std::move(likelyPersonal)) {}
+
+QSet<QString> AppUninstaller::likelyPersonal(const ScanReport& report) {
+    QSet<QString> paths;
+    if (report.known)
+        for (const ScanReport::KnownItem& item : *report.known)
+            if (item.catalogId.startsWith(QStringLiteral("personal.")))
+                paths.insert(item.path);
+    return paths;
+}
 
 QString AppUninstaller::displayName(const ScanReport::AppEntry& app) {
     if (app.name)
@@ -110,16 +165,31 @@ bool AppUninstaller::canUninstall(const ScanReport::AppEntry& app) const {
     const QString id = app.bundleId.value_or(QString());
     if (id.startsWith(QStringLiteral("com.apple.")))
         return false;
-    if (!platform_->ownAppId.isEmpty() && id == platform_->ownAppId)
+    // Desktop ids are file names, which any letter case may spell.
+    if (!platform_->ownAppId.isEmpty() && id.compare(platform_->ownAppId, Qt::CaseInsensitive) == 0)
         return false;
     if (app.kind) {
         if (*app.kind == u"appimage")
-            return insideHome(app.path, home_);
+            return isUsersAppImage(app.path);
         return isUserFlatpak(app);
     }
+    if (platform_->kind == Platform::Kind::Linux)
+        return app.path.startsWith(home_ + QStringLiteral("/Applications/")) &&
+               isUsersAppImage(app.path);
     if (app.path.startsWith(QStringLiteral("/Applications/")))
         return true;
     return app.path.startsWith(home_ + QStringLiteral("/Applications/"));
+}
+
+// A real AppImage, the user's own: its name proves nothing (a renamed
+// document), nor does a path that passes a link (another account's home).
+bool AppUninstaller::isUsersAppImage(const QString& path) const {
+    if (!insideHome(path, home_) || refusalReason(path, *platform_) || sharedOrPersonal(path))
+        return false;
+    const QString trash = platform_->trashFolder(home_);
+    if (path == trash || path.startsWith(trash + u'/'))
+        return false;
+    return AppImageFile::isAppImage(home_, path);
 }
 
 // A Flatpak of the user's own installation, at the place that installation
@@ -192,7 +262,55 @@ QStringList AppUninstaller::candidates(const ScanReport::AppEntry& app) const {
                 paths << folder + u'/' + entry;
         }
     }
+    if (isKind(app, u"appimage") || (!app.kind && platform_->kind == Platform::Kind::Linux)) {
+        // Every menu entry that starts it, whatever its id: one left behind
+        // is a dead entry in the menu.
+        const QString entries = home_ + QStringLiteral("/.local/share/applications");
+        for (const QString& entry : QDir(entries).entryList(
+                 {QStringLiteral("*.desktop")}, QDir::Files | QDir::Hidden, QDir::Name)) {
+            const QString path = entries + u'/' + entry;
+            if (DesktopEntryIndex::execProgram(DesktopEntryIndex::read(path).exec) == app.path)
+                paths << path;
+        }
+    }
     return paths;
+}
+
+// The path rule's judgements that hang on where the home lies, made for this
+// home wherever it is (the path rule knows homes by their usual places): the
+// program's data folder, the desktop's own folders, personal stores, what
+// lies in them and what holds them.
+bool AppUninstaller::sharedOrPersonal(const QString& path) const {
+    const QString data = platform_->dataFolder(home_);
+    if (path == data || path.startsWith(data + u'/'))
+        return true;
+    if (!insideHome(path, home_))
+        return false;
+    const QList<QStringView> inHome =
+        QStringView(path).mid(home_.size() + 1).split(u'/', Qt::SkipEmptyParts);
+    if (inHome.isEmpty())
+        return true;
+    if (platform_->desktopFolders && platform_->desktopFolders->kindOf(inHome))
+        return true;
+    const PersonalStores* stores = platform_->personalStores;
+    return stores && (stores->storeOwner(inHome) || !stores->appsBelow(inHome).isEmpty() ||
+                      stores->fileOwner(inHome.last()));
+}
+
+// A leftover that holds the user's own data stays when its app goes.
+QString AppUninstaller::whyKept(const QString& path) const {
+    for (const QString& personal : likelyPersonal_)
+        if (personal == path || personal.startsWith(path + u'/'))
+            return QStringLiteral("Likely holds your own messages, notes or logins, so it stays.");
+    if (!platform_->personalStores)
+        return {};
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    if (const QString* owner = storeFileBelow(*platform_->personalStores, fd, kStoreSearchDepth))
+        return QStringLiteral("Holds data that %1 manages, so it stays.").arg(*owner);
+    return {};
 }
 
 QList<AppUninstaller::Leftover> AppUninstaller::leftovers(const ScanReport::AppEntry& app) const {
@@ -202,14 +320,23 @@ QList<AppUninstaller::Leftover> AppUninstaller::leftovers(const ScanReport::AppE
         if (tested.contains(path))
             continue;
         tested.insert(path);
-        if (refusalReason(path, *platform_) || !insideHome(path, home_) ||
+        if (refusalReason(path, *platform_) || !insideHome(path, home_) || sharedOrPersonal(path) ||
             !presentWithoutLinks(home_, path))
             continue;
-        found.append({path, TrashService::allocatedSize(path), QFileInfo(path).isDir()});
+        found.append(
+            {path, TrashService::allocatedSize(path), QFileInfo(path).isDir(), whyKept(path)});
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const Leftover& a, const Leftover& b) { return a.bytes > b.bytes; });
     return found;
+}
+
+QList<AppUninstaller::Leftover> AppUninstaller::going(const QList<Leftover>& leftovers) {
+    QList<Leftover> result;
+    for (const Leftover& leftover : leftovers)
+        if (leftover.keptBecause.isEmpty())
+            result.append(leftover);
+    return result;
 }
 
 QList<CleanupItem> AppUninstaller::items(const ScanReport::AppEntry& app,
@@ -233,6 +360,8 @@ QList<CleanupItem> AppUninstaller::items(const ScanReport::AppEntry& app,
                                      std::numeric_limits<int>::max()));
     result.append(own);
     for (const Leftover& leftover : leftovers) {
+        if (!leftover.keptBecause.isEmpty())
+            continue;
         CleanupItem item;
         item.id = kPrefix + leftover.path;
         item.name = name + QStringLiteral(" data: ") + lastComponent(leftover.path).toString();
@@ -243,13 +372,14 @@ QList<CleanupItem> AppUninstaller::items(const ScanReport::AppEntry& app,
         item.disposal = CleanupItem::Disposal::moveToTrash();
         item.about = QStringLiteral("Data ") + name + QStringLiteral(" keeps in ") +
                      platform_->leftoverPlaceText + u'.';
+        item.onlyAfter = own.id;
         result.append(item);
     }
     return result;
 }
 
 size_t qHash(const AppUninstaller::Leftover& leftover, size_t seed) noexcept {
-    return qHashMulti(seed, leftover.path, leftover.bytes);
+    return qHashMulti(seed, leftover.path, leftover.bytes, leftover.keptBecause);
 }
 
 } // namespace qm

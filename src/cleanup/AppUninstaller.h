@@ -6,6 +6,7 @@
 
 #include <QHashFunctions>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -24,17 +25,29 @@ public:
         std::int64_t bytes = 0; // allocated size
         // A folder, not a single file (the uninstall alert counts both).
         bool isFolder = false;
+        // Why it stays when the app goes (it holds the user's own data);
+        // empty for a leftover that goes with the app.
+        QString keptBecause = {};
         bool operator==(const Leftover&) const = default;
     };
 
     // `home` is the user's home folder (the program passes the real one).
-    explicit AppUninstaller(QString home, const Platform& platform = Platform::current());
+    // `likelyPersonal` are the paths the scan judged likely to hold the
+    // user's own data (likelyPersonal(report) gives them): such a leftover
+    // stays.
+    explicit AppUninstaller(QString home, const Platform& platform = Platform::current(),
+                            QSet<QString> likelyPersonal = {});
+
+    // The folders a scan report names as likely holding the user's own data.
+    static QSet<QString> likelyPersonal(const ScanReport& report);
 
     // Never an Apple app or the program itself; otherwise an app in
     // "/Applications/" or in the home's Applications folder. Of the Linux
-    // kinds, an AppImage inside the home and a Flatpak of the user's own
-    // installation; never a system Flatpak, a snap or a distribution
-    // package, which their package manager removes. Touches no file.
+    // kinds, a Flatpak of the user's own installation, and an AppImage of
+    // the user's: a file with the AppImage signature inside the home,
+    // reached without passing a link, outside the Trash and any personal
+    // store (it reads the file's first bytes); never a system Flatpak, a
+    // snap or a distribution package, which their package manager removes.
     bool canUninstall(const ScanReport::AppEntry& app) const;
 
     // The command that removes an app the package manager owns (a system
@@ -46,24 +59,36 @@ public:
 
     // The leftovers that exist, inside the home, allowed by the path rule,
     // reached from the home without passing a link and not links themselves;
-    // each path once, largest first (equal sizes keep the table's order).
+    // each path once, largest first (equal sizes keep the table's order). An
+    // AppImage's leftovers include every desktop entry of the home's menu
+    // that starts it. A leftover that holds a personal store's file at any
+    // depth, or that the scan judged likely personal, is listed with the
+    // reason it stays.
     QList<Leftover> leftovers(const ScanReport::AppEntry& app) const;
 
-    // The app's own item, then one item per leftover in the given order. A
-    // Flatpak of the user's installation is removed by flatpak's own
-    // uninstall command; everything else goes to the Trash.
+    // The app's own item, then one item per leftover that goes, in the given
+    // order; each leftover's item waits for the app's (it is touched only
+    // when the app went). A Flatpak of the user's installation is removed by
+    // flatpak's own uninstall command; everything else goes to the Trash.
     QList<CleanupItem> items(const ScanReport::AppEntry& app,
                              const QList<Leftover>& leftovers) const;
+
+    // The leftovers that go with the app (those with no reason to stay).
+    static QList<Leftover> going(const QList<Leftover>& leftovers);
 
     // The app's `name` when present, else its file name without extension.
     static QString displayName(const ScanReport::AppEntry& app);
 
 private:
     bool isUserFlatpak(const ScanReport::AppEntry& app) const;
+    bool isUsersAppImage(const QString& path) const;
     QStringList candidates(const ScanReport::AppEntry& app) const;
+    bool sharedOrPersonal(const QString& path) const;
+    QString whyKept(const QString& path) const;
 
     QString home_;
     const Platform* platform_;
+    QSet<QString> likelyPersonal_;
 };
 
 size_t qHash(const AppUninstaller::Leftover& leftover, size_t seed = 0) noexcept;

@@ -92,7 +92,24 @@ std::optional<ToolCommand> knownCommand(const QString& id,
 
 bool runsFirst(const CleanupItem& item) {
     const Kind kind = item.disposal.kind();
-    return kind == Kind::RunTool || kind == Kind::DeleteForGood;
+    return !item.onlyAfter && (kind == Kind::RunTool || kind == Kind::DeleteForGood);
+}
+
+// What an item that waits for another is told when that one isn't done:
+// the app it belongs to is still there, so it stays as it is.
+CleanupRecord::Entry kept(const CleanupItem& item, const CleanupRecord::Entry* app) {
+    const QString what = app && !app->name.isEmpty() ? app->name : QStringLiteral("the app");
+    return {item.id,
+            item.name,
+            item.detail,
+            item.bytes,
+            item.disposal,
+            Outcome::failed(QStringLiteral("Kept because ") + what +
+                            QStringLiteral(" is still there."))};
+}
+
+bool doneOrGone(const Outcome& outcome) {
+    return outcome.kind == Outcome::Kind::Done || outcome.kind == Outcome::Kind::AlreadyGone;
 }
 
 } // namespace
@@ -135,7 +152,11 @@ CleanupRecord CleanupExecutor::run(const QList<CleanupItem>& items,
         if (runsFirst(item))
             order << &item;
     for (const CleanupItem& item : items)
-        if (!runsFirst(item))
+        if (!runsFirst(item) && !item.onlyAfter)
+            order << &item;
+    // After everything they could wait for.
+    for (const CleanupItem& item : items)
+        if (item.onlyAfter)
             order << &item;
 
     ToolCache cache;
@@ -146,7 +167,36 @@ CleanupRecord CleanupExecutor::run(const QList<CleanupItem>& items,
                     cache.held.emplace(path, HeldPlace(home_, path));
     QList<CleanupRecord::Entry> entries;
     QList<std::pair<qsizetype, QList<Operation>>> pending;
+    // Items whose prerequisite waits for the administrator: decided after it.
+    QList<std::pair<qsizetype, const CleanupItem*>> waiting;
+    const auto entryOf = [&](const QString& id) -> qsizetype {
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            if (entries[i].itemID == id)
+                return i;
+        return -1;
+    };
+    const auto isPending = [&](qsizetype index) {
+        return std::any_of(pending.begin(), pending.end(),
+                           [&](const auto& entry) { return entry.first == index; });
+    };
     for (const CleanupItem* item : order) {
+        if (item->onlyAfter) {
+            const qsizetype before = entryOf(*item->onlyAfter);
+            if (before >= 0 && isPending(before)) {
+                waiting.append({entries.size(), item});
+                entries.append(kept(*item, &entries[before]));
+            } else if (before < 0 || !doneOrGone(entries[before].outcome)) {
+                entries.append(kept(*item, before >= 0 ? &entries[before] : nullptr));
+            } else {
+                Cleaned cleaned = clean(*item, cache);
+                if (!cleaned.operations.isEmpty())
+                    pending.append({entries.size(), std::move(cleaned.operations)});
+                entries.append(std::move(cleaned.entry));
+            }
+            if (progress)
+                progress(static_cast<int>(entries.size()));
+            continue;
+        }
         Cleaned cleaned = clean(*item, cache);
         if (!cleaned.operations.isEmpty())
             pending.append({entries.size(), std::move(cleaned.operations)});
@@ -161,6 +211,25 @@ CleanupRecord CleanupExecutor::run(const QList<CleanupItem>& items,
             all += operations;
         const std::optional<AdminRunner::Failure> result = runAdmin_(all);
         for (const auto& [index, operations] : pending)
+            entries[index].outcome = adminOutcome(entries[index].outcome, result, operations);
+    }
+    // Now that the administrator's part is known, the items that waited for it.
+    QList<std::pair<qsizetype, QList<Operation>>> later;
+    for (const auto& [index, item] : waiting) {
+        const qsizetype before = entryOf(*item->onlyAfter);
+        if (!doneOrGone(entries[before].outcome))
+            continue;
+        Cleaned cleaned = clean(*item, cache);
+        if (!cleaned.operations.isEmpty())
+            later.append({index, std::move(cleaned.operations)});
+        entries[index] = std::move(cleaned.entry);
+    }
+    if (!later.isEmpty()) {
+        QList<Operation> all;
+        for (const auto& [index, operations] : later)
+            all += operations;
+        const std::optional<AdminRunner::Failure> result = runAdmin_(all);
+        for (const auto& [index, operations] : later)
             entries[index].outcome = adminOutcome(entries[index].outcome, result, operations);
     }
     return CleanupRecord::make(QDateTime::currentDateTimeUtc(), std::move(entries));
@@ -298,6 +367,17 @@ CleanupRecord::Entry CleanupExecutor::cleanWithTool(const CleanupItem& item,
     const CleanupItem::Disposal::RunTool& tool = *item.disposal.asRunTool();
     CleanupRecord::Entry entry{item.id,    item.name,     item.detail,
                                item.bytes, item.disposal, Outcome::done()};
+    // What the command was to remove: an app it uninstalls, else its cache.
+    const bool uninstalls = ToolCommand::uninstallCommands().contains(tool.command);
+    if (uninstalls && !item.paths.isEmpty() &&
+        std::all_of(item.paths.begin(), item.paths.end(), [&](const QString& path) {
+            return facts_.type(path).kind == PathType::Kind::Gone;
+        })) {
+        // The app went before this run: nothing to uninstall, nothing freed.
+        entry.bytes = 0;
+        entry.outcome = Outcome::alreadyGone();
+        return entry;
+    }
     for (const QString& path : item.paths)
         if (!cache.held.contains(path))
             cache.held.emplace(path, HeldPlace(home_, path));
@@ -320,8 +400,6 @@ CleanupRecord::Entry CleanupExecutor::cleanWithTool(const CleanupItem& item,
     for (const QString& path : item.paths)
         left = saturatingAdd(left, cache.held.at(path).bytesLeft());
     const qint64 freed = std::max<qint64>(0, saturatingSub(before, left));
-    // What the command was to remove: an app it uninstalls, else its cache.
-    const bool uninstalls = ToolCommand::uninstallCommands().contains(tool.command);
     if (freed == 0) {
         entry.outcome = Outcome::failed(
             failure ? failure->message

@@ -113,11 +113,14 @@ public:
                              Options options = {});
 
     // Cleans `items`: first those run by a tool or deleted for good, then
-    // those moved to the Trash or left to the user, each part in the given
-    // order; every distinct tool command line runs at most once; the
-    // operations that need the administrator are run together at the end,
-    // behind one password prompt. The record's entries are in that order and
-    // its date is taken when all is done.
+    // those moved to the Trash or left to the user, then those that wait for
+    // another item (`onlyAfter`), each part in the given order; every
+    // distinct tool command line runs at most once; the operations that need
+    // the administrator are run together at the end, behind one password
+    // prompt, and an item waiting for one of them is cleaned after it. An
+    // item whose awaited item isn't done (or already gone) is kept, with an
+    // outcome that says so. The record's entries are in that order and its
+    // date is taken when all is done.
     CleanupRecord run(const QList<CleanupItem>& items, const Progress& progress = {}) const;
 
     // A progress callback that hands each call over to the main thread (the

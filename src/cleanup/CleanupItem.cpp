@@ -85,7 +85,8 @@ size_t qHash(const CleanupItem::Disposal& disposal, size_t seed) noexcept {
 size_t qHash(const CleanupItem& item, size_t seed) noexcept {
     return qHashMulti(seed, item.id, item.name, item.detail, item.paths, item.bytes, item.group,
                       item.disposal, item.about, item.modifiedDaysAgo.has_value(),
-                      item.modifiedDaysAgo.value_or(0), item.needsAdmin);
+                      item.modifiedDaysAgo.value_or(0), item.needsAdmin,
+                      item.onlyAfter.value_or(QString()));
 }
 
 } // namespace qm

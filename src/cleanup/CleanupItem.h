@@ -96,6 +96,10 @@ struct CleanupItem {
     std::optional<qint64> modifiedDaysAgo;
     // Cleaning needs the administrator password.
     bool needsAdmin = false;
+    // The id of an item of the same cleanup that must be done (or already
+    // gone) before this one is touched; when it isn't, this one is kept. An
+    // app's leftovers name the app's own item: they go only with the app.
+    std::optional<QString> onlyAfter;
 
     bool operator==(const CleanupItem&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "cleanup/PathRule.h"
 
+#include "platform/DesktopFolders.h"
 #include "platform/PersonalStores.h"
 
 #include <QList>
@@ -74,6 +75,38 @@ std::optional<Refusal> personalStore(const PersonalStores::Standing& standing) {
     return inTheApp(QStringLiteral("This is managed by %1.").arg(*standing.owner) + kCanLoseData);
 }
 
+Refusal systemRefusal(const Platform& platform) {
+    return {QStringLiteral("System"),
+            QStringLiteral("This is part of %1. Quillmoor never removes system files.")
+                .arg(platform.systemName)};
+}
+
+Refusal programsOwn() {
+    return inTheApp(QStringLiteral("This is managed by Quillmoor.") + kCanLoseData);
+}
+
+// The program's data folder of the home the path lies in, wherever
+// $XDG_DATA_HOME puts it, or the path inside it.
+bool inDataFolder(const QList<QStringView>& parts, qsizetype homeDepth, const Platform& platform) {
+    QString home;
+    if (homeDepth > 0) {
+        for (qsizetype i = 0; i < homeDepth; ++i) {
+            home += u'/';
+            home += parts[i];
+        }
+    } else if (platform.kind == Platform::Kind::MacOS || !platform.xdgDataHome.startsWith(u'/')) {
+        return false;
+    }
+    const QString data = platform.dataFolder(home);
+    const QList<QStringView> want = QStringView(data).split(u'/', Qt::SkipEmptyParts);
+    if (want.isEmpty() || parts.size() < want.size())
+        return false;
+    for (qsizetype i = 0; i < want.size(); ++i)
+        if (parts[i] != want[i])
+            return false;
+    return true;
+}
+
 // A folder of the home below its first level that holds stores.
 std::optional<Refusal> holdsPersonalStores(const PersonalStores::Standing& standing,
                                            const Platform& platform) {
@@ -143,9 +176,7 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
 
     if ((homeDepth == 0 && platform.systemTops.contains(top)) ||
         (top == u"private" && n > 1 && platform.privateSystemFolders.contains(parts[1]))) {
-        return Refusal{QStringLiteral("System"),
-                       QStringLiteral("This is part of %1. Quillmoor never removes system files.")
-                           .arg(platform.systemName)};
+        return systemRefusal(platform);
     }
 
     for (QStringView part : parts) {
@@ -157,6 +188,14 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
     }
 
     const QList<QStringView> inHome = homeDepth > 0 ? parts.mid(homeDepth) : QList<QStringView>();
+
+    if (inDataFolder(parts, homeDepth, platform))
+        return programsOwn();
+    if (platform.desktopFolders) {
+        // Shared by every app, whatever an app's name happens to match.
+        if (const auto kind = platform.desktopFolders->kindOf(inHome))
+            return *kind == DesktopFolders::Kind::Program ? programsOwn() : systemRefusal(platform);
+    }
 
     if (inHome.size() > 1 && inHome[0] == platform.libraryTop &&
         platform.libraryAppManaged.contains(inHome[1]))

@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 
+#include "platform/DesktopFolders.h"
 #include "platform/PersonalStores.h"
 
 namespace qm {
@@ -110,6 +111,7 @@ Platform makeLinux() {
         {".ssh", ".gnupg", ".password-store", ".local/share/keyrings", ".mozilla", ".thunderbird"};
     p.homeBroadFolders += QStringLiteral(".local/share");
     p.personalStores = &PersonalStores::builtIn();
+    p.desktopFolders = &DesktopFolders::builtIn();
     p.cachePlaces += {".cache/*", ".var/app/*/cache"};
     // The re-creatable parts of a folder that holds a store (an editor's
     // caches beside its settings) are caches wherever that folder is.

@@ -6,6 +6,7 @@
 
 namespace qm {
 
+struct DesktopFolders;
 struct PersonalStores;
 
 // The facts about the operating system that the pure logic depends on.
@@ -54,6 +55,10 @@ struct Platform {
     // with the owning app's name, and so is a folder that holds one. None
     // for macOS, whose app-managed folders are the lists above.
     const PersonalStores* personalStores = nullptr;
+    // The folders the desktop, the session and the system keep in a home,
+    // and the program's own: refused as part of the system (the program's
+    // as its own). None for macOS, whose system folders are the lists above.
+    const DesktopFolders* desktopFolders = nullptr;
     QString photosLibrarySuffix; // a component ending so is a photo library
     QString dockerDiskImage;     // the name of Docker's disk image
     QString dockerVmFolder;      // a path holding this text is inside Docker's VM folder

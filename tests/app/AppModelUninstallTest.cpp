@@ -26,7 +26,7 @@ struct UninstallFixture : ScanModelFixture {
         config = h + QStringLiteral("/.config/org.example.Editor");
         cache = h + QStringLiteral("/.cache/org.example.Editor");
         launcher = h + QStringLiteral("/.local/share/applications/org.example.Editor.desktop");
-        test::FakeHome::writeFile(appImage, 256 * 1024);
+        test::FakeHome::writeAppImage(appImage, 256 * 1024);
         test::FakeHome::writeFile(config + QStringLiteral("/settings.ini"), 64 * 1024);
         test::FakeHome::writeFile(cache + QStringLiteral("/blob"), 128 * 1024);
         test::FakeHome::writeText(launcher, "[Desktop Entry]\nType=Application\nName=Editor\n");
@@ -105,7 +105,8 @@ TEST(AppUninstall, TheAppImageAndItsLeftoversGoToTheTrashAndLeaveTheScreens) {
     EXPECT_EQ(model.report()->apps->size(), 1);
 }
 
-TEST(AppUninstall, AnAppWhoseOwnEntryFailedStaysWhileItsLeftoversLeaveThePlan) {
+// Its leftovers go only with the app: they stay on the disk and in the plan.
+TEST(AppUninstall, AnAppWhoseOwnEntryFailedStaysAndSoDoItsLeftovers) {
     UninstallFixture f;
     AppModel& model = f.model();
     // Between the scan and the uninstall the AppImage became a link.
@@ -121,12 +122,16 @@ TEST(AppUninstall, AnAppWhoseOwnEntryFailedStaysWhileItsLeftoversLeaveThePlan) {
     EXPECT_EQ(model.history().first().entries.first().outcome.kind,
               CleanupRecord::Outcome::Kind::Failed);
     EXPECT_TRUE(exists(elsewhere));
-    EXPECT_FALSE(exists(f.config));
+    EXPECT_TRUE(exists(f.config));
+    EXPECT_TRUE(exists(f.cache));
+    for (const CleanupRecord::Entry& entry : model.history().first().entries.mid(1))
+        EXPECT_EQ(entry.outcome,
+                  CleanupRecord::Outcome::failed("Kept because Editor is still there."));
     ASSERT_EQ(model.visibleApps().size(), 1);
     EXPECT_EQ(model.visibleApps().first().path, f.appImage);
     EXPECT_TRUE(model.uninstalledApps().isEmpty());
-    EXPECT_FALSE(f.inPlan(QStringLiteral("library:") + f.config));
-    EXPECT_FALSE(f.inPlan(QStringLiteral("known:") + f.cache));
+    EXPECT_TRUE(f.inPlan(QStringLiteral("library:") + f.config));
+    EXPECT_TRUE(f.inPlan(QStringLiteral("known:") + f.cache));
 }
 
 } // namespace

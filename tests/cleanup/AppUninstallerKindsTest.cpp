@@ -39,6 +39,12 @@ const QString kHome = QStringLiteral("/home/alice");
 const QString kUserFlatpaks = kHome + "/.local/share/flatpak/app/";
 
 TEST(AppUninstallerKinds, OnlyAppImagesInTheHomeAndTheUsersFlatpaksAreUninstalledHere) {
+    const FakeHome fake(FakeHome::Layout::Linux);
+    const QString kHome = fake.home();
+    const QString kUserFlatpaks = kHome + "/.local/share/flatpak/app/";
+    // AppImages are told by what they hold: these are real ones.
+    FakeHome::writeAppImage(kHome + "/bin/Paint.AppImage", 8192);
+    FakeHome::writeAppImage(kHome + "/Applications/Paint.AppImage", 8192);
     const struct {
         const char* name;
         ScanReport::AppEntry app;
@@ -228,7 +234,9 @@ TEST_F(FlatpakUninstall, AnAppFlatpakLeftInPlaceIsNotReportedRemoved) {
     ASSERT_EQ(record.entries.size(), 2);
     EXPECT_EQ(record.entries[0].outcome,
               Outcome::failed("flatpak finished but the app is still there."));
-    EXPECT_EQ(record.entries[1].outcome, Outcome::done());
+    // The app stayed, so its data stays too, and says why.
+    EXPECT_EQ(record.entries[1].outcome, Outcome::failed("Kept because Notes is still there."));
+    EXPECT_TRUE(QFileInfo::exists(data + "/data/notes.db"));
     // The deploy is flatpak's to remove, never ours.
     EXPECT_TRUE(QFileInfo::exists(notes.path));
 }

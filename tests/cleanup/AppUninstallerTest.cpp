@@ -197,6 +197,8 @@ TEST_F(MacLeftovers, ItemsAreTheAppThenEachLeftoverAllMovedToTheTrash) {
     cache.group = RiskGroup::YourData;
     cache.disposal = CleanupItem::Disposal::moveToTrash();
     cache.about = "Data Tool keeps in your Library.";
+    // Touched only once the app itself went.
+    cache.onlyAfter = own.id;
     EXPECT_EQ(items[1], cache);
     EXPECT_EQ(items[2].name, "Tool data: com.example.app.plist");
     EXPECT_FALSE(items[2].needsAdmin);
@@ -235,15 +237,18 @@ TEST(LinuxLeftovers, FollowTheTableForIdsAndNames) {
         ScanReport::AppEntry app;
         QStringList expected;
     };
+    // The menu entry that starts the AppImage goes with it whatever its id.
+    const QStringList starter = {"~/.local/share/applications/appimagekit-tool.desktop"};
     const std::vector<Row> rows = {
-        {"with a desktop entry", app(image, u"org.example.Tool"_qs, u"Tool App"_qs), byId + byName},
+        {"with a desktop entry", app(image, u"org.example.Tool"_qs, u"Tool App"_qs),
+         byId + byName + starter},
         {"without one, named by the file", app(h + "/Applications/Tool App.AppImage", std::nullopt),
          byName},
-        {"a name of two characters", app(image, std::nullopt, u"TA"_qs), {}},
-        {"an id holding a slash", app(image, u"org.example.Tool/data"_qs, u"TA"_qs), {}},
-        {"an id that climbs", app(image, u".."_qs, u"."_qs), {}},
-        {"a name holding a slash", app(image, std::nullopt, u"Tool App/data"_qs), {}},
-        {"a name that is a link", app(image, std::nullopt, u"Linked"_qs), {}},
+        {"a name of two characters", app(image, std::nullopt, u"TA"_qs), starter},
+        {"an id holding a slash", app(image, u"org.example.Tool/data"_qs, u"TA"_qs), starter},
+        {"an id that climbs", app(image, u".."_qs, u"."_qs), starter},
+        {"a name holding a slash", app(image, std::nullopt, u"Tool App/data"_qs), starter},
+        {"a name that is a link", app(image, std::nullopt, u"Linked"_qs), starter},
     };
     const AppUninstaller uninstaller(h, Platform::forLinux());
     for (const Row& row : rows) {

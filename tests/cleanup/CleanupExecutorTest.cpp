@@ -883,6 +883,70 @@ TEST_F(ExecutorAdmin, AFailedRunTurnsDoneIntoFailedNeverPartly) {
     EXPECT_FALSE(there(home() + "/old.log"));
 }
 
+// An item that waits for another (an app's leftover for the app) is
+// touched only once that one is done, also when the administrator's run
+// decides it; otherwise it stays and says why. Items that wait never run
+// ahead of the others, whatever their disposal.
+TEST_F(ExecutorAdmin, AnItemThatWaitsIsCleanedOnlyOnceTheOtherIsDone) {
+    const QString app = "/Applications/Tool.app";
+    const QString data = home() + "/Library/Caches/com.example.tool";
+    const struct {
+        const char* name;
+        std::optional<Failure> admin;
+        const char* appOutcome;
+        const char* dataOutcome;
+        bool dataThere;
+    } rows[] = {
+        {"the password run moved the app", std::nullopt, "done", "done", false},
+        {"the password prompt was cancelled", Failure::cancelled(),
+         "failed(You cancelled the password prompt, so this wasn't cleaned.)",
+         "failed(Kept because Name of app is still there.)", true},
+    };
+    for (const auto& row : rows) {
+        FakeHome::writeFile(data + "/blob", 4096);
+        CleanupItem own = item("app", Disposal::moveToTrash(), {app});
+        CleanupItem leftover = item("data", Disposal::deleteForGood(), {data});
+        leftover.onlyAfter = own.id;
+        bool ranAdmin = false;
+        CleanupExecutor::Options made = options();
+        made.moveToTrash = [&](const QString& path) {
+            if (path == app)
+                throw Error("You don't have permission.");
+        };
+        made.runAdmin = [&](const QList<Operation>&) {
+            ranAdmin = true;
+            return row.admin;
+        };
+        made.facts.type = [&](const QString& path) {
+            if (path == app)
+                return PathType{
+                    ranAdmin && !row.admin ? PathType::Kind::Gone : PathType::Kind::Folder, {}};
+            return CleanupExecutor::pathType(path, home());
+        };
+        // The password run's move landed where it was to go.
+        const QString destination =
+            AdminRunner::freeDestination(app, Platform::forMacOS().trashFolder(home()));
+        made.facts.exists = [&](const QString& path) { return ranAdmin && path == destination; };
+        made.facts.hasEntries = [](const QString&) { return false; };
+        const CleanupRecord record =
+            CleanupExecutor(home(), Platform::forMacOS(), made).run({leftover, own});
+        ASSERT_EQ(record.entries.size(), 2) << row.name;
+        EXPECT_EQ(record.entries[0].itemID, "app") << row.name;
+        EXPECT_EQ(describe(record.entries[0].outcome), row.appOutcome) << row.name;
+        EXPECT_EQ(describe(record.entries[1].outcome), row.dataOutcome) << row.name;
+        EXPECT_EQ(there(data + "/blob"), row.dataThere) << row.name;
+    }
+}
+
+// Without the item it waits for, an item stays.
+TEST_F(Executor, AnItemWaitingForOneNotInTheRunStays) {
+    FakeHome::writeText(home() + "/old.log", "x");
+    CleanupItem waiting = item("data", Disposal::moveToTrash(), {home() + "/old.log"});
+    waiting.onlyAfter = QStringLiteral("app");
+    EXPECT_EQ(describe(cleanOne(waiting)), "failed(Kept because the app is still there.)");
+    EXPECT_TRUE(there(home() + "/old.log"));
+}
+
 TEST_F(ExecutorAdmin, OnePromptForTheWholeCleanupInEntryOrder) {
     const QString first = "/Library/Caches/com.example.one";
     const QString second = "/Library/Logs/DiagnosticReports";

@@ -45,6 +45,8 @@ const char* const kHoldsSteam = "This holds data that Steam manages. Deleting fi
                                 "lose data or delete it in the cloud.";
 const char* const kHoldsHuggingFace = "This holds data that Hugging Face manages. Deleting files "
                                       "here can lose data or delete it in the cloud.";
+const char* const kProgramsOwn =
+    "This is managed by Quillmoor. Deleting files here can lose data or delete it in the cloud.";
 const char* const kLinuxShared =
     "This is the folder every account on this computer shares. Pick things inside it instead.";
 
@@ -220,6 +222,32 @@ const RuleCase kRules[] = {
     RuleCase{kLinux, "VirtualMachines", "/home/a/.local/share/libvirt/images/w.qcow2", "In the app",
              nullptr},
     RuleCase{kMac, "NoTableForMacOS", "/Users/a/.config/Signal", nullptr, nullptr},
+    // The desktop's own folders, shared by every app, directly in the four
+    // places, in any letter case; what lies in them is judged on its own.
+    RuleCase{kLinux, "UsersFlatpaks", "/home/a/.local/share/flatpak", "System", kLinuxSystem},
+    RuleCase{kLinux, "MenuEntries", "/home/a/.local/share/applications", "System", kLinuxSystem},
+    RuleCase{kLinux, "OneMenuEntry", "/home/a/.local/share/applications/paint.desktop", nullptr,
+             nullptr},
+    RuleCase{kLinux, "DesktopSettings", "/home/a/.config/dconf", "System", kLinuxSystem},
+    RuleCase{kLinux, "Autostart", "/home/a/.config/autostart", "System", kLinuxSystem},
+    RuleCase{kLinux, "AutostartOtherCase", "/home/a/.config/AutoStart", "System", kLinuxSystem},
+    RuleCase{kLinux, "Systemd", "/home/a/.config/systemd", "System", kLinuxSystem},
+    RuleCase{kLinux, "GnomeShell", "/home/a/.local/share/gnome-shell", "System", kLinuxSystem},
+    RuleCase{kLinux, "SoundState", "/home/a/.local/state/wireplumber", "System", kLinuxSystem},
+    RuleCase{kLinux, "FontCache", "/root/.cache/fontconfig", "System", kLinuxSystem},
+    RuleCase{kLinux, "TheTrash", "/home/a/.local/share/Trash", "System", kLinuxSystem},
+    RuleCase{kLinux, "RecentFiles", "/home/a/.local/share/recently-used.xbel", "System",
+             kLinuxSystem},
+    RuleCase{kLinux, "AnAppsConfig", "/home/a/.config/paint", nullptr, nullptr},
+    RuleCase{kLinux, "DesktopNameInAnApp", "/home/a/.config/paint/flatpak", nullptr, nullptr},
+    RuleCase{kLinux, "DesktopNameElsewhere", "/home/a/Documents/dconf", nullptr, nullptr},
+    // The program's own folders and everything in them.
+    RuleCase{kLinux, "ProgramsData", "/home/a/.local/share/Quillmoor", "In the app", kProgramsOwn},
+    RuleCase{kLinux, "ProgramsHistory", "/home/a/.local/share/Quillmoor/history.json", "In the app",
+             kProgramsOwn},
+    RuleCase{kLinux, "ProgramsShare", "/home/a/.local/share/quillmoor/scan.sh", "In the app",
+             kProgramsOwn},
+    RuleCase{kLinux, "ProgramsConfig", "/var/home/a/.config/QUILLMOOR", "In the app", kProgramsOwn},
 };
 
 class PathRule : public testing::TestWithParam<RuleCase> {};
@@ -247,6 +275,32 @@ TEST(PathRuleProfiles, LinuxRefusesEverythingMacOSRefuses) {
             continue;
         const std::optional<Refusal> refusal = refusalReason(QString::fromUtf8(rule.path), *kLinux);
         EXPECT_TRUE(refusal && refusal->title == QString::fromUtf8(rule.title)) << rule.path;
+    }
+}
+
+// The program's data folder is its own wherever $XDG_DATA_HOME puts it.
+TEST(PathRuleProfiles, TheDataFolderIsTheProgramsWhereverItLies) {
+    const struct {
+        const char* xdgDataHome;
+        const char* path;
+        bool refused;
+    } rows[] = {
+        {"/home/a/data", "/home/a/data/Quillmoor", true},
+        {"/home/a/data", "/home/a/data/Quillmoor/ignored.json", true},
+        {"/home/a/data//", "/home/a/data/Quillmoor", true},
+        {"/home/a/data", "/home/a/data/Paint", false},
+        {"/srv/shared/a", "/srv/shared/a/Quillmoor/history.json", true},
+        {"/srv/shared/a", "/srv/shared/b/Quillmoor", false},
+        {"data", "/home/a/data/Quillmoor", false},
+        {"", "/home/a/.local/share/Quillmoor", true},
+    };
+    for (const auto& row : rows) {
+        const Platform platform = Platform::forLinux().withXdgDataHome(row.xdgDataHome);
+        const std::optional<Refusal> refusal = refusalReason(QString::fromUtf8(row.path), platform);
+        EXPECT_EQ(refusal.has_value(), row.refused) << row.xdgDataHome << " " << row.path;
+        if (row.refused && refusal) {
+            EXPECT_EQ(refusal->message, kProgramsOwn) << row.path;
+        }
     }
 }
 

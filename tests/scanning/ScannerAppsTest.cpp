@@ -108,11 +108,11 @@ protected:
         QFile::setPermissions(r + "/usr/bin/apt", QFile::ReadOwner | QFile::ExeOwner);
         // An AppImage outside ~/Applications, started by the user's entry;
         // one outside the home is never the user's to list.
-        FakeHome::writeFile(h + "/bin/Paint.AppImage", 60 * 1024);
+        FakeHome::writeAppImage(h + "/bin/Paint.AppImage", 60 * 1024);
         FakeHome::writeText(
             h + "/.local/share/applications/paint.desktop",
             entry("Paint", QFile::encodeName(h) + "/bin/Paint.AppImage", "Icon=paint\n"));
-        FakeHome::writeFile(r + "/opt/Other.AppImage", 10 * 1024);
+        FakeHome::writeAppImage(r + "/opt/Other.AppImage", 10 * 1024);
         FakeHome::writeText(h + "/.local/share/applications/other.desktop",
                             entry("Other", QFile::encodeName(r) + "/opt/Other.AppImage"));
         // What GNOME Shell recorded of the apps' use.

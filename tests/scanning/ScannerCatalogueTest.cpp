@@ -416,7 +416,7 @@ TEST(ScannerCatalogue, LibraryFolderKeepsDesktopFoldersMarked) {
 TEST(ScannerCatalogue, DesktopEntryTextsStayInTheirFields) {
     FakeHome fh(Layout::Linux);
     const QString app = fh.home() + "/Applications/Odd.AppImage";
-    FakeHome::writeFile(app, 64 * 1024);
+    FakeHome::writeAppImage(app, 64 * 1024);
     FakeHome::writeText(fh.home() + "/.local/share/applications/odd.desktop",
                         "[Desktop Entry]\nType=Application\nName=Odd\t/etc/passwd\tx\n"
                         "Exec=" +

@@ -174,7 +174,7 @@ TEST(ScannerOddFiles, DesktopEntriesAndMetadataOverTheCapAreNotRead) {
     // a byte over.
     for (const char* which : {"Fits", "Over"}) {
         const QString app = h + "/Applications/" + which + ".AppImage";
-        FakeHome::writeFile(app, 4096);
+        FakeHome::writeAppImage(app, 4096);
         FakeHome::writeText(
             h + "/.local/share/applications/" + which + ".desktop",
             padded(entry(which == std::string("Fits") ? "Fits App" : "Over App", app),

@@ -116,7 +116,7 @@ TEST(ScannerRealMachine, ProgramsOwnFilesAreNeverListed) {
     ASSERT_TRUE(QDir().mkpath(share));
     const QString source = test::scanScriptPath();
     ASSERT_TRUE(QFile::copy(source, share + "/scan.sh"));
-    for (const char* table : {"/catalogue.tsv", "/stores.tsv"})
+    for (const char* table : {"/catalogue.tsv", "/stores.tsv", "/desktop.tsv"})
         ASSERT_TRUE(QFile::copy(QFileInfo(source).absolutePath() + table, share + table));
     FakeHome::writeReserved(share + "/blob.bin", kBig);
     FakeHome::writeReserved(h + "/.local/bin/quillmoor", kBig);

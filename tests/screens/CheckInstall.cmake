@@ -1,5 +1,5 @@
 # Installs the build into a fresh prefix and checks the layout the program
-# relies on: the scanner with its catalogue and table of stores where the program looks for them,
+# relies on: the scanner with its catalogue and tables where the program looks for them,
 # the desktop file and the icon.
 # Usage: cmake -DBUILD_DIR=... -DPREFIX=... [-DVALIDATE=desktop-file-validate] -P CheckInstall.cmake
 file(REMOVE_RECURSE ${PREFIX})
@@ -9,7 +9,7 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 foreach(path bin/quillmoor share/quillmoor/scan.sh share/quillmoor/catalogue.tsv
-             share/quillmoor/stores.tsv
+             share/quillmoor/stores.tsv share/quillmoor/desktop.tsv
              share/applications/quillmoor.desktop share/icons/hicolor/scalable/apps/quillmoor.svg)
   if(NOT EXISTS ${PREFIX}/${path})
     message(FATAL_ERROR "missing after install: ${path}")

@@ -99,7 +99,7 @@ void EndToEndFixture::plantItems() {
     // An installed app (an AppImage and its desktop entry) named with markup,
     // whose data folder bears that name.
     const QString notes = h + QStringLiteral("/Applications/Notes-1.0-x86_64.AppImage");
-    FakeHome::writeFile(notes, 64 * 1024);
+    FakeHome::writeAppImage(notes, 64 * 1024);
     QFile::setPermissions(notes, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     FakeHome::writeText(h + QStringLiteral("/.local/share/applications/appimagekit-notes.desktop"),
                         "[Desktop Entry]\nType=Application\nName=" + markupName().toUtf8() +

@@ -47,6 +47,18 @@ void FakeHome::writeFile(const QString& path, std::int64_t bytes) {
     ::close(fd);
 }
 
+void FakeHome::writeAppImage(const QString& path, std::int64_t bytes, int type) {
+    writeFile(path, std::max<std::int64_t>(bytes, 64));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        throw std::runtime_error("cannot write " + path.toStdString());
+    // ELF, 64-bit, little-endian, version 1, then "AI" and the AppImage type.
+    const char header[] = {0x7f, 'E', 'L', 'F', 2, 1, 1, 0, 'A', 'I', static_cast<char>(type)};
+    file.write(header, sizeof header);
+    file.close();
+    ::chmod(QFile::encodeName(path).constData(), 0755);
+}
+
 void FakeHome::writeReserved(const QString& path, std::int64_t bytes) {
     makeFolder(QFileInfo(path).absolutePath());
     const QByteArray name = QFile::encodeName(path);
@@ -212,8 +224,7 @@ void FakeHome::makeLinux() {
     writeFile(h + "/.cache/Google/AndroidStudio2023.1/caches/x", 60 * KiB);
     writeFile(h + "/Documents/Zoom/2025-01-01 Meeting/video.mp4", 230 * KiB);
     // An AppImage with the desktop entry that starts it.
-    writeFile(h + "/Applications/Tool-2.4.1-x86_64.AppImage", 500 * KiB);
-    ::chmod(QFile::encodeName(h + "/Applications/Tool-2.4.1-x86_64.AppImage").constData(), 0755);
+    writeAppImage(h + "/Applications/Tool-2.4.1-x86_64.AppImage", 500 * KiB);
     writeText(h + "/.local/share/applications/appimagekit-tool.desktop",
               "[Desktop Entry]\nType=Application\nName=Tool\n"
               "Exec=\"" +

@@ -44,6 +44,10 @@ public:
     // Writes `bytes` bytes of random data (so they take real blocks) to the
     // file, creating its parents.
     static void writeFile(const QString& path, std::int64_t bytes);
+    // Writes an executable AppImage of `bytes` bytes (at least its header):
+    // an ELF header carrying the AppImage type bytes of `type` (1 or 2),
+    // then data, creating its parents.
+    static void writeAppImage(const QString& path, std::int64_t bytes, int type = 2);
     // Reserves `bytes` bytes of disk for a new file without writing them
     // (the file takes that space, reads as zeros).
     static void writeReserved(const QString& path, std::int64_t bytes);

@@ -67,12 +67,6 @@ const QColor kAmber = QColor::fromRgbF(199 / 255.0, 125 / 255.0, 6 / 255.0, 1.0)
 AppInspector::AppInspector(AppModel& model, AppIcons& icons, LeftoversLookup lookup,
                            QWidget* parent)
     : QWidget(parent), model_(model), icons_(icons), lookup_(std::move(lookup)) {
-    if (!lookup_) {
-        lookup_ = [home = model_.environmentHome(),
-                   platform = &model_.platform()](const ScanReport::AppEntry& app) {
-            return AppUninstaller(home, *platform).leftovers(app);
-        };
-    }
 
     stack_ = new QStackedLayout(this);
     empty_ = new EmptyStateView(Symbols::Id::AppsGrid, tr("No app selected"),
@@ -214,6 +208,17 @@ void AppInspector::startLookup() {
         return;
     const quint64 generation = generation_;
     const QString path = app_->path;
+    LeftoversLookup lookup = lookup_;
+    if (!lookup) {
+        // What the scan judged personal, read here: the model stays on this thread.
+        QSet<QString> personal;
+        if (model_.report())
+            personal = AppUninstaller::likelyPersonal(*model_.report());
+        lookup = [home = model_.environmentHome(), platform = &model_.platform(),
+                  personal](const ScanReport::AppEntry& app) {
+            return AppUninstaller(home, *platform, personal).leftovers(app);
+        };
+    }
     auto* watcher = new QFutureWatcher<Leftovers>(this);
     connect(watcher, &QFutureWatcher<Leftovers>::finished, this, [this, watcher, generation, path] {
         watcher->deleteLater();
@@ -224,16 +229,16 @@ void AppInspector::startLookup() {
         fillLeftoverRows();
         refresh();
     });
-    watcher->setFuture(QtConcurrent::run(&model_.background().pool(),
-                                         [lookup = lookup_, app = *app_]() -> Leftovers {
-                                             try {
-                                                 return lookup(app);
-                                             } catch (...) {
-                                                 // Exceptions never cross threads: a failed lookup
-                                                 // finds nothing.
-                                                 return {};
-                                             }
-                                         }));
+    watcher->setFuture(
+        QtConcurrent::run(&model_.background().pool(), [lookup, app = *app_]() -> Leftovers {
+            try {
+                return lookup(app);
+            } catch (...) {
+                // Exceptions never cross threads: a failed lookup
+                // finds nothing.
+                return {};
+            }
+        }));
 }
 
 void AppInspector::fillLeftoverRows() {
@@ -259,6 +264,13 @@ void AppInspector::fillLeftoverRows() {
         size->setText(formatByteCount(leftover.bytes));
         layout->addWidget(size, 0);
         leftoverRowsLayout_->addWidget(row);
+        if (leftover.keptBecause.isEmpty())
+            continue;
+        // It stays when the app goes, and says why under its path.
+        auto* why = plainLabel(leftoverRows_);
+        Theme::style(why, Theme::TextStyle::Caption, Theme::secondaryText());
+        why->setText(leftover.keptBecause);
+        leftoverRowsLayout_->addWidget(why);
     }
 }
 
@@ -283,7 +295,8 @@ void AppInspector::refresh() {
     // it keeps in the home, which that command leaves.
     const std::optional<QString> advice =
         allowed ? std::nullopt : AppTexts::packageManagerAdvice(app);
-    refusalText_->setText(advice.value_or(AppTexts::refusal(model_.platform())));
+    refusalText_->setText(advice.value_or(
+        AppTexts::invalidFlatpakId(app).value_or(AppTexts::refusal(model_.platform()))));
     refusal_->setVisible(!allowed);
     leftoversBlock_->setVisible(allowed || advice);
     controls_->setVisible(allowed);
@@ -311,13 +324,15 @@ void AppInspector::confirmUninstall() {
     const QString name = AppTexts::shownName(*app_);
     const QList<CleanupItem> items =
         AppUninstaller(model_.environmentHome(), model_.platform()).items(*app_, *leftovers_);
+    // The alert counts what goes; what stays is listed in the panel.
+    const Leftovers going = AppUninstaller::going(*leftovers_);
     if (!items.isEmpty() && items.front().disposal.asRunTool())
         alert_ = new UninstallAlert(AppTexts::confirmTitle(name),
-                                    AppTexts::confirmMessageForTool(name, *app_, *leftovers_), this,
+                                    AppTexts::confirmMessageForTool(name, *app_, going), this,
                                     tr("Uninstall"));
     else
         alert_ = new UninstallAlert(AppTexts::confirmTitle(name),
-                                    AppTexts::confirmMessage(name, *app_, *leftovers_), this);
+                                    AppTexts::confirmMessage(name, *app_, going), this);
     connect(alert_, &QMessageBox::finished, this, [this, alert = alert_.data()] {
         const bool confirmed = alert->clickedButton() == alert->confirmButton();
         alert->deleteLater();
@@ -332,7 +347,7 @@ void AppInspector::uninstall() {
     if (!app_ || !leftovers_ || model_.isCleaningBusy())
         return;
     const ScanReport::AppEntry app = *app_;
-    const Leftovers leftovers = *leftovers_;
+    const Leftovers leftovers = AppUninstaller::going(*leftovers_);
     const QList<CleanupItem> items =
         AppUninstaller(model_.environmentHome(), model_.platform()).items(app, leftovers);
     AppModel* model = &model_;

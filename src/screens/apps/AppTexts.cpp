@@ -1,5 +1,6 @@
 #include "screens/apps/AppTexts.h"
 
+#include "cleanup/ToolCommand.h"
 #include "support/ByteCount.h"
 #include "support/Saturating.h"
 #include "support/TimeTexts.h"
@@ -66,6 +67,15 @@ std::optional<QString> packageManagerAdvice(const ScanReport::AppEntry& app) {
     if (!command)
         return std::nullopt;
     return QStringLiteral("Remove it with your package manager: ") + *command;
+}
+
+std::optional<QString> invalidFlatpakId(const ScanReport::AppEntry& app) {
+    if (app.kind != QStringLiteral("flatpak") || app.installation != QStringLiteral("user"))
+        return std::nullopt;
+    if (app.package && ToolCommand::flatpakIdPattern().match(*app.package).hasMatch())
+        return std::nullopt;
+    return QStringLiteral(
+        "Its folder name isn't a valid Flatpak app id, so it can't be uninstalled here.");
 }
 
 QString confirmTitle(const QString& name) {

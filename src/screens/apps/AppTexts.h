@@ -39,6 +39,10 @@ QString origin(const ScanReport::AppEntry& app);
 // manager: " and the command; nothing when there is no command to name.
 std::optional<QString> packageManagerAdvice(const ScanReport::AppEntry& app);
 
+// For a Flatpak of the user's installation whose folder name isn't a
+// Flatpak app id: the line that says so; nothing for any other app.
+std::optional<QString> invalidFlatpakId(const ScanReport::AppEntry& app);
+
 // How many folders and files the leftovers are: "2 folders and 1 file".
 QString keptCount(const QList<AppUninstaller::Leftover>& leftovers);
 

@@ -139,6 +139,36 @@ TEST(AppTexts, WordsUnderEachProfile) {
               QStringLiteral("What it keeps in your Library"));
 }
 
+// A user Flatpak whose folder isn't named by a Flatpak id is told so, not
+// that it lies outside the home.
+TEST(AppTexts, AUserFlatpakWithoutAnAppIdSaysSo) {
+    const struct {
+        const char* name;
+        const char* installation;
+        std::optional<QString> package;
+        bool told;
+    } rows[] = {
+        {"an id of two parts", "user", QStringLiteral("org.notes"), true},
+        {"an id starting with a dash", "user", QStringLiteral("-x.y.z"), true},
+        {"no id", "user", std::nullopt, true},
+        {"a real id", "user", QStringLiteral("org.example.Notes"), false},
+        {"a system Flatpak", "system", QStringLiteral("org.notes"), false},
+    };
+    for (const auto& row : rows) {
+        ScanReport::AppEntry app;
+        app.path = QStringLiteral("/home/a/.local/share/flatpak/app/x");
+        app.kind = QStringLiteral("flatpak");
+        app.installation = QString::fromUtf8(row.installation);
+        app.package = row.package;
+        const std::optional<QString> text = AppTexts::invalidFlatpakId(app);
+        EXPECT_EQ(text.has_value(), row.told) << row.name;
+        if (text) {
+            EXPECT_EQ(*text, QStringLiteral("Its folder name isn't a valid Flatpak app id, so it "
+                                            "can't be uninstalled here."));
+        }
+    }
+}
+
 // ---- The screen ----
 
 class AppsViewTest : public testing::Test {
@@ -384,6 +414,34 @@ TEST_F(AppsViewTest, UninstallMovesTheAppAndItsLeftoversToTheTrash) {
     ASSERT_TRUE(runUntil([&] { return !inspector->isShowingApp(); }));
     EXPECT_EQ(inspector->emptyState()->title(), QStringLiteral("No app selected"));
     EXPECT_EQ(view->pane()->selectedID(), std::optional(apps.editor));
+}
+
+// A leftover holding a password database stays: the panel says so under it,
+// the alert counts only what goes, and the uninstall leaves it in place.
+TEST_F(AppsViewTest, ALeftoverHoldingAStoreStaysAndThePanelSaysWhy) {
+    FakeHome::writeFile(apps.editorConfig + QStringLiteral("/vaults/home.kdbx"), 4096);
+    auto view = makeView();
+    AppInspector* inspector = view->inspector();
+    ASSERT_TRUE(loaded(*view));
+    ASSERT_EQ(inspector->leftovers()->size(), 3);
+    QStringList texts;
+    for (const QLabel* label : inspector->leftoverRows()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Holds data that KeePass manages, so it stays.")))
+        << texts.join(u'|').toStdString();
+
+    QTest::mouseClick(inspector->uninstallButton(), Qt::LeftButton);
+    UninstallAlert* alert = inspector->alert();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->informativeText().startsWith(
+        QStringLiteral("Editor, 1 folder and 1 file it keeps, ")))
+        << alert->informativeText().toStdString();
+    QTest::mouseClick(alert->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return !model().history().isEmpty() && !model().cleaning(); }));
+    for (const QString& path : {apps.editor, apps.editorCache, apps.editorEntry})
+        EXPECT_FALSE(exists(path)) << path.toStdString();
+    EXPECT_TRUE(exists(apps.editorConfig + QStringLiteral("/vaults/home.kdbx")));
+    EXPECT_EQ(model().history().first().entries.size(), 3);
 }
 
 TEST_F(AppsViewTest, CancelledAlertChangesNothing) {

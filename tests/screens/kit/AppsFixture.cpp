@@ -40,10 +40,10 @@ AppsFixture::AppsFixture(FixtureModel& fixture)
     FakeHome::writeFile(notesData + QStringLiteral("/data/notes.db"), 2 * 1024 * 1024);
     FakeHome::writeFile(chatData + QStringLiteral("/common/history.db"), 512 * 1024);
 
-    FakeHome::writeFile(editor, 256 * 1024);
+    FakeHome::writeAppImage(editor, 256 * 1024);
     FakeHome::writeFile(editorConfig + QStringLiteral("/settings.ini"), 64 * 1024);
     FakeHome::writeFile(editorCache + QStringLiteral("/blob"), 1024 * 1024);
-    FakeHome::writeFile(paint, 128 * 1024);
+    FakeHome::writeAppImage(paint, 128 * 1024);
     QImage icon(32, 32, QImage::Format_ARGB32);
     icon.fill(QColor(30, 140, 90));
     FakeHome::writeText(editorIcon, QByteArray());

@@ -1,0 +1,92 @@
+#include "platform/DesktopFolders.h"
+
+#include <cstddef>
+
+namespace qm {
+
+extern const unsigned char kDesktopFoldersTable[];
+extern const std::size_t kDesktopFoldersTable_SIZE;
+
+namespace {
+
+// "*" in `pattern` matches any text (none too); everything else itself, in
+// any letter case.
+bool globMatches(QStringView pattern, QStringView name) {
+    const qsizetype star = pattern.indexOf(u'*');
+    if (star < 0)
+        return pattern.compare(name, Qt::CaseInsensitive) == 0;
+    const QStringView head = pattern.left(star);
+    const QStringView rest = pattern.mid(star + 1);
+    if (!name.startsWith(head, Qt::CaseInsensitive))
+        return false;
+    for (qsizetype at = head.size(); at <= name.size(); ++at)
+        if (globMatches(rest, name.mid(at)))
+            return true;
+    return false;
+}
+
+// How many components of `inHome` name one of the places, or 0.
+qsizetype placeDepth(const QList<QStringView>& inHome) {
+    for (const QString& place : DesktopFolders::places()) {
+        const QList<QStringView> want = QStringView(place).split(u'/');
+        if (inHome.size() <= want.size())
+            continue;
+        bool matches = true;
+        for (qsizetype i = 0; matches && i < want.size(); ++i)
+            matches = inHome[i] == want[i];
+        if (matches)
+            return want.size();
+    }
+    return 0;
+}
+
+} // namespace
+
+const QStringList& DesktopFolders::places() {
+    static const QStringList list = {".config", ".local/share", ".local/state", ".cache"};
+    return list;
+}
+
+DesktopFolders DesktopFolders::parse(QStringView text) {
+    DesktopFolders table;
+    for (QStringView line : text.split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QList<QStringView> fields = line.split(u'\t');
+        if (fields.size() != 2 || fields[1].isEmpty() || fields[1].contains(u'/'))
+            continue;
+        if (fields[0] == u"desktop")
+            table.names.push_back({Kind::Desktop, fields[1].toString()});
+        else if (fields[0] == u"program")
+            table.names.push_back({Kind::Program, fields[1].toString()});
+    }
+    return table;
+}
+
+const DesktopFolders& DesktopFolders::builtIn() {
+    static const DesktopFolders table =
+        parse(QString::fromUtf8(reinterpret_cast<const char*>(kDesktopFoldersTable),
+                                static_cast<qsizetype>(kDesktopFoldersTable_SIZE)));
+    return table;
+}
+
+std::optional<DesktopFolders::Kind> DesktopFolders::kindOf(const QList<QStringView>& inHome) const {
+    const qsizetype depth = placeDepth(inHome);
+    if (depth == 0)
+        return std::nullopt;
+    const std::optional<Kind> kind = kindOfName(inHome[depth]);
+    if (kind == Kind::Program || (kind && inHome.size() == depth + 1))
+        return kind;
+    return std::nullopt;
+}
+
+std::optional<DesktopFolders::Kind> DesktopFolders::kindOfName(QStringView name) const {
+    for (const Name& entry : names)
+        if (globMatches(entry.pattern, name))
+            return entry.kind;
+    return std::nullopt;
+}
+
+} // namespace qm
