@@ -13,6 +13,13 @@ QString listText(const QStringList& items) {
            items.back();
 }
 
+QString countedText(qint64 count, QStringView one, QStringView many) {
+    QString text = QString::number(count);
+    text += u' ';
+    text += count == 1 ? one : many;
+    return text;
+}
+
 namespace {
 // Surrogates (U+D800..U+DFFF) encode code points above U+FFFF, so they must
 // sort after U+E000..U+FFFF: shift the ranges so UTF-16 units compare as code points.

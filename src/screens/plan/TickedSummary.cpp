@@ -106,10 +106,10 @@ QString TickedSummary::question() const {
 }
 
 QString TickedSummary::countLine() const {
-    return QString::number(ticked.size()) +
+    return countedText(ticked.size(), u"item", u"items") +
            (includesOwnDecisions
-                ? QStringLiteral(" items from your plan, including some you decided on yourself.")
-                : QStringLiteral(" items from your plan. Nothing personal."));
+                ? QStringLiteral(" from your plan, including some you decided on yourself.")
+                : QStringLiteral(" from your plan. Nothing personal."));
 }
 
 QList<TickedSummary::Answer> TickedSummary::answers() const {
