@@ -379,9 +379,8 @@ private:
     CleanedSince cleanedSinceScan() const;
     // The Trash as the planner names it: in the home the report measured.
     QString trashItemId() const;
-    // The plan's Trash item at the Trash's measured size, made again when
-    // the plan has none and the Trash holds something; gone when the Trash
-    // is empty. Nothing changes before the Trash is measured.
+    // The plan's Trash item at the Trash's measured size; gone when the
+    // Trash is empty. Nothing changes before the Trash is measured.
     bool fitMeasuredTrash(CleanupPlan& plan) const;
 
     // Scan flow.

@@ -1,6 +1,6 @@
 #include "app/AppModel.h"
+#include "support/CountedText.h"
 #include "support/Error.h"
-#include "support/TextList.h"
 
 #include <QPointer>
 

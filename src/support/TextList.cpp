@@ -1,5 +1,7 @@
 #include "support/TextList.h"
 
+#include "support/CountedText.h"
+
 #include <algorithm>
 
 namespace qm {

@@ -8,10 +8,6 @@ namespace qm {
 // "A", "A and B", "A, B and C"; empty for no items.
 QString listText(const QStringList& items);
 
-// A count and its noun: "0 items", "1 item", "2 items". `one` is the noun
-// for exactly one, `many` for every other count.
-QString countedText(qint64 count, QStringView one, QStringView many);
-
 // Orders texts by their Unicode scalar values (code points), which differs
 // from UTF-16 order for characters above U+FFFF.
 bool scalarLess(QStringView a, QStringView b);

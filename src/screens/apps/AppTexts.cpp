@@ -1,8 +1,8 @@
 #include "screens/apps/AppTexts.h"
 
 #include "support/ByteCount.h"
+#include "support/CountedText.h"
 #include "support/Saturating.h"
-#include "support/TextList.h"
 #include "support/TimeTexts.h"
 
 #include <QStringList>

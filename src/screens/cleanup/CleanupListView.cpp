@@ -11,7 +11,7 @@
 #include "screens/panes/ListPane.h"
 #include "screens/panes/PaneHeader.h"
 #include "support/ByteCount.h"
-#include "support/TextList.h"
+#include "support/CountedText.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -2,8 +2,8 @@
 
 #include "platform/Platform.h"
 #include "support/ByteCount.h"
+#include "support/CountedText.h"
 #include "support/Saturating.h"
-#include "support/TextList.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -8,8 +8,8 @@
 #include "screens/home/HomeFigures.h"
 #include "screens/panes/SectionTitle.h"
 #include "support/ByteCount.h"
+#include "support/CountedText.h"
 #include "support/Saturating.h"
-#include "support/TextList.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

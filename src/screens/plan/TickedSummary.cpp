@@ -1,6 +1,7 @@
 #include "screens/plan/TickedSummary.h"
 
 #include "support/ByteCount.h"
+#include "support/CountedText.h"
 #include "support/Saturating.h"
 #include "support/TextList.h"
 
