@@ -14,6 +14,7 @@
 #include "screens/panes/PaneHeader.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -223,6 +224,8 @@ TEST(CleanupListView, TheProtectedSubtitleUsesTheProfilesWords) {
 
 TEST(CleanupListView, ClickOnTheBoxPicksAndTheFooterFollows) {
     FixtureModel fixture;
+    // An empty Trash: one that holds anything is an item of this group too.
+    QDir(fixture.trashFolder()).removeRecursively();
     AppModel& model = startedWith(fixture, {{"medium", "trash", "Data/a", 300000000},
                                             {"medium", "trash", "Data/b", 200000000}});
     CleanupListView view(model, ListContent::ofGroup(RiskGroup::YourData));

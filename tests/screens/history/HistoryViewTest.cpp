@@ -245,7 +245,11 @@ TEST_F(HistoryViewTest, EmptyingTheTrashRecordsItAndTheBannerGoes) {
     view.emptyTrashButton()->click();
     ASSERT_TRUE(view.emptyTrashButton()->isConfirming());
     view.emptyTrashButton()->alert()->confirmButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.history().size() == 2; }));
+    // The banner stays while the Trash measures anything: until measured empty.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return model.history().size() == 2 && model.trashContents() &&
+               model.trashContents()->items == 0;
+    }));
     view.refresher()->flush();
     EXPECT_EQ(model.history().first().entries.first().itemID, QStringLiteral("trash"));
     EXPECT_FALSE(view.isBannerShown());
