@@ -433,6 +433,15 @@ count_unreadable() {
         END { print n }' "$1"
 }
 
+# The report's note for $1 places that couldn't be read; nothing for none.
+unreadable_note() {
+    if [ "$1" -eq 1 ]; then
+        echo "1 place couldn't be read; its size is missing."
+    elif [ "$1" -gt 1 ]; then
+        echo "$1 places couldn't be read; their sizes are missing."
+    fi
+}
+
 declare -A walked_root=()
 read_walk() {
     local line n f
@@ -723,7 +732,7 @@ function ftype(p,   name, ext, n, a) {
     ext = tolower(a[n])
     if (ext ~ /^(mp4|mov|mkv|avi|m4v|webm|wmv|flv|mpg|mpeg)$/) return "video"
     if (ext ~ /^(mp3|m4a|flac|wav|aac|ogg|opus|aiff)$/) return "audio"
-    if (ext ~ /^(jpg|jpeg|png|gif|tif|tiff|heic|raw|cr2|nef|psd|webp)$/) return "image"
+    if (ext ~ /^(jpg|jpeg|png|gif|tif|tiff|heic|cr2|nef|psd|webp)$/) return "image"
     if (ext ~ /^(iso|dmg|img|ipsw)$/) return "disk image"
     if (ext ~ /^(vdi|vmdk|qcow2|vhd|vhdx|raw)$/) return "virtual machine disk"
     if (ext ~ /^(zip|tar|gz|tgz|bz2|xz|zst|7z|rar|xip)$/) return "archive"
@@ -731,7 +740,7 @@ function ftype(p,   name, ext, n, a) {
     if (ext ~ /^(pdf|doc|docx|ppt|pptx|xls|xlsx|key|pages|numbers)$/) return "document"
     if (ext ~ /^(sqlite|db|sqlite3)$/) return "database"
     if (ext ~ /^(log)$/) return "log"
-    if (ext ~ /^(gguf|safetensors|bin|pt|pth|onnx|ckpt)$/) return "model"
+    if (ext ~ /^(gguf|safetensors|pt|pth|onnx|ckpt)$/) return "model"
     if (ext ~ /^(a|so|dylib|lib|la)$/) return "library"
     if (ext ~ /^(o|obj)$/) return "object file"
     # Written in capitals ("PART file"): an extension may be an English word
@@ -2359,7 +2368,9 @@ read_host() {
     user=$(id -un 2>/dev/null) || user=""
 
     [ "$scan_mode" = walked ] || notes+=("Sizes were measured by the scanner itself.")
-    [ "$permission_errors" -eq 0 ] || notes+=("$permission_errors places couldn't be read; their sizes are missing.")
+    local unreadable
+    unreadable=$(unreadable_note "$permission_errors")
+    [ -z "$unreadable" ] || notes+=("$unreadable")
 
     finished=$EPOCHSECONDS
     finished_at=""

@@ -159,7 +159,12 @@ void AppModel::recordCleanup(CleanupRecord record, const QList<CleanupRecord::En
     for (const CleanupRecord::Entry& entry : std::as_const(record.entries))
         if (entry.outcome.kind != CleanupRecord::Outcome::Kind::Failed)
             gone.insert(entry.itemID);
-    removePlanItems(gone);
+    plan_.removeItems(gone);
+    // What went for good leaves every list at once, also under the ids of
+    // other items with the same paths (the Large files entry of an app just
+    // uninstalled), as it does when the plan is built again.
+    CleanedSince(QList<CleanupRecord>{record}, record.date).removeFrom(plan_);
+    emit planChanged();
     setCleaning(std::nullopt);
     if (completion)
         completion(record);

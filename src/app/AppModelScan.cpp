@@ -236,14 +236,35 @@ QString AppModel::trashItemId() const {
 }
 
 bool AppModel::fitMeasuredTrash(CleanupPlan& plan) const {
+    if (!trashContents_ || !report_)
+        return false;
     const QString id = trashItemId();
     const std::optional<CleanupItem> item = plan.item(id);
-    if (!trashContents_ || !item || item->bytes == trashContents_->bytes)
-        return false;
-    if (trashContents_->items == 0 || trashContents_->bytes <= 0)
+    const qint64 bytes = trashContents_->bytes;
+    if (trashContents_->items == 0 || bytes <= 0) {
+        if (!item)
+            return false;
         plan.removeItems({id});
-    else
-        plan.resize(id, trashContents_->bytes);
+        return true;
+    }
+    if (item) {
+        if (item->bytes == bytes)
+            return false;
+        plan.resize(id, bytes);
+        return true;
+    }
+    // A Trash that filled again (after the scan, or after it was emptied)
+    // comes back, but only the one measured: the Trash of the home the
+    // report names may be another account's.
+    const Platform& platform = *environment_.platform;
+    if (platform.trashFolder(planHome()) != platform.trashFolder(environment_.home))
+        return false;
+    std::optional<CleanupItem> made =
+        CleanupPlanner(*report_, ignored_, platform, environment_.home).trashItem(bytes);
+    if (!made)
+        return false;
+    plan.items.append(std::move(*made));
+    plan.resize(id, bytes);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "app/AppModel.h"
+#include "support/CountedText.h"
 #include "support/Error.h"
 
 #include <QPointer>
@@ -88,14 +89,15 @@ void AppModel::recordEmptiedTrash(const TrashService::EmptyResult& result) {
     CleanupRecord::Entry entry;
     entry.itemID = QStringLiteral("trash");
     entry.name = QStringLiteral("Emptied the Trash");
-    entry.detail = QString::number(result.removed) + QStringLiteral(" items deleted for good");
+    entry.detail =
+        countedText(result.removed, u"item", u"items") + QStringLiteral(" deleted for good");
     entry.bytes = result.bytes;
     entry.disposal = CleanupItem::Disposal::deleteForGood();
     entry.outcome =
         result.failed == 0
             ? CleanupRecord::Outcome::done()
-            : CleanupRecord::Outcome::partly(QString::number(result.failed) +
-                                             QStringLiteral(" items couldn't be deleted."));
+            : CleanupRecord::Outcome::partly(countedText(result.failed, u"item", u"items") +
+                                             QStringLiteral(" couldn't be deleted."));
     QList<CleanupRecord> history = history_;
     history.prepend(CleanupRecord::make(environment_.clock->now(), {entry}));
     setHistory(std::move(history));

@@ -10,6 +10,19 @@
 
 namespace qm {
 
+namespace {
+
+// A component without its file type; a version folder ("v20.11.0", "3.12")
+// keeps its dots, as digits after the last one are no file type.
+QStringView shownName(QStringView component) {
+    const QStringView extension = extensionOf(component);
+    const bool version = !extension.isEmpty() && std::all_of(extension.begin(), extension.end(),
+                                                             [](QChar c) { return c.isDigit(); });
+    return version ? component : withoutExtension(component);
+}
+
+} // namespace
+
 // Two passes in list order.
 CatalogNames CatalogNames::of(const std::vector<ScanReport::KnownItem>& known) {
     struct Group {
@@ -61,7 +74,7 @@ CatalogNames CatalogNames::of(const std::vector<ScanReport::KnownItem>& known) {
         const QStringView suffix = group.differing < group.shortest
                                        ? componentAt(path, group.differing)
                                        : lastComponent(path);
-        names.suffixes[k] = withoutExtension(suffix);
+        names.suffixes[k] = shownName(suffix);
     }
     return names;
 }

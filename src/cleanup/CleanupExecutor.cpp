@@ -619,9 +619,13 @@ CleanupExecutor::ToolOutcome CleanupExecutor::runToolCommand(const ToolCommand& 
                                     {QStringLiteral("info"), QStringLiteral("--format"),
                                      QStringLiteral("{{.ServerVersion}}")},
                                     home, 20, platform, logFolder);
+        // On Linux the engine is a system service, not an app to open.
         if (engine.status != 0)
             return ToolOutcome::failed(
-                QStringLiteral("Docker isn't running. Open Docker, then clean again."));
+                platform.kind == Platform::Kind::Linux
+                    ? QStringLiteral("Docker isn't running. Start its service (systemctl start "
+                                     "docker), then clean again.")
+                    : QStringLiteral("Docker isn't running. Open Docker, then clean again."));
     }
 
     const ToolCommand::ProcessResult result = ToolCommand::runProcess(

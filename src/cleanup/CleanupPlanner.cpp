@@ -493,17 +493,39 @@ private:
             item.paths = QStringList{file.path};
             item.bytes = file.bytes.value_or(0);
             item.group = RiskGroup::Personal;
-            // A user's file outside the home (in /tmp, on another disk) is
-            // theirs, not the system's: it gets the outside-the-home reason
-            // whatever folder the path rule protects it by.
-            item.disposal = insideHome(file.path)
-                                ? homeOnly(CleanupItem::Disposal::moveToTrash(), file.path)
-                                : CleanupItem::Disposal::manual(kNeedsAdmin, kOutsideHomeReason);
+            item.disposal = largeFileDisposal(file.path);
             item.about = inAppData(file.path) ? kLargeAppFileAbout : kLargeFileAbout;
             item.modifiedDaysAgo = file.modifiedDaysAgo;
             items << std::move(item);
         }
         return items;
+    }
+
+    // A user's file outside the home (in /tmp, on another disk) is theirs,
+    // not the system's: it gets the outside-the-home reason whatever folder
+    // the path rule protects it by. Where no administrator could remove it,
+    // it is simply left to the user. A file directly in the home is no main
+    // folder, as the path rule calls it, but nothing at that level is
+    // removed either: it too is left to the user.
+    CleanupItem::Disposal largeFileDisposal(const QString& path) const {
+        if (!insideHome(path)) {
+            if (platform_.hasAdminOperations)
+                return CleanupItem::Disposal::manual(kNeedsAdmin, kOutsideHomeReason);
+            return CleanupItem::Disposal::manual(
+                QStringLiteral("Outside home"),
+                QStringLiteral("This is outside your home folder, so Quillmoor leaves it to "
+                               "you. Delete it in the ") +
+                    platform_.fileManagerName + QStringLiteral(" if you don't need it."));
+        }
+        CleanupItem::Disposal disposal = homeOnly(CleanupItem::Disposal::moveToTrash(), path);
+        const auto* manual = disposal.asManual();
+        if (manual && manual->label == u"Too broad" && parentFolder(path) == home_)
+            return CleanupItem::Disposal::manual(
+                QStringLiteral("Left to you"),
+                QStringLiteral("Quillmoor removes nothing that lies directly in your home "
+                               "folder. Move it to the Trash in the ") +
+                    platform_.fileManagerName + QStringLiteral(" if you don't need it."));
+        return disposal;
     }
 
     // Sorted by size, largest first; equal sizes keep their order. Sorts
@@ -574,6 +596,40 @@ CleanupPlanner::CleanupPlanner(ScanReport report, QSet<QString> ignored, const P
 
 CleanupPlan CleanupPlanner::plan() const {
     return Run(*this).plan();
+}
+
+std::optional<CleanupItem> CleanupPlanner::trashItem(qint64 bytes) const {
+    const QString trash = platform_->trashFolder(home_);
+    ScanReport::KnownItem entry;
+    const auto& known = listOf(report_.known);
+    const auto found =
+        std::find_if(known.begin(), known.end(),
+                     [&](const ScanReport::KnownItem& k) { return k.path == trash; });
+    if (found != known.end()) {
+        entry = *found;
+    } else {
+        // The catalogue's Trash, as the scanner reports it when it holds something.
+        entry.catalogId = QStringLiteral("system.trash");
+        entry.group = QStringLiteral("system");
+        entry.app = QStringLiteral("Trash");
+        entry.kind = QStringLiteral("trash");
+        entry.risk = QStringLiteral("medium");
+        entry.action = QStringLiteral("command:finder.empty_trash");
+        entry.path = trash;
+        entry.note =
+            QStringLiteral("Files you moved to the Trash; emptying it deletes them for good.");
+    }
+    // Over the smallest size offered, so the one entry makes its item.
+    entry.bytes = std::max(bytes, kSmallestItem);
+    ScanReport alone;
+    alone.host = report_.host;
+    alone.known = std::vector<ScanReport::KnownItem>{std::move(entry)};
+    const CleanupPlan plan =
+        CleanupPlanner(std::move(alone), ignored_, *platform_, realHome_).plan();
+    std::optional<CleanupItem> item = plan.item(QStringLiteral("known:") + trash);
+    if (item)
+        item->bytes = bytes;
+    return item;
 }
 
 namespace {

@@ -31,6 +31,13 @@ public:
     // Never fails; a report without lists gives the empty plan.
     CleanupPlan plan() const;
 
+    // The Trash item of the home the plan is for, at `bytes` whatever its
+    // size: the Trash filled again after the scan (or after it was emptied)
+    // is shown as it is now. The report's own entry for the Trash gives the
+    // item, else the scanner's catalogue values do. None when the Trash's
+    // path is ignored.
+    std::optional<CleanupItem> trashItem(qint64 bytes) const;
+
     // The scanner's kind word as shown after an app's name ("cache", "logs"…);
     // "data" for an unknown or absent word.
     static QString kindWord(const std::optional<QString>& kind);

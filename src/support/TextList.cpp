@@ -1,5 +1,7 @@
 #include "support/TextList.h"
 
+#include "support/CountedText.h"
+
 #include <algorithm>
 
 namespace qm {
@@ -11,6 +13,13 @@ QString listText(const QStringList& items) {
         return items.front();
     return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
            items.back();
+}
+
+QString countedText(qint64 count, QStringView one, QStringView many) {
+    QString text = QString::number(count);
+    text += u' ';
+    text += count == 1 ? one : many;
+    return text;
 }
 
 namespace {

@@ -184,6 +184,40 @@ TEST(AfterACleanup, ATrashEmptiedElsewhereShowsItsSizeUntilNothingIsLeft) {
     EXPECT_FALSE(model.plan().item(f.trashId));
 }
 
+// Emptied, then filled again (an uninstall, the file manager): the Trash
+// item comes back at its measured size, also after a restart, whatever size
+// it is.
+TEST(AfterACleanup, TheTrashComesBackWhenItFillsAgain) {
+    CleanedHome f(12'000'000);
+    AppModel& model = f.model();
+    ASSERT_TRUE(runUntil([&] { return model.trashContents().has_value(); }));
+    model.emptyTrash();
+    ASSERT_TRUE(runUntil([&] { return !model.isEmptyingTrash(); }));
+    ASSERT_TRUE(runUntil([&] { return model.trashContents()->items == 0; }));
+    EXPECT_FALSE(model.plan().item(f.trashId));
+
+    for (const char* name : {"a.bin", "b.bin"}) {
+        FakeHome::writeFile(f.trash + "/files/" + name, 1'000'000);
+        FakeHome::writeText(f.trash + "/info/" + name + ".trashinfo",
+                            "[Trash Info]\nPath=/x/" + QByteArray(name) +
+                                "\nDeletionDate=2026-12-02T09:00:00\n");
+    }
+    model.refreshTrash();
+    ASSERT_TRUE(runUntil([&] { return model.trashContents()->items == 2; }));
+    const qint64 measured = model.trashContents()->bytes;
+    ASSERT_GT(measured, 0);
+    ASSERT_TRUE(model.plan().item(f.trashId));
+    EXPECT_EQ(model.plan().item(f.trashId)->bytes, measured);
+    EXPECT_EQ(model.plan().item(f.trashId)->group, RiskGroup::YourData);
+    EXPECT_EQ(model.plan().bytesIn(RiskGroup::YourData),
+              40'000'000 + measured); // the notes and the Trash
+
+    std::unique_ptr<AppModel> again = restart(f.base, f.fake.home());
+    ASSERT_TRUE(runUntil([&] { return again->plan().item(f.trashId).has_value(); }));
+    EXPECT_EQ(again->plan().item(f.trashId)->bytes, measured);
+    stop(again);
+}
+
 // ---- personal plans ----
 
 // A plan over the fake home's real scan, cleaned by the real executor, with

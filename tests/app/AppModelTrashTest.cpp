@@ -199,7 +199,7 @@ TEST(TrashFlow, EntriesThatStayMakeThePartlyRecord) {
     const CleanupRecord::Entry& entry = model.history().front().entries.front();
     EXPECT_EQ(entry.detail, "2 items deleted for good");
     EXPECT_EQ(entry.bytes, 500);
-    EXPECT_EQ(entry.outcome, CleanupRecord::Outcome::partly("1 items couldn't be deleted."));
+    EXPECT_EQ(entry.outcome, CleanupRecord::Outcome::partly("1 item couldn't be deleted."));
     EXPECT_FALSE(model.trashError());
     ASSERT_TRUE(test::runUntil([&] { return model.trashContents() == Contents{1, 100}; }));
 }
@@ -268,7 +268,8 @@ TEST(TrashFlow, SecondRequestWhileEmptyingDoesNothing) {
     ASSERT_TRUE(waitForEmptying(model));
     EXPECT_EQ(fake.emptied, 1);
     EXPECT_EQ(flags.count(), 1);
-    EXPECT_EQ(model.history().size(), 1);
+    ASSERT_EQ(model.history().size(), 1);
+    EXPECT_EQ(model.history().front().entries.front().detail, "1 item deleted for good");
     ASSERT_TRUE(test::runUntil([&] { return fake.measured == 1; }));
     test::drainEvents();
 }

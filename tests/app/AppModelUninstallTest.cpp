@@ -18,7 +18,8 @@ bool exists(const QString& path) {
 
 // An AppImage in the fake home's Applications folder with what it keeps in
 // the XDG folders; the report lists the app, its config folder as the app's
-// data and its cache folder as a known item, so both are also plan items.
+// data and its cache folder as a known item, so both are also plan items,
+// and the AppImage itself as a large file.
 struct UninstallFixture : ScanModelFixture {
     UninstallFixture() {
         const QString h = fake.home();
@@ -40,7 +41,8 @@ struct UninstallFixture : ScanModelFixture {
                                        "matched_app": "org.example.Editor",
                                        "orphan_guess": false}]},
   "known": [{"catalog_id": "test.cache", "app": "Editor", "path": "%4",
-             "bytes": 20000000, "risk": "safe", "action": "delete"}]
+             "bytes": 20000000, "risk": "safe", "action": "delete"}],
+  "large_files": {"items": [{"path": "%2", "bytes": 300000000}]}
 })")
                                  .arg(h, appImage, config, cache);
         useCannedReport(json.toUtf8());
@@ -82,6 +84,7 @@ TEST(AppUninstall, TheAppImageAndItsLeftoversGoToTheTrashAndLeaveTheScreens) {
     AppModel& model = f.model();
     ASSERT_TRUE(f.inPlan(QStringLiteral("library:") + f.config));
     ASSERT_TRUE(f.inPlan(QStringLiteral("known:") + f.cache));
+    ASSERT_TRUE(f.inPlan(QStringLiteral("large:") + f.appImage));
 
     const qsizetype trashedBefore = f.trashed().size();
     ASSERT_TRUE(f.uninstall());
@@ -100,6 +103,9 @@ TEST(AppUninstall, TheAppImageAndItsLeftoversGoToTheTrashAndLeaveTheScreens) {
     EXPECT_EQ(model.uninstalledApps(), QSet<QString>{f.appImage});
     EXPECT_FALSE(f.inPlan(QStringLiteral("library:") + f.config));
     EXPECT_FALSE(f.inPlan(QStringLiteral("known:") + f.cache));
+    // The app's own file, also listed as a large file, left every list at once.
+    EXPECT_FALSE(f.inPlan(QStringLiteral("large:") + f.appImage));
+    EXPECT_TRUE(model.plan().largeFiles.isEmpty());
     // The report itself is untouched: the next scan decides again.
     ASSERT_TRUE(model.report() && model.report()->apps);
     EXPECT_EQ(model.report()->apps->size(), 1);
@@ -130,6 +136,8 @@ TEST(AppUninstall, AnAppWhoseOwnEntryFailedStaysAndSoDoItsLeftovers) {
     ASSERT_EQ(model.visibleApps().size(), 1);
     EXPECT_EQ(model.visibleApps().first().path, f.appImage);
     EXPECT_TRUE(model.uninstalledApps().isEmpty());
+    // Still there, so still listed, and so are its leftovers.
+    EXPECT_TRUE(f.inPlan(QStringLiteral("large:") + f.appImage));
     EXPECT_TRUE(f.inPlan(QStringLiteral("library:") + f.config));
     EXPECT_TRUE(f.inPlan(QStringLiteral("known:") + f.cache));
 }

@@ -564,6 +564,105 @@ TEST(CleanupPlanner, LargeFilesSayWhereTheyAre) {
     EXPECT_TRUE(plan.items.isEmpty());
 }
 
+// A large file no one may remove for the user says why and what to do,
+// never that it is a main folder or that an administrator could help.
+TEST(CleanupPlanner, LargeFilesLeftToTheUserSayWhereAndHow) {
+    const struct {
+        const char* name;
+        const Platform* platform;
+        const char* home;
+        const char* path;
+        std::string disposal;
+    } cases[] = {
+        {"LinuxTopOfHome", &Platform::forLinux(), "/home/a", "/home/a/ubuntu.iso",
+         "manual(Left to you: Quillmoor removes nothing that lies directly in your home folder. "
+         "Move it to the Trash in the file manager if you don't need it.)"},
+        {"MacTopOfHome", &Platform::forMacOS(), "/Users/a", "/Users/a/big.iso",
+         "manual(Left to you: Quillmoor removes nothing that lies directly in your home folder. "
+         "Move it to the Trash in the Finder if you don't need it.)"},
+        {"LinuxSharedTemporaryFolder", &Platform::forLinux(), "/home/a", "/tmp/mine.tar",
+         "manual(Outside home: This is outside your home folder, so Quillmoor leaves it to you. "
+         "Delete it in the file manager if you don't need it.)"},
+        {"LinuxOtherDisk", &Platform::forLinux(), "/home/a", "/media/a/Ext/disk.img",
+         "manual(Outside home: This is outside your home folder, so Quillmoor leaves it to you. "
+         "Delete it in the file manager if you don't need it.)"},
+        {"MacOtherDisk", &Platform::forMacOS(), "/Users/a", "/Volumes/Ext/disk.img",
+         describe(Disposal::manual("Needs admin", kOutsideHome))},
+        {"LinuxInAFolder", &Platform::forLinux(), "/home/a", "/home/a/Videos/trip.mkv",
+         "moveToTrash"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CleanupPlan plan = CleanupPlanner(ScanReport::decode(QByteArray::fromStdString(
+                                                    std::string(R"({"host": {"home": ")") + c.home +
+                                                    R"("}, "large_files": {"items": [{"path": ")" +
+                                                    c.path + R"(", "bytes": 200000000}]}})")),
+                                                {}, *c.platform, QString::fromLatin1(c.home))
+                                     .plan();
+        ASSERT_EQ(plan.largeFiles.size(), 1);
+        EXPECT_EQ(describe(plan.largeFiles.front().disposal), c.disposal);
+    }
+}
+
+// The Trash filled again after the scan comes back as the scan would have
+// shown it, at any size; an ignored Trash does not.
+TEST(CleanupPlanner, TrashItemAtAnySize) {
+    const std::string scanned =
+        knownList(R"({"catalog_id": "system.trash", "app": "Trash", "kind": "trash",
+                      "risk": "medium", "action": "command:finder.empty_trash",
+                      "path": "/home/a/.local/share/Trash", "bytes": 30000000,
+                      "note": "What the scan said."})");
+    const QString trash = QStringLiteral("/home/a/.local/share/Trash");
+    const struct {
+        const char* name;
+        std::string members;
+        QSet<QString> ignored;
+        const char* about; // nullptr: no item
+    } cases[] = {
+        {"FromTheScan", scanned, {}, "What the scan said."},
+        {"NotInTheScan",
+         "",
+         {},
+         "Files you moved to the Trash; emptying it deletes them for good."},
+        {"Ignored", scanned, {trash}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string json =
+            R"({"host": {"home": "/home/a"})" + (c.members.empty() ? "" : ", " + c.members) + "}";
+        const CleanupPlanner planner(ScanReport::decode(QByteArray::fromStdString(json)), c.ignored,
+                                     Platform::forLinux(), QStringLiteral("/home/a"));
+        const std::optional<CleanupItem> item = planner.trashItem(4096);
+        if (!c.about) {
+            EXPECT_FALSE(item);
+            continue;
+        }
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->id, "known:" + trash);
+        EXPECT_EQ(item->name, "Trash");
+        EXPECT_EQ(item->bytes, 4096);
+        EXPECT_EQ(item->group, RiskGroup::YourData);
+        EXPECT_EQ(item->about, c.about);
+        ASSERT_TRUE(item->disposal.asManual());
+        EXPECT_EQ(item->disposal.asManual()->label, "Empty Trash");
+    }
+}
+
+// Version folders keep their whole version in the item's name.
+TEST(CleanupPlanner, VersionFoldersKeepTheirVersion) {
+    const CleanupPlan plan =
+        planOf(knownList(R"({"catalog_id": "nvm.versions", "risk": "low", "action": "delete",
+                      "path": "/home/a/.nvm/versions/node/v20.11.0", "bytes": 50000000},
+                     {"catalog_id": "nvm.versions", "risk": "low", "action": "delete",
+                      "path": "/home/a/.nvm/versions/node/v20.11.1", "bytes": 40000000},
+                     {"catalog_id": "nvm.versions", "risk": "low", "action": "delete",
+                      "path": "/home/a/.nvm/versions/node/v18.19.0", "bytes": 30000000})"),
+               {}, Platform::forLinux(), R"({"home": "/home/a"})");
+    EXPECT_EQ(names(plan.items), (std::vector<std::string>{"Node.js version (nvm): v20.11.0",
+                                                           "Node.js version (nvm): v20.11.1",
+                                                           "Node.js version (nvm): v18.19.0"}));
+}
+
 // ---- order and home ----
 
 TEST(CleanupPlanner, LargestFirstAndEqualSizesKeepTheirSourceOrder) {

@@ -87,7 +87,7 @@ TEST_P(PlannerHomesUnderVar, OffersTheHomesThings) {
 }
 
 // The user's own large file in /tmp is explained as outside the home, never
-// as part of the system.
+// as part of the system nor as something an administrator could remove.
 TEST(PlannerRealMachine, TemporaryFileIsOutsideTheHomeNotTheSystem) {
     FakeHome fh(FakeHome::Layout::Linux);
     FakeHome::writeReserved(fh.sysroot() + "/tmp/mine.tar", 101 * MB);
@@ -99,9 +99,8 @@ TEST(PlannerRealMachine, TemporaryFileIsOutsideTheHomeNotTheSystem) {
             continue;
         ++found;
         EXPECT_EQ(test::describe(item.disposal),
-                  "manual(Needs admin: This is outside your home folder. Quillmoor uses your "
-                  "administrator password only for a few known places, and this isn't one of "
-                  "them.)");
+                  "manual(Outside home: This is outside your home folder, so Quillmoor leaves it "
+                  "to you. Delete it in the file manager if you don't need it.)");
     }
     EXPECT_EQ(found, 2);
 }

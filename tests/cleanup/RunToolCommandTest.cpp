@@ -117,7 +117,8 @@ TEST_F(RunToolCommand, OutcomesAndWhatRan) {
         {"DockerEngineDown",
          allowed("docker.system_prune"),
          {{"docker", "[ \"$1\" = info ] && { echo 'Cannot connect' >&2; exit 1; }; exit 0"}},
-         Outcome::failed("Docker isn't running. Open Docker, then clean again."),
+         Outcome::failed("Docker isn't running. Start its service (systemctl start docker), "
+                         "then clean again."),
          {"docker info --format {{.ServerVersion}}"}},
         {"DockerEngineUp",
          volume,
@@ -165,6 +166,25 @@ TEST_F(RunToolCommand, AHostileStartingFolderReachesNoTool) {
     const QString home = QFileInfo(fake.home()).canonicalFilePath();
     EXPECT_EQ(recordedCalls(), (QStringList{"python3 -I -m pip cache purge", home,
                                             "npm cache clean --force", home}));
+}
+
+// Docker's engine is an app to open on macOS and a service to start on Linux.
+TEST_F(RunToolCommand, DockerDownSaysHowToStartItOnEachSystem) {
+    tool("docker", "[ \"$1\" = info ] && exit 1; exit 0");
+    const struct {
+        const Platform* platform;
+        const char* message;
+    } cases[] = {
+        {&Platform::forLinux(),
+         "Docker isn't running. Start its service (systemctl start docker), then clean again."},
+        {&Platform::forMacOS(), "Docker isn't running. Open Docker, then clean again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.platform->systemName.toStdString());
+        EXPECT_EQ(CleanupExecutor::runToolCommand(allowed("docker.system_prune"), fake.home(),
+                                                  *c.platform, locator(), logs.path()),
+                  Outcome::failed(c.message));
+    }
 }
 
 TEST_F(RunToolCommand, TheDefaultLocatorSearchesTheHome) {

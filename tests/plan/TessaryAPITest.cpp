@@ -607,6 +607,26 @@ TEST(DemoPlan, FromARedactedSummaryPassesThePlanChecks) {
     EXPECT_EQ(*plan.find(u"totals")->find(u"selected_bytes"), JSONValue(6200000000));
 }
 
+// What lies outside the home is listed but neither pre-selected nor counted
+// in the headline: the program never removes it in one click.
+TEST(DemoPlan, CountsOnlyWhatTheProgramMayRemove) {
+    const JSONValue scan = JSONValue::parse(R"({
+        "host": {"home": "/home/a"},
+        "scanner": {"started_at": "2026-12-01T09:30:00Z"},
+        "known": [
+          {"catalog_id": "go.build_cache", "path": "/home/a/.cache/go-build", "bytes": 50000000,
+           "risk": "safe", "action": "delete", "group": "developer"},
+          {"catalog_id": "tool.cache", "path": "/opt/tool/cache", "bytes": 900000000,
+           "risk": "safe", "action": "delete", "group": "developer"}]})");
+    const JSONValue plan = PlanServer::demoPlan(scan);
+    const JSONValue::Array& actions = *plan.find(u"actions")->arrayValue();
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(*actions[0].find(u"default_selected"), JSONValue(true));
+    EXPECT_EQ(*actions[1].find(u"default_selected"), JSONValue(false));
+    EXPECT_EQ(*plan.find(u"totals")->find(u"selected_bytes"), JSONValue(50000000));
+    EXPECT_EQ(*plan.find(u"headline"), JSONValue("About 50 MB can go safely today."));
+}
+
 TEST(DemoPlan, RunsThroughItsStagesToAPlan) {
     application();
     PlanServer server(PlanServer::Mode::Demo);

@@ -107,8 +107,8 @@ const Expected kShared[] = {
 const Expected kLinux[] = {
     {"system.trash", "~/.local/share/Trash", "medium", "command:finder.empty_trash"},
     {"chrome.cache", "~/.cache/google-chrome", "safe", "delete"},
-    {"chrome.sw_cache", "~/.config/google-chrome/Default/Service Worker/CacheStorage", "safe",
-     "delete"},
+    {"chrome.sw_cache", "~/.config/google-chrome/Default/Service Worker/CacheStorage", "medium",
+     "open"},
     {"thumbnails.cache", "~/.cache/thumbnails", "safe", "delete"},
     {"yarn.cache", "~/.cache/yarn", "safe", "command:yarn.cache_clean"},
     {"go.build_cache", "~/.cache/go-build", "safe", "delete"},

@@ -187,7 +187,7 @@ TEST(ScannerRealMachine, UnreadableFoldersAreLeftOut) {
     }
     EXPECT_TRUE(bob);
     EXPECT_EQ(j.at("access").at("permission_errors"), 1);
-    EXPECT_EQ(j.at("notes").back(), "1 places couldn't be read; their sizes are missing.");
+    EXPECT_EQ(j.at("notes").back(), "1 place couldn't be read; its size is missing.");
 }
 
 // The note counts the places of the user's home that couldn't be read, in
@@ -215,6 +215,29 @@ TEST(ScannerRealMachine, UnreadableCountIsTheUsersOwn) {
     EXPECT_EQ(run.output, "3\n");
 }
 
+// The note about unreadable places counts them in words: none for none,
+// the singular for one.
+TEST(ScannerRealMachine, UnreadableNoteCountsInWords) {
+    const struct {
+        const char* count;
+        const char* note;
+    } cases[] = {
+        {"0", ""},
+        {"1", "1 place couldn't be read; its size is missing.\n"},
+        {"2", "2 places couldn't be read; their sizes are missing.\n"},
+    };
+    for (const auto& c : cases) {
+        Subprocess::Options o;
+        o.executable = QStringLiteral("/bin/bash");
+        o.arguments = {"-c", "source \"$0\" || exit 99\nunreadable_note \"$1\"",
+                       test::scanScriptPath(), c.count};
+        o.output = Subprocess::Target::pipe();
+        const auto run = Subprocess::run(o, std::chrono::seconds(30));
+        ASSERT_TRUE(run.exit && run.exit->succeeded()) << c.count;
+        EXPECT_EQ(run.output, c.note) << c.count;
+    }
+}
+
 // Type words read as words: a static library is a library, an unknown
 // extension is named in capitals, never "a file".
 TEST(ScannerRealMachine, LargeFileTypesReadAsWords) {
@@ -224,9 +247,16 @@ TEST(ScannerRealMachine, LargeFileTypesReadAsWords) {
         const char* name;
         const char* type; // nullptr: no type
     } cases[] = {
-        {"libhuge.a", "library"},   {"libhuge.so.1.2", "library"},       {"data.part", "PART file"},
-        {"backup.001", "001 file"}, {"x.averyveryverylongext", nullptr}, {"x.o", "object file"},
+        {"libhuge.a", "library"},
+        {"libhuge.so.1.2", "library"},
+        {"data.part", "PART file"},
+        {"backup.001", "001 file"},
+        {"x.averyveryverylongext", nullptr},
+        {"x.o", "object file"},
         {"film.MKV", "video"},
+        {"disk.raw", "virtual machine disk"},
+        {"firmware.bin", "BIN file"},
+        {"llama.gguf", "model"},
     };
     for (const auto& c : cases)
         FakeHome::writeReserved(h + "/big/" + c.name, kBig);

@@ -171,7 +171,7 @@ TEST(FiguresAgree, TheLargeFileThresholdIsTheScannersAndStatedOnce) {
     EXPECT_EQ(match.captured(1).toLongLong(), ScanReport::kLargeFileBytes);
 
     const QList<HomeRow> cards =
-        worthALookCards(DiskSummary{}, nullptr, CleanupPlan{}, Platform::forLinux());
+        worthALookCards(DiskSummary{}, {}, CleanupPlan{}, Platform::forLinux());
     ASSERT_EQ(cards.size(), 3);
     EXPECT_EQ(cards[2].subtitle, QStringLiteral("0 files over 100 MB outside app data"));
 }

@@ -2,6 +2,7 @@
 
 #include "cleanup/ToolCommand.h"
 #include "support/ByteCount.h"
+#include "support/CountedText.h"
 #include "support/Saturating.h"
 #include "support/TimeTexts.h"
 
@@ -27,9 +28,10 @@ QString subtitle(const QList<ScanReport::AppEntry>& apps, const Platform& platfo
     qint64 total = 0;
     for (const ScanReport::AppEntry& app : apps)
         total = saturatingAdd(total, app.bytes.value_or(0));
-    return QString::number(apps.size()) + QStringLiteral(" apps take ") + formatByteCount(total) +
-           QStringLiteral(". Select one to see what it keeps in ") + platform.leftoverPlaceText +
-           QStringLiteral(", and uninstall it with its leftovers.");
+    return countedText(apps.size(), u"app", u"apps") +
+           (apps.size() == 1 ? QStringLiteral(" takes ") : QStringLiteral(" take ")) +
+           formatByteCount(total) + QStringLiteral(". Select one to see what it keeps in ") +
+           platform.leftoverPlaceText + QStringLiteral(", and uninstall it with its leftovers.");
 }
 
 QString leftoversTitle(const Platform& platform) {

@@ -11,6 +11,7 @@
 #include "screens/panes/ListPane.h"
 #include "screens/panes/PaneHeader.h"
 #include "support/ByteCount.h"
+#include "support/CountedText.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -140,7 +141,7 @@ void CleanupListView::refresh() {
     rows_->setSearchText(model_.searchText());
     rows_->setPicks(model_.picks());
     const int count = rows_->rowCount();
-    count_->setText(QString::number(count) + QStringLiteral(" items"));
+    count_->setText(countedText(count, u"item", u"items"));
     pane_->showRows(count > 0, !model_.searchText().isEmpty());
     const std::optional<QString>& id = pane_->selectedID();
     inspector_->setItem(id ? model_.plan().item(*id) : std::nullopt);

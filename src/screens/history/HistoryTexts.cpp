@@ -3,6 +3,8 @@
 #include "screens/components/Theme.h"
 #include "support/ByteCount.h"
 
+#include <algorithm>
+
 namespace qm {
 
 OutcomeRow outcomeRow(const CleanupRecord::Entry& entry) {
@@ -38,11 +40,17 @@ QString recordFiguresText(const CleanupRecord& record) {
            formatByteCount(record.trashedBytes()) + QStringLiteral(" in the Trash");
 }
 
-QString trashBannerText(const CleanupRecord& newest, const std::optional<QString>& trashError) {
+qint64 trashBannerBytes(const CleanupRecord& newest, qint64 measuredTrashBytes) {
+    const qint64 trashed = newest.trashedBytes();
+    return trashed > 0 ? trashed : std::max<qint64>(measuredTrashBytes, 0);
+}
+
+QString trashBannerText(const CleanupRecord& newest, const std::optional<QString>& trashError,
+                        qint64 measuredTrashBytes) {
     if (trashError)
         return *trashError;
     return QStringLiteral("Empty the Trash to free another ") +
-           formatByteCount(newest.trashedBytes()) +
+           formatByteCount(trashBannerBytes(newest, measuredTrashBytes)) +
            QStringLiteral(". Until then you can put things back.");
 }
 

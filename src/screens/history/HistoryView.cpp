@@ -141,6 +141,7 @@ HistoryView::HistoryView(AppModel& model, QWidget* parent)
     refresher_->watch(&model_, &AppModel::reportChanged);
     refresher_->watch(&model_, &AppModel::hasFullDiskAccessChanged);
     connect(&model_, &AppModel::trashContentsChanged, emptyTrash_, &EmptyTrashButton::refresh);
+    refresher_->watch(&model_, &AppModel::trashContentsChanged);
     connect(&model_, &AppModel::isEmptyingTrashChanged, emptyTrash_, &EmptyTrashButton::refresh);
     refresh();
 }
@@ -170,8 +171,10 @@ void HistoryView::refresh() {
     }
     pages_->setCurrentWidget(content_);
     const CleanupRecord& newest = history.first();
-    bannerBox_->setHidden(newest.trashedBytes() <= 0);
-    bannerText_->setText(trashBannerText(newest, model_.trashError()));
+    const std::optional<TrashService::Contents>& trash = model_.trashContents();
+    const qint64 measured = trash && trash->items > 0 ? trash->bytes : 0;
+    bannerBox_->setHidden(trashBannerBytes(newest, measured) <= 0);
+    bannerText_->setText(trashBannerText(newest, model_.trashError(), measured));
     emptyTrash_->refresh();
     // Decided at drawing time; the card keeps its own text current.
     const bool scanCard = model_.scanProgress().has_value() ||

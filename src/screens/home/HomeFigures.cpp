@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "support/ByteCount.h"
+#include "support/CountedText.h"
 #include "support/Saturating.h"
 
 #include <QCoreApplication>
@@ -62,14 +63,12 @@ std::int64_t meterScale(const std::array<std::int64_t, 6>& totals) {
     return scale;
 }
 
-QList<ScanReport::AppEntry> unusedApps(const ScanReport* report) {
-    QList<ScanReport::AppEntry> apps;
-    if (!report || !report->apps)
-        return apps;
-    for (const ScanReport::AppEntry& app : *report->apps)
+QList<ScanReport::AppEntry> unusedApps(const QList<ScanReport::AppEntry>& apps) {
+    QList<ScanReport::AppEntry> idle;
+    for (const ScanReport::AppEntry& app : apps)
         if (app.lastUsedDaysAgo && *app.lastUsedDaysAgo > 179)
-            apps.append(app);
-    return apps;
+            idle.append(app);
+    return idle;
 }
 
 QString unusedAppsText(qsizetype count) {
@@ -95,9 +94,9 @@ QList<HomeRow> riskRows(const std::array<std::int64_t, 6>& totals, const Platfor
     };
 }
 
-QList<HomeRow> worthALookCards(const DiskSummary& summary, const ScanReport* report,
+QList<HomeRow> worthALookCards(const DiskSummary& summary, const QList<ScanReport::AppEntry>& apps,
                                const CleanupPlan& plan, const Platform& platform) {
-    const QList<ScanReport::AppEntry> idle = unusedApps(report);
+    const QList<ScanReport::AppEntry> idle = unusedApps(apps);
     std::int64_t idleBytes = 0;
     for (const ScanReport::AppEntry& app : idle)
         idleBytes = saturatingAdd(idleBytes, std::max<std::int64_t>(app.bytes.value_or(0), 0));
@@ -113,7 +112,7 @@ QList<HomeRow> worthALookCards(const DiskSummary& summary, const ScanReport* rep
         {tr("Apps you don't use"), unusedAppsText(idle.size()), idleBytes, std::nullopt,
          tr("Review apps"), SidebarItem::apps()},
         {tr("Large files"),
-         QString::number(plan.largeFiles.size()) + QStringLiteral(" files over ") +
+         countedText(plan.largeFiles.size(), u"file", u"files") + QStringLiteral(" over ") +
              formatByteCount(ScanReport::kLargeFileBytes) + QStringLiteral(" outside app data"),
          largeBytes, std::nullopt, tr("Review files"), SidebarItem::largeFiles()},
     };

@@ -31,8 +31,8 @@ std::int64_t judgmentBytes(const std::array<std::int64_t, 6>& totals);
 // What every risk meter is drawn against: the largest total, never below 1.
 std::int64_t meterScale(const std::array<std::int64_t, 6>& totals);
 
-// The report's apps not opened for more than 179 days, in report order.
-QList<ScanReport::AppEntry> unusedApps(const ScanReport* report);
+// The apps of `apps` not opened for more than 179 days, in their order.
+QList<ScanReport::AppEntry> unusedApps(const QList<ScanReport::AppEntry>& apps);
 QString unusedAppsText(qsizetype count);
 
 // One risk row or card of the home screen.
@@ -47,8 +47,9 @@ struct HomeRow {
 
 // The four risk rows, in their fixed order.
 QList<HomeRow> riskRows(const std::array<std::int64_t, 6>& totals, const Platform& platform);
-// The three "Worth a look" cards.
-QList<HomeRow> worthALookCards(const DiskSummary& summary, const ScanReport* report,
+// The three "Worth a look" cards; `apps` are the apps still installed
+// (the model's visible apps).
+QList<HomeRow> worthALookCards(const DiskSummary& summary, const QList<ScanReport::AppEntry>& apps,
                                const CleanupPlan& plan, const Platform& platform);
 
 // The usually-safe items the start-here column lists: at most four, in

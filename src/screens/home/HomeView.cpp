@@ -178,7 +178,7 @@ HomeView::HomeView(AppModel& model, QWidget* parent)
     auto* cards = new QVBoxLayout;
     cards->setSpacing(6);
     for (const HomeRow& card :
-         worthALookCards(DiskSummary{}, nullptr, AppModel::emptyPlan(), platform)) {
+         worthALookCards(DiskSummary{}, {}, AppModel::emptyPlan(), platform)) {
         QLabel* subtitle = nullptr;
         ClickableRow* button = rowButton(card.title, subtitle);
         auto* link = plainLabel(card.link);
@@ -206,6 +206,7 @@ HomeView::HomeView(AppModel& model, QWidget* parent)
 
     refresher_->watch(&model_, &AppModel::reportChanged);
     refresher_->watch(&model_, &AppModel::planChanged);
+    refresher_->watch(&model_, &AppModel::uninstalledAppsChanged);
     refresher_->watch(&model_, &AppModel::firstResultsNewChanged);
     refresher_->watch(&model_.tessary(), &TessaryState::planChanged);
     refresh();
@@ -244,7 +245,6 @@ void HomeView::fillLegend(const DiskSummary& summary) {
 void HomeView::refresh() {
     const Platform& platform = model_.platform();
     const DiskSummary summary = summaryOf(model_);
-    const ScanReport* report = model_.report() ? &*model_.report() : nullptr;
     firstResults_->setVisible(model_.firstResultsNew());
     const bool hasPlan = model_.tessary().plan().has_value();
     writePlanCard_->setVisible(!hasPlan);
@@ -265,7 +265,8 @@ void HomeView::refresh() {
         riskSizes_[i]->setText(formatByteCount(rows[i].bytes));
         riskMeters_[i]->setFraction(static_cast<double>(rows[i].bytes) / scale);
     }
-    const QList<HomeRow> cards = worthALookCards(summary, report, model_.plan(), platform);
+    const QList<HomeRow> cards =
+        worthALookCards(summary, model_.visibleApps(), model_.plan(), platform);
     for (qsizetype i = 0; i < cards.size() && i < cardSizes_.size(); ++i) {
         cardSubtitles_[i]->setText(cards[i].subtitle);
         cardSizes_[i]->setText(formatByteCount(cards[i].bytes));

@@ -62,7 +62,11 @@ QString NextPlanRow::hint(const ScanFreshness& freshness) {
 void NextPlanRow::refresh() {
     const ScanFreshness freshness = model_.freshness(model_.now());
     hint_->setText(hint(freshness));
-    scan_->setVisible(freshness.reason.has_value());
+    // Without a plan server no new plan is written: nothing to scan again
+    // for, and the write button says why.
+    const bool server = model_.hasPlanServer();
+    hint_->setVisible(server);
+    scan_->setVisible(server && freshness.reason.has_value());
 }
 
 void NextPlanRow::showEvent(QShowEvent* event) {

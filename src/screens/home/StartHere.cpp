@@ -8,6 +8,7 @@
 #include "screens/home/HomeFigures.h"
 #include "screens/panes/SectionTitle.h"
 #include "support/ByteCount.h"
+#include "support/CountedText.h"
 #include "support/Saturating.h"
 
 #include <QCoreApplication>
@@ -86,6 +87,12 @@ QStringList StartHere::rowNames() const {
     return names;
 }
 
+QString StartHere::countText(qsizetype places) {
+    return QStringLiteral("Caches and build files from ") +
+           countedText(places, u"place", u"places") +
+           QStringLiteral(". Deleted for good when you clean.");
+}
+
 void StartHere::refresh() {
     const QList<CleanupItem> safe = model_.plan().itemsIn(RiskGroup::UsuallySafe);
     empty_ = safe.isEmpty();
@@ -96,9 +103,7 @@ void StartHere::refresh() {
         total = saturatingAdd(total, item.bytes);
     headline_->setText(QStringLiteral("Free ") + formatByteCount(total) +
                        QStringLiteral(" that's usually safe"));
-    countLine_->setText(QStringLiteral("Caches and build files from ") +
-                        QString::number(safe.size()) +
-                        QStringLiteral(" places. Deleted for good when you clean."));
+    countLine_->setText(countText(safe.size()));
 
     while (QLayoutItem* item = rows_->takeAt(0)) {
         delete item->widget();

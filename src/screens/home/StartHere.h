@@ -19,6 +19,9 @@ class StartHere : public QScrollArea {
 public:
     explicit StartHere(AppModel& model, QWidget* parent = nullptr);
 
+    // The line under the headline: how many places the usually-safe items are.
+    static QString countText(qsizetype places);
+
     bool isEmptyState() const { return empty_; }
     // The names in the "Biggest items" rows, in order.
     QStringList rowNames() const;

@@ -78,7 +78,9 @@ std::optional<QString> WritePlanCard::shownError(const std::optional<QString>& p
 
 void WritePlanCard::refresh() {
     const ScanFreshness freshness = model_.freshness(model_.now());
-    const bool stale = freshness.reason.has_value();
+    // Without a plan server no plan is written, so there is nothing to scan
+    // again for: the write button says why instead.
+    const bool stale = freshness.reason.has_value() && model_.hasPlanServer();
     stale_->setText(staleText(freshness));
     stale_->setVisible(stale);
     scan_->setVisible(stale);

@@ -112,6 +112,11 @@ void ListPane::setNothingLeft(const QString& nothingTitle, const QString& nothin
         empty_->addWidget(nothingButton_);
 }
 
+void ListPane::setNothingTexts(const QString& nothingTitle, const QString& nothingText) {
+    nothingTitle_ = nothingTitle;
+    nothingText_ = nothingText;
+}
+
 void ListPane::showRows(bool rowsExist, bool searching) {
     showList(rowsExist);
     if (rowsExist)

@@ -58,6 +58,8 @@ public:
     // (the owner's, may be null) under them.
     void setNothingLeft(const QString& nothingTitle, const QString& nothingText,
                         QWidget* button = nullptr);
+    // Only the two texts, the button kept; shown at the next showRows.
+    void setNothingTexts(const QString& nothingTitle, const QString& nothingText);
     void showRows(bool rowsExist, bool searching);
 
     // The inspector column (owned), kept between `minimum` and `maximum` wide.

@@ -79,6 +79,7 @@ PlanListView::PlanListView(AppModel& model, PlanGroup group, QWidget* parent,
     refresher_ = new Refresher(this, [this] { refresh(); });
     refresher_->watch(&model_.tessary(), &TessaryState::planChanged);
     refresher_->watch(&model_.tessary(), &TessaryState::ticksChanged);
+    refresher_->watch(&model_.tessary(), &TessaryState::cleanedChanged);
     refresher_->watch(&model_, &AppModel::searchTextChanged);
     // The plan's home follows the report, and with it what can be ticked.
     refresher_->watch(&model_, &AppModel::reportChanged);
@@ -127,6 +128,9 @@ void PlanListView::refresh() {
     size_->setText(formatByteCount(plan ? plan->bytesIn(group_) : 0));
 
     const bool rowsExist = group_ == PlanGroup::Keep || rows_->rowCount() > 0;
+    const PlanTexts::NothingLeft nothing =
+        PlanTexts::nothingLeft(plan, group_, model_.tessary().cleaned());
+    pane_->setNothingTexts(nothing.title, nothing.text);
     // The search as typed: blanks alone still count as a search here.
     pane_->showRows(rowsExist, !model_.searchText().isEmpty());
     showInspected();

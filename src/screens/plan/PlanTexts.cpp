@@ -52,6 +52,32 @@ QString PlanTexts::groupExplanation(PlanGroup group, const Platform& platform) {
     return {};
 }
 
+PlanTexts::NothingLeft PlanTexts::nothingLeft(const std::optional<AIPlan>& plan, PlanGroup group,
+                                              const QSet<QString>& cleaned) {
+    bool held = plan && !plan->actionsIn(group).isEmpty();
+    if (plan && !held) {
+        // Cleaned and left-out actions are no longer in the plan's lists;
+        // the plan as written still names their groups.
+        QSet<QString> gone = cleaned;
+        for (const AIPlan::Dropped& dropped : plan->dropped)
+            gone.insert(dropped.id);
+        const JSONValue* actions = plan->source.find(u"actions");
+        if (actions && actions->arrayValue())
+            for (const JSONValue& action : *actions->arrayValue()) {
+                const JSONValue* id = action.find(u"id");
+                const JSONValue* risk = action.find(u"risk");
+                if (id && id->stringValue() && gone.contains(*id->stringValue()) && risk &&
+                    risk->stringValue() && PlanGroup::fromRisk(*risk->stringValue()) == group) {
+                    held = true;
+                    break;
+                }
+            }
+    }
+    if (held)
+        return {tr("Nothing left here"), tr("Everything in this group was cleaned or left out.")};
+    return {tr("Nothing here"), tr("Your plan has nothing in this group.")};
+}
+
 QList<AIAction> PlanTexts::visibleActions(const std::optional<AIPlan>& plan, PlanGroup group,
                                           const QString& searchText) {
     if (!plan || group == PlanGroup::Keep)

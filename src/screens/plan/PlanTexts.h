@@ -29,6 +29,15 @@ struct PlanTexts {
     // a plan or for the keep group.
     static QList<AIAction> visibleActions(const std::optional<AIPlan>& plan, PlanGroup group,
                                           const QString& searchText);
+    // What a group's pane says when it has no action left: that everything
+    // was cleaned or left out only when the plan held something in the
+    // group (an action shown, cleaned since or left out by the checks).
+    struct NothingLeft {
+        QString title;
+        QString text;
+    };
+    static NothingLeft nothingLeft(const std::optional<AIPlan>& plan, PlanGroup group,
+                                   const QSet<QString>& cleaned);
     // The pane's subtitle: the explanation, then how many of the visible
     // actions are ticked (not for the keep group, nor without visible rows).
     static QString planSubtitle(PlanGroup group, const QList<AIAction>& visible,

@@ -1,6 +1,7 @@
 #include "screens/plan/TickedSummary.h"
 
 #include "support/ByteCount.h"
+#include "support/CountedText.h"
 #include "support/Saturating.h"
 #include "support/TextList.h"
 
@@ -106,10 +107,10 @@ QString TickedSummary::question() const {
 }
 
 QString TickedSummary::countLine() const {
-    return QString::number(ticked.size()) +
+    return countedText(ticked.size(), u"item", u"items") +
            (includesOwnDecisions
-                ? QStringLiteral(" items from your plan, including some you decided on yourself.")
-                : QStringLiteral(" items from your plan. Nothing personal."));
+                ? QStringLiteral(" from your plan, including some you decided on yourself.")
+                : QStringLiteral(" from your plan. Nothing personal."));
 }
 
 QList<TickedSummary::Answer> TickedSummary::answers() const {

@@ -1,6 +1,7 @@
 #include "screens/settings/SettingsView.h"
 
 #include "app/AppModel.h"
+#include "plan/TessaryAPI.h"
 #include "plan/TessaryState.h"
 #include "screens/components/ElidedLabel.h"
 #include "screens/components/Refresher.h"
@@ -130,6 +131,13 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
             [this](bool on) { model_.setAskBeforeEach(on); });
     layout->addWidget(askBefore_);
     layout->addWidget(caption(planPrivacyCaption(platform), form));
+    // Without a plan server the switches change nothing: shown off-limits,
+    // with the reason.
+    if (!model_.hasPlanServer()) {
+        replaceNames_->setEnabled(false);
+        askBefore_->setEnabled(false);
+        layout->addWidget(caption(TessaryAPI::Failure::noServer().message(), form));
+    }
 
     // Privacy.
     column->addWidget(section(tr("Privacy"), form, layout));

@@ -64,8 +64,8 @@ SidebarFigures sidebarFigures(const AppModel& model, const TessaryState* tessary
                 break;
             }
         }
-        if (report->apps)
-            figures.appCount = static_cast<std::int64_t>(report->apps->size());
+        // Apps uninstalled since the scan are no longer counted.
+        figures.appCount = static_cast<std::int64_t>(model.visibleApps().size());
     }
     const CleanupPlan& plan = model.plan();
     figures.largeFileCount = plan.largeFiles.size();

@@ -245,6 +245,7 @@ SidebarView::SidebarView(AppModel& model, TessaryState* tessary, QWidget* parent
     refresher_->watch(&model_, &AppModel::reportChanged);
     refresher_->watch(&model_, &AppModel::planChanged);
     refresher_->watch(&model_, &AppModel::picksChanged);
+    refresher_->watch(&model_, &AppModel::uninstalledAppsChanged);
     refresher_->watch(&model_, &AppModel::firstResultsNewChanged);
     refresher_->watch(&model_, &AppModel::selectionChanged);
     if (tessary_) {

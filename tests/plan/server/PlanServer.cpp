@@ -1,5 +1,6 @@
 #include "PlanServer.h"
 
+#include "cleanup/HomePaths.h"
 #include "cleanup/ToolCommand.h"
 #include "plan/SuggestionsValidator.h"
 #include "support/ByteCount.h"
@@ -286,6 +287,10 @@ JSONValue PlanServer::demoPlan(const JSONValue& scan) {
     JSONValue::Array candidates;
     QStringList commandsTaken;
     const JSONValue* known = at(scan, u"known");
+    const JSONValue* host = scan.find(u"host");
+    const JSONValue* homeValue = host ? host->find(u"home") : nullptr;
+    const QString home =
+        homeValue && homeValue->stringValue() ? *homeValue->stringValue() : QString();
     const JSONValue::Array none;
     for (const JSONValue& item : known && known->arrayValue() ? *known->arrayValue() : none) {
         const JSONValue* path = item.find(u"path");
@@ -323,7 +328,9 @@ JSONValue PlanServer::demoPlan(const JSONValue& scan) {
         if (action == u"delete" && risk == u"safe") {
             entry["title"] = "Clear " + name;
             entry["risk"] = "safe";
-            entry["default_selected"] = true;
+            // Only what the program itself may remove goes in the one-click
+            // clean and the headline: nothing outside the home.
+            entry["default_selected"] = home.isEmpty() || insideHome(*path->stringValue(), home);
             entry["operation"] = JSONValue::Object{
                 {"op", "delete"}, {"paths", JSONValue::Array{*path}}, {"contents_only", true}};
         } else if (action.startsWith(u"command:")) {

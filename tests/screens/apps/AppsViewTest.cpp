@@ -10,10 +10,12 @@
 #include "screens/components/QA.h"
 #include "screens/components/Spinner.h"
 #include "screens/controls/ShowInFinderButton.h"
+#include "screens/home/HomeFigures.h"
 #include "screens/panes/EmptyStateView.h"
 #include "screens/panes/ListPane.h"
 #include "screens/panes/PaneHeader.h"
 #include "screens/window/DetailView.h"
+#include "screens/window/SidebarRows.h"
 
 #include <QDir>
 #include <QIcon>
@@ -127,6 +129,9 @@ TEST(AppTexts, WordsUnderEachProfile) {
     EXPECT_EQ(AppTexts::subtitle({big, unsized}, Platform::forMacOS()),
               QStringLiteral("2 apps take 2.5 GB. Select one to see what it keeps in your "
                              "Library, and uninstall it with its leftovers."));
+    EXPECT_EQ(AppTexts::subtitle({big}, Platform::forLinux()),
+              QStringLiteral("1 app takes 2.5 GB. Select one to see what it keeps in your home "
+                             "folder, and uninstall it with its leftovers."));
     EXPECT_EQ(AppTexts::subtitle({}, Platform::forLinux()),
               QStringLiteral("0 apps take Zero KB. Select one to see what it keeps in your home "
                              "folder, and uninstall it with its leftovers."));
@@ -220,7 +225,7 @@ TEST_F(AppsViewTest, TheSearchFieldNarrowsTheListByName) {
     };
     const Row rows[] = {
         {"no search", "", {"Editor", "Paint & <b>Draw</b> Pro", "Viewer"}, "3 apps take 124 MB."},
-        {"any case, blanks trimmed", "  EDIT\t", {"Editor"}, "1 apps take 84 MB."},
+        {"any case, blanks trimmed", "  EDIT\t", {"Editor"}, "1 app takes 84 MB."},
         {"markup as written", "<b>draw", {"Paint & <b>Draw</b> Pro"}, "1 apps take 40 MB."},
         {"a line break reads as a blank",
          "draw</b> pro",
@@ -442,6 +447,51 @@ TEST_F(AppsViewTest, ALeftoverHoldingAStoreStaysAndThePanelSaysWhy) {
         EXPECT_FALSE(exists(path)) << path.toStdString();
     EXPECT_TRUE(exists(apps.editorConfig + QStringLiteral("/vaults/home.kdbx")));
     EXPECT_EQ(model().history().first().entries.size(), 3);
+}
+
+// What an uninstall moved leaves every list and figure at once: the app's
+// file listed as a large file, the Apps badge, Home's unused-apps card.
+TEST_F(AppsViewTest, AnUninstallLeavesEveryListAndFigure) {
+    fixture.started();
+    started_ = true;
+    ScanReport report = ScanReport::decode(apps.reportJson());
+    (*report.apps)[0].lastUsedDaysAgo = 200; // the Editor, unused for months
+    ScanReport::LargeFiles large;
+    ScanReport::LargeFiles::LargeFile file;
+    file.path = apps.editor;
+    file.bytes = 300'000'000;
+    large.items = std::vector{file};
+    report.largeFiles = large;
+    AppModel& model = fixture.model();
+    model.applyReport(std::move(report));
+    const auto cards = [&] {
+        return worthALookCards(model.diskSummary(), model.visibleApps(), model.plan(),
+                               model.platform());
+    };
+    ASSERT_TRUE(model.plan().item(QStringLiteral("large:") + apps.editor));
+    SidebarFigures figures = sidebarFigures(model, nullptr);
+    EXPECT_EQ(figures.appCount, 3);
+    EXPECT_EQ(figures.largeFileCount, 1);
+    EXPECT_EQ(cards()[1].subtitle, QStringLiteral("2 not opened in 6 months"));
+    EXPECT_EQ(cards()[1].bytes, 84'000'000);
+    EXPECT_EQ(cards()[2].subtitle, QStringLiteral("1 file over 100 MB outside app data"));
+
+    const ScanReport::AppEntry editor = model.visibleApps().front();
+    ASSERT_EQ(editor.path, apps.editor);
+    const AppUninstaller uninstaller(fixture.home().home(), fixture.platform());
+    const QList<Leftover> leftovers = uninstaller.leftovers(editor);
+    model.clean(uninstaller.items(editor, leftovers), {}, [&](const CleanupRecord& record) {
+        model.didUninstall(record, editor, leftovers);
+    });
+    ASSERT_TRUE(runUntil([&] { return !model.history().isEmpty() && !model.cleaning(); }));
+
+    EXPECT_FALSE(model.plan().item(QStringLiteral("large:") + apps.editor));
+    figures = sidebarFigures(model, nullptr);
+    EXPECT_EQ(figures.appCount, 2);
+    EXPECT_EQ(figures.largeFileCount, 0);
+    EXPECT_EQ(cards()[1].subtitle, QStringLiteral("1 not opened in 6 months"));
+    EXPECT_EQ(cards()[1].bytes, 0); // the one left has no size
+    EXPECT_EQ(cards()[2].subtitle, QStringLiteral("0 files over 100 MB outside app data"));
 }
 
 TEST_F(AppsViewTest, CancelledAlertChangesNothing) {

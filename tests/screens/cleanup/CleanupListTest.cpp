@@ -14,6 +14,7 @@
 #include "screens/panes/PaneHeader.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -138,7 +139,14 @@ TEST(CleanupListView, HeaderCountAndEmptyStates) {
          {{"safe", "delete", ".cache/a", 50000000}},
          ListContent::ofGroup(RiskGroup::UsuallySafe),
          "",
-         "1 items",
+         "1 item",
+         nullptr,
+         false},
+        {"two rows",
+         {{"safe", "delete", ".cache/a", 50000000}, {"safe", "delete", ".cache/b", 60000000}},
+         ListContent::ofGroup(RiskGroup::UsuallySafe),
+         "",
+         "2 items",
          nullptr,
          false},
         {"blank search over an empty list",
@@ -216,6 +224,8 @@ TEST(CleanupListView, TheProtectedSubtitleUsesTheProfilesWords) {
 
 TEST(CleanupListView, ClickOnTheBoxPicksAndTheFooterFollows) {
     FixtureModel fixture;
+    // An empty Trash: one that holds anything is an item of this group too.
+    QDir(fixture.trashFolder()).removeRecursively();
     AppModel& model = startedWith(fixture, {{"medium", "trash", "Data/a", 300000000},
                                             {"medium", "trash", "Data/b", 200000000}});
     CleanupListView view(model, ListContent::ofGroup(RiskGroup::YourData));

@@ -97,8 +97,8 @@ QList<GalleryRow> planRows() {
              return pane(c, PlanGroup::Safe, QStringLiteral("nothing like this"));
          }},
         {QStringLiteral("plan-nothing-left"),
-         QStringLiteral("A group with nothing left: Nothing left here and the scan button."), kPane,
-         [](GalleryContext& c) { return pane(c, PlanGroup::High, {}, false); }},
+         QStringLiteral("A group the plan holds nothing in: Nothing here and the scan button."),
+         kPane, [](GalleryContext& c) { return pane(c, PlanGroup::High, {}, false); }},
         {QStringLiteral("plan-inspector-open"),
          QStringLiteral("An action done in its app: the sentence, numbered steps, Open it."),
          kInspector, [](GalleryContext& c) { return inspector(c, QStringLiteral("open-app")); }},

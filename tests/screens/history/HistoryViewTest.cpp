@@ -10,6 +10,7 @@
 #include "screens/history/HistoryTexts.h"
 #include "screens/panes/EmptyStateView.h"
 #include "screens/panes/SectionedListModel.h"
+#include "support/ByteCount.h"
 
 #include <QLabel>
 #include <QListView>
@@ -98,6 +99,31 @@ TEST(HistoryTexts, FiguresAlwaysWriteBothSizes) {
                              "things back."));
     EXPECT_EQ(trashBannerText(mixed, QStringLiteral("The Trash couldn't be read.")),
               QStringLiteral("The Trash couldn't be read."));
+}
+
+TEST(HistoryTexts, TheBannerOffersWhatTheNewestTrashedElseWhatTheTrashHolds) {
+    const CleanupRecord trashed = record(
+        1, {entry(QStringLiteral("a"), 3'000'000, Disposal::moveToTrash(), Outcome::done())});
+    const CleanupRecord forGood = record(
+        1, {entry(QStringLiteral("b"), 2'000'000, Disposal::deleteForGood(), Outcome::done())});
+    const struct {
+        const char* name;
+        const CleanupRecord& newest;
+        qint64 measured;
+        qint64 offered;
+    } rows[] = {
+        {"trashed, Trash unmeasured", trashed, 0, 3'000'000},
+        {"trashed, Trash holds more", trashed, 9'000'000, 3'000'000},
+        {"nothing trashed, empty Trash", forGood, 0, 0},
+        {"nothing trashed, Trash holds some", forGood, 5'000'000, 5'000'000},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(trashBannerBytes(row.newest, row.measured), row.offered);
+    }
+    EXPECT_EQ(trashBannerText(forGood, std::nullopt, 5'000'000),
+              QStringLiteral("Empty the Trash to free another 5 MB. Until then you can put "
+                             "things back."));
 }
 
 class HistoryViewTest : public testing::Test {
@@ -219,11 +245,44 @@ TEST_F(HistoryViewTest, EmptyingTheTrashRecordsItAndTheBannerGoes) {
     view.emptyTrashButton()->click();
     ASSERT_TRUE(view.emptyTrashButton()->isConfirming());
     view.emptyTrashButton()->alert()->confirmButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.history().size() == 2; }));
+    // The banner stays while the Trash measures anything: until measured empty.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return model.history().size() == 2 && model.trashContents() &&
+               model.trashContents()->items == 0;
+    }));
     view.refresher()->flush();
     EXPECT_EQ(model.history().first().entries.first().itemID, QStringLiteral("trash"));
     EXPECT_FALSE(view.isBannerShown());
     EXPECT_EQ(view.rows()->sections().size(), 2);
+}
+
+// Emptying stays within reach while the Trash holds anything, even when the
+// newest cleanup sent nothing there; once empty, the banner goes.
+TEST_F(HistoryViewTest, TheBannerStaysWhileTheTrashHoldsSomething) {
+    fixture.putInTrash(QStringLiteral("old.iso"), 4096);
+    fixture.storeLastScan(QStringLiteral("report-typical.json"));
+    storeHistory(fixture, {record(1, {entry(QStringLiteral("a"), 5'000'000,
+                                            Disposal::deleteForGood(), Outcome::done())})});
+    AppModel& model = fixture.started();
+    HistoryView view(model);
+    view.resize(900, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.trashContents().has_value(); }));
+    view.refresher()->flush();
+    ASSERT_GT(model.trashContents()->bytes, 0);
+    EXPECT_TRUE(view.isBannerShown());
+    EXPECT_EQ(view.bannerText(), QStringLiteral("Empty the Trash to free another ") +
+                                     formatByteCount(model.trashContents()->bytes) +
+                                     QStringLiteral(". Until then you can put things back."));
+    EXPECT_TRUE(view.emptyTrashButton()->isEnabled());
+
+    model.emptyTrash();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return model.history().size() == 2 && model.trashContents() &&
+               model.trashContents()->items == 0;
+    }));
+    view.refresher()->flush();
+    EXPECT_FALSE(view.isBannerShown());
 }
 
 TEST_F(HistoryViewTest, OpenTheTrashAsksTheDesktopForTheTrashFilesFolder) {

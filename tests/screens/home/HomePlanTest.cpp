@@ -345,6 +345,20 @@ TEST(WritePlanButtons, WithoutAPlanServerEachSaysSoInsteadOfOffering) {
     EXPECT_FALSE(f.state().showingWhatsSent());
     EXPECT_FALSE(f.state().confirmingPlan());
     EXPECT_TRUE(f.server.requests().isEmpty());
+
+    // A stale scan offers no scan for a plan that can't be written.
+    row.show();
+    f.fixture.clock().setNow(model.report()->scanDate()->addDays(4));
+    card.hide();
+    row.hide();
+    card.show();
+    row.show();
+    settle();
+    EXPECT_FALSE(card.staleLabel()->isVisibleTo(&card));
+    EXPECT_FALSE(card.scanButton()->isVisibleTo(&card));
+    EXPECT_FALSE(row.hintLabel()->isVisibleTo(&row));
+    EXPECT_FALSE(row.scanButton()->isVisibleTo(&row));
+    EXPECT_TRUE(card.writeButton()->isShowingNoServer());
 }
 
 TEST(WritePlanButtons, WhileWritingTheyCountOpenTheSheetAndSendNothing) {

@@ -93,14 +93,15 @@ TEST(HomeFigures, IdleAppsAfter179Days) {
     report.apps->push_back(app("/b", 180, 10));
     report.apps->push_back(app("/c", std::nullopt, 100));
     report.apps->push_back(app("/d", 900, 1000));
-    const QList<ScanReport::AppEntry> idle = unusedApps(&report);
+    const QList<ScanReport::AppEntry> apps(report.apps->begin(), report.apps->end());
+    const QList<ScanReport::AppEntry> idle = unusedApps(apps);
     ASSERT_EQ(idle.size(), 2);
     EXPECT_EQ(idle[0].path, QStringLiteral("/b"));
     EXPECT_EQ(idle[1].path, QStringLiteral("/d"));
-    EXPECT_TRUE(unusedApps(nullptr).isEmpty());
+    EXPECT_TRUE(unusedApps({}).isEmpty());
 
     const QList<HomeRow> cards =
-        worthALookCards(DiskSummary{}, &report, AppModel::emptyPlan(), Platform::forLinux());
+        worthALookCards(DiskSummary{}, apps, AppModel::emptyPlan(), Platform::forLinux());
     EXPECT_EQ(cards[0].bytes, 0); // no System Data category
     EXPECT_EQ(formatByteCount(cards[0].bytes), QStringLiteral("Zero KB"));
     EXPECT_EQ(cards[1].subtitle, QStringLiteral("2 not opened in 6 months"));
@@ -123,6 +124,35 @@ TEST(HomeFigures, StartHereTakesAtMostFourInPlanOrder) {
         ASSERT_EQ(rows.size(), shown);
         for (int i = 0; i < shown; ++i)
             EXPECT_EQ(rows[i].id, QStringLiteral("safe-%1").arg(i));
+    }
+}
+
+// Where a count meets a noun, one takes the singular.
+TEST(HomeFigures, CountsReadInTheSingularForOne) {
+    const struct {
+        int count;
+        const char* places;
+        const char* files;
+    } rows[] = {
+        {0, "Caches and build files from 0 places. Deleted for good when you clean.",
+         "0 files over 100 MB outside app data"},
+        {1, "Caches and build files from 1 place. Deleted for good when you clean.",
+         "1 file over 100 MB outside app data"},
+        {2, "Caches and build files from 2 places. Deleted for good when you clean.",
+         "2 files over 100 MB outside app data"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.count);
+        EXPECT_EQ(StartHere::countText(row.count), QString::fromUtf8(row.places));
+        CleanupPlan plan;
+        for (int i = 0; i < row.count; ++i) {
+            CleanupItem file;
+            file.id = QStringLiteral("large:/home/a/%1.iso").arg(i);
+            file.bytes = 200'000'000;
+            plan.largeFiles.append(file);
+        }
+        const QList<HomeRow> cards = worthALookCards(DiskSummary{}, {}, plan, Platform::forLinux());
+        EXPECT_EQ(cards[2].subtitle, QString::fromUtf8(row.files));
     }
 }
 

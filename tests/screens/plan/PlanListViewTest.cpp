@@ -275,7 +275,7 @@ TEST(PlanListView, EmptyStatesAndTheKeepGroup) {
         {"no match", PlanGroup::Safe, "nothing like this", "", -1, "No matches"},
         {"blanks filter nothing", PlanGroup::Safe, "  \t", " 2 of 6 ticked.", 6, {}},
         {"an empty group with blanks: no matches", PlanGroup::High, " ", "", -1, "No matches"},
-        {"an empty group without search", PlanGroup::High, "", "", -1, "Nothing left here"},
+        {"a group the plan never held anything in", PlanGroup::High, "", "", -1, "Nothing here"},
         {"keep ignores the search", PlanGroup::Keep, "nothing like this", "", 2, {}},
         {"none ticked", PlanGroup::Low, "", " None ticked.", 1, {}},
     };
@@ -298,6 +298,13 @@ TEST(PlanListView, EmptyStatesAndTheKeepGroup) {
     f.model().setSearchText({});
     ShownView keep(f.model(), PlanGroup::Keep);
     EXPECT_EQ(keep.view.planInspector(), nullptr);
+    // A group whose one action was cleaned has nothing left.
+    f.model().showPlan(*f.model().tessary().plan(), {QStringLiteral("low-one")}, true);
+    ShownView low(f.model(), PlanGroup::Low);
+    EXPECT_FALSE(low.view.pane()->isShowingList());
+    EXPECT_EQ(low.view.pane()->emptyState()->title(), "Nothing left here");
+    EXPECT_EQ(low.view.pane()->emptyState()->description(),
+              "Everything in this group was cleaned or left out.");
     ASSERT_NE(keep.view.keepInspector(), nullptr);
     EXPECT_EQ(keep.view.pane()->selectedID(), "keep-0");
     EXPECT_EQ(keep.view.keepInspector()->pathLabel()->text(), "~/.ssh");
@@ -374,7 +381,7 @@ TEST(PlanListView, ANewGroupSelectsItsFirstRow) {
     settle();
     auto* high = qobject_cast<PlanListView*>(detail.pane());
     ASSERT_NE(high, nullptr);
-    EXPECT_EQ(high->pane()->emptyState()->title(), "Nothing left here");
+    EXPECT_EQ(high->pane()->emptyState()->title(), "Nothing here");
     EXPECT_NE(high->scanButton(), nullptr);
 }
 

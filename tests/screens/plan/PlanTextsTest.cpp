@@ -35,6 +35,43 @@ QStringList ids(const QList<AIAction>& actions) {
 
 } // namespace
 
+// "Nothing left here" only for a group that held something: an action still
+// in it, one cleaned since, or one the checks left out.
+TEST(PlanTextsTest, NothingLeftOnlyWhereThePlanHeldSomething) {
+    AIPlan plan = planOf({action("a", PlanGroup::Safe, "Browser cache")});
+    plan.source = JSONValue::parse(R"({"actions": [
+        {"id": "a", "risk": "safe"}, {"id": "gone", "risk": "high"},
+        {"id": "refused", "risk": "medium"}]})");
+    plan.dropped = {AIPlan::Dropped{QStringLiteral("refused"), QStringLiteral("Refused"),
+                                    QStringLiteral("a forbidden path")}};
+    const QString left = QStringLiteral("Nothing left here");
+    const QString leftText = QStringLiteral("Everything in this group was cleaned or left out.");
+    const QString none = QStringLiteral("Nothing here");
+    const QString noneText = QStringLiteral("Your plan has nothing in this group.");
+    const struct {
+        const char* name;
+        std::optional<AIPlan> plan;
+        PlanGroup group;
+        QSet<QString> cleaned;
+        QString title;
+        QString text;
+    } rows[] = {
+        {"no plan", std::nullopt, PlanGroup::Safe, {}, none, noneText},
+        {"an action still in it", plan, PlanGroup::Safe, {}, left, leftText},
+        {"one cleaned since", plan, PlanGroup::High, {QStringLiteral("gone")}, left, leftText},
+        {"nothing cleaned there", plan, PlanGroup::High, {}, none, noneText},
+        {"one left out by the checks", plan, PlanGroup::Medium, {}, left, leftText},
+        {"never anything", plan, PlanGroup::Low, {QStringLiteral("gone")}, none, noneText},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const PlanTexts::NothingLeft nothing =
+            PlanTexts::nothingLeft(row.plan, row.group, row.cleaned);
+        EXPECT_EQ(nothing.title, row.title);
+        EXPECT_EQ(nothing.text, row.text);
+    }
+}
+
 TEST(PlanTextsTest, VisibleActionsFollowTheSearchRule) {
     const AIPlan plan = planOf({
         action("a", PlanGroup::Safe, "Browser cache", "2 GB unused", QStringLiteral("Firefox")),

@@ -91,7 +91,7 @@ TEST(TickedSummary, Texts) {
          {deletes("a")},
          {},
          "Ticked: 1 item from your plan",
-         "1 items from your plan. Nothing personal.",
+         "1 item from your plan. Nothing personal.",
          {"For good", checks},
          formatByteCount(1000) + " is removed for good: Title of a.",
          "Clean " + formatByteCount(1000)},
@@ -116,7 +116,7 @@ TEST(TickedSummary, Texts) {
          {trashes("v")},
          {"Viewer"},
          "Ticked: 1 item from your plan",
-         "1 items from your plan. Nothing personal.",
+         "1 item from your plan. Nothing personal.",
          {"Quit", "Trash", checks},
          "(none)",
          "Quit 1 app and clean"},
@@ -341,13 +341,13 @@ TEST(TickedView, TheBoxGatesOnlyPersonalForGoodActions) {
         const char* countLine;
     };
     const Row rows[] = {
-        {"low delete", "low", "delete", false, "1 items from your plan. Nothing personal."},
+        {"low delete", "low", "delete", false, "1 item from your plan. Nothing personal."},
         {"medium tool command", "medium", "command", true,
-         "1 items from your plan, including some you decided on yourself."},
+         "1 item from your plan, including some you decided on yourself."},
         {"high tool command", "high", "command", true,
-         "1 items from your plan, including some you decided on yourself."},
+         "1 item from your plan, including some you decided on yourself."},
         {"medium to the Trash", "medium", "trash", false,
-         "1 items from your plan, including some you decided on yourself."},
+         "1 item from your plan, including some you decided on yourself."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

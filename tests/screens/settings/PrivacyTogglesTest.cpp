@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -64,6 +65,30 @@ TEST(SettingsView, PrivacyTogglesWriteThePlanSettings) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(ask->isChecked());
     EXPECT_FALSE(replace->isChecked());
+}
+
+// Without a plan server the plan settings do nothing: the toggles are shown
+// off-limits, with the reason under them, and a click writes nothing.
+TEST(SettingsView, WithoutAPlanServerThePlanTogglesAreOffLimits) {
+    FixtureModel fixture;
+    fixture.environment().planServer.reset();
+    AppModel& model = fixture.started();
+    SettingsView view(model);
+    view.resize(900, 1400);
+    view.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.replaceFileNamesToggle()->isEnabled());
+    EXPECT_FALSE(view.askBeforeEachToggle()->isEnabled());
+    const QString reason = QStringLiteral(
+        "Personal plans need a plan server, and this copy of Quillmoor has none set.");
+    bool said = false;
+    for (const QLabel* label : view.findChildren<QLabel*>())
+        said = said || (label->text() == reason && label->isVisibleTo(&view));
+    EXPECT_TRUE(said);
+    const bool before = model.tessary().saved().askBeforeEach;
+    QTest::mouseClick(view.askBeforeEachToggle(), Qt::LeftButton, {},
+                      QPoint(8, view.askBeforeEachToggle()->height() / 2));
+    EXPECT_EQ(model.tessary().saved().askBeforeEach, before);
 }
 
 } // namespace
