@@ -63,9 +63,28 @@ function(qm_test name)
     QM_FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
   set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
   set(environment QT_QPA_PLATFORM=offscreen ${ARG_ENVIRONMENT})
-  gtest_discover_tests(test_${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${environment}")
+  qm_shared_scans(environment fixtures)
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60)
+  # The cases' properties, set once CTest has read the discovered list:
+  # gtest_discover_tests's PROPERTIES would split the environment list and
+  # read its second entry on as property names.
+  set(properties ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_properties.cmake)
+  file(WRITE ${properties}
+    "if(test_${name}_TESTS)\n"
+    "  set_tests_properties(\${test_${name}_TESTS} PROPERTIES\n"
+    "    ENVIRONMENT [==[${environment}]==] FIXTURES_REQUIRED ${fixtures})\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
+endfunction()
+
+# qm_shared_scans(ENV_VAR FIXTURES_VAR): what a test that scans fake homes
+# needs to share the scans of one test run with the run's other tests
+# (tests/testkit/SharedScan.h): the folder, appended to the environment list
+# ENV_VAR, and the test fixture that empties it as the run starts and ends,
+# set in FIXTURES_VAR.
+function(qm_shared_scans env_var fixtures_var)
+  set(${env_var} ${${env_var}} QM_SHARED_SCANS=${PROJECT_BINARY_DIR}/shared-scans PARENT_SCOPE)
+  set(${fixtures_var} shared_scans PARENT_SCOPE)
 endfunction()
 
 # The format-check target: clang-format in dry-run mode over every C++ file of

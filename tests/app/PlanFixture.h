@@ -4,6 +4,8 @@
 #include "ModelFixture.h"
 #include "plan/PlanBuilder.h"
 #include "testkit/FakeHome.h"
+#include "testkit/PlanJson.h"
+#include "testkit/SharedScan.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,56 +30,27 @@ struct PlanFlowAccess {
 
 namespace test {
 
+// The plan JSON of the test kit (PlanJson.h), with the fake home's quit
+// apps given as JSON.
 inline Json planAction(const char* id, const char* risk, bool preselected, std::int64_t bytes,
                        const Json& operation, const Json& quitApps = Json::array()) {
-    return Json::object({{"id", id},
-                         {"title", std::string("Title of ") + id},
-                         {"explanation", "Why."},
-                         {"risk_explanation", "How safe."},
-                         {"side_effects", "What changes."},
-                         {"evidence", "What the scan saw."},
-                         {"risk", risk},
-                         {"group", "developer"},
-                         {"default_selected", preselected},
-                         {"bytes", bytes},
-                         {"requires", Json::object({{"quit_apps", quitApps},
-                                                    {"running_apps", Json::array()},
-                                                    {"admin", false}})},
-                         {"source_ids", Json::array()},
-                         {"reversible", std::string(operation["op"]) == "trash"},
-                         {"operation", operation}});
+    QStringList quit;
+    for (const Json& app : quitApps)
+        quit << QString::fromStdString(app.get<std::string>());
+    return planjson::action(id, risk, preselected, bytes, operation, {}, quit);
 }
 
 inline Json pathsOperation(const char* op, const QStringList& paths) {
-    Json list = Json::array();
-    for (const QString& path : paths)
-        list.push_back(path.toStdString());
-    Json operation = Json::object({{"op", op}, {"paths", list}});
-    if (std::string(op) == "delete")
-        operation["contents_only"] = false;
-    if (std::string(op) == "review")
-        operation["hint"] = "Old recordings.";
-    return operation;
+    return planjson::paths(op, paths);
 }
 
 inline Json planJson(const Json& actions) {
-    return Json::object({
-        {"schema", "macos-storage-suggestions/1"},
-        {"scan_started_at", "2025-03-01T09:30:00Z"},
-        {"generated_at", "2025-03-01T09:41:12Z"},
-        {"language", "en"},
-        {"disk", Json::object()},
-        {"headline", "Some space can go."},
-        {"breakdown", Json::array()},
-        {"keep", Json::array()},
-        {"warnings", Json::array()},
-        {"totals", Json::object()},
-        {"actions", actions},
-    });
+    return planjson::document(actions);
 }
 
 // A model whose data folder holds the real scanner's report of a fake home
-// as its last scan.
+// as its last scan. The fake home is this fixture's own; its first report is
+// shared with the alike homes of other fixtures (SharedScan.h).
 struct PlanFixture : ModelFixture {
     FakeHome fake{dir.path(), FakeHome::Layout::Linux};
     JSONValue scanJson;
@@ -87,22 +60,15 @@ struct PlanFixture : ModelFixture {
         environment.planServer = QUrl(QStringLiteral("http://127.0.0.1:9/"));
         QDir().mkpath(dataFolder);
         environment.previewFolder = dir.path() + "/runtime/Quillmoor";
-        rescan();
+        keepScan(scanFakeHome(fake, scanFile()));
     }
 
     QString scanFile() const { return dataFolder + "/last-scan.json"; }
     QString lastPlanFile() const { return dataFolder + "/last-plan.json"; }
 
-    // Scans the fake home again into the data folder's last scan.
-    void rescan() {
-        QFile::remove(scanFile());
-        const auto run =
-            runScanScript({"--out", scanFile(), "--home", fake.home()}, fake.sysroot());
-        ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
-        QFile file(scanFile());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        scanJson = JSONValue::parse(file.readAll());
-    }
+    // Scans the fake home again, as the test changed it, into the data
+    // folder's last scan.
+    void rescan() { keepScan(scanFakeHomeAfresh(fake, scanFile())); }
 
     // Shows the stored scan as a finished scan does.
     void applyScan() {
@@ -118,6 +84,11 @@ struct PlanFixture : ModelFixture {
                 return *item.find(u"path")->stringValue();
         ADD_FAILURE() << "the scan found no " << catalogId.toStdString();
         return {};
+    }
+
+    void keepScan(const FakeHomeScan& scan) {
+        ASSERT_TRUE(scan.ok) << scan.error.constData();
+        scanJson = JSONValue::parse(scan.report);
     }
 
     AIPlan build(const Json& plan) const {

@@ -4,6 +4,8 @@
 #include "scanning/DiskSummary.h"
 #include "support/ByteCount.h"
 #include "testkit/FakeHome.h"
+#include "testkit/PlanJson.h"
+#include "testkit/SharedScan.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -22,13 +24,11 @@ struct ScannedHome {
     std::optional<ScanReport> report;
 
     ScannedHome() {
-        const QString out = home.outFolder() + "/report.json";
-        const auto run = test::runScanScript({"--out", out, "--home", home.home()}, home.sysroot());
-        EXPECT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
-        QFile file(out);
-        if (!file.open(QIODevice::ReadOnly))
+        const test::FakeHomeScan scan = test::scanFakeHome(home, home.outFolder() + "/report.json");
+        EXPECT_TRUE(scan.ok) << scan.error.constData();
+        if (!scan.ok)
             return;
-        bytes = file.readAll();
+        bytes = scan.report;
         json = JSONValue::parse(bytes);
         report = ScanReport::decode(bytes);
     }
@@ -44,39 +44,19 @@ struct ScannedHome {
     }
 };
 
+// The test kit's plan JSON, with the scan entries each action stands on and
+// deletions of folders' contents.
 Json action(const char* id, const char* risk, bool preselected, std::int64_t bytes,
             const Json& sources, const Json& operation) {
-    const char* op = operation["op"].get_ref<const std::string&>().c_str();
-    const bool reversible = std::string(op) == "trash";
-    return Json::object({{"id", id},
-                         {"title", std::string("Title of ") + id},
-                         {"explanation", "Why."},
-                         {"risk_explanation", "How safe."},
-                         {"side_effects", "What changes."},
-                         {"evidence", "What the scan saw."},
-                         {"risk", risk},
-                         {"group", "developer"},
-                         {"default_selected", preselected},
-                         {"bytes", bytes},
-                         {"requires", Json::object({{"quit_apps", Json::array()},
-                                                    {"running_apps", Json::array()},
-                                                    {"admin", false}})},
-                         {"source_ids", sources},
-                         {"reversible", reversible},
-                         {"operation", operation}});
+    return test::planjson::action(id, risk, preselected, bytes, operation, {}, {}, sources);
 }
 
 Json command(const char* id) {
-    return Json::object({{"op", "command"}, {"command_id", id}});
+    return test::planjson::command(id);
 }
 
 Json paths(const char* op, const QString& path) {
-    Json operation = Json::object({{"op", op}, {"paths", Json::array({path.toStdString()})}});
-    if (std::string(op) == "delete")
-        operation["contents_only"] = true;
-    if (std::string(op) == "review")
-        operation["hint"] = "Old recordings.";
-    return operation;
+    return test::planjson::paths(op, {path}, true);
 }
 
 TEST(ScannedHomePlan, IsBuiltAndItsHeadlineCheckedAgainstTheRealScan) {
@@ -91,41 +71,34 @@ TEST(ScannedHomePlan, IsBuiltAndItsHeadlineCheckedAgainstTheRealScan) {
     const QString video = home + "/Movies/holiday.mkv";
     const std::int64_t videoBytes = 150'000'000;
 
-    Json plan = Json::object({
-        {"schema", "macos-storage-suggestions/1"},
-        {"scan_started_at", "2025-03-01T09:30:00Z"},
-        {"generated_at", "2025-03-01T09:41:12.345Z"},
-        {"language", "en"},
-        {"disk", Json::object()},
-        {"headline", "About 150 MB can go in one click."},
-        {"breakdown", Json::array({Json::object(
-                          {{"label", "Developer caches"}, {"bytes", npmBytes + pnpmBytes}})})},
-        {"keep", Json::array({Json::object({{"label", "SSH keys"},
-                                            {"reason", "They let you log in elsewhere."},
-                                            {"path", (home + "/.ssh").toStdString()}})})},
-        {"warnings",
-         Json::array({Json::object({{"code", "quick_scan_only"}, {"message", "A quick scan."}})})},
-        {"totals", Json::object()},
-        {"actions", Json::array({
-                        action("npm-cache", "safe", true, npmBytes, Json::array({"npm.cache"}),
-                               command("npm.cache_clean")),
-                        action("pnpm-store", "low", true, pnpmBytes,
-                               Json::array({pnpm.toStdString()}), command("pnpm.store_prune")),
-                        action("brew-old-versions", "low", false, 0,
-                               Json::array({"homebrew.cellar"}), command("brew.cleanup")),
-                        action("thumbnails", "safe", true, thumbnailBytes,
-                               Json::array({"thumbnails.cache"}), paths("delete", thumbnails)),
-                        action("old-video", "low", true, videoBytes,
-                               Json::array({video.toStdString()}), paths("trash", video)),
-                        action("zoom", "medium", false, zoomBytes, Json::array({"zoom.recordings"}),
-                               paths("review", zoom)),
-                        // Outside the home folder: by hand on this system.
-                        action("crash-reports", "safe", true, crashBytes,
-                               Json::array({"system.diag_reports"}), paths("delete", crashes)),
-                        action("made-up", "safe", true, 1000, Json::array(),
-                               paths("delete", home + "/.cache/not-scanned")),
-                    })},
-    });
+    Json plan = test::planjson::document(
+        Json::array({
+            action("npm-cache", "safe", true, npmBytes, Json::array({"npm.cache"}),
+                   command("npm.cache_clean")),
+            action("pnpm-store", "low", true, pnpmBytes, Json::array({pnpm.toStdString()}),
+                   command("pnpm.store_prune")),
+            action("brew-old-versions", "low", false, 0, Json::array({"homebrew.cellar"}),
+                   command("brew.cleanup")),
+            action("thumbnails", "safe", true, thumbnailBytes, Json::array({"thumbnails.cache"}),
+                   paths("delete", thumbnails)),
+            action("old-video", "low", true, videoBytes, Json::array({video.toStdString()}),
+                   paths("trash", video)),
+            action("zoom", "medium", false, zoomBytes, Json::array({"zoom.recordings"}),
+                   paths("review", zoom)),
+            // Outside the home folder: by hand on this system.
+            action("crash-reports", "safe", true, crashBytes, Json::array({"system.diag_reports"}),
+                   paths("delete", crashes)),
+            action("made-up", "safe", true, 1000, Json::array(),
+                   paths("delete", home + "/.cache/not-scanned")),
+        }),
+        Json::array(
+            {test::planjson::keep("SSH keys", "They let you log in elsewhere.", home + "/.ssh")}));
+    plan["generated_at"] = "2025-03-01T09:41:12.345Z";
+    plan["headline"] = "About 150 MB can go in one click.";
+    plan["breakdown"] = Json::array(
+        {Json::object({{"label", "Developer caches"}, {"bytes", npmBytes + pnpmBytes}})});
+    plan["warnings"] =
+        Json::array({Json::object({{"code", "quick_scan_only"}, {"message", "A quick scan."}})});
 
     const Platform& linux_ = Platform::forLinux();
     const QString elsewhere = "/nonexistent/home";

@@ -120,23 +120,30 @@ void checkDecoration(QWidget* widget, QStringList& problems) {
             checkDecoration(static_cast<QWidget*>(child), problems);
 }
 
-TEST(Accessibility, EveryGalleryStateNamesItsControlsAndHidesItsDecoration) {
+// One case per gallery state.
+class EveryGalleryState : public testing::TestWithParam<GalleryRow> {
+protected:
     // The program installs the rule with its window; single components are
     // drawn here without one.
-    Accessibility::install();
-    for (const GalleryRow& row : galleryRows()) {
-        SCOPED_TRACE(row.name.toStdString());
-        GalleryContext context;
-        const std::unique_ptr<QWidget> widget = showRow(row, context);
-        ASSERT_NE(widget, nullptr);
-        QStringList problems;
-        walk(QAccessible::queryAccessibleInterface(widget.get()), problems);
-        checkDecoration(widget.get(), problems);
-        checkBars(widget.get(), problems);
-        problems.removeDuplicates();
-        EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
-        widget->hide();
-    }
+    static void SetUpTestSuite() { Accessibility::install(); }
+};
+
+TEST_P(EveryGalleryState, NamesItsControlsAndHidesItsDecoration) {
+    GalleryContext context;
+    const std::unique_ptr<QWidget> widget = showRow(GetParam(), context);
+    ASSERT_NE(widget, nullptr);
+    QStringList problems;
+    walk(QAccessible::queryAccessibleInterface(widget.get()), problems);
+    checkDecoration(widget.get(), problems);
+    checkBars(widget.get(), problems);
+    problems.removeDuplicates();
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    widget->hide();
 }
+
+INSTANTIATE_TEST_SUITE_P(Accessibility, EveryGalleryState, testing::ValuesIn(galleryRows()),
+                         [](const testing::TestParamInfo<GalleryRow>& info) {
+                             return galleryCaseName(info.param.name);
+                         });
 
 } // namespace

@@ -28,12 +28,8 @@ INSTANTIATE_TEST_SUITE_P(Gallery, GalleryRowTest,
                          testing::Combine(testing::ValuesIn(galleryRows()),
                                           testing::ValuesIn(galleryPixelRatios())),
                          [](const testing::TestParamInfo<GalleryCase>& info) {
-                             QString name = std::get<0>(info.param).name;
-                             name.replace(QLatin1Char('-'), QLatin1Char('_'));
-                             const qreal ratio = std::get<1>(info.param);
-                             if (ratio != 1)
-                                 name += QStringLiteral("_at_%1x").arg(ratio);
-                             return name.toStdString();
+                             return galleryCaseName(std::get<0>(info.param).name,
+                                                    std::get<1>(info.param));
                          });
 
 TEST(Gallery, NamesAreUniqueAndDescribed) {

@@ -146,21 +146,25 @@ TEST(OutsideText, NamesAndReasonsShowAsWritten) {
 
 // No label anywhere guesses whether its text is markup: a label of our own
 // markup says so, every other is plain text. Guessing is what turned a
-// message holding a link into a live one.
-TEST(OutsideText, NoLabelInAnyGalleryStateGuessesItsFormat) {
-    for (const GalleryRow& row : galleryRows()) {
-        SCOPED_TRACE(row.name.toStdString());
-        GalleryContext context;
-        const std::unique_ptr<QWidget> widget = showRow(row, context);
-        ASSERT_NE(widget, nullptr);
-        QStringList guessing;
-        for (const QLabel* label : widget->findChildren<QLabel*>())
-            if (!label->text().isEmpty() && label->textFormat() == Qt::AutoText)
-                guessing << QLatin1String(label->metaObject()->className()) + u' ' +
-                                label->objectName() + QStringLiteral(": ") + label->text();
-        EXPECT_TRUE(guessing.isEmpty()) << guessing.join(u'\n').toStdString();
-        widget->hide();
-    }
+// message holding a link into a live one. One case per gallery state.
+class NoLabelInTheGalleryState : public testing::TestWithParam<GalleryRow> {};
+
+TEST_P(NoLabelInTheGalleryState, GuessesItsFormat) {
+    GalleryContext context;
+    const std::unique_ptr<QWidget> widget = showRow(GetParam(), context);
+    ASSERT_NE(widget, nullptr);
+    QStringList guessing;
+    for (const QLabel* label : widget->findChildren<QLabel*>())
+        if (!label->text().isEmpty() && label->textFormat() == Qt::AutoText)
+            guessing << QLatin1String(label->metaObject()->className()) + u' ' +
+                            label->objectName() + QStringLiteral(": ") + label->text();
+    EXPECT_TRUE(guessing.isEmpty()) << guessing.join(u'\n').toStdString();
+    widget->hide();
 }
+
+INSTANTIATE_TEST_SUITE_P(OutsideText, NoLabelInTheGalleryState, testing::ValuesIn(galleryRows()),
+                         [](const testing::TestParamInfo<GalleryRow>& info) {
+                             return galleryCaseName(info.param.name);
+                         });
 
 } // namespace

@@ -47,6 +47,18 @@ QImage renderWidget(QWidget& widget, qreal pixelRatio) {
     return image;
 }
 
+void PrintTo(const GalleryRow& row, std::ostream* out) {
+    *out << row.name.toStdString();
+}
+
+std::string galleryCaseName(const QString& name, qreal pixelRatio) {
+    QString caseName = name;
+    caseName.replace(QLatin1Char('-'), QLatin1Char('_'));
+    if (pixelRatio != 1)
+        caseName += QStringLiteral("_at_%1x").arg(pixelRatio);
+    return caseName.toStdString();
+}
+
 QList<qreal> galleryPixelRatios() {
     return {1, 2};
 }

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
 
 namespace qm::test {
 
@@ -41,6 +43,9 @@ struct GalleryRow {
     std::function<QWidget*(GalleryContext&)> make;
 };
 
+// Names the row in a test's parameters.
+void PrintTo(const GalleryRow& row, std::ostream* out);
+
 // Every row, in the order of the index.
 QList<GalleryRow> galleryRows();
 
@@ -55,6 +60,10 @@ QImage renderRow(const GalleryRow& row, qreal pixelRatio = 1);
 // Draws a widget as it is now, at a device pixel ratio, without running the
 // event loop: what a road test shows at one of its steps.
 QImage renderWidget(QWidget& widget, qreal pixelRatio);
+
+// A row's name as the name of a test case over it, with "_at_2x" for a
+// ratio other than 1 (test names hold no "-").
+std::string galleryCaseName(const QString& name, qreal pixelRatio = 1);
 
 // The ratios every row is drawn at, and the file name of a row at one.
 QList<qreal> galleryPixelRatios();

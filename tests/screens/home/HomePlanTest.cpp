@@ -18,6 +18,7 @@
 #include "screens/plan/PlanPreviewBox.h"
 #include "screens/plan/WritePlanButton.h"
 #include "support/ByteCount.h"
+#include "testkit/SharedScan.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,9 +77,8 @@ struct ScannedHome {
                                 12'000'000);
         const QString scanFile = AppFiles(fixture.dataFolder()).lastScanFile();
         QDir().mkpath(fixture.dataFolder());
-        const auto run = runScanScript({"--out", scanFile, "--home", fixture.home().home()},
-                                       fixture.home().sysroot());
-        EXPECT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
+        const FakeHomeScan scan = scanFakeHome(fixture.home(), scanFile);
+        EXPECT_TRUE(scan.ok) << scan.error.constData();
         fixture.markWelcomeDone();
         if (heldScanner)
             scanner = std::make_unique<HeldScanner>(fixture);

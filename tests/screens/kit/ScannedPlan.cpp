@@ -1,6 +1,8 @@
 #include "ScannedPlan.h"
 
 #include "plan/PlanBuilder.h"
+#include "testkit/PlanJson.h"
+#include "testkit/SharedScan.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,20 +21,12 @@ ScannedPlan::ScannedPlan(FixtureModel& fixture) : fixture_(fixture), scan_(scanH
 JSONValue ScannedPlan::scanHome(FixtureModel& fixture) {
     const QString out = AppFiles(fixture.dataFolder()).lastScanFile();
     QDir().mkpath(fixture.dataFolder());
-    QFile::remove(out);
-    const auto run = runScanScript(
-        {QStringLiteral("--out"), out, QStringLiteral("--home"), fixture.home().home()},
-        fixture.home().sysroot());
-    if (!run.exit || !run.exit->succeeded()) {
-        ADD_FAILURE() << "the scan failed: " << run.error.constData();
+    const FakeHomeScan scan = scanFakeHome(fixture.home(), out);
+    if (!scan.ok) {
+        ADD_FAILURE() << "the scan failed: " << scan.error.constData();
         return {};
     }
-    QFile file(out);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "no scan report at " << out.toStdString();
-        return {};
-    }
-    return JSONValue::parse(file.readAll());
+    return JSONValue::parse(scan.report);
 }
 
 QString ScannedPlan::known(const QString& catalogId) const {
@@ -47,84 +41,28 @@ QString ScannedPlan::known(const QString& catalogId) const {
 Json ScannedPlan::action(const QString& id, const char* risk, bool preselected,
                          std::optional<std::int64_t> bytes, const Json& operation,
                          const QString& title, const QStringList& quitApps) {
-    Json quit = Json::array();
-    for (const QString& app : quitApps)
-        quit.push_back(app.toStdString());
-    const std::string op = operation["op"];
-    return Json::object({
-        {"id", id.toStdString()},
-        {"title", (title.isEmpty() ? QStringLiteral("Title of ") + id : title).toStdString()},
-        {"explanation", "What it is."},
-        {"risk_explanation", "What you'd lose."},
-        {"side_effects", "What changes."},
-        {"evidence", "What the scan saw."},
-        {"risk", risk},
-        {"group", "developer"},
-        {"default_selected", preselected},
-        {"bytes", bytes ? Json(*bytes) : Json(nullptr)},
-        {"requires",
-         Json::object({{"quit_apps", quit},
-                       {"running_apps", Json::array()},
-                       {"admin", op == "command" &&
-                                     operation["command_id"] == "tmutil.delete_local_snapshots"}})},
-        {"source_ids", Json::array()},
-        {"reversible", op == "trash" || op == "uninstall_app"},
-        {"operation", operation},
-    });
+    return planjson::action(id, risk, preselected, bytes, operation, title, quitApps);
 }
 
 Json ScannedPlan::paths(const char* op, const QStringList& paths) {
-    Json list = Json::array();
-    for (const QString& path : paths)
-        list.push_back(path.toStdString());
-    Json operation = Json::object({{"op", op}, {"paths", list}});
-    if (std::string(op) == "delete")
-        operation["contents_only"] = false;
-    if (std::string(op) == "review")
-        operation["hint"] = "Old recordings.";
-    return operation;
+    return planjson::paths(op, paths);
 }
 
 Json ScannedPlan::command(const char* commandId, const Json& args) {
-    Json operation = Json::object({{"op", "command"}, {"command_id", commandId}});
-    if (!args.empty())
-        operation["args"] = args;
-    return operation;
+    return planjson::command(commandId, args);
 }
 
 Json ScannedPlan::open(const QString& target, const QStringList& steps) {
-    Json list = Json::array();
-    for (const QString& step : steps)
-        list.push_back(step.toStdString());
-    return Json::object({{"op", "open"}, {"target", target.toStdString()}, {"steps", list}});
+    return planjson::open(target, steps);
 }
 
 Json ScannedPlan::keep(const QString& label, const QString& reason, std::optional<QString> path,
                        std::optional<std::int64_t> bytes, std::optional<QString> alternative) {
-    Json entry = Json::object({{"label", label.toStdString()}, {"reason", reason.toStdString()}});
-    if (path)
-        entry["path"] = path->toStdString();
-    if (bytes)
-        entry["bytes"] = *bytes;
-    if (alternative)
-        entry["alternative"] = alternative->toStdString();
-    return entry;
+    return planjson::keep(label, reason, std::move(path), bytes, std::move(alternative));
 }
 
 Json ScannedPlan::document(const Json& actions, const Json& keep) {
-    return Json::object({
-        {"schema", "macos-storage-suggestions/1"},
-        {"scan_started_at", "2025-03-01T09:30:00Z"},
-        {"generated_at", "2025-03-01T09:41:12Z"},
-        {"language", "en"},
-        {"disk", Json::object()},
-        {"headline", "Some space can go."},
-        {"breakdown", Json::array()},
-        {"keep", keep},
-        {"warnings", Json::array()},
-        {"totals", Json::object()},
-        {"actions", actions},
-    });
+    return planjson::document(actions, keep);
 }
 
 AIPlan ScannedPlan::build(const Json& actions, const Json& keep) const {
