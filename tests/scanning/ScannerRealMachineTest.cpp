@@ -227,7 +227,7 @@ TEST(ScannerRealMachine, UnreadableNoteCountsInWords) {
         {"2", "2 places couldn't be read; their sizes are missing.\n"},
     };
     for (const auto& c : cases) {
-        Subprocess::Options o;
+        Subprocess::Options o(QStringLiteral("/"));
         o.executable = QStringLiteral("/bin/bash");
         o.arguments = {"-c", "source \"$0\" || exit 99\nunreadable_note \"$1\"",
                        test::scanScriptPath(), c.count};
