@@ -122,6 +122,8 @@ void SectionedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     QStyle* style = rowStyle(widget);
     const QRect row = option.rect;
     painter->save();
+    // Every row may be the current one: a section title or a note too.
+    paintRowFocus(painter, QRectF(row).adjusted(1, 1, -1, -1), option, rowFill(option));
     if (index.data(SectionedListModel::IsSectionRole).toBool()) {
         const QRect text = row.adjusted(kMargin, 0, -kMargin, -4);
         int titleWidth = text.width();
@@ -157,7 +159,6 @@ void SectionedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         return;
     }
 
-    paintRowFocus(painter, QRectF(row).adjusted(1, 1, -1, -1), option, rowFill(option));
     int left = row.left() + kMargin;
     const QVariant glyph = index.data(SectionedListModel::GlyphRole);
     const QVariant symbol = index.data(SectionedListModel::SymbolRole);
