@@ -236,6 +236,15 @@ QStringList AppUninstaller::candidates(const ScanReport::AppEntry& app) const {
     const QString id = app.bundleId.value_or(QString());
     const QString name = displayName(app);
     const bool useId = usableKey(id);
+    // An AppImage's launcher id carries its integrator's prefix
+    // ("appimagekit-kestrel-notes"); the app itself names its folders
+    // without it ("~/.cache/kestrel-notes"). Only folders: a launcher of that
+    // bare name would be another install's.
+    static const QLatin1StringView kLauncherPrefix("appimagekit-");
+    const QString bareId = isKind(app, u"appimage") && id.startsWith(kLauncherPrefix)
+                               ? id.mid(kLauncherPrefix.size())
+                               : QString();
+    const bool useBareId = characterCount(bareId) >= 3 && usableKey(bareId);
     const bool useName = characterCount(name) >= 3 && usableKey(name);
     QStringList paths;
     for (const Place& place : platform_->leftoverPlaces) {
@@ -249,6 +258,8 @@ QStringList AppUninstaller::candidates(const ScanReport::AppEntry& app) const {
             continue;
         if (place.listing == Place::Listing::None) {
             paths << folder + u'/' + id + place.suffix;
+            if (useBareId && place.suffix.isEmpty())
+                paths << folder + u'/' + bareId;
             continue;
         }
         // An unreadable folder gives no names.

@@ -191,6 +191,8 @@ private:
                 kLeaveAlone, platform_.systemName +
                                  QStringLiteral(" or one of your libraries needs this. It's listed "
                                                 "so you know where the space goes."));
+        else if (isUnusedRuntime(entry))
+            disposal = CleanupItem::Disposal::manual(kInTheApp, unusedRuntimeAdvice(entry.path));
         else if (!hasParts)
             disposal = disposalForAction(entry.action, group,
                                          entry.app.value_or(QStringLiteral("Its app")));
@@ -291,8 +293,34 @@ private:
         return disposal;
     }
 
+    // A Flatpak runtime no installed app uses: only flatpak may remove it,
+    // and one command removes all such runtimes of an installation.
+    static bool isUnusedRuntime(const ScanReport::KnownItem& entry) {
+        return entry.catalogId == u"flatpak.unused_runtime";
+    }
+
+    QString unusedRuntimeAdvice(const QString& path) const {
+        const QString where =
+            insideHome(path) ? QStringLiteral("--user") : QStringLiteral("--system");
+        return QStringLiteral("No installed app uses this runtime. Flatpak removes the runtimes no "
+                              "app uses: flatpak uninstall ") +
+               where + QStringLiteral(" --unused");
+    }
+
+    // "Flatpak runtime org.gnome.Platform 45" from ".../runtime/ID/ARCH/BRANCH".
+    static std::optional<QString> runtimeName(const QString& path) {
+        const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+        if (parts.size() < 4 || parts.at(parts.size() - 4) != u"runtime")
+            return std::nullopt;
+        return QStringLiteral("Flatpak runtime ") + parts.at(parts.size() - 3) + u' ' +
+               parts.last();
+    }
+
     QString displayName(const ScanReport::KnownItem& entry, const QString* label,
                         std::optional<QStringView> suffix, bool hasParts) const {
+        if (isUnusedRuntime(entry))
+            if (const std::optional<QString> name = runtimeName(entry.path))
+                return *name;
         if (entry.catalogId == u"system.ios_backups") {
             const auto device = backupDevices_.constFind(keyOf(entry.path));
             if (device != backupDevices_.cend())
@@ -465,6 +493,9 @@ private:
     // The large files that no item of `offered` holds already: one file is
     // never offered twice, with two pieces of advice. A place too broad to be
     // one thing (the whole disk, a whole home) holds nothing, as for known paths.
+    // A file that is itself a listed app (an AppImage its menu entry starts)
+    // is left to the Apps screen, which removes it with its launcher: moved
+    // alone, it would leave a menu entry that starts nothing.
     QList<CleanupItem> largeFileItems(const QList<CleanupItem>& offered) const {
         QList<CleanupItem> items;
         if (!report_.largeFiles)
@@ -481,8 +512,11 @@ private:
                     return true;
             return places.contains(keyOf(path));
         };
+        QSet<PathKey> apps;
+        for (const auto& app : listOf(report_.apps))
+            apps.insert(keyOf(app.path));
         for (const auto& file : listOf(report_.largeFiles->items)) {
-            if (excluded(file.path) || inPlace(file.path))
+            if (excluded(file.path) || inPlace(file.path) || apps.contains(keyOf(file.path)))
                 continue;
             CleanupItem item;
             item.id = joined(u"large:", file.path);

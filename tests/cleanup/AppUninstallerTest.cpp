@@ -204,6 +204,47 @@ TEST_F(MacLeftovers, ItemsAreTheAppThenEachLeftoverAllMovedToTheTrash) {
     EXPECT_FALSE(items[2].needsAdmin);
 }
 
+// An AppImage's launcher id carries its integrator's prefix; the app names
+// its folders without it. Its launcher is found by the whole id only.
+TEST(LinuxLeftovers, AnAppImageLauncherIdAlsoFindsTheFoldersOfTheBareName) {
+    const FakeHome fake(FakeHome::Layout::Linux);
+    const QString h = fake.home();
+    const QString image = h + "/Applications/Kestrel-Notes-1.2-x86_64.AppImage";
+    FakeHome::writeFile(h + "/.cache/kestrel-notes/data", 4096);
+    FakeHome::writeFile(h + "/.config/kestrel-notes/settings", 4096);
+    FakeHome::writeText(h + "/.local/share/applications/appimagekit-kestrel-notes.desktop",
+                        "[Desktop Entry]\n");
+    // Another install's launcher of the bare name stays.
+    FakeHome::writeText(h + "/.local/share/applications/kestrel-notes.desktop",
+                        "[Desktop Entry]\n");
+    ScanReport::AppEntry appImage = app(image, u"appimagekit-kestrel-notes"_qs, u"Kestrel"_qs);
+    appImage.kind = u"appimage"_qs;
+    ScanReport::AppEntry package = appImage;
+    package.kind = u"package"_qs;
+    struct Row {
+        const char* name;
+        ScanReport::AppEntry app;
+        QStringList expected;
+    };
+    const std::vector<Row> rows = {
+        {"an AppImage",
+         appImage,
+         {"~/.cache/kestrel-notes", "~/.config/kestrel-notes",
+          "~/.local/share/applications/appimagekit-kestrel-notes.desktop"}},
+        {"another kind with such an id",
+         package,
+         {"~/.local/share/applications/appimagekit-kestrel-notes.desktop"}},
+    };
+    const AppUninstaller uninstaller(h, Platform::forLinux());
+    for (const Row& row : rows) {
+        QStringList got = pathsOf(uninstaller.leftovers(row.app), h);
+        QStringList expected = row.expected;
+        got.sort();
+        expected.sort();
+        EXPECT_EQ(got, expected) << row.name;
+    }
+}
+
 // The Linux table: the AppImage's desktop entry id and its name in the XDG
 // folders, and the entry itself.
 TEST(LinuxLeftovers, FollowTheTableForIdsAndNames) {

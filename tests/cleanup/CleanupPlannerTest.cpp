@@ -211,6 +211,51 @@ TEST(CleanupPlanner, ItemsNeedTenMillionBytesButLargeFilesDont) {
     EXPECT_EQ(ids(plan.largeFiles), std::vector<std::string>{"large:/Users/a/tiny.bin"});
 }
 
+TEST(CleanupPlanner, AnAppImageListedAsAnAppIsNoLargeFile) {
+    // The Apps screen removes it with its launcher; a lone AppImage with no
+    // menu entry is no app and stays a large file.
+    const CleanupPlan plan = planOf(
+        R"("apps": [{"path": "/home/a/Apps/Kestrel-Notes.AppImage", "name": "Kestrel Notes",
+                     "kind": "appimage", "bytes": 120000000}],
+           "large_files": {"items": [
+               {"path": "/home/a/Apps/Kestrel-Notes.AppImage", "bytes": 120000000, "type": "installer"},
+               {"path": "/home/a/Downloads/Other.AppImage", "bytes": 90000000, "type": "installer"}]})",
+        {}, Platform::forLinux(), R"({"home": "/home/a"})");
+    EXPECT_EQ(ids(plan.largeFiles),
+              std::vector<std::string>{"large:/home/a/Downloads/Other.AppImage"});
+}
+
+TEST(CleanupPlanner, AnUnusedFlatpakRuntimeIsNamedWithTheCommandThatRemovesIt) {
+    struct Case {
+        const char* name;
+        const char* path;
+        const char* itemName;
+        const char* command;
+    };
+    const Case cases[] = {
+        {"system installation", "/var/lib/flatpak/runtime/org.example.Sdk/x86_64/23.08",
+         "Flatpak runtime org.example.Sdk 23.08", "flatpak uninstall --system --unused"},
+        {"the user's installation",
+         "/home/a/.local/share/flatpak/runtime/org.example.Platform/x86_64/22.08",
+         "Flatpak runtime org.example.Platform 22.08", "flatpak uninstall --user --unused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CleanupPlan plan =
+            planOf(knownList(R"({"catalog_id": "flatpak.unused_runtime", "app": "Flatpak",
+                          "kind": "sdk_runtime", "risk": "low", "action": "open",
+                          "bytes": 900000000, "path": ")" +
+                             std::string(c.path) + R"("})"),
+                   {}, Platform::forLinux(), R"({"home": "/home/a"})");
+        ASSERT_EQ(plan.items.size(), 1u);
+        const CleanupItem& item = plan.items.front();
+        EXPECT_EQ(item.name.toStdString(), c.itemName);
+        EXPECT_TRUE(item.disposal.isManual());
+        EXPECT_TRUE(describe(item.disposal).find(c.command) != std::string::npos)
+            << describe(item.disposal);
+    }
+}
+
 TEST(CleanupPlanner, FolderWithPartsListedSeparatelyKeepsTheRest) {
     const CleanupPlan plan = planOf(knownList(
         R"({"catalog_id": "android.sdk", "path": "/Users/a/Library/Android/sdk", "bytes": 30000000000,

@@ -68,7 +68,14 @@ std::optional<QString> packageManagerAdvice(const ScanReport::AppEntry& app) {
     const std::optional<QString> command = AppUninstaller::removalCommand(app);
     if (!command)
         return std::nullopt;
-    return QStringLiteral("Remove it with your package manager: ") + *command;
+    // The scanner sizes a distribution's app by the one package that holds
+    // its menu entry; the packages it needs are not counted, and the command
+    // may remove more than that one.
+    const QString sized = app.kind == QStringLiteral("package")
+                              ? QStringLiteral("The size is that of the package ") + *app.package +
+                                    QStringLiteral(", which holds its menu entry. ")
+                              : QString();
+    return sized + QStringLiteral("Remove it with your package manager: ") + *command;
 }
 
 std::optional<QString> invalidFlatpakId(const ScanReport::AppEntry& app) {

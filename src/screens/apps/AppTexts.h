@@ -36,7 +36,8 @@ QString refusal(const Platform& platform);
 QString origin(const ScanReport::AppEntry& app);
 
 // For an app its package manager removes: "Remove it with your package
-// manager: " and the command; nothing when there is no command to name.
+// manager: " and the command, after a sentence naming the package whose size
+// is shown for a distribution's app; nothing when there is no command to name.
 std::optional<QString> packageManagerAdvice(const ScanReport::AppEntry& app);
 
 // For a Flatpak of the user's installation whose folder name isn't a

@@ -51,13 +51,13 @@ AppsView::AppsView(AppModel& model, AppInspector::LeftoversLookup lookup, QWidge
 }
 
 void AppsView::refresh() {
-    apps_ = model_.visibleApps();
+    const QList<ScanReport::AppEntry> apps = model_.visibleApps();
     const QDateTime now = model_.now();
     const QString query = SearchRule::fold(SearchRule::trimmedQuery(model_.searchText()));
     QList<ScanReport::AppEntry> listed;
     QList<AppListModel::Row> rows;
-    rows.reserve(apps_.size());
-    for (const ScanReport::AppEntry& app : std::as_const(apps_)) {
+    rows.reserve(apps.size());
+    for (const ScanReport::AppEntry& app : apps) {
         // The name as the row shows it is what the search reads.
         const QString name = oneLine(AppTexts::shownName(app));
         if (!SearchRule::matches(SearchRule::fold(name), query))
@@ -73,6 +73,7 @@ void AppsView::refresh() {
         rows << row;
     }
     rows_->setRows(std::move(rows));
+    listed_ = listed;
     pane_->header()->setSubtitle(AppTexts::subtitle(listed, model_.platform()));
     // Without a search an empty list stays a list: the header counts 0 and
     // the inspector shows no app. A search that leaves nothing says so.
@@ -85,7 +86,7 @@ std::optional<ScanReport::AppEntry> AppsView::shownApp() const {
     const std::optional<QString>& path = pane_->selectedID();
     if (!path)
         return std::nullopt;
-    for (const ScanReport::AppEntry& app : apps_)
+    for (const ScanReport::AppEntry& app : listed_)
         if (app.path == *path)
             return app;
     return std::nullopt;

@@ -21,8 +21,10 @@ class Refresher;
 // The Apps pane: the apps of the last scan not uninstalled since, largest
 // first, with their icons and last use, beside the app inspector. The
 // window's search field narrows the list by the apps' shown names. The
-// selected app's path is the pane's own state; nothing is stored, and an
-// app hidden by a search stays in the inspector while it stays selected.
+// selected app's path is the pane's own state; nothing is stored. The
+// inspector shows the selected app only while it is listed: an app hidden by
+// a search leaves the inspector empty (nothing to uninstall unseen), and it
+// comes back when the search lets it show again.
 class AppsView : public QWidget {
     Q_OBJECT
 
@@ -51,7 +53,8 @@ private:
     AppRowDelegate* delegate_;
     AppInspector* inspector_;
     Refresher* refresher_;
-    QList<ScanReport::AppEntry> apps_;
+    // The apps the list shows now, the search applied.
+    QList<ScanReport::AppEntry> listed_;
 };
 
 } // namespace qm

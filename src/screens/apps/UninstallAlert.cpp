@@ -1,6 +1,7 @@
 #include "screens/apps/UninstallAlert.h"
 
 #include "screens/components/AlertText.h"
+#include "screens/components/DialogFrame.h"
 
 #include <QPushButton>
 
@@ -9,6 +10,7 @@ namespace qm {
 UninstallAlert::UninstallAlert(const QString& title, const QString& message, QWidget* parent,
                                const QString& confirm)
     : QMessageBox(parent) {
+    frameAsDialog(*this);
     setWindowModality(Qt::WindowModal);
     setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; }"
                                  " QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));

@@ -241,6 +241,8 @@ void ReviewView::refresh() {
             trashed.items.append(rowOf(item));
     }
     rows_->setSections({deleted, trashed});
+    // Narrower, a pick's name would give way to its tag and button.
+    list_->setMinimumWidth(delegate_->minimumWidth(*rows_));
 
     question_->setText(QStringLiteral("Clean ") + formatByteCount(pickedBytes) +
                        QStringLiteral("?"));

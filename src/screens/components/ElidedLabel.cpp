@@ -103,10 +103,21 @@ bool ElidedLabel::isElided() const {
     return elided;
 }
 
+namespace {
+
+// How far an underscore reaches below the last line: some fonts draw it
+// under their descent ("go.clean_modcache" lost its "_").
+int underscoreOverhang(const QFontMetrics& metrics) {
+    const QRect underscore = metrics.boundingRect(QLatin1Char('_'));
+    return qMax(0, underscore.bottom() + 1 - metrics.descent());
+}
+
+} // namespace
+
 int ElidedLabel::heightForWidth(int width) const {
     const QFontMetrics metrics(font());
     const qsizetype lines = qMax<qsizetype>(1, shownLines(width).size());
-    return int(lines) * metrics.lineSpacing();
+    return int(lines) * metrics.lineSpacing() + underscoreOverhang(metrics);
 }
 
 QSize ElidedLabel::sizeHint() const {
@@ -118,7 +129,8 @@ QSize ElidedLabel::sizeHint() const {
 
 QSize ElidedLabel::minimumSizeHint() const {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(QStringLiteral("…")) * 3, metrics.lineSpacing()};
+    return {metrics.horizontalAdvance(QStringLiteral("…")) * 3,
+            metrics.lineSpacing() + underscoreOverhang(metrics)};
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
@@ -129,7 +141,8 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     int y = 0;
     for (const QString& line : shownLines(width())) {
         painter.drawText(QRect(0, y, width(), metrics.lineSpacing()),
-                         int(alignment_ | Qt::AlignVCenter) | Qt::TextSingleLine, line);
+                         int(alignment_ | Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip,
+                         line);
         y += metrics.lineSpacing();
     }
 }

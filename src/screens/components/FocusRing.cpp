@@ -172,11 +172,29 @@ QColor FocusRing::colourOn(const QColor& background) {
 }
 
 QColor FocusRing::backgroundOf(const QWidget* control) {
+    // A tinted card lies over its own background: what shows is the mix.
+    QList<QColor> fills;
+    QColor base = QApplication::palette().color(QPalette::Window);
     for (const QWidget* widget = control->parentWidget(); widget; widget = widget->parentWidget()) {
-        if (widget->autoFillBackground() || widget->isWindow() || isViewport(widget))
-            return widget->palette().color(widget->backgroundRole());
+        const QVariant painted = widget->property(kPaintedFill);
+        if (painted.isValid())
+            fills.prepend(painted.value<QColor>());
+        if (widget->autoFillBackground() || widget->isWindow() || isViewport(widget)) {
+            base = widget->palette().color(widget->backgroundRole());
+            break;
+        }
     }
-    return QApplication::palette().color(QPalette::Window);
+    QColor shown = opaque(base);
+    for (const QColor& fill : std::as_const(fills))
+        shown = over(fill, shown);
+    return shown;
+}
+
+QColor FocusRing::over(const QColor& top, const QColor& below) {
+    const float a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + below.redF() * (1 - a),
+                            top.greenF() * a + below.greenF() * (1 - a),
+                            top.blueF() * a + below.blueF() * (1 - a));
 }
 
 bool FocusRing::marks(const QWidget* widget) {

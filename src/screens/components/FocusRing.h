@@ -28,8 +28,13 @@ public:
     // colour, else black or white, the first that stands out by 3:1.
     static QColor colourOn(const QColor& background);
     // The colour behind `control`: the nearest ancestor that fills its own
-    // background.
+    // background, under the fills of the ancestors that paint a see-through
+    // one (they name it in the property kPaintedFill).
     static QColor backgroundOf(const QWidget* control);
+    // The property (a QColor) of a widget that paints its background itself.
+    static constexpr const char* kPaintedFill = "qmPaintedFill";
+    // `top` (with its opacity) painted over the opaque `below`.
+    static QColor over(const QColor& top, const QColor& below);
     // Whether the focus on `widget` is marked by a ring.
     static bool marks(const QWidget* widget);
 

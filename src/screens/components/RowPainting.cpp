@@ -1,6 +1,7 @@
 #include "screens/components/RowPainting.h"
 
 #include "screens/components/ComponentGeometry.h"
+#include "screens/components/FocusRing.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -25,6 +26,7 @@ void paintRowBackground(QPainter* painter, QStyleOptionViewItem option, const QW
     option.text.clear();
     option.features &= ~QStyleOptionViewItem::HasCheckIndicator;
     rowStyle(widget)->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+    paintRowFocus(painter, QRectF(option.rect).adjusted(1, 1, -1, -1), option, rowFill(option));
 }
 
 void paintRowGlyph(QPainter* painter, const QRectF& square, RiskGroup group,
@@ -41,6 +43,33 @@ void paintRowGlyph(QPainter* painter, const QRectF& square, RiskGroup group,
         painter->restore();
     }
     paintRiskGlyph(*painter, square, group);
+}
+
+bool rowHasKeyboardFocus(const QStyleOptionViewItem& option) {
+    return (option.state & QStyle::State_HasFocus) &&
+           (option.state & QStyle::State_KeyboardFocusChange);
+}
+
+QColor rowFill(const QStyleOptionViewItem& option) {
+    if (option.state & QStyle::State_Selected)
+        return option.palette.color(QPalette::Active, QPalette::Highlight);
+    return option.palette.color(QPalette::Base);
+}
+
+void paintRowFocus(QPainter* painter, const QRectF& rect, const QStyleOptionViewItem& option,
+                   const QColor& behind, qreal radius) {
+    if (!rowHasKeyboardFocus(option))
+        return;
+    const qreal width = FocusRing::kWidth;
+    QPainterPath band;
+    band.setFillRule(Qt::OddEvenFill);
+    band.addRoundedRect(rect, radius, radius);
+    band.addRoundedRect(rect.adjusted(width, width, -width, -width), qMax(0.0, radius - width),
+                        qMax(0.0, radius - width));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillPath(band, FocusRing::colourOn(behind));
+    painter->restore();
 }
 
 QString oneLine(QString text) {

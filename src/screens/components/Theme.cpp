@@ -168,8 +168,11 @@ void Theme::style(QLabel* label, TextStyle textStyle, QFont::Weight weight, cons
 void Theme::makeProminent(QAbstractButton* button, const QColor& colour) {
     const QColor fill = colour.isValid() ? colour : accent();
     button->setStyleSheet(
+        // No outline: the style's dotted focus mark would hug the title, and
+        // the focus ring marks the button from outside.
         QStringLiteral("QAbstractButton { background: %1; color: white; border: none;"
-                       " border-radius: 6px; padding: 4px 12px; font-weight: 600; }"
+                       " border-radius: 6px; padding: 4px 12px; font-weight: 600;"
+                       " outline: none; }"
                        " QAbstractButton:pressed { background: %2; }"
                        " QAbstractButton:disabled { background: %3; color: %4; }")
             .arg(colourName(fill), colourName(fill.darker(120)), colourName(tint(fill, 0.35)),

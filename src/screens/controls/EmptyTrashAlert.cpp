@@ -1,6 +1,7 @@
 #include "screens/controls/EmptyTrashAlert.h"
 
 #include "screens/components/AlertText.h"
+#include "screens/components/DialogFrame.h"
 #include "screens/controls/EmptyTrashTexts.h"
 
 #include <QPushButton>
@@ -8,6 +9,7 @@
 namespace qm {
 
 EmptyTrashAlert::EmptyTrashAlert(QWidget* parent) : QMessageBox(parent) {
+    frameAsDialog(*this);
     setWindowModality(Qt::WindowModal);
     // The title stands out from the message, and the message gets room for
     // a sentence per line or two.

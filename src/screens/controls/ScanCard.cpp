@@ -4,6 +4,7 @@
 #include "scanning/FullDiskAccess.h"
 #include "screens/components/CircleIcon.h"
 #include "screens/components/ElidedLabel.h"
+#include "screens/components/FocusRing.h"
 #include "screens/components/Refresher.h"
 #include "screens/components/Theme.h"
 #include "screens/controls/MinuteTicker.h"
@@ -190,6 +191,7 @@ void ScanCard::refresh() {
     const ScanFreshness freshness = model_.freshness(model_.now());
     const ScanReport* report = model_.report() ? &*model_.report() : nullptr;
     look_ = scanCardLook(freshness, report, model_.scanProgress(), model_.platform());
+    setProperty(FocusRing::kPaintedFill, Theme::tint(look_.colour, 0.08));
 
     const bool scanning = look_.kind == ScanCardLook::Kind::Scanning;
     if (scanning)

@@ -28,18 +28,8 @@ namespace {
 // A summary row: the whole row is the button, on a faint rounded ground.
 class SummaryRow : public ClickableRow {
 public:
-    using ClickableRow::ClickableRow;
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            QPainterPath path;
-            path.addRoundedRect(QRectF(rect()), 8, 8);
-            painter.fillPath(path, Theme::tint(Theme::secondaryText(), 0.05));
-        }
-        ClickableRow::paintEvent(event);
+    explicit SummaryRow(QWidget* parent) : ClickableRow(parent) {
+        setRestingFill(Theme::tint(Theme::secondaryText(), 0.05), 8);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "screens/panes/ClickableRow.h"
 
+#include "screens/components/FocusRing.h"
 #include "screens/components/Theme.h"
 
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@ void ClickableRow::addWidget(QWidget* widget, int stretch) {
 void ClickableRow::setRestingFill(const QColor& fill, qreal radius) {
     restingFill_ = fill;
     radius_ = radius;
+    setProperty(FocusRing::kPaintedFill, fill);
     update();
 }
 

@@ -4,10 +4,46 @@
 #include "screens/components/RiskGlyph.h"
 #include "screens/components/Theme.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qm {
+
+namespace {
+
+// The narrowest `label` shows its whole text at (within its lines): a
+// header's title and subtitle say what the pane is, and are never cut.
+int wholeTextWidth(const ElidedLabel& label) {
+    const QString text = label.text();
+    if (text.isEmpty())
+        return 0;
+    const int lines = std::max(1, label.maxLines());
+    const QFontMetrics metrics(label.font());
+    int low = metrics.horizontalAdvance(text) / lines;
+    int high = metrics.horizontalAdvance(text) + 2;
+    const auto bare = [](QString shown) {
+        shown.remove(QLatin1Char(' '));
+        shown.remove(QLatin1Char('\n'));
+        return shown;
+    };
+    // Cut, the shown lines end in an ellipsis the text doesn't hold.
+    const auto fits = [&](int width) {
+        return bare(ElidedLabel::linesFor(text, label.font(), width, lines).join(QString())) ==
+               bare(text);
+    };
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (fits(middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return high;
+}
+
+} // namespace
 
 PaneHeader::PaneHeader(std::optional<RiskGroup> group, const QString& title,
                        const QString& subtitle, QWidget* parent)
@@ -30,6 +66,7 @@ PaneHeader::PaneHeader(std::optional<RiskGroup> group, const QString& title,
     // before the trailing widget. The badge goes in front of it.
     row_->addLayout(column, 1);
     setGroup(group);
+    setTitle(title);
     setSubtitle(subtitle);
 }
 
@@ -49,11 +86,13 @@ void PaneHeader::setGroup(std::optional<RiskGroup> group) {
 
 void PaneHeader::setTitle(const QString& title) {
     title_->setText(title);
+    title_->setMinimumWidth(wholeTextWidth(*title_));
 }
 
 void PaneHeader::setSubtitle(const QString& subtitle) {
     subtitle_->setText(subtitle);
     subtitle_->setVisible(!subtitle.isEmpty());
+    subtitle_->setMinimumWidth(wholeTextWidth(*subtitle_));
 }
 
 void PaneHeader::setTrailing(QWidget* trailing) {

@@ -2,6 +2,7 @@
 
 #include "screens/components/ComponentGeometry.h"
 #include "screens/components/ElidedLabel.h"
+#include "screens/components/FocusRing.h"
 #include "screens/components/RowPainting.h"
 #include "screens/components/Symbols.h"
 #include "screens/components/Theme.h"
@@ -73,6 +74,39 @@ std::pair<int, int> SectionedListDelegate::textColumn(const QRect& row,
     return {left, std::max(left, right)};
 }
 
+int SectionedListDelegate::minimumWidth(const QAbstractItemModel& rows) const {
+    const QFontMetrics body(Theme::font(Theme::TextStyle::Body));
+    const QFontMetrics caption(Theme::font(Theme::TextStyle::Caption));
+    // A name may be cut, never lost: room for some 20 characters of it.
+    const int nameRoom = body.horizontalAdvance(QStringLiteral("Thumbnail cache fi"));
+    int widest = 0;
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        const QModelIndex index = rows.index(i, 0);
+        if (index.data(SectionedListModel::IsSectionRole).toBool() ||
+            index.data(SectionedListModel::NoteRole).toBool())
+            continue;
+        int width = 2 * kMargin + kTrailingWidth + kGap +
+                    std::min(nameRoom, body.horizontalAdvance(oneLine(index.data().toString())));
+        if (index.data(SectionedListModel::SymbolRole).isValid() ||
+            index.data(SectionedListModel::GlyphRole).isValid())
+            width += kGlyph + kGap;
+        if (index.data(SectionedListModel::HasButtonRole).toBool())
+            width += buttonRect(QRect(), nullptr).width() + kGap;
+        for (const int role :
+             {int(SectionedListModel::LabelRole), int(SectionedListModel::TagRole)}) {
+            const QString text = index.data(role).toString();
+            if (text.isEmpty())
+                continue;
+            const int textWidth = caption.horizontalAdvance(text) + 2;
+            width += textWidth + kGap;
+            // A caption gets at most a quarter of the row.
+            widest = std::max(widest, 4 * textWidth);
+        }
+        widest = std::max(widest, width);
+    }
+    return widest;
+}
+
 QRect SectionedListDelegate::buttonRect(const QRect& row, const QWidget* widget) const {
     const QFont font = Theme::font(Theme::TextStyle::Caption);
     const int width = QFontMetrics(font).horizontalAdvance(buttonTitle_) + 20;
@@ -88,6 +122,8 @@ void SectionedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     QStyle* style = rowStyle(widget);
     const QRect row = option.rect;
     painter->save();
+    // Every row may be the current one: a section title or a note too.
+    paintRowFocus(painter, QRectF(row).adjusted(1, 1, -1, -1), option, rowFill(option));
     if (index.data(SectionedListModel::IsSectionRole).toBool()) {
         const QRect text = row.adjusted(kMargin, 0, -kMargin, -4);
         int titleWidth = text.width();
@@ -162,6 +198,11 @@ void SectionedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         button.fontMetrics = captionMetrics;
         painter->setFont(caption);
         style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+        // Space presses the current row's button: it shows the ring a
+        // focused button would.
+        const qreal ring = FocusRing::kWidth + FocusRing::kGap;
+        paintRowFocus(painter, QRectF(button.rect).adjusted(-ring, -ring, ring, ring), option,
+                      rowFill(option));
         right = button.rect.left() - kGap;
     }
     const auto drawCaption = [&](const QString& text, const QColor& colour) {

@@ -20,6 +20,9 @@ public:
     const QString& buttonTitle() const { return buttonTitle_; }
     // Where an item row's button lies when the row is drawn in `row`.
     QRect buttonRect(const QRect& row, const QWidget* widget) const;
+    // The narrowest list at which every item row of `rows` shows its badge,
+    // tag, label, button and size whole and room for its name.
+    int minimumWidth(const QAbstractItemModel& rows) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

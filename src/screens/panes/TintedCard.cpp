@@ -1,7 +1,9 @@
 #include "screens/panes/TintedCard.h"
 
+#include "screens/components/FocusRing.h"
 #include "screens/components/Theme.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -10,6 +12,12 @@ namespace qm {
 TintedCard::TintedCard(const QColor& colour, qreal opacity, QWidget* parent)
     : QFrame(parent), colour_(colour), opacity_(opacity) {
     setFrameShape(QFrame::NoFrame);
+    nameFill();
+}
+
+void TintedCard::nameFill() {
+    // The focus ring of a control on the card picks its colour against it.
+    setProperty(FocusRing::kPaintedFill, fill());
 }
 
 void TintedCard::setTint(const QColor& colour, qreal opacity) {
@@ -17,6 +25,7 @@ void TintedCard::setTint(const QColor& colour, qreal opacity) {
         return;
     colour_ = colour;
     opacity_ = opacity;
+    nameFill();
     update();
 }
 
@@ -27,6 +36,12 @@ QColor TintedCard::fill() const {
 void TintedCard::setRadius(qreal radius) {
     radius_ = radius;
     update();
+}
+
+void TintedCard::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        nameFill();
 }
 
 void TintedCard::paintEvent(QPaintEvent*) {

@@ -19,9 +19,12 @@ public:
     void setRadius(qreal radius);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void nameFill();
+
     QColor colour_;
     qreal opacity_;
     qreal radius_ = 10;

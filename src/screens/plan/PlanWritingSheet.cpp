@@ -1,6 +1,7 @@
 #include "screens/plan/PlanWritingSheet.h"
 
 #include "app/AppModel.h"
+#include "screens/components/DialogFrame.h"
 #include "screens/components/Refresher.h"
 #include "screens/components/Spinner.h"
 #include "screens/components/SymbolLabel.h"
@@ -51,6 +52,7 @@ Mark markFor(Stage stage, Stage row) {
 
 PlanWritingSheet::PlanWritingSheet(AppModel& model, QWidget* parent)
     : QDialog(parent), model_(model) {
+    frameAsDialog(*this);
     setWindowModality(Qt::WindowModal);
     setFixedWidth(kWidth);
 

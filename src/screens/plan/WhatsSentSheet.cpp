@@ -1,6 +1,7 @@
 #include "screens/plan/WhatsSentSheet.h"
 
 #include "app/AppModel.h"
+#include "screens/components/DialogFrame.h"
 #include "screens/components/ElidedLabel.h"
 #include "screens/components/Refresher.h"
 #include "screens/components/Spinner.h"
@@ -119,6 +120,7 @@ QWidget* settingRow(const QString& title, const QString& explanation, Switch* to
 } // namespace
 
 WhatsSentSheet::WhatsSentSheet(AppModel& model, QWidget* parent) : QDialog(parent), model_(model) {
+    frameAsDialog(*this);
     setWindowModality(Qt::WindowModal);
     setFixedWidth(kWidth);
     const QString machine = model.platform().machineName;

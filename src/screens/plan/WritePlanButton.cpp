@@ -25,6 +25,9 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 };
 
+// The widest the no-server sentence runs before it wraps.
+constexpr int kNoServerWidth = 560;
+
 } // namespace
 
 WritePlanButton::WritePlanButton(AppModel& model, QString title, QWidget* parent)
@@ -88,11 +91,24 @@ bool WritePlanButton::isShowingNoServer() const {
     return !noServer_->isHidden();
 }
 
+QSize WritePlanButton::sizeHint() const {
+    if (noServer_->isHidden())
+        return QWidget::sizeHint();
+    const int width =
+        qMin(noServer_->fontMetrics().horizontalAdvance(noServer_->text()) + 2, kNoServerWidth);
+    return {width, noServer_->heightForWidth(width)};
+}
+
 void WritePlanButton::refresh() {
     const std::optional<TessaryState::Writing>& writing = model_.tessary().writing();
     const bool noServer = !model_.hasPlanServer();
     noServer_->setHidden(!noServer);
-    setSizePolicy(noServer ? QSizePolicy::Preferred : QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // The sentence wraps where the row is narrow, and grows in height then.
+    QSizePolicy policy(noServer ? QSizePolicy::Preferred : QSizePolicy::Maximum,
+                       noServer ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(noServer);
+    setSizePolicy(policy);
+    updateGeometry();
     start_->setHidden(noServer || writing.has_value());
     writing_->setHidden(!writing.has_value());
     if (writing) {

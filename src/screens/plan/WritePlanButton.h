@@ -31,6 +31,9 @@ public:
     const QString& title() const { return title_; }
     bool isShowingWriting() const;
     bool isShowingNoServer() const;
+    // Without a plan server, the sentence on one line where the row has room
+    // (a wrapping label alone would guess half of it).
+    QSize sizeHint() const override;
     QLabel* noServerLabel() const { return noServer_; }
     QPushButton* startButton() const { return start_; }
     QPushButton* writingButton() const { return writing_; }

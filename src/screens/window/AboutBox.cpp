@@ -1,6 +1,7 @@
 #include "screens/window/AboutBox.h"
 
 #include "screens/components/AlertText.h"
+#include "screens/components/DialogFrame.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -8,6 +9,7 @@
 namespace qm {
 
 AboutBox::AboutBox(const QString& dataFolder, QWidget* parent) : QMessageBox(parent) {
+    frameAsDialog(*this);
     setObjectName(QStringLiteral("aboutQuillmoor"));
     setWindowTitle(tr("About Quillmoor"));
     setTextFormat(Qt::PlainText);

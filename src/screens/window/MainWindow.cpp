@@ -11,7 +11,9 @@
 #include "screens/window/RootView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -66,6 +68,9 @@ MainWindow::MainWindow(AppModel& model, DesktopService& desktop, QUrl supportPag
     about_->setObjectName(QStringLiteral("aboutCommand"));
     about_->setMenuRole(QAction::AboutRole);
     connect(about_, &QAction::triggered, this, &MainWindow::showAbout);
+    // A sheet or alert takes the keys while it shows; Quit and Help still
+    // work there (the writing sheet tells the user they may quit).
+    qApp->installEventFilter(this);
 
     connect(&model_, &AppModel::reportChanged, this, &MainWindow::refreshCommands);
     connect(&model_, &AppModel::scanProgressChanged, this, &MainWindow::refreshCommands);
@@ -98,6 +103,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (dialog && dialog->parentWidget() && dialog->parentWidget()->window() == this &&
+            !dialog->actions().contains(quit_))
+            dialog->addActions({quit_, help_});
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::askBeforeQuitting() {

@@ -50,6 +50,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Gives every dialog of this window the Quit and Help keys.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refreshCommands();

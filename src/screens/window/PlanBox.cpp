@@ -2,6 +2,7 @@
 
 #include "plan/TessaryState.h"
 #include "screens/components/ElidedLabel.h"
+#include "screens/components/FocusRing.h"
 #include "screens/components/Refresher.h"
 #include "screens/components/Theme.h"
 
@@ -17,6 +18,7 @@ PlanBox::PlanBox(TessaryState& tessary, QWidget* parent)
     : QWidget(parent), tessary_(tessary), refresher_(new Refresher(this, [this] { refresh(); })) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
+    setProperty(FocusRing::kPaintedFill, Theme::tint(Theme::secondaryText(), 0.08));
     column->setSpacing(4);
     auto* note = new ElidedLabel(QStringLiteral("Writing your plan\u2026"));
     note->setMaxLines(2);

@@ -1,12 +1,14 @@
 #include "screens/window/QuitWhileCleaningAlert.h"
 
 #include "screens/components/AlertText.h"
+#include "screens/components/DialogFrame.h"
 
 #include <QPushButton>
 
 namespace qm {
 
 QuitWhileCleaningAlert::QuitWhileCleaningAlert(QWidget* parent) : QMessageBox(parent) {
+    frameAsDialog(*this);
     setObjectName(QStringLiteral("quitWhileCleaningAlert"));
     setWindowModality(Qt::WindowModal);
     setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; }"

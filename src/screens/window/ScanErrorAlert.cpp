@@ -1,12 +1,14 @@
 #include "screens/window/ScanErrorAlert.h"
 
 #include "screens/components/AlertText.h"
+#include "screens/components/DialogFrame.h"
 
 #include <QPushButton>
 
 namespace qm {
 
 ScanErrorAlert::ScanErrorAlert(QWidget* parent) : QMessageBox(parent) {
+    frameAsDialog(*this);
     setObjectName(QStringLiteral("scanErrorAlert"));
     setWindowModality(Qt::WindowModal);
     // The title stands out from the message, as the other alerts do.

@@ -3,10 +3,13 @@
 #include "app/AppModel.h"
 #include "plan/TessaryState.h"
 #include "screens/components/ComponentGeometry.h"
+#include "screens/components/FocusRing.h"
 #include "screens/components/Refresher.h"
+#include "screens/components/RowPainting.h"
 #include "screens/components/Theme.h"
 #include "screens/window/PlanBox.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardItemModel>
@@ -95,6 +98,14 @@ private:
             path.addRoundedRect(QRectF(rect), 6, 6);
             painter.fillPath(path, Theme::tint(Theme::accent(), 0.22));
         }
+        QColor behind = option.palette.color(QPalette::Base);
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+            behind = view->viewport()->palette().color(view->viewport()->backgroundRole());
+        paintRowFocus(&painter, QRectF(rect), option,
+                      option.state & QStyle::State_Selected
+                          ? FocusRing::over(Theme::tint(Theme::accent(), 0.22), behind)
+                          : behind,
+                      6);
         if (index.data(SidebarView::DimmedRole).toBool())
             painter.setOpacity(kDimmedOpacity);
         const QRectF iconRect(rect.left() + 8, rect.center().y() - 7.5, 16, 16);

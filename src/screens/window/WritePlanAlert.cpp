@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "screens/components/AlertText.h"
+#include "screens/components/DialogFrame.h"
 #include "screens/components/Refresher.h"
 #include "screens/window/WindowTexts.h"
 
@@ -11,6 +12,7 @@ namespace qm {
 
 WritePlanAlert::WritePlanAlert(AppModel& model, QWidget* parent)
     : QMessageBox(parent), model_(model) {
+    frameAsDialog(*this);
     setWindowModality(Qt::WindowModal);
     // The title stands out from the message, as the other alerts do.
     setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; }"

@@ -145,7 +145,8 @@ TEST_F(AppsKinds, EachKindSaysWhereItCameFromAndHowItGoes) {
         {"package",
          apps.browser,
          "Your distribution's packages",
-         "Remove it with your package manager: sudo apt remove firefox-esr",
+         "The size is that of the package firefox-esr, which holds its menu entry. Remove it "
+         "with your package manager: sudo apt remove firefox-esr",
          {}},
         {"AppImage", apps.editor, "Elsewhere", "", {}},
     };

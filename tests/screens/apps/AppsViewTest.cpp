@@ -205,7 +205,7 @@ protected:
 };
 
 // The window's search field narrows the list by the names the rows show;
-// the selected app stays in the inspector while a search hides it.
+// the inspector shows the selected app only while the list shows it.
 TEST_F(AppsViewTest, TheSearchFieldNarrowsTheListByName) {
     const auto names = [](const AppsView& view) {
         QStringList shown;
@@ -247,9 +247,14 @@ TEST_F(AppsViewTest, TheSearchFieldNarrowsTheListByName) {
             QString::fromUtf8(row.subtitleStart)))
             << view->pane()->header()->subtitleLabel()->text().toStdString();
         EXPECT_EQ(view->pane()->isShowingList(), !row.shown.isEmpty());
-        // Hidden or not, the selected app stays in the inspector.
-        ASSERT_TRUE(view->inspector()->app().has_value());
-        EXPECT_EQ(view->inspector()->app()->path, apps.paint);
+        // The selected app shows while it is listed; hidden, the inspector
+        // shows none (nothing to uninstall unseen), and it comes back.
+        if (row.shown.contains(QStringLiteral("Paint & <b>Draw</b> Pro"))) {
+            ASSERT_TRUE(view->inspector()->app().has_value());
+            EXPECT_EQ(view->inspector()->app()->path, apps.paint);
+        } else {
+            EXPECT_FALSE(view->inspector()->app().has_value());
+        }
     }
     EXPECT_EQ(view->pane()->emptyState()->title(), QStringLiteral("No matches"));
 }

@@ -36,6 +36,8 @@ struct Setup {
 Setup setup(GalleryContext& context, bool withReport = true, bool withKinds = false) {
     auto* fixture = context.keep(std::make_unique<FixtureModel>());
     auto* apps = context.keep(std::make_unique<AppsFixture>(*fixture));
+    // The gallery shows a Linux machine: no app came from an app store.
+    apps->paintFromAppStore = false;
     fixture->started();
     if (withKinds)
         apps->applyKinds();
@@ -102,6 +104,7 @@ QList<GalleryRow> appsRows() {
          [](GalleryContext& c) {
              auto* fixture = c.keep(std::make_unique<FixtureModel>());
              auto* apps = c.keep(std::make_unique<AppsFixture>(*fixture));
+             apps->paintFromAppStore = false;
              apps->running().add(QStringLiteral("Editor"), apps->editor,
                                  QStringLiteral("org.example.Editor"));
              fixture->started();

@@ -1,4 +1,5 @@
 #include "FixtureModel.h"
+#include "Fixtures.h"
 #include "Gallery.h"
 #include "app/FakeUpdater.h"
 #include "screens/history/HistoryView.h"
@@ -74,8 +75,10 @@ QWidget* historyScreen(GalleryContext& context, bool outcomes, bool trashError, 
     return new HistoryView(model);
 }
 
-QWidget* settingsScreen(GalleryContext& context, bool paths, bool updater) {
+QWidget* settingsScreen(GalleryContext& context, bool paths, bool updater, bool withServer = true) {
     auto* fixture = context.keep(std::make_unique<FixtureModel>());
+    if (!withServer)
+        fixture->environment().planServer.reset();
     fixture->storeLastScan(QStringLiteral("report-typical.json"));
     if (paths) {
         const AppFiles files(fixture->dataFolder());
@@ -119,6 +122,21 @@ QList<GalleryRow> infoScreenRows() {
              fixture->storeLastScan(QStringLiteral("report-typical.json"));
              return new SystemDataView(fixture->started());
          }},
+        {QStringLiteral("system-data-reserved"),
+         QStringLiteral("System Data of an ext4 disk that keeps 5% for the administrator: the "
+                        "row \"Reserved by the file system\"."),
+         window,
+         [](GalleryContext& context) {
+             auto* fixture = context.keep(std::make_unique<FixtureModel>());
+             fixture->storeLastScan(QStringLiteral("report-typical.json"));
+             AppModel& model = fixture->started();
+             ScanReport report =
+                 ScanReport::decode(readFixture(QStringLiteral("report-typical.json")));
+             // The used figure leaves out the reserved blocks, as statfs gives it.
+             report.disk->usedBytes = *report.disk->usedBytes - 24'719'239'782;
+             model.applyReport(std::move(report));
+             return new SystemDataView(model);
+         }},
         {QStringLiteral("settings-paths"),
          QStringLiteral("Settings with three never-suggested paths (one with HTML and \"&\")."),
          window, [](GalleryContext& c) { return settingsScreen(c, true, false); }},
@@ -128,6 +146,9 @@ QList<GalleryRow> infoScreenRows() {
         {QStringLiteral("settings-updater"),
          QStringLiteral("Settings with an updater: automatic checks on, a check possible."), window,
          [](GalleryContext& c) { return settingsScreen(c, false, true); }},
+        {QStringLiteral("settings-no-server"),
+         QStringLiteral("Settings in a build with no plan server (the default)."), window,
+         [](GalleryContext& c) { return settingsScreen(c, false, false, false); }},
     };
 }
 

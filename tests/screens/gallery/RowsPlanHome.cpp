@@ -21,9 +21,12 @@ namespace {
 constexpr qint64 kDay = 86'400;
 
 // A started model over the typical report, its clock `secondsAfterScan` past
-// the scan's date when that is above 0.
-AppModel& typical(GalleryContext& context, qint64 secondsAfterScan = 0) {
+// the scan's date when that is above 0; without a plan server when
+// `withServer` is false, as a default build is.
+AppModel& typical(GalleryContext& context, qint64 secondsAfterScan = 0, bool withServer = true) {
     auto* fixture = context.keep(std::make_unique<FixtureModel>());
+    if (!withServer)
+        fixture->environment().planServer.reset();
     fixture->markWelcomeDone();
     fixture->storeLastScan(QStringLiteral("report-typical.json"));
     AppModel& model = fixture->started();
@@ -112,10 +115,10 @@ QWidget* topOfPane(QWidget* widget) {
 }
 
 GalleryRow cardRow(const QString& name, const QString& description, qint64 secondsAfterScan,
-                   const QString& error = {}) {
+                   const QString& error = {}, bool withServer = true) {
     return {QStringLiteral("write-plan-card-") + name, description, QSize(1280, 820),
-            [secondsAfterScan, error](GalleryContext& context) {
-                AppModel& model = typical(context, secondsAfterScan);
+            [secondsAfterScan, error, withServer](GalleryContext& context) {
+                AppModel& model = typical(context, secondsAfterScan, withServer);
                 if (!error.isEmpty())
                     model.tessary().setPlanError(error);
                 return topOfPane(new WritePlanCard(model));
@@ -136,10 +139,11 @@ void addProtectedItem(AppModel& model) {
 }
 
 // A cleanup list with its first row selected: the inspector and its preview.
-GalleryRow previewRow(const QString& name, const QString& description, ListContent content) {
+GalleryRow previewRow(const QString& name, const QString& description, ListContent content,
+                      bool withServer = true) {
     return {QStringLiteral("preview-") + name, description, QSize(1280, 820),
-            [content](GalleryContext& context) {
-                AppModel& model = typical(context);
+            [content, withServer](GalleryContext& context) {
+                AppModel& model = typical(context, 0, withServer);
                 if (content.group == RiskGroup::Protected)
                     addProtectedItem(model);
                 auto* view = new CleanupListView(model, content, nullptr, [](QWidget* parent) {
@@ -195,6 +199,15 @@ QList<GalleryRow> planHomeRows() {
         previewRow(QStringLiteral("large-file"),
                    QStringLiteral("The plan preview of a large file: its own message."),
                    ListContent::largeFiles()),
+        // What a default build's user sees: no plan server is named.
+        cardRow(QStringLiteral("no-server"),
+                QStringLiteral("The write-plan card of a build with no plan server (the "
+                               "default)."),
+                kDay, {}, false),
+        previewRow(QStringLiteral("no-server"),
+                   QStringLiteral("The inspector's plan preview in a build with no plan server "
+                                  "(the default)."),
+                   ListContent::ofGroup(RiskGroup::UsuallySafe), false),
     };
 }
 

@@ -9,20 +9,19 @@ namespace {
 
 using Stage = TessaryState::Writing::Stage;
 
-// A summary such as a typical home gives: the home folder, a large file and
-// a phone backup, each with its placeholder.
+// A summary such as a typical Linux home gives, with the placeholders the
+// program sends: the account's name and a large file's name replaced.
 Redaction sampleRedaction() {
     Redaction redaction;
     redaction.examples = {
-        {QStringLiteral("home"), QStringLiteral("/home/ana/Projects/quarterly-report"),
-         QStringLiteral("~/Projects/quarterly-report")},
-        {QStringLiteral("large file"),
+        {QStringLiteral("Your home folder"), QStringLiteral("/home/ana"),
+         QStringLiteral("/home/\u2039you\u203a")},
+        {QStringLiteral("A large file"),
          QStringLiteral("/home/ana/Videos/Ana and Leo wedding, full ceremony and party.mkv"),
-         QStringLiteral("~/Videos/<FILE_1>.mkv")},
-        {QStringLiteral("backup"), QStringLiteral("Ana's phone"), QStringLiteral("<DEVICE_1>")},
+         QStringLiteral("/home/\u2039you\u203a/Videos/\u2039file 1\u203a.mkv")},
     };
     redaction.accountReplaced = true;
-    redaction.devices = 1;
+    redaction.devices = 0;
     redaction.files = 2;
     return redaction;
 }
@@ -75,8 +74,8 @@ QList<GalleryRow> planSheetRows() {
                                  "prepared: spinner, Send and Show everything disabled."),
                   [](TessaryState&) {}),
         whatsSent(QStringLiteral("first"),
-                  QStringLiteral("What is sent before the first plan: three examples, the "
-                                 "account, 1 device name and 2 file names replaced."),
+                  QStringLiteral("What is sent before the first plan: the home folder and a "
+                                 "large file as sent, the account and 2 file names replaced."),
                   [](TessaryState& state) { state.setRedaction(sampleRedaction()); }),
         whatsSent(QStringLiteral("again-names-kept"),
                   QStringLiteral("What is sent before a later plan, asking each time, file "

@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     int warnings = 0;
-    qm::test::ScreenEnvironment::configure(app);
+    // The pictures are for a person to judge: in the colours of a real session.
+    qm::test::ScreenEnvironment::configure(app, qm::test::ScreenEnvironment::Palette::Session);
     qm::test::ScreenEnvironment::setWarningSink([&warnings](const QString& message) {
         ++warnings;
         std::fprintf(stderr, "Qt warning: %s\n", qPrintable(message));

@@ -74,12 +74,13 @@ QByteArray AppsFixture::reportJson(bool withKinds) const {
     {"name": "Editor", "path": %2, "bundle_id": "org.example.Editor", "version": "2.1",
      "bytes": 84000000, "last_used_days_ago": 3, "app_store": false},
     {"name": %3, "path": %4, "bundle_id": "org.example.Paint", "bytes": 40000000,
-     "last_used_days_ago": 0, "app_store": true},
+     "last_used_days_ago": 0, "app_store": %7},
     {"path": %5, "last_used_days_ago": 400}%6
   ]
 })")
         .arg(quoted(h), quoted(editor), quoted(paintName), quoted(paint), quoted(viewer),
-             withKinds ? kinds() : QString())
+             withKinds ? kinds() : QString(),
+             paintFromAppStore ? QStringLiteral("true") : QStringLiteral("false"))
         .toUtf8();
 }
 

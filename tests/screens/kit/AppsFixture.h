@@ -53,6 +53,9 @@ public:
     QString chat;
     QString chatData;
     QString browser;
+    // Paint came from an app store (a macOS fact; a Linux picture leaves it
+    // out). Read when the report is made.
+    bool paintFromAppStore = true;
 
 private:
     QString kinds() const;

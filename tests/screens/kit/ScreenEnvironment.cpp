@@ -7,8 +7,10 @@
 #include <QFont>
 #include <QLocale>
 #include <QPalette>
+#include <QStyle>
 #include <QStyleFactory>
 #include <ctime>
+#include <memory>
 #include <mutex>
 
 namespace qm::test {
@@ -73,9 +75,14 @@ void ScreenEnvironment::prepareProcess() {
     qInstallMessageHandler(handleMessage);
 }
 
-void ScreenEnvironment::configure(QApplication& app) {
+QPalette ScreenEnvironment::sessionPalette() {
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    return fusion->standardPalette();
+}
+
+void ScreenEnvironment::configure(QApplication& app, Palette palette) {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    app.setPalette(fixedPalette());
+    app.setPalette(palette == Palette::Fixed ? fixedPalette() : sessionPalette());
     app.setFont(Theme::font(Theme::TextStyle::Body));
     app.setCursorFlashTime(0);
     app.setEffectEnabled(Qt::UI_AnimateCombo, false);
