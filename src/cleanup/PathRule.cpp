@@ -191,11 +191,6 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
 
     if (inDataFolder(parts, homeDepth, platform))
         return programsOwn();
-    if (platform.desktopFolders) {
-        // Shared by every app, whatever an app's name happens to match.
-        if (const auto kind = platform.desktopFolders->kindOf(inHome))
-            return *kind == DesktopFolders::Kind::Program ? programsOwn() : systemRefusal(platform);
-    }
 
     if (inHome.size() > 1 && inHome[0] == platform.libraryTop &&
         platform.libraryAppManaged.contains(inHome[1]))
@@ -210,6 +205,12 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
                                 : PersonalStores::Standing{};
     if (auto refusal = personalStore(stores))
         return refusal;
+    // Shared by every app, whatever an app's name happens to match; a store
+    // among them is named by the app that keeps it (above).
+    if (platform.desktopFolders) {
+        if (const auto kind = platform.desktopFolders->kindOf(inHome))
+            return *kind == DesktopFolders::Kind::Program ? programsOwn() : systemRefusal(platform);
+    }
 
     if (parts.last() == platform.dockerDiskImage || path.contains(platform.dockerVmFolder))
         return Refusal{QStringLiteral("Use Docker"),

@@ -233,10 +233,11 @@ TEST_P(FailedScan, KeepsTheOldReportAndSaysWhy) {
     const std::optional<CleanupItem> item = model.plan().item(id);
     ASSERT_TRUE(item);
     model.setPicked(*item, true);
+    // The Trash is measured after the report is applied and joins the plan.
+    ASSERT_TRUE(test::runUntil([&] { return model.trashContents().has_value(); }));
     const CleanupPlan plan = model.plan();
     const QByteArray stored = test::readBytes(f.base.dataFolder + "/last-scan.json");
     ASSERT_FALSE(stored.isEmpty());
-    ASSERT_TRUE(test::runUntil([&] { return model.trashContents().has_value(); }));
 
     // The model keeps the scanner it was made with, so the script is
     // rewritten in place.

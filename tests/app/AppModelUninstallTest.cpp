@@ -84,7 +84,8 @@ TEST(AppUninstall, TheAppImageAndItsLeftoversGoToTheTrashAndLeaveTheScreens) {
     AppModel& model = f.model();
     ASSERT_TRUE(f.inPlan(QStringLiteral("library:") + f.config));
     ASSERT_TRUE(f.inPlan(QStringLiteral("known:") + f.cache));
-    ASSERT_TRUE(f.inPlan(QStringLiteral("large:") + f.appImage));
+    // An app, listed under Apps: never also among the large files.
+    ASSERT_FALSE(f.inPlan(QStringLiteral("large:") + f.appImage));
 
     const qsizetype trashedBefore = f.trashed().size();
     ASSERT_TRUE(f.uninstall());
@@ -137,7 +138,6 @@ TEST(AppUninstall, AnAppWhoseOwnEntryFailedStaysAndSoDoItsLeftovers) {
     EXPECT_EQ(model.visibleApps().first().path, f.appImage);
     EXPECT_TRUE(model.uninstalledApps().isEmpty());
     // Still there, so still listed, and so are its leftovers.
-    EXPECT_TRUE(f.inPlan(QStringLiteral("large:") + f.appImage));
     EXPECT_TRUE(f.inPlan(QStringLiteral("library:") + f.config));
     EXPECT_TRUE(f.inPlan(QStringLiteral("known:") + f.cache));
 }

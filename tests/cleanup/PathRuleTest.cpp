@@ -154,7 +154,8 @@ const RuleCase kRules[] = {
     RuleCase{kLinux, "LocalShare", "/home/alice/.local/share", "Too broad", kMainOfHome},
     RuleCase{kLinux, "RootsLocalShare", "/root/.local/share/", "Too broad", kMainOfHome},
     RuleCase{kLinux, "InsideLocalShare", "/home/alice/.local/share/app", nullptr, nullptr},
-    RuleCase{kLinux, "LocalState", "/home/alice/.local/state", nullptr, nullptr},
+    // Holds the state of apps in the store table (a sync tool's keys, say).
+    RuleCase{kLinux, "LocalState", "/home/alice/.local/state", "In the app", nullptr},
     RuleCase{kLinux, "Mnt", "/mnt", "Too broad", kMainOfDisk},
     RuleCase{kLinux, "OnAMount", "/mnt/disk/x", nullptr, nullptr},
     RuleCase{kLinux, "DotDot", "/home/alice/../bob", "Not here", kNotHere},

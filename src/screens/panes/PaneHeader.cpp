@@ -13,8 +13,14 @@ namespace qm {
 
 namespace {
 
-// The narrowest `label` shows its whole text at (within its lines): a
-// header's title and subtitle say what the pane is, and are never cut.
+// The widest a header's text asks the window to be: past it, a text longer
+// than any screen's own (a long app or folder name) is cut, not the window
+// made wider than the screen.
+constexpr int kMostTextWidth = 640;
+
+// The narrowest `label` shows its whole text at (within its lines), up to
+// kMostTextWidth: a header's title and subtitle say what the pane is, and
+// are never cut.
 int wholeTextWidth(const ElidedLabel& label) {
     const QString text = label.text();
     if (text.isEmpty())
@@ -22,7 +28,8 @@ int wholeTextWidth(const ElidedLabel& label) {
     const int lines = std::max(1, label.maxLines());
     const QFontMetrics metrics(label.font());
     int low = metrics.horizontalAdvance(text) / lines;
-    int high = metrics.horizontalAdvance(text) + 2;
+    int high = std::min(metrics.horizontalAdvance(text) + 2, kMostTextWidth);
+    low = std::min(low, high);
     const auto bare = [](QString shown) {
         shown.remove(QLatin1Char(' '));
         shown.remove(QLatin1Char('\n'));

@@ -226,12 +226,12 @@ TEST_F(AppsViewTest, TheSearchFieldNarrowsTheListByName) {
     const Row rows[] = {
         {"no search", "", {"Editor", "Paint & <b>Draw</b> Pro", "Viewer"}, "3 apps take 124 MB."},
         {"any case, blanks trimmed", "  EDIT\t", {"Editor"}, "1 app takes 84 MB."},
-        {"markup as written", "<b>draw", {"Paint & <b>Draw</b> Pro"}, "1 apps take 40 MB."},
+        {"markup as written", "<b>draw", {"Paint & <b>Draw</b> Pro"}, "1 app takes 40 MB."},
         {"a line break reads as a blank",
          "draw</b> pro",
          {"Paint & <b>Draw</b> Pro"},
-         "1 apps take 40 MB."},
-        {"a name from the file name", "view", {"Viewer"}, "1 apps take Zero KB."},
+         "1 app takes 40 MB."},
+        {"a name from the file name", "view", {"Viewer"}, "1 app takes Zero KB."},
         {"blanks alone",
          "   ",
          {"Editor", "Paint & <b>Draw</b> Pro", "Viewer"},
@@ -454,8 +454,9 @@ TEST_F(AppsViewTest, ALeftoverHoldingAStoreStaysAndThePanelSaysWhy) {
     EXPECT_EQ(model().history().first().entries.size(), 3);
 }
 
-// What an uninstall moved leaves every list and figure at once: the app's
-// file listed as a large file, the Apps badge, Home's unused-apps card.
+// What an uninstall moved leaves every list and figure at once: the Apps
+// badge and Home's unused-apps card. The app's own file, though large, is
+// an app and never among the large files.
 TEST_F(AppsViewTest, AnUninstallLeavesEveryListAndFigure) {
     fixture.started();
     started_ = true;
@@ -473,13 +474,12 @@ TEST_F(AppsViewTest, AnUninstallLeavesEveryListAndFigure) {
         return worthALookCards(model.diskSummary(), model.visibleApps(), model.plan(),
                                model.platform());
     };
-    ASSERT_TRUE(model.plan().item(QStringLiteral("large:") + apps.editor));
+    EXPECT_FALSE(model.plan().item(QStringLiteral("large:") + apps.editor));
     SidebarFigures figures = sidebarFigures(model, nullptr);
     EXPECT_EQ(figures.appCount, 3);
-    EXPECT_EQ(figures.largeFileCount, 1);
+    EXPECT_EQ(figures.largeFileCount, 0);
     EXPECT_EQ(cards()[1].subtitle, QStringLiteral("2 not opened in 6 months"));
     EXPECT_EQ(cards()[1].bytes, 84'000'000);
-    EXPECT_EQ(cards()[2].subtitle, QStringLiteral("1 file over 100 MB outside app data"));
 
     const ScanReport::AppEntry editor = model.visibleApps().front();
     ASSERT_EQ(editor.path, apps.editor);

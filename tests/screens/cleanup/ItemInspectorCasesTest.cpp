@@ -116,14 +116,17 @@ TEST(PicksFooter, NothingPickedReadsZeroKB) {
     EXPECT_EQ(footer.countLabel()->text(), QStringLiteral("0 picked"));
     EXPECT_FALSE(footer.reviewButton()->isEnabled());
 
-    ASSERT_EQ(model.plan().items.size(), 1);
-    model.setPicked(model.plan().items.first(), true);
+    // The fake home's Trash may join the plan beside the one known item.
+    const std::optional<CleanupItem> item =
+        model.plan().item(QStringLiteral("known:") + fixture.home().home() + "/.cache/a");
+    ASSERT_TRUE(item);
+    model.setPicked(*item, true);
     settle();
     EXPECT_EQ(footer.sizeLabel()->text(), QStringLiteral("15 MB"));
     EXPECT_EQ(footer.countLabel()->text(), QStringLiteral("1 picked"));
     EXPECT_TRUE(footer.reviewButton()->isEnabled());
 
-    model.setPicked(model.plan().items.first(), false);
+    model.setPicked(*item, false);
     settle();
     EXPECT_EQ(footer.sizeLabel()->text(), QStringLiteral("Zero KB"));
     EXPECT_FALSE(footer.reviewButton()->isEnabled());
