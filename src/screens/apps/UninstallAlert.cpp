@@ -10,8 +10,9 @@ namespace qm {
 UninstallAlert::UninstallAlert(const QString& title, const QString& message, QWidget* parent,
                                const QString& confirm)
     : QMessageBox(parent) {
-    frameAsDialog(*this);
     setWindowModality(Qt::WindowModal);
+    // After the modality: a message box sets its frame anew with it.
+    frameAsDialog(*this);
     setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; }"
                                  " QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));
     setIcon(QMessageBox::Warning);

@@ -9,8 +9,9 @@
 namespace qm {
 
 EmptyTrashAlert::EmptyTrashAlert(QWidget* parent) : QMessageBox(parent) {
-    frameAsDialog(*this);
     setWindowModality(Qt::WindowModal);
+    // After the modality: a message box sets its frame anew with it.
+    frameAsDialog(*this);
     // The title stands out from the message, and the message gets room for
     // a sentence per line or two.
     setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; }"

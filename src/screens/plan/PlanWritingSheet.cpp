@@ -52,8 +52,9 @@ Mark markFor(Stage stage, Stage row) {
 
 PlanWritingSheet::PlanWritingSheet(AppModel& model, QWidget* parent)
     : QDialog(parent), model_(model) {
-    frameAsDialog(*this);
     setWindowModality(Qt::WindowModal);
+    // After the modality: a message box sets its frame anew with it.
+    frameAsDialog(*this);
     setFixedWidth(kWidth);
 
     auto* root = new QVBoxLayout(this);

@@ -120,8 +120,9 @@ QWidget* settingRow(const QString& title, const QString& explanation, Switch* to
 } // namespace
 
 WhatsSentSheet::WhatsSentSheet(AppModel& model, QWidget* parent) : QDialog(parent), model_(model) {
-    frameAsDialog(*this);
     setWindowModality(Qt::WindowModal);
+    // After the modality: a message box sets its frame anew with it.
+    frameAsDialog(*this);
     setFixedWidth(kWidth);
     const QString machine = model.platform().machineName;
 

@@ -8,9 +8,10 @@
 namespace qm {
 
 QuitWhileCleaningAlert::QuitWhileCleaningAlert(QWidget* parent) : QMessageBox(parent) {
-    frameAsDialog(*this);
     setObjectName(QStringLiteral("quitWhileCleaningAlert"));
     setWindowModality(Qt::WindowModal);
+    // After the modality: a message box sets its frame anew with it.
+    frameAsDialog(*this);
     setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; }"
                                  " QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));
     setIcon(QMessageBox::Question);

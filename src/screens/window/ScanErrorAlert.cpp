@@ -8,9 +8,10 @@
 namespace qm {
 
 ScanErrorAlert::ScanErrorAlert(QWidget* parent) : QMessageBox(parent) {
-    frameAsDialog(*this);
     setObjectName(QStringLiteral("scanErrorAlert"));
     setWindowModality(Qt::WindowModal);
+    // After the modality: a message box sets its frame anew with it.
+    frameAsDialog(*this);
     // The title stands out from the message, as the other alerts do.
     setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; }"
                                  " QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));

@@ -12,8 +12,9 @@ namespace qm {
 
 WritePlanAlert::WritePlanAlert(AppModel& model, QWidget* parent)
     : QMessageBox(parent), model_(model) {
-    frameAsDialog(*this);
     setWindowModality(Qt::WindowModal);
+    // After the modality: a message box sets its frame anew with it.
+    frameAsDialog(*this);
     // The title stands out from the message, as the other alerts do.
     setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; }"
                                  " QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));
