@@ -4,6 +4,7 @@
 #include "FixtureModel.h"
 #include "FocusRound.h"
 #include "ScreenEnvironment.h"
+#include "ScreenRows.h"
 #include "screens/components/FocusRing.h"
 #include "screens/components/Theme.h"
 #include "screens/window/MainView.h"
@@ -24,27 +25,9 @@ using namespace qm::test;
 
 namespace {
 
-struct MarkRow {
-    const char* name;
-    std::function<void(AppModel&)> show;
-};
-
-void PrintTo(const MarkRow& row, std::ostream* out) {
-    *out << row.name;
-}
-
 void settle() {
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
-}
-
-void pickMixed(AppModel& model) {
-    for (RiskGroup group : {RiskGroup(RiskGroup::UsuallySafe), RiskGroup(RiskGroup::YourData)})
-        for (const CleanupItem& item : model.plan().itemsIn(group))
-            if (!item.disposal.isManual()) {
-                model.setPicked(item, true);
-                break;
-            }
 }
 
 // The contrast of the ring's band against the gap between it and its
@@ -73,7 +56,7 @@ QList<qreal> ringContrasts(const FocusRing& ring, const QImage& shot, QWidget* w
     return contrasts;
 }
 
-class FocusMarkTest : public testing::TestWithParam<MarkRow> {
+class FocusMarkTest : public testing::TestWithParam<ScreenRow> {
 protected:
     void SetUp() override {
         saved_ = QApplication::palette();
@@ -162,22 +145,9 @@ TEST_P(FocusMarkTest, EveryStopShowsAMarkAndEveryButtonIsAStop) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, FocusMarkTest,
-    testing::Values(
-        MarkRow{"home", [](AppModel& m) { m.setSelection(SidebarItem::home()); }},
-        MarkRow{"usually_safe",
-                [](AppModel& m) { m.setSelection(SidebarItem::group(RiskGroup::UsuallySafe)); }},
-        MarkRow{"large_files", [](AppModel& m) { m.setSelection(SidebarItem::largeFiles()); }},
-        MarkRow{"picked",
-                [](AppModel& m) {
-                    pickMixed(m);
-                    m.setSelection(SidebarItem::picked());
-                }},
-        MarkRow{"apps", [](AppModel& m) { m.setSelection(SidebarItem::apps()); }},
-        MarkRow{"history", [](AppModel& m) { m.setSelection(SidebarItem::history()); }},
-        MarkRow{"system_data", [](AppModel& m) { m.setSelection(SidebarItem::systemData()); }},
-        MarkRow{"settings", [](AppModel& m) { m.setSelection(SidebarItem::settings()); }}),
-    [](const testing::TestParamInfo<MarkRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, FocusMarkTest, testing::ValuesIn(everyScreen()),
+                         [](const testing::TestParamInfo<ScreenRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

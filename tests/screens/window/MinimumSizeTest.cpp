@@ -4,6 +4,7 @@
 // scrolling, and the review's rows wide enough for a name beside the tag and
 // Unpick button.
 #include "FixtureModel.h"
+#include "ScreenRows.h"
 #include "screens/cleanup/ReviewView.h"
 #include "screens/components/ElidedLabel.h"
 #include "screens/panes/PaneHeader.h"
@@ -28,26 +29,6 @@ using namespace qm::test;
 
 namespace {
 
-struct SizeRow {
-    const char* name;
-    // Brings the started model to the screen.
-    std::function<void(AppModel&)> show;
-};
-
-void PrintTo(const SizeRow& row, std::ostream* out) {
-    *out << row.name;
-}
-
-// A safe pick and one that could hold the user's data: the review's tags.
-void pickMixed(AppModel& model) {
-    for (RiskGroup group : {RiskGroup(RiskGroup::UsuallySafe), RiskGroup(RiskGroup::YourData)})
-        for (const CleanupItem& item : model.plan().itemsIn(group))
-            if (!item.disposal.isManual()) {
-                model.setPicked(item, true);
-                break;
-            }
-}
-
 void settle() {
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
@@ -69,7 +50,7 @@ bool reachable(QWidget* widget, QWidget* window) {
     return window->rect().contains(place);
 }
 
-class MinimumSizeTest : public testing::TestWithParam<SizeRow> {};
+class MinimumSizeTest : public testing::TestWithParam<ScreenRow> {};
 
 TEST_P(MinimumSizeTest, NamesBadgesAndButtonsStayWhole) {
     FixtureModel fixture;
@@ -112,22 +93,9 @@ TEST_P(MinimumSizeTest, NamesBadgesAndButtonsStayWhole) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, MinimumSizeTest,
-    testing::Values(
-        SizeRow{"home", [](AppModel& m) { m.setSelection(SidebarItem::home()); }},
-        SizeRow{"usually_safe",
-                [](AppModel& m) { m.setSelection(SidebarItem::group(RiskGroup::UsuallySafe)); }},
-        SizeRow{"large_files", [](AppModel& m) { m.setSelection(SidebarItem::largeFiles()); }},
-        SizeRow{"picked",
-                [](AppModel& m) {
-                    pickMixed(m);
-                    m.setSelection(SidebarItem::picked());
-                }},
-        SizeRow{"apps", [](AppModel& m) { m.setSelection(SidebarItem::apps()); }},
-        SizeRow{"history", [](AppModel& m) { m.setSelection(SidebarItem::history()); }},
-        SizeRow{"system_data", [](AppModel& m) { m.setSelection(SidebarItem::systemData()); }},
-        SizeRow{"settings", [](AppModel& m) { m.setSelection(SidebarItem::settings()); }}),
-    [](const testing::TestParamInfo<SizeRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, MinimumSizeTest, testing::ValuesIn(everyScreen()),
+                         [](const testing::TestParamInfo<ScreenRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -1,0 +1,39 @@
+#include "ScreenRows.h"
+
+#include "app/AppModel.h"
+
+namespace qm::test {
+
+namespace {
+
+void pickMixed(AppModel& model) {
+    for (RiskGroup group : {RiskGroup(RiskGroup::UsuallySafe), RiskGroup(RiskGroup::YourData)})
+        for (const CleanupItem& item : model.plan().itemsIn(group))
+            if (!item.disposal.isManual()) {
+                model.setPicked(item, true);
+                break;
+            }
+}
+
+} // namespace
+
+const std::vector<ScreenRow>& everyScreen() {
+    static const std::vector<ScreenRow> rows = {
+        {"home", [](AppModel& m) { m.setSelection(SidebarItem::home()); }},
+        {"usually_safe",
+         [](AppModel& m) { m.setSelection(SidebarItem::group(RiskGroup::UsuallySafe)); }},
+        {"large_files", [](AppModel& m) { m.setSelection(SidebarItem::largeFiles()); }},
+        {"picked",
+         [](AppModel& m) {
+             pickMixed(m);
+             m.setSelection(SidebarItem::picked());
+         }},
+        {"apps", [](AppModel& m) { m.setSelection(SidebarItem::apps()); }},
+        {"history", [](AppModel& m) { m.setSelection(SidebarItem::history()); }},
+        {"system_data", [](AppModel& m) { m.setSelection(SidebarItem::systemData()); }},
+        {"settings", [](AppModel& m) { m.setSelection(SidebarItem::settings()); }},
+    };
+    return rows;
+}
+
+} // namespace qm::test
