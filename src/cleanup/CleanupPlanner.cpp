@@ -95,7 +95,7 @@ bool inCachePlace(QStringView path, QStringView home, const Platform& platform) 
 class CleanupPlanner::Run {
 public:
     explicit Run(const CleanupPlanner& planner)
-        : report_(planner.report_), platform_(*planner.platform_), home_(planner.home_),
+        : report_(*planner.report_), platform_(*planner.platform_), home_(planner.home_),
           realHome_(planner.realHome_), known_(listOf(report_.known)),
           // A known path too broad to be one thing ("/", a whole home) would
           // hide everything under it: it overlaps nothing.
@@ -113,7 +113,7 @@ public:
 
     CleanupPlan plan() const {
         QList<CleanupItem> items;
-        items.reserve(static_cast<qsizetype>(known_.size()));
+        items.reserve(static_cast<qsizetype>(mostItems()));
         // Items under the size threshold are never built.
         for (size_t k = 0; k < known_.size(); ++k) {
             if (index_.isIgnored(known_[k].path))
@@ -562,18 +562,44 @@ private:
         return disposal;
     }
 
+    // At most one item per entry of the lists that give items, so the list
+    // is allocated once.
+    size_t mostItems() const {
+        size_t count = known_.size() + 1; // and the app caches' one item
+        if (report_.projectArtifacts)
+            count += listOf(report_.projectArtifacts->items).size();
+        if (report_.library)
+            count += listOf(report_.library->applicationSupport).size() +
+                     listOf(report_.library->containers).size() +
+                     listOf(report_.library->groupContainers).size();
+        return count;
+    }
+
     // Sorted by size, largest first; equal sizes keep their order. Sorts
-    // positions rather than items, so each item moves once.
+    // positions, then puts each item in its place by following the cycles of
+    // that order: each item moves once, within the list's own memory.
     static QList<CleanupItem> largestFirst(QList<CleanupItem> items) {
-        std::vector<qsizetype> order(static_cast<size_t>(items.size()));
+        const auto count = static_cast<size_t>(items.size());
+        std::vector<size_t> order(count); // position -> the item that goes there
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](qsizetype a, qsizetype b) { return items[a].bytes > items[b].bytes; });
-        QList<CleanupItem> sorted;
-        sorted.reserve(items.size());
-        for (qsizetype i : order)
-            sorted << std::move(items[i]);
-        return sorted;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return items[qsizetype(a)].bytes > items[qsizetype(b)].bytes;
+        });
+        CleanupItem* const at = items.data();
+        for (size_t start = 0; start < count; ++start) {
+            if (order[start] == start)
+                continue;
+            CleanupItem held = std::move(at[start]);
+            size_t place = start;
+            for (size_t from = order[place]; from != start; from = order[place]) {
+                at[place] = std::move(at[from]);
+                order[place] = place;
+                place = from;
+            }
+            at[place] = std::move(held);
+            order[place] = place;
+        }
+        return items;
     }
 
     // A name that several items share gets the item's last path component in
@@ -618,14 +644,22 @@ private:
     QHash<PathKey, const ScanReport::AppEntry*> apps_; // bundle id -> first app
 };
 
-CleanupPlanner::CleanupPlanner(ScanReport report, QSet<QString> ignored, const Platform& platform,
+CleanupPlanner::CleanupPlanner(ScanReport&& report, QSet<QString> ignored, const Platform& platform,
                                QString realHome)
-    : report_(std::move(report)), ignored_(std::move(ignored)), platform_(&platform),
-      realHome_(std::move(realHome)) {
+    : owned_(std::move(report)), report_(&*owned_), ignored_(std::move(ignored)),
+      platform_(&platform), realHome_(std::move(realHome)), home_(planHomeOf(*report_, realHome_)) {
+}
+
+CleanupPlanner::CleanupPlanner(const ScanReport& report, QSet<QString> ignored,
+                               const Platform& platform, QString realHome)
+    : report_(&report), ignored_(std::move(ignored)), platform_(&platform),
+      realHome_(std::move(realHome)), home_(planHomeOf(report, realHome_)) {}
+
+QString CleanupPlanner::planHomeOf(const ScanReport& report, const QString& realHome) {
     // Kept on purpose: an empty host home counts as no home (every path would
     // otherwise lie "inside" it).
-    const bool hasHome = report_.host && report_.host->home && !report_.host->home->isEmpty();
-    home_ = hasHome ? *report_.host->home : realHome_;
+    const bool hasHome = report.host && report.host->home && !report.host->home->isEmpty();
+    return hasHome ? *report.host->home : realHome;
 }
 
 CleanupPlan CleanupPlanner::plan() const {
@@ -635,7 +669,7 @@ CleanupPlan CleanupPlanner::plan() const {
 std::optional<CleanupItem> CleanupPlanner::trashItem(qint64 bytes) const {
     const QString trash = platform_->trashFolder(home_);
     ScanReport::KnownItem entry;
-    const auto& known = listOf(report_.known);
+    const auto& known = listOf(report_->known);
     const auto found =
         std::find_if(known.begin(), known.end(),
                      [&](const ScanReport::KnownItem& k) { return k.path == trash; });
@@ -656,7 +690,7 @@ std::optional<CleanupItem> CleanupPlanner::trashItem(qint64 bytes) const {
     // Over the smallest size offered, so the one entry makes its item.
     entry.bytes = std::max(bytes, kSmallestItem);
     ScanReport alone;
-    alone.host = report_.host;
+    alone.host = report_->host;
     alone.known = std::vector<ScanReport::KnownItem>{std::move(entry)};
     const CleanupPlan plan =
         CleanupPlanner(std::move(alone), ignored_, *platform_, realHome_).plan();

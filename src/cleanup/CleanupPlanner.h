@@ -24,8 +24,17 @@ public:
     // report's host home, else `realHome`; `realHome` (the program passes
     // the user's real home) is also the home whose Trash an administrator
     // move goes to, whatever the report names.
-    CleanupPlanner(ScanReport report, QSet<QString> ignored, const Platform& platform,
+    //
+    // A report passed as a temporary is kept by the planner; one passed by
+    // name is only borrowed (planning a large report should not copy it), so
+    // it must outlive the planner.
+    CleanupPlanner(ScanReport&& report, QSet<QString> ignored, const Platform& platform,
                    QString realHome);
+    CleanupPlanner(const ScanReport& report, QSet<QString> ignored, const Platform& platform,
+                   QString realHome);
+    // It may point into itself: neither copied nor moved.
+    CleanupPlanner(const CleanupPlanner&) = delete;
+    CleanupPlanner& operator=(const CleanupPlanner&) = delete;
 
     // The plan: the risk-group items and the large files, each largest first.
     // Never fails; a report without lists gives the empty plan.
@@ -51,7 +60,10 @@ private:
     // One run of plan(): the lookups over the report and the steps that use them.
     class Run;
 
-    ScanReport report_;
+    static QString planHomeOf(const ScanReport& report, const QString& realHome);
+
+    std::optional<ScanReport> owned_; // a report given as a temporary
+    const ScanReport* report_;
     QSet<QString> ignored_;
     const Platform* platform_;
     QString realHome_;

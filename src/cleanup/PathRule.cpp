@@ -22,11 +22,12 @@ Refusal tooBroad(const QString& place) {
             QStringLiteral("This is %1. Pick things inside it instead.").arg(place)};
 }
 
-// How many components of the relative path `prefix` begin `components`: 0
-// when they don't (or it has none). Walks the text in place: this runs for
-// every list of the profile on every path judged.
-qsizetype matchedComponents(const QList<QStringView>& components, QStringView prefix) {
-    qsizetype index = 0;
+// How many components of the relative path `prefix` begin `components`
+// (from its component `from` on): 0 when they don't (or it has none). Walks
+// the text in place: this runs for every list of the profile on every path judged.
+qsizetype matchedComponents(const QList<QStringView>& components, QStringView prefix,
+                            qsizetype from = 0) {
+    qsizetype index = from;
     for (qsizetype at = 0; at < prefix.size();) {
         qsizetype end = at;
         while (end < prefix.size() && prefix[end] != u'/')
@@ -38,7 +39,7 @@ qsizetype matchedComponents(const QList<QStringView>& components, QStringView pr
         }
         at = end + 1;
     }
-    return index;
+    return index - from;
 }
 
 // Whether `components` begins with the components of the relative path `prefix`.
@@ -86,25 +87,17 @@ Refusal programsOwn() {
 }
 
 // The program's data folder of the home the path lies in, wherever
-// $XDG_DATA_HOME puts it, or the path inside it.
+// $XDG_DATA_HOME puts it, or the path inside it. Compared in place: this runs
+// on every path judged.
 bool inDataFolder(const QList<QStringView>& parts, qsizetype homeDepth, const Platform& platform) {
-    QString home;
-    if (homeDepth > 0) {
-        for (qsizetype i = 0; i < homeDepth; ++i) {
-            home += u'/';
-            home += parts[i];
-        }
-    } else if (platform.kind == Platform::Kind::MacOS || !platform.xdgDataHome.startsWith(u'/')) {
+    // An absolute $XDG_DATA_HOME puts the folder in one place for any home.
+    const bool anyHome =
+        platform.kind == Platform::Kind::Linux && platform.xdgDataHome.startsWith(u'/');
+    if (!anyHome && homeDepth == 0)
         return false;
-    }
-    const QString data = platform.dataFolder(home);
-    const QList<QStringView> want = QStringView(data).split(u'/', Qt::SkipEmptyParts);
-    if (want.isEmpty() || parts.size() < want.size())
-        return false;
-    for (qsizetype i = 0; i < want.size(); ++i)
-        if (parts[i] != want[i])
-            return false;
-    return true;
+    // Given no home, the folder's path is the part below the home.
+    const QString data = platform.dataFolder(QString());
+    return matchedComponents(parts, data, anyHome ? 0 : homeDepth) > 0;
 }
 
 // A folder of the home below its first level that holds stores.

@@ -27,8 +27,13 @@ bool globMatches(QStringView pattern, QStringView name) {
 
 // How many components of `inHome` name one of the places, or 0.
 qsizetype placeDepth(const QList<QStringView>& inHome) {
-    for (const QString& place : DesktopFolders::places()) {
-        const QList<QStringView> want = QStringView(place).split(u'/');
+    static const std::vector<QList<QStringView>> placeParts = [] {
+        std::vector<QList<QStringView>> parts;
+        for (const QString& place : DesktopFolders::places())
+            parts.push_back(QStringView(place).split(u'/'));
+        return parts;
+    }();
+    for (const QList<QStringView>& want : placeParts) {
         if (inHome.size() <= want.size())
             continue;
         bool matches = true;
@@ -61,6 +66,14 @@ DesktopFolders DesktopFolders::parse(QStringView text) {
             table.names.push_back({Kind::Desktop, fields[1].toString()});
         else if (fields[0] == u"program")
             table.names.push_back({Kind::Program, fields[1].toString()});
+        else
+            continue;
+        const size_t row = table.names.size() - 1;
+        if (fields[1].contains(u'*'))
+            table.globs_.push_back(row);
+        else if (const QString folded = fields[1].toString().toCaseFolded();
+                 !table.exact_.contains(folded))
+            table.exact_.insert(folded, row);
     }
     return table;
 }
@@ -83,10 +96,20 @@ std::optional<DesktopFolders::Kind> DesktopFolders::kindOf(const QList<QStringVi
 }
 
 std::optional<DesktopFolders::Kind> DesktopFolders::kindOfName(QStringView name) const {
-    for (const Name& entry : names)
-        if (globMatches(entry.pattern, name))
-            return entry.kind;
-    return std::nullopt;
+    size_t first = names.size();
+    if (const auto exact = exact_.constFind(name.toString().toCaseFolded()); exact != exact_.cend())
+        first = *exact;
+    for (const size_t row : globs_) {
+        if (row > first)
+            break;
+        if (globMatches(names[row].pattern, name)) {
+            first = row;
+            break;
+        }
+    }
+    if (first == names.size())
+        return std::nullopt;
+    return names[first].kind;
 }
 
 } // namespace qm

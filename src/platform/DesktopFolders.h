@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,13 @@ struct DesktopFolders {
     std::optional<Kind> kindOf(const QList<QStringView>& inHome) const;
     // The kind of the first name that `name` matches; nothing when none does.
     std::optional<Kind> kindOfName(QStringView name) const;
+
+private:
+    // Built by parse(), as `names` is read: the path rule asks about every
+    // path it judges, so exact names are looked up, and only the few names
+    // with a "*" are matched in turn.
+    QHash<QString, size_t> exact_; // case-folded name -> its first row
+    std::vector<size_t> globs_;    // the rows whose names hold a "*"
 };
 
 } // namespace qm

@@ -6,10 +6,13 @@
 #include "platform/Platform.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace qm {
 namespace {
+
+using namespace Qt::StringLiterals;
 
 QString tableText() {
     QFile file(QStringLiteral(QM_SOURCE_DIR "/resources/desktop.tsv"));
@@ -78,6 +81,52 @@ TEST(DesktopFolders, AFolderOfTheTableIsOneEntryOfTheFourPlaces) {
         EXPECT_EQ(DesktopFolders::builtIn().kindOf(QStringView(text).split(u'/')), row.expected)
             << row.inHome;
     }
+}
+
+// Exact names are looked up and globs matched apart, yet the first row that
+// matches still decides, in any letter case.
+TEST(DesktopFolders, TheFirstMatchingRowDecidesWhateverItsShape) {
+    using Kind = DesktopFolders::Kind;
+    const DesktopFolders table = DesktopFolders::parse(
+        u"desktop\tfoo*\nprogram\tfoobar\nprogram\tBaz\ndesktop\tbaz\ndesktop\t*qux\n"
+        u"program\tzzqux\n");
+    const struct {
+        const char* name;
+        std::optional<Kind> expected;
+    } rows[] = {
+        {"foobar", Kind::Desktop},                         // the glob comes first
+        {"FOO", Kind::Desktop},    {"BAZ", Kind::Program}, // the first of two exact rows
+        {"baz", Kind::Program},    {"zzqux", Kind::Desktop}, {"ZZQUX", Kind::Desktop},
+        {"fo", std::nullopt},      {"bazz", std::nullopt},   {"", std::nullopt},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(table.kindOfName(QString::fromUtf8(row.name)), row.expected) << row.name;
+}
+
+// The built-in table answers every name as reading its rows in turn would.
+TEST(DesktopFolders, LookupsAnswerAsReadingEveryRow) {
+    const DesktopFolders& table = DesktopFolders::builtIn();
+    const auto byReading = [&](const QString& name) -> std::optional<DesktopFolders::Kind> {
+        for (const auto& row : table.names) {
+            const QString pattern =
+                QRegularExpression::escape(row.pattern).replace(u"\\*"_s, u".*"_s);
+            if (QRegularExpression(u"\\A"_s + pattern + u"\\z"_s,
+                                   QRegularExpression::CaseInsensitiveOption)
+                    .match(name)
+                    .hasMatch())
+                return row.kind;
+        }
+        return std::nullopt;
+    };
+    QStringList names;
+    for (const auto& row : table.names) {
+        QString filled = row.pattern;
+        filled.replace(u'*', u"x-y"_s);
+        names << filled << filled.toUpper() << filled + u"z"_s << u"a"_s + filled
+              << filled.chopped(1);
+    }
+    for (const QString& name : names)
+        EXPECT_EQ(table.kindOfName(name), byReading(name)) << qPrintable(name);
 }
 
 } // namespace
