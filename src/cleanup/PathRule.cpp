@@ -100,6 +100,22 @@ bool inDataFolder(const QList<QStringView>& parts, qsizetype homeDepth, const Pl
     return matchedComponents(parts, data, anyHome ? 0 : homeDepth) > 0;
 }
 
+// Whether `path` holds the text of Docker's VM folder. That text begins
+// with a whole component, so the search runs only on the few paths that
+// hold that component.
+bool inDockerVmFolder(QStringView path, const QList<QStringView>& parts, const Platform& platform) {
+    const QStringView folder = platform.dockerVmFolder;
+    if (folder.isEmpty())
+        return false;
+    if (folder.startsWith(u'/')) {
+        const QStringView rest = folder.sliced(1);
+        const qsizetype slash = rest.indexOf(u'/');
+        if (slash > 0 && std::find(parts.cbegin(), parts.cend(), rest.first(slash)) == parts.cend())
+            return false;
+    }
+    return path.contains(folder);
+}
+
 // A folder of the home below its first level that holds stores.
 std::optional<Refusal> holdsPersonalStores(const PersonalStores::Standing& standing,
                                            const Platform& platform) {
@@ -205,7 +221,7 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
             return *kind == DesktopFolders::Kind::Program ? programsOwn() : systemRefusal(platform);
     }
 
-    if (parts.last() == platform.dockerDiskImage || path.contains(platform.dockerVmFolder))
+    if (parts.last() == platform.dockerDiskImage || inDockerVmFolder(path, parts, platform))
         return Refusal{QStringLiteral("Use Docker"),
                        QStringLiteral("Docker's disk image must be cleaned from inside Docker.")};
 
