@@ -580,12 +580,14 @@ private:
     // that order: each item moves once, within the list's own memory.
     static QList<CleanupItem> largestFirst(QList<CleanupItem> items) {
         const auto count = static_cast<size_t>(items.size());
+        CleanupItem* const at = items.data();
+        std::vector<qint64> bytes(count);
+        for (size_t i = 0; i < count; ++i)
+            bytes[i] = at[i].bytes;
         std::vector<size_t> order(count); // position -> the item that goes there
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            return items[qsizetype(a)].bytes > items[qsizetype(b)].bytes;
-        });
-        CleanupItem* const at = items.data();
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return bytes[a] > bytes[b]; });
         for (size_t start = 0; start < count; ++start) {
             if (order[start] == start)
                 continue;
