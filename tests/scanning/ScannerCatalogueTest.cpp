@@ -433,38 +433,35 @@ TEST(ScannerCatalogue, DesktopEntryTextsStayInTheirFields) {
 
 // A desktop entry or property list that can't be read leaves the others'
 // names, ids and versions in place.
-TEST(ScannerCatalogue, UnreadableEntriesDontHideTheOthers) {
-    {
-        FakeHome fh(Layout::Linux);
-        const QString entries = fh.home() + "/.local/share/applications";
-        ASSERT_EQ(::symlink("gone.desktop", QFile::encodeName(entries + "/a-gone.desktop")), 0);
-        ASSERT_TRUE(QDir().mkpath(entries + "/ab.desktop"));
-        const Report r = scan(fh, false);
-        const Json* tool = findByPath(r.json.at("apps"),
-                                      s(fh.home()) + "/Applications/Tool-2.4.1-x86_64.AppImage");
-        ASSERT_TRUE(tool);
-        EXPECT_EQ(tool->value("name", std::string()), "Tool");
-        EXPECT_EQ(tool->value("bundle_id", std::string()), "appimagekit-tool");
-        EXPECT_EQ(tool->value("version", std::string()), "2.4.1");
-    }
-    {
-        FakeHome fh(Layout::MacOS);
-        QM_NEEDS_NOBODY({fh.root()});
-        std::system(("chmod -R a+rX " + s(fh.root())).c_str());
-        ::chmod(QFile::encodeName(fh.sysroot() + "/Applications/Editor.app/Contents/Info.plist"),
-                0600);
-        const QString out = fh.outFolder() + "/report.json";
-        const auto run =
-            test::runScanScript({"--out", out, "--home", fh.home()}, fh.sysroot(), true);
-        ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
-        QFile file(out);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const Json j = parseJson(file.readAll());
-        const Json* tool = findByPath(j.at("apps"), s(fh.home()) + "/Applications/Tool.app");
-        ASSERT_TRUE(tool);
-        EXPECT_EQ(tool->value("bundle_id", std::string()), "com.example.Tool");
-        EXPECT_EQ(tool->value("version", std::string()), "1.0.3");
-    }
+TEST(ScannerCatalogue, UnreadableDesktopEntriesDontHideTheOthers) {
+    FakeHome fh(Layout::Linux);
+    const QString entries = fh.home() + "/.local/share/applications";
+    ASSERT_EQ(::symlink("gone.desktop", QFile::encodeName(entries + "/a-gone.desktop")), 0);
+    ASSERT_TRUE(QDir().mkpath(entries + "/ab.desktop"));
+    const Report r = scan(fh, false);
+    const Json* tool =
+        findByPath(r.json.at("apps"), s(fh.home()) + "/Applications/Tool-2.4.1-x86_64.AppImage");
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->value("name", std::string()), "Tool");
+    EXPECT_EQ(tool->value("bundle_id", std::string()), "appimagekit-tool");
+    EXPECT_EQ(tool->value("version", std::string()), "2.4.1");
+}
+
+TEST(ScannerCatalogue, UnreadablePropertyListsDontHideTheOthers) {
+    FakeHome fh(Layout::MacOS);
+    QM_NEEDS_NOBODY({fh.root()});
+    std::system(("chmod -R a+rX " + s(fh.root())).c_str());
+    ::chmod(QFile::encodeName(fh.sysroot() + "/Applications/Editor.app/Contents/Info.plist"), 0600);
+    const QString out = fh.outFolder() + "/report.json";
+    const auto run = test::runScanScript({"--out", out, "--home", fh.home()}, fh.sysroot(), true);
+    ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const Json j = parseJson(file.readAll());
+    const Json* tool = findByPath(j.at("apps"), s(fh.home()) + "/Applications/Tool.app");
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->value("bundle_id", std::string()), "com.example.Tool");
+    EXPECT_EQ(tool->value("version", std::string()), "1.0.3");
 }
 
 // --- tools asked for what they hold ------------------------------------------------------
@@ -489,9 +486,9 @@ struct FakeService {
     QString folder;
 };
 
-TEST(ScannerTools, AsksDockerAndOllamaOnlyWhenTheirServiceRuns) {
-    FakeHome fh(Layout::Linux);
-    const QString bin = fh.root() + "/bin";
+// Fake docker and ollama tools in `bin` with a volume in use, an unused one
+// and two models.
+void writeDockerAndOllama(const QString& bin) {
     QDir().mkpath(bin);
     writeTool(bin, "docker",
               "case \"$1 $2\" in\n"
@@ -502,15 +499,22 @@ TEST(ScannerTools, AsksDockerAndOllamaOnlyWhenTheirServiceRuns) {
               "printf 'NAME             ID    SIZE   MODIFIED\\n"
               "llama3:8b        abc   4.7 GB 2 weeks ago\\n"
               "library/phi3:latest def 2.2 GB 3 days ago\\n'\n");
+}
 
-    {
-        // No service: the tools are never started.
-        const Report r = scan(fh, false, bin);
-        EXPECT_FALSE(r.json.contains("docker"));
-        EXPECT_FALSE(r.json.contains("ollama_models"));
-        EXPECT_FALSE(QFile::exists(bin + "/calls"));
-    }
+TEST(ScannerTools, NeverAsksDockerOrOllamaWithoutTheirService) {
+    FakeHome fh(Layout::Linux);
+    const QString bin = fh.root() + "/bin";
+    writeDockerAndOllama(bin);
+    const Report r = scan(fh, false, bin);
+    EXPECT_FALSE(r.json.contains("docker"));
+    EXPECT_FALSE(r.json.contains("ollama_models"));
+    EXPECT_FALSE(QFile::exists(bin + "/calls")) << "the tools are never started";
+}
 
+TEST(ScannerTools, AsksDockerAndOllamaWhenTheirServiceRuns) {
+    FakeHome fh(Layout::Linux);
+    const QString bin = fh.root() + "/bin";
+    writeDockerAndOllama(bin);
     FakeService dockerd(fh.sysroot(), "dockerd");
     // Ollama's service runs as "ollama serve": a process named like the tool.
     FakeService ollamaServe(fh.sysroot(), "ollama");

@@ -303,7 +303,7 @@ TEST_P(ScannerHostile, LargeFilesAreTheUsersOwnAndTakeTheSpace) {
 }
 
 // In the shared temporary folder only the user's own large files are listed.
-TEST(ScannerHostileOwners, OthersTemporaryFilesAreNotListed) {
+TEST_P(ScannerHostile, OthersTemporaryFilesAreNotListed) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to give a file to another user";
     FakeHome fh(Layout::Linux);
@@ -311,17 +311,15 @@ TEST(ScannerHostileOwners, OthersTemporaryFilesAreNotListed) {
     FakeHome::writeReserved(theirs, 101'000'000);
     FakeHome::writeReserved(fh.sysroot() + "/tmp/mine.tar", 101'000'000);
     ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
-    for (const bool walked : {false, true}) {
-        const auto listed = paths(report(fh, walked).at("large_files").at("items"));
-        EXPECT_EQ(listed.count(s(theirs)), 0u);
-        EXPECT_EQ(listed.count(s(fh.sysroot()) + "/tmp/mine.tar"), 1u);
-    }
+    const auto listed = paths(report(fh, GetParam()).at("large_files").at("items"));
+    EXPECT_EQ(listed.count(s(theirs)), 0u);
+    EXPECT_EQ(listed.count(s(fh.sysroot()) + "/tmp/mine.tar"), 1u);
 }
 
 // A home reached through root's link (/home/NAME to /var/home/NAME) is its
 // owner's: root's files in the shared temporary folder are not listed as the
 // user's, and the user's own still are.
-TEST(ScannerHostileOwners, HomeThroughRootsLinkIsItsOwnersHome) {
+TEST_P(ScannerHostile, HomeThroughRootsLinkIsItsOwnersHome) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to give a home to another user";
     FakeHome fh(Layout::Linux);
@@ -337,11 +335,9 @@ TEST(ScannerHostileOwners, HomeThroughRootsLinkIsItsOwnersHome) {
     FakeHome::writeReserved(roots, 101'000'000);
     FakeHome::writeReserved(users, 101'000'000);
     ASSERT_EQ(::chown(QFile::encodeName(users).constData(), 65534, 65534), 0);
-    for (const bool walked : {false, true}) {
-        const auto listed = paths(report(fh, walked, link).at("large_files").at("items"));
-        EXPECT_EQ(listed.count(s(roots)), 0u) << walked;
-        EXPECT_EQ(listed.count(s(users)), 1u) << walked;
-    }
+    const auto listed = paths(report(fh, GetParam(), link).at("large_files").at("items"));
+    EXPECT_EQ(listed.count(s(roots)), 0u);
+    EXPECT_EQ(listed.count(s(users)), 1u);
 }
 
 // A folder the scan can't read is left out, as the walker leaves it out (its
@@ -455,31 +451,38 @@ TEST(ScannerHostileEntries, HomeHoldingTheSystemIsRefused) {
 
 // The Trash reported is the one the program empties: in the user's data
 // folder, which follows an absolute $XDG_DATA_HOME.
-TEST(ScannerHostileEntries, TrashIsWhereTheProgramLooks) {
+struct TrashCase {
+    const char* name;
+    const char* file; // the file put in that Trash
+    const char* xdg;  // nullptr: unset; "@home/...": in the home
+};
+
+class ScannerTrash : public ::testing::TestWithParam<TrashCase> {};
+
+INSTANTIATE_TEST_SUITE_P(DataFolders, ScannerTrash,
+                         ::testing::Values(TrashCase{"Unset", "unset", nullptr},
+                                           TrashCase{"Relative", "relative", "relative/data"},
+                                           TrashCase{"InTheHome", "in the home", "@home/xdg-data"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(ScannerTrash, IsWhereTheProgramLooks) {
     FakeHome fh(Layout::Linux);
-    const struct {
-        const char* name;
-        std::optional<QString> xdg;
-    } cases[] = {
-        {"unset", std::nullopt},
-        {"relative", QStringLiteral("relative/data")},
-        {"in the home", fh.home() + "/xdg-data"},
-    };
-    for (const auto& c : cases) {
-        QStringList variables;
-        if (c.xdg)
-            variables << "XDG_DATA_HOME=" + *c.xdg;
-        const QString trash =
-            Platform::forLinux().withXdgDataHome(c.xdg.value_or(QString())).trashFolder(fh.home());
-        FakeHome::writeFile(trash + "/files/" + c.name + ".txt", 4096);
-        const Json j = report(fh, false, {}, false, variables);
-        std::vector<std::string> found;
-        for (const auto& e : j.at("known"))
-            if (e.at("catalog_id") == "system.trash")
-                found.push_back(e.at("path"));
-        EXPECT_EQ(found, std::vector<std::string>{s(trash)}) << c.name;
-        QDir(trash).removeRecursively();
-    }
+    const TrashCase& c = GetParam();
+    std::optional<QString> xdg;
+    if (c.xdg)
+        xdg = QString::fromUtf8(c.xdg).replace(QStringLiteral("@home"), fh.home());
+    QStringList variables;
+    if (xdg)
+        variables << "XDG_DATA_HOME=" + *xdg;
+    const QString trash =
+        Platform::forLinux().withXdgDataHome(xdg.value_or(QString())).trashFolder(fh.home());
+    FakeHome::writeFile(trash + "/files/" + c.file + ".txt", 4096);
+    const Json j = report(fh, false, {}, false, variables);
+    std::vector<std::string> found;
+    for (const auto& e : j.at("known"))
+        if (e.at("catalog_id") == "system.trash")
+            found.push_back(e.at("path"));
+    EXPECT_EQ(found, std::vector<std::string>{s(trash)}) << c.name;
 }
 
 } // namespace

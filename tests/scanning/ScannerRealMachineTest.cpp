@@ -9,6 +9,7 @@
 #include "scanning/WalkSpec.h"
 #include "support/Json.h"
 #include "testkit/FakeHome.h"
+#include "testkit/SharedScan.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,21 @@ std::set<std::string> paths(const Json& list) {
     for (const auto& e : list)
         result.insert(e.at("path").get<std::string>());
     return result;
+}
+
+// The report of the untouched home, shared with the run's other scans of
+// an alike home (SharedScan.h).
+Json sharedReport(const FakeHome& fh) {
+    const test::FakeHomeScan scan = test::scanFakeHome(fh, fh.outFolder() + "/shared.json");
+    EXPECT_TRUE(scan.ok) << scan.error.constData();
+    QFile::remove(fh.outFolder() + "/shared.json");
+    try {
+        ScanReport::decode(scan.report);
+        return parseJson(scan.report);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "report does not decode: " << e.what();
+        return Json::object();
+    }
 }
 
 // Moves the fake home to `place` (relative to the system root), the same disk.
@@ -109,7 +125,12 @@ TEST(ScannerRealMachine, HomeHoldingOtherHomesIsRefused) {
 // The program installed into the home (its program file, its share folder),
 // the running program the pipeline names and the data folder are never
 // listed, neither as large files nor as big folders.
-TEST(ScannerRealMachine, ProgramsOwnFilesAreNeverListed) {
+class ScannerOwnFiles : public testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScannerOwnFiles, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Walked" : "Fallback"; });
+
+TEST_P(ScannerOwnFiles, ProgramsOwnFilesAreNeverListed) {
     FakeHome fh(Layout::Linux);
     const QString h = fh.home();
     const QString share = h + "/.local/share/quillmoor";
@@ -123,25 +144,22 @@ TEST(ScannerRealMachine, ProgramsOwnFilesAreNeverListed) {
     FakeHome::writeReserved(h + "/.local/share/Quillmoor/history.big", kBig);
     FakeHome::writeReserved(h + "/src/qm/build/quillmoor", kBig);
     FakeHome::writeReserved(h + "/Downloads/other.iso", kBig);
-    for (const bool walked : {false, true}) {
-        Options o = walkedIf(walked);
-        o.variables = {"QUILLMOOR_PROGRAM=" + h + "/src/qm/build/quillmoor"};
-        o.script = share + "/scan.sh";
-        const Json j = report(fh, h, o);
-        const auto large = paths(j.at("large_files").at("items"));
-        EXPECT_EQ(large, (std::set<std::string>{s(h) + "/Downloads/other.iso",
-                                                s(h) + "/Movies/holiday.mkv"}));
-        for (const auto& dir : j.at("big_dirs")) {
-            const QString p = QString::fromStdString(dir.at("path").get<std::string>());
-            EXPECT_FALSE(p.startsWith(share) || p.startsWith(h + "/.local/share/Quillmoor"))
-                << s(p);
-        }
+    Options o = walkedIf(GetParam());
+    o.variables = {"QUILLMOOR_PROGRAM=" + h + "/src/qm/build/quillmoor"};
+    o.script = share + "/scan.sh";
+    const Json j = report(fh, h, o);
+    const auto large = paths(j.at("large_files").at("items"));
+    EXPECT_EQ(large,
+              (std::set<std::string>{s(h) + "/Downloads/other.iso", s(h) + "/Movies/holiday.mkv"}));
+    for (const auto& dir : j.at("big_dirs")) {
+        const QString p = QString::fromStdString(dir.at("path").get<std::string>());
+        EXPECT_FALSE(p.startsWith(share) || p.startsWith(h + "/.local/share/Quillmoor")) << s(p);
     }
 }
 
 // Files in the shared temporary folders belong to the user when the home's
 // owner has them, not when the account running the scan has them.
-TEST(ScannerRealMachine, TemporaryFilesAreTheHomeOwnersOnly) {
+TEST_P(ScannerOwnFiles, TemporaryFilesAreTheHomeOwnersOnly) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to scan another account's home";
     FakeHome fh(Layout::Linux);
@@ -151,12 +169,10 @@ TEST(ScannerRealMachine, TemporaryFilesAreTheHomeOwnersOnly) {
         ::chown(QFile::encodeName(fh.sysroot() + "/var/tmp/alices.tar").constData(), 65534, 65534),
         0);
     ASSERT_EQ(::chown(QFile::encodeName(fh.home()).constData(), 65534, 65534), 0);
-    for (const bool walked : {false, true}) {
-        const auto large =
-            paths(report(fh, fh.home(), walkedIf(walked)).at("large_files").at("items"));
-        EXPECT_EQ(large.count(s(fh.sysroot()) + "/tmp/roots.tar"), 0u);
-        EXPECT_EQ(large.count(s(fh.sysroot()) + "/var/tmp/alices.tar"), 1u);
-    }
+    const auto large =
+        paths(report(fh, fh.home(), walkedIf(GetParam())).at("large_files").at("items"));
+    EXPECT_EQ(large.count(s(fh.sysroot()) + "/tmp/roots.tar"), 0u);
+    EXPECT_EQ(large.count(s(fh.sysroot()) + "/var/tmp/alices.tar"), 1u);
 }
 
 // A folder that can't be read has no known size: an unreadable app folder
@@ -271,7 +287,7 @@ TEST(ScannerRealMachine, LargeFileTypesReadAsWords) {
 // Linux names its distribution under a key of its own.
 TEST(ScannerRealMachine, HostNamesLinuxUnderItsOwnKey) {
     FakeHome fh(Layout::Linux);
-    const Json host = report(fh, fh.home()).at("host");
+    const Json host = sharedReport(fh).at("host");
     EXPECT_FALSE(host.contains("macos_version")) << host.dump();
     if (QFile::exists("/etc/os-release")) {
         EXPECT_TRUE(host.contains("linux_version")) << host.dump();
@@ -280,19 +296,32 @@ TEST(ScannerRealMachine, HostNamesLinuxUnderItsOwnKey) {
 
 // The script works with a $TMPDIR that is relative, missing or a file: sort
 // and bash then use /tmp.
-TEST(ScannerRealMachine, BrokenTmpdirChangesNothing) {
+struct TmpdirCase {
+    const char* name;
+    const char* tmpdir; // "@file": a file in the report folder
+};
+
+class ScannerTmpdir : public testing::TestWithParam<TmpdirCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Tmpdirs, ScannerTmpdir,
+                         testing::Values(TmpdirCase{"Relative", "relative/tmp"},
+                                         TmpdirCase{"Missing", "/nonexistent/tmp"},
+                                         TmpdirCase{"AFile", "@file"}, TmpdirCase{"Empty", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(ScannerTmpdir, BrokenTmpdirChangesNothing) {
     FakeHome fh(Layout::Linux);
+    // What the scan of this home gives with the $TMPDIR it is run with.
+    const Json good = sharedReport(fh);
     FakeHome::writeFile(fh.outFolder() + "/a-file", 1);
-    const Json good = report(fh, fh.home());
-    for (const QString& tmpdir :
-         {QStringLiteral("relative/tmp"), QStringLiteral("/nonexistent/tmp"),
-          fh.outFolder() + "/a-file", QString()}) {
-        Options o;
-        o.variables = {"TMPDIR=" + tmpdir};
-        const Json j = report(fh, fh.home(), o);
-        EXPECT_EQ(j.at("top_folders"), good.at("top_folders")) << s(tmpdir);
-        EXPECT_EQ(j.at("large_files"), good.at("large_files")) << s(tmpdir);
-    }
+    const QString tmpdir = QByteArray(GetParam().tmpdir) == "@file"
+                               ? fh.outFolder() + "/a-file"
+                               : QString::fromUtf8(GetParam().tmpdir);
+    Options o;
+    o.variables = {"TMPDIR=" + tmpdir};
+    const Json j = report(fh, fh.home(), o);
+    EXPECT_EQ(j.at("top_folders"), good.at("top_folders")) << s(tmpdir);
+    EXPECT_EQ(j.at("large_files"), good.at("large_files")) << s(tmpdir);
 }
 
 } // namespace
