@@ -7,6 +7,7 @@
 #include "support/Json.h"
 #include "testkit/ChildCase.h"
 #include "testkit/FakeHome.h"
+#include "testkit/SharedScan.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,23 @@ Report scan(const FakeHome& fh, bool walked, const QString& extraPath = {}) {
     QFile file(out);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     r.bytes = file.readAll();
+    try {
+        r.json = parseJson(r.bytes);
+        ScanReport::decode(r.bytes);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "report does not decode: " << e.what();
+    }
+    return r;
+}
+
+// The fallback report of a home as FakeHome made it, shared with the run's
+// other scans of an alike home (SharedScan.h): for the tests that read the
+// report, not the run that made it.
+Report sharedScan(const FakeHome& fh) {
+    Report r;
+    const test::FakeHomeScan scan = test::scanFakeHome(fh, fh.outFolder() + "/report.json");
+    EXPECT_TRUE(scan.ok) << scan.error.constData();
+    r.bytes = scan.report;
     try {
         r.json = parseJson(r.bytes);
         ScanReport::decode(r.bytes);
@@ -175,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(ScannerCatalogue, ListsEveryPlaceWithItsSizeRiskAndAction) {
     const auto [layout, walked] = GetParam();
     FakeHome fh(layout);
-    const Report r = scan(fh, walked);
+    const Report r = walked ? scan(fh, true) : sharedScan(fh);
     const Json& known = r.json.at("known");
 
     std::vector<Expected> expected(std::begin(kShared), std::end(kShared));
@@ -214,7 +232,7 @@ TEST_P(ScannerCatalogue, ListsEveryPlaceWithItsSizeRiskAndAction) {
 TEST_P(ScannerCatalogue, NeverOffersDesktopFoldersOrSecrets) {
     const auto [layout, walked] = GetParam();
     FakeHome fh(layout);
-    const Report r = scan(fh, walked);
+    const Report r = walked ? scan(fh, true) : sharedScan(fh);
     const std::string home = s(fh.home());
 
     std::set<std::string> desktop;
@@ -277,7 +295,7 @@ TEST_P(ScannerCatalogue, NeverOffersDesktopFoldersOrSecrets) {
 TEST_P(ScannerCatalogue, ListsLibraryFoldersAppsAndProjects) {
     const auto [layout, walked] = GetParam();
     FakeHome fh(layout);
-    const Report r = scan(fh, walked);
+    const Report r = walked ? scan(fh, true) : sharedScan(fh);
     const std::string home = s(fh.home());
     const Json& library = r.json.at("library");
 
