@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace qm {
@@ -67,33 +68,36 @@ QString moveHome(const FakeHome& fh, const QString& place) {
     return target;
 }
 
-class ScannerHomesUnderVar : public testing::TestWithParam<const char*> {};
+class ScannerHomesUnderVar : public testing::TestWithParam<std::tuple<const char*, bool>> {};
 
 INSTANTIATE_TEST_SUITE_P(Homes, ScannerHomesUnderVar,
-                         testing::Values("var/home/alice", "var/roothome"), [](const auto& info) {
-                             return std::string(info.param) == "var/roothome" ? "RootHome"
-                                                                              : "VarHome";
+                         testing::Combine(testing::Values("var/home/alice", "var/roothome"),
+                                          testing::Bool()),
+                         [](const auto& info) {
+                             const bool root =
+                                 std::string(std::get<0>(info.param)) == "var/roothome";
+                             return std::string(root ? "RootHome" : "VarHome") +
+                                    (std::get<1>(info.param) ? "Walked" : "Fallback");
                          });
 
 // A home under /var is the user's home: measured with its places, never a
 // system area or another account's home.
 TEST_P(ScannerHomesUnderVar, IsMeasuredAsTheHome) {
     FakeHome fh(Layout::Linux);
-    const QString h = moveHome(fh, GetParam());
-    for (const bool walked : {false, true}) {
-        const Json j = report(fh, h, walkedIf(walked));
-        std::set<std::string> areas;
-        for (const auto& a : j.at("areas"))
-            areas.insert(a.at("area").get<std::string>() + " " + a.value("path", std::string()));
-        EXPECT_EQ(areas.count("home " + s(h)), 1u) << j.at("areas").dump();
-        for (const auto& a : j.at("areas")) {
-            if (a.at("area") != "home") {
-                EXPECT_FALSE(QString::fromStdString(a.value("path", "")).startsWith(h)) << a.dump();
-            }
+    const auto [place, walked] = GetParam();
+    const QString h = moveHome(fh, place);
+    const Json j = report(fh, h, walkedIf(walked));
+    std::set<std::string> areas;
+    for (const auto& a : j.at("areas"))
+        areas.insert(a.at("area").get<std::string>() + " " + a.value("path", std::string()));
+    EXPECT_EQ(areas.count("home " + s(h)), 1u) << j.at("areas").dump();
+    for (const auto& a : j.at("areas")) {
+        if (a.at("area") != "home") {
+            EXPECT_FALSE(QString::fromStdString(a.value("path", "")).startsWith(h)) << a.dump();
         }
-        EXPECT_EQ(paths(j.at("large_files").at("items")).count(s(h) + "/Movies/holiday.mkv"), 1u);
-        EXPECT_EQ(paths(j.at("known")).count(s(h) + "/.cache/go-build"), 1u);
     }
+    EXPECT_EQ(paths(j.at("large_files").at("items")).count(s(h) + "/Movies/holiday.mkv"), 1u);
+    EXPECT_EQ(paths(j.at("known")).count(s(h) + "/.cache/go-build"), 1u);
 }
 
 // A home that holds other accounts' homes is refused like "/": their files
