@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace qm {
@@ -144,8 +145,20 @@ TEST_P(ScannerHostile, FilesThatNeverEndAreNotRead) {
 
 // Where /home is a link to /var/home, the user's home is one home: not
 // measured again as another account's, its files listed once, and no system
-// area holds it.
-TEST_P(ScannerHostile, LinkedHomesFolderCountsTheHomeOnce) {
+// area holds it. Each case reaches the home through the link or at its real
+// path, walked or measured by the script.
+class ScannerLinkedHomes : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
+
+INSTANTIATE_TEST_SUITE_P(HomesAndModes, ScannerLinkedHomes,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "ThroughTheLink"
+                                                                        : "RealPath") +
+                                    (std::get<1>(info.param) ? "Walked" : "Fallback");
+                         });
+
+TEST_P(ScannerLinkedHomes, LinkedHomesFolderCountsTheHomeOnce) {
+    const auto [throughTheLink, walked] = GetParam();
     FakeHome fh(Layout::Linux);
     const QString sys = fh.sysroot();
     ASSERT_TRUE(QDir().mkpath(sys + "/var/home"));
@@ -159,62 +172,80 @@ TEST_P(ScannerHostile, LinkedHomesFolderCountsTheHomeOnce) {
     FakeHome::writeFile(carol + "/Documents/a.txt", 64 * 1024);
     FakeHome::writeReserved(carol + "/Movies/film.mkv", 101'000'000);
 
-    for (const QString& home : {sys + "/home/carol", carol}) {
-        const WalkSpec spec = specOf(fh, home);
-        std::set<std::string> real;
-        for (const auto& root : spec.roots) {
-            const std::string r = std::filesystem::canonical(root.path).string();
-            EXPECT_TRUE(real.insert(r).second) << "measured twice: " << root.path;
-            if (root.path != s(home)) {
-                EXPECT_FALSE(inside(s(carol), r)) << root.path << " holds the home";
-            }
+    const QString home = throughTheLink ? sys + "/home/carol" : carol;
+    const WalkSpec spec = specOf(fh, home);
+    std::set<std::string> real;
+    for (const auto& root : spec.roots) {
+        const std::string r = std::filesystem::canonical(root.path).string();
+        EXPECT_TRUE(real.insert(r).second) << "measured twice: " << root.path;
+        if (root.path != s(home)) {
+            EXPECT_FALSE(inside(s(carol), r)) << root.path << " holds the home";
         }
-        const Json j = report(fh, GetParam(), home);
-        ASSERT_EQ(j.at("large_files").at("items").size(), 1u) << j.at("large_files").dump();
-        EXPECT_EQ(j.at("large_files").at("items")[0].at("path"), s(home) + "/Movies/film.mkv");
-        std::set<std::string> others;
-        for (const auto& a : j.at("areas")) {
-            const std::string path = a.value("path", std::string());
-            if (a.at("area") == "other_user") {
-                EXPECT_TRUE(others.insert(std::filesystem::canonical(path).string()).second);
-            }
-            if (a.at("area") == "home") {
-                EXPECT_EQ(a.at("bytes"), kib(carol));
-            } else if (!path.empty()) {
-                EXPECT_FALSE(inside(s(carol), std::filesystem::canonical(path).string()))
-                    << a.dump();
-            }
-        }
-        EXPECT_EQ(others, (std::set<std::string>{s(sys) + "/var/home/bob",
-                                                 s(sys) + "/var/home/linuxbrew"}));
     }
+    const Json j = report(fh, walked, home);
+    ASSERT_EQ(j.at("large_files").at("items").size(), 1u) << j.at("large_files").dump();
+    EXPECT_EQ(j.at("large_files").at("items")[0].at("path"), s(home) + "/Movies/film.mkv");
+    std::set<std::string> others;
+    for (const auto& a : j.at("areas")) {
+        const std::string path = a.value("path", std::string());
+        if (a.at("area") == "other_user") {
+            EXPECT_TRUE(others.insert(std::filesystem::canonical(path).string()).second);
+        }
+        if (a.at("area") == "home") {
+            EXPECT_EQ(a.at("bytes"), kib(carol));
+        } else if (!path.empty()) {
+            EXPECT_FALSE(inside(s(carol), std::filesystem::canonical(path).string())) << a.dump();
+        }
+    }
+    EXPECT_EQ(others,
+              (std::set<std::string>{s(sys) + "/var/home/bob", s(sys) + "/var/home/linuxbrew"}));
 }
 
 // A home inside a folder the scan measures as an area: the area never
-// includes the home, and the rest of that folder is still walked.
-TEST_P(ScannerHostile, HomeInsideAnAreaIsNotCountedInIt) {
-    for (const char* folder : {"/srv/users", "/opt", "/usr/local", "/tmp", "/var/lib"}) {
-        FakeHome fh(Layout::Linux);
-        const QString home = fh.sysroot() + folder + "/dana";
-        FakeHome::writeFile(home + "/Documents/d.txt", 128 * 1024);
-        FakeHome::writeFile(fh.sysroot() + folder + "/other-stuff/x", 96 * 1024);
-        const WalkSpec spec = specOf(fh, home);
-        bool otherWalked = false;
-        for (const auto& root : spec.roots) {
-            if (root.path != s(home)) {
-                EXPECT_FALSE(inside(s(home), root.path)) << folder << ": " << root.path;
-            }
-            otherWalked |= inside(s(fh.sysroot()) + folder + "/other-stuff", root.path);
+// includes the home, and the rest of that folder is still walked. Each case:
+// the folder that holds the home, walked or measured by the script.
+struct AreaFolder {
+    const char* name;
+    const char* folder;
+};
+
+class ScannerHomeInsideAnArea : public ::testing::TestWithParam<std::tuple<AreaFolder, bool>> {};
+
+INSTANTIATE_TEST_SUITE_P(FoldersAndModes, ScannerHomeInsideAnArea,
+                         ::testing::Combine(::testing::Values(AreaFolder{"SrvUsers", "/srv/users"},
+                                                              AreaFolder{"Opt", "/opt"},
+                                                              AreaFolder{"UsrLocal", "/usr/local"},
+                                                              AreaFolder{"Tmp", "/tmp"},
+                                                              AreaFolder{"VarLib", "/var/lib"}),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "Walked" : "Fallback");
+                         });
+
+TEST_P(ScannerHomeInsideAnArea, IsNotCountedInIt) {
+    const char* folder = std::get<0>(GetParam()).folder;
+    const bool walked = std::get<1>(GetParam());
+    FakeHome fh(Layout::Linux);
+    const QString home = fh.sysroot() + folder + "/dana";
+    FakeHome::writeFile(home + "/Documents/d.txt", 128 * 1024);
+    FakeHome::writeFile(fh.sysroot() + folder + "/other-stuff/x", 96 * 1024);
+    const WalkSpec spec = specOf(fh, home);
+    bool otherWalked = false;
+    for (const auto& root : spec.roots) {
+        if (root.path != s(home)) {
+            EXPECT_FALSE(inside(s(home), root.path)) << folder << ": " << root.path;
         }
-        EXPECT_TRUE(otherWalked) << folder;
-        const Json j = report(fh, GetParam(), home);
-        for (const auto& a : j.at("areas")) {
-            const std::string path = a.value("path", std::string());
-            if (a.at("area") == "home") {
-                EXPECT_EQ(a.at("bytes"), kib(home)) << folder;
-            } else if (!path.empty()) {
-                EXPECT_FALSE(inside(s(home), path)) << folder << ": " << a.dump();
-            }
+        otherWalked |= inside(s(fh.sysroot()) + folder + "/other-stuff", root.path);
+    }
+    EXPECT_TRUE(otherWalked) << folder;
+    const Json j = report(fh, walked, home);
+    for (const auto& a : j.at("areas")) {
+        const std::string path = a.value("path", std::string());
+        if (a.at("area") == "home") {
+            EXPECT_EQ(a.at("bytes"), kib(home)) << folder;
+        } else if (!path.empty()) {
+            EXPECT_FALSE(inside(s(home), path)) << folder << ": " << a.dump();
         }
     }
 }
