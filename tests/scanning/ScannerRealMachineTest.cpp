@@ -129,12 +129,7 @@ TEST(ScannerRealMachine, HomeHoldingOtherHomesIsRefused) {
 // The program installed into the home (its program file, its share folder),
 // the running program the pipeline names and the data folder are never
 // listed, neither as large files nor as big folders.
-class ScannerOwnFiles : public testing::TestWithParam<bool> {};
-
-INSTANTIATE_TEST_SUITE_P(Modes, ScannerOwnFiles, testing::Bool(),
-                         [](const auto& info) { return info.param ? "Walked" : "Fallback"; });
-
-TEST_P(ScannerOwnFiles, ProgramsOwnFilesAreNeverListed) {
+TEST(ScannerRealMachine, ProgramsOwnFilesAreNeverListed) {
     FakeHome fh(Layout::Linux);
     const QString h = fh.home();
     const QString share = h + "/.local/share/quillmoor";
@@ -148,18 +143,26 @@ TEST_P(ScannerOwnFiles, ProgramsOwnFilesAreNeverListed) {
     FakeHome::writeReserved(h + "/.local/share/Quillmoor/history.big", kBig);
     FakeHome::writeReserved(h + "/src/qm/build/quillmoor", kBig);
     FakeHome::writeReserved(h + "/Downloads/other.iso", kBig);
-    Options o = walkedIf(GetParam());
-    o.variables = {"QUILLMOOR_PROGRAM=" + h + "/src/qm/build/quillmoor"};
-    o.script = share + "/scan.sh";
-    const Json j = report(fh, h, o);
-    const auto large = paths(j.at("large_files").at("items"));
-    EXPECT_EQ(large,
-              (std::set<std::string>{s(h) + "/Downloads/other.iso", s(h) + "/Movies/holiday.mkv"}));
-    for (const auto& dir : j.at("big_dirs")) {
-        const QString p = QString::fromStdString(dir.at("path").get<std::string>());
-        EXPECT_FALSE(p.startsWith(share) || p.startsWith(h + "/.local/share/Quillmoor")) << s(p);
+    for (const bool walked : {false, true}) {
+        Options o = walkedIf(walked);
+        o.variables = {"QUILLMOOR_PROGRAM=" + h + "/src/qm/build/quillmoor"};
+        o.script = share + "/scan.sh";
+        const Json j = report(fh, h, o);
+        const auto large = paths(j.at("large_files").at("items"));
+        EXPECT_EQ(large, (std::set<std::string>{s(h) + "/Downloads/other.iso",
+                                                s(h) + "/Movies/holiday.mkv"}));
+        for (const auto& dir : j.at("big_dirs")) {
+            const QString p = QString::fromStdString(dir.at("path").get<std::string>());
+            EXPECT_FALSE(p.startsWith(share) || p.startsWith(h + "/.local/share/Quillmoor"))
+                << s(p);
+        }
     }
 }
+
+class ScannerOwnFiles : public testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScannerOwnFiles, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Walked" : "Fallback"; });
 
 // Files in the shared temporary folders belong to the user when the home's
 // owner has them, not when the account running the scan has them.
