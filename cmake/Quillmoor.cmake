@@ -64,7 +64,10 @@ function(qm_test name)
   set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
   set(environment QT_QPA_PLATFORM=offscreen ${ARG_ENVIRONMENT})
   qm_shared_scans(environment fixtures)
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60)
+  # NO_PRETTY_VALUES: a row's case is named by its row alone. The printed
+  # value would put blanks and byte dumps in the name, and CTest keeps no
+  # timings for a name with blanks, so it could not start the long rows first.
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
   # The cases' properties, set once CTest has read the discovered list:
   # gtest_discover_tests's PROPERTIES would split the environment list and
   # read its second entry on as property names.

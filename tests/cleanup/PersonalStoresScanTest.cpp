@@ -6,8 +6,8 @@
 #include "cleanup/CleanupPlanner.h"
 #include "cleanup/PathRule.h"
 #include "testkit/FakeHome.h"
+#include "testkit/SharedScan.h"
 
-#include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <set>
@@ -330,12 +330,10 @@ protected:
         FakeHome::writeText(h + "/Code/cm/build/CMakeCache.txt", "CMAKE_BUILD_TYPE:STRING=\n");
         FakeHome::writeReserved(h + "/Code/cm/build/cm", 12 * MB);
 
-        const QString out = fh_.outFolder() + "/report.json";
-        const auto run = test::runScanScript({"--out", out, "--home", h}, fh_.sysroot());
-        ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
-        QFile file(out);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        report_ = ScanReport::decode(file.readAll());
+        // Every case makes the same home: the run scans it once (SharedScan.h).
+        const test::FakeHomeScan scan = test::scanFakeHome(fh_, fh_.outFolder() + "/report.json");
+        ASSERT_TRUE(scan.ok) << scan.error.constData();
+        report_ = ScanReport::decode(scan.report);
         plan_ = CleanupPlanner(report_, {}, Platform::forLinux(), h).plan();
     }
 

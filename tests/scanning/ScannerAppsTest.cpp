@@ -145,7 +145,12 @@ protected:
     }
 };
 
-TEST_F(ScannerApps, ListsEachKindWithWhatIsKnownOfIt) {
+class ScannerAppsModes : public ScannerApps, public testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScannerAppsModes, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Walked" : "Fallback"; });
+
+TEST_P(ScannerAppsModes, ListsEachKindWithWhatIsKnownOfIt) {
     const std::int64_t none = -1;
     const std::int64_t any = -2;
     const struct Case {
@@ -180,31 +185,29 @@ TEST_F(ScannerApps, ListsEachKindWithWhatIsKnownOfIt) {
          "firefox-esr", "apt", "firefox-esr", "115.6.0esr-1~deb12u1", "firefox-esr", 250123 * 1024,
          3},
     };
-    for (const bool walked : {false, true}) {
-        const Json apps = scan(walked).at("apps");
-        ASSERT_EQ(apps.size(), std::size(cases)) << apps.dump(1);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (walked ? " walked" : " measured here"));
-            const auto found = std::find_if(apps.begin(), apps.end(), [&](const Json& app) {
-                return app.at("path") == s(c.path);
-            });
-            ASSERT_NE(found, apps.end()) << apps.dump(1);
-            const Json& app = *found;
-            const auto text = [&](const char* key) { return app.value(key, std::string()); };
-            EXPECT_EQ(text("name"), c.name);
-            EXPECT_EQ(text("kind"), c.kind);
-            EXPECT_EQ(text("installation"), c.installation);
-            EXPECT_EQ(text("package"), c.package);
-            EXPECT_EQ(text("package_manager"), c.manager);
-            EXPECT_EQ(text("bundle_id"), c.id);
-            EXPECT_EQ(text("version"), c.version);
-            EXPECT_EQ(text("icon"), s(c.icon));
-            EXPECT_EQ(app.value("bytes", none), c.bytes);
-            if (c.daysAgo != any) {
-                EXPECT_EQ(app.value("last_used_days_ago", none), c.daysAgo);
-            }
-            EXPECT_EQ(app.contains("last_used"), c.daysAgo != none);
+    const bool walked = GetParam();
+    const Json apps = scan(walked).at("apps");
+    ASSERT_EQ(apps.size(), std::size(cases)) << apps.dump(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (walked ? " walked" : " measured here"));
+        const auto found = std::find_if(
+            apps.begin(), apps.end(), [&](const Json& app) { return app.at("path") == s(c.path); });
+        ASSERT_NE(found, apps.end()) << apps.dump(1);
+        const Json& app = *found;
+        const auto text = [&](const char* key) { return app.value(key, std::string()); };
+        EXPECT_EQ(text("name"), c.name);
+        EXPECT_EQ(text("kind"), c.kind);
+        EXPECT_EQ(text("installation"), c.installation);
+        EXPECT_EQ(text("package"), c.package);
+        EXPECT_EQ(text("package_manager"), c.manager);
+        EXPECT_EQ(text("bundle_id"), c.id);
+        EXPECT_EQ(text("version"), c.version);
+        EXPECT_EQ(text("icon"), s(c.icon));
+        EXPECT_EQ(app.value("bytes", none), c.bytes);
+        if (c.daysAgo != any) {
+            EXPECT_EQ(app.value("last_used_days_ago", none), c.daysAgo);
         }
+        EXPECT_EQ(app.contains("last_used"), c.daysAgo != none);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "support/Json.h"
 #include "testkit/ChildCase.h"
 #include "testkit/FakeHome.h"
+#include "testkit/SharedScan.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,23 @@ Report scan(const FakeHome& fh, bool walked, const QString& extraPath = {}) {
     QFile file(out);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     r.bytes = file.readAll();
+    try {
+        r.json = parseJson(r.bytes);
+        ScanReport::decode(r.bytes);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "report does not decode: " << e.what();
+    }
+    return r;
+}
+
+// The fallback report of a home as FakeHome made it, shared with the run's
+// other scans of an alike home (SharedScan.h): for the tests that read the
+// report, not the run that made it.
+Report sharedScan(const FakeHome& fh) {
+    Report r;
+    const test::FakeHomeScan scan = test::scanFakeHome(fh, fh.outFolder() + "/report.json");
+    EXPECT_TRUE(scan.ok) << scan.error.constData();
+    r.bytes = scan.report;
     try {
         r.json = parseJson(r.bytes);
         ScanReport::decode(r.bytes);
@@ -175,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(ScannerCatalogue, ListsEveryPlaceWithItsSizeRiskAndAction) {
     const auto [layout, walked] = GetParam();
     FakeHome fh(layout);
-    const Report r = scan(fh, walked);
+    const Report r = walked ? scan(fh, true) : sharedScan(fh);
     const Json& known = r.json.at("known");
 
     std::vector<Expected> expected(std::begin(kShared), std::end(kShared));
@@ -214,7 +232,7 @@ TEST_P(ScannerCatalogue, ListsEveryPlaceWithItsSizeRiskAndAction) {
 TEST_P(ScannerCatalogue, NeverOffersDesktopFoldersOrSecrets) {
     const auto [layout, walked] = GetParam();
     FakeHome fh(layout);
-    const Report r = scan(fh, walked);
+    const Report r = walked ? scan(fh, true) : sharedScan(fh);
     const std::string home = s(fh.home());
 
     std::set<std::string> desktop;
@@ -277,7 +295,7 @@ TEST_P(ScannerCatalogue, NeverOffersDesktopFoldersOrSecrets) {
 TEST_P(ScannerCatalogue, ListsLibraryFoldersAppsAndProjects) {
     const auto [layout, walked] = GetParam();
     FakeHome fh(layout);
-    const Report r = scan(fh, walked);
+    const Report r = walked ? scan(fh, true) : sharedScan(fh);
     const std::string home = s(fh.home());
     const Json& library = r.json.at("library");
 
@@ -433,38 +451,35 @@ TEST(ScannerCatalogue, DesktopEntryTextsStayInTheirFields) {
 
 // A desktop entry or property list that can't be read leaves the others'
 // names, ids and versions in place.
-TEST(ScannerCatalogue, UnreadableEntriesDontHideTheOthers) {
-    {
-        FakeHome fh(Layout::Linux);
-        const QString entries = fh.home() + "/.local/share/applications";
-        ASSERT_EQ(::symlink("gone.desktop", QFile::encodeName(entries + "/a-gone.desktop")), 0);
-        ASSERT_TRUE(QDir().mkpath(entries + "/ab.desktop"));
-        const Report r = scan(fh, false);
-        const Json* tool = findByPath(r.json.at("apps"),
-                                      s(fh.home()) + "/Applications/Tool-2.4.1-x86_64.AppImage");
-        ASSERT_TRUE(tool);
-        EXPECT_EQ(tool->value("name", std::string()), "Tool");
-        EXPECT_EQ(tool->value("bundle_id", std::string()), "appimagekit-tool");
-        EXPECT_EQ(tool->value("version", std::string()), "2.4.1");
-    }
-    {
-        FakeHome fh(Layout::MacOS);
-        QM_NEEDS_NOBODY({fh.root()});
-        std::system(("chmod -R a+rX " + s(fh.root())).c_str());
-        ::chmod(QFile::encodeName(fh.sysroot() + "/Applications/Editor.app/Contents/Info.plist"),
-                0600);
-        const QString out = fh.outFolder() + "/report.json";
-        const auto run =
-            test::runScanScript({"--out", out, "--home", fh.home()}, fh.sysroot(), true);
-        ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
-        QFile file(out);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const Json j = parseJson(file.readAll());
-        const Json* tool = findByPath(j.at("apps"), s(fh.home()) + "/Applications/Tool.app");
-        ASSERT_TRUE(tool);
-        EXPECT_EQ(tool->value("bundle_id", std::string()), "com.example.Tool");
-        EXPECT_EQ(tool->value("version", std::string()), "1.0.3");
-    }
+TEST(ScannerCatalogue, UnreadableDesktopEntriesDontHideTheOthers) {
+    FakeHome fh(Layout::Linux);
+    const QString entries = fh.home() + "/.local/share/applications";
+    ASSERT_EQ(::symlink("gone.desktop", QFile::encodeName(entries + "/a-gone.desktop")), 0);
+    ASSERT_TRUE(QDir().mkpath(entries + "/ab.desktop"));
+    const Report r = scan(fh, false);
+    const Json* tool =
+        findByPath(r.json.at("apps"), s(fh.home()) + "/Applications/Tool-2.4.1-x86_64.AppImage");
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->value("name", std::string()), "Tool");
+    EXPECT_EQ(tool->value("bundle_id", std::string()), "appimagekit-tool");
+    EXPECT_EQ(tool->value("version", std::string()), "2.4.1");
+}
+
+TEST(ScannerCatalogue, UnreadablePropertyListsDontHideTheOthers) {
+    FakeHome fh(Layout::MacOS);
+    QM_NEEDS_NOBODY({fh.root()});
+    std::system(("chmod -R a+rX " + s(fh.root())).c_str());
+    ::chmod(QFile::encodeName(fh.sysroot() + "/Applications/Editor.app/Contents/Info.plist"), 0600);
+    const QString out = fh.outFolder() + "/report.json";
+    const auto run = test::runScanScript({"--out", out, "--home", fh.home()}, fh.sysroot(), true);
+    ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const Json j = parseJson(file.readAll());
+    const Json* tool = findByPath(j.at("apps"), s(fh.home()) + "/Applications/Tool.app");
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->value("bundle_id", std::string()), "com.example.Tool");
+    EXPECT_EQ(tool->value("version", std::string()), "1.0.3");
 }
 
 // --- tools asked for what they hold ------------------------------------------------------
@@ -489,9 +504,9 @@ struct FakeService {
     QString folder;
 };
 
-TEST(ScannerTools, AsksDockerAndOllamaOnlyWhenTheirServiceRuns) {
-    FakeHome fh(Layout::Linux);
-    const QString bin = fh.root() + "/bin";
+// Fake docker and ollama tools in `bin` with a volume in use, an unused one
+// and two models.
+void writeDockerAndOllama(const QString& bin) {
     QDir().mkpath(bin);
     writeTool(bin, "docker",
               "case \"$1 $2\" in\n"
@@ -502,15 +517,22 @@ TEST(ScannerTools, AsksDockerAndOllamaOnlyWhenTheirServiceRuns) {
               "printf 'NAME             ID    SIZE   MODIFIED\\n"
               "llama3:8b        abc   4.7 GB 2 weeks ago\\n"
               "library/phi3:latest def 2.2 GB 3 days ago\\n'\n");
+}
 
-    {
-        // No service: the tools are never started.
-        const Report r = scan(fh, false, bin);
-        EXPECT_FALSE(r.json.contains("docker"));
-        EXPECT_FALSE(r.json.contains("ollama_models"));
-        EXPECT_FALSE(QFile::exists(bin + "/calls"));
-    }
+TEST(ScannerTools, NeverAsksDockerOrOllamaWithoutTheirService) {
+    FakeHome fh(Layout::Linux);
+    const QString bin = fh.root() + "/bin";
+    writeDockerAndOllama(bin);
+    const Report r = scan(fh, false, bin);
+    EXPECT_FALSE(r.json.contains("docker"));
+    EXPECT_FALSE(r.json.contains("ollama_models"));
+    EXPECT_FALSE(QFile::exists(bin + "/calls")) << "the tools are never started";
+}
 
+TEST(ScannerTools, AsksDockerAndOllamaWhenTheirServiceRuns) {
+    FakeHome fh(Layout::Linux);
+    const QString bin = fh.root() + "/bin";
+    writeDockerAndOllama(bin);
     FakeService dockerd(fh.sysroot(), "dockerd");
     // Ollama's service runs as "ollama serve": a process named like the tool.
     FakeService ollamaServe(fh.sysroot(), "ollama");

@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace qm {
@@ -144,8 +145,20 @@ TEST_P(ScannerHostile, FilesThatNeverEndAreNotRead) {
 
 // Where /home is a link to /var/home, the user's home is one home: not
 // measured again as another account's, its files listed once, and no system
-// area holds it.
-TEST_P(ScannerHostile, LinkedHomesFolderCountsTheHomeOnce) {
+// area holds it. Each case reaches the home through the link or at its real
+// path, walked or measured by the script.
+class ScannerLinkedHomes : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
+
+INSTANTIATE_TEST_SUITE_P(HomesAndModes, ScannerLinkedHomes,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "ThroughTheLink"
+                                                                        : "RealPath") +
+                                    (std::get<1>(info.param) ? "Walked" : "Fallback");
+                         });
+
+TEST_P(ScannerLinkedHomes, LinkedHomesFolderCountsTheHomeOnce) {
+    const auto [throughTheLink, walked] = GetParam();
     FakeHome fh(Layout::Linux);
     const QString sys = fh.sysroot();
     ASSERT_TRUE(QDir().mkpath(sys + "/var/home"));
@@ -159,62 +172,80 @@ TEST_P(ScannerHostile, LinkedHomesFolderCountsTheHomeOnce) {
     FakeHome::writeFile(carol + "/Documents/a.txt", 64 * 1024);
     FakeHome::writeReserved(carol + "/Movies/film.mkv", 101'000'000);
 
-    for (const QString& home : {sys + "/home/carol", carol}) {
-        const WalkSpec spec = specOf(fh, home);
-        std::set<std::string> real;
-        for (const auto& root : spec.roots) {
-            const std::string r = std::filesystem::canonical(root.path).string();
-            EXPECT_TRUE(real.insert(r).second) << "measured twice: " << root.path;
-            if (root.path != s(home)) {
-                EXPECT_FALSE(inside(s(carol), r)) << root.path << " holds the home";
-            }
+    const QString home = throughTheLink ? sys + "/home/carol" : carol;
+    const WalkSpec spec = specOf(fh, home);
+    std::set<std::string> real;
+    for (const auto& root : spec.roots) {
+        const std::string r = std::filesystem::canonical(root.path).string();
+        EXPECT_TRUE(real.insert(r).second) << "measured twice: " << root.path;
+        if (root.path != s(home)) {
+            EXPECT_FALSE(inside(s(carol), r)) << root.path << " holds the home";
         }
-        const Json j = report(fh, GetParam(), home);
-        ASSERT_EQ(j.at("large_files").at("items").size(), 1u) << j.at("large_files").dump();
-        EXPECT_EQ(j.at("large_files").at("items")[0].at("path"), s(home) + "/Movies/film.mkv");
-        std::set<std::string> others;
-        for (const auto& a : j.at("areas")) {
-            const std::string path = a.value("path", std::string());
-            if (a.at("area") == "other_user") {
-                EXPECT_TRUE(others.insert(std::filesystem::canonical(path).string()).second);
-            }
-            if (a.at("area") == "home") {
-                EXPECT_EQ(a.at("bytes"), kib(carol));
-            } else if (!path.empty()) {
-                EXPECT_FALSE(inside(s(carol), std::filesystem::canonical(path).string()))
-                    << a.dump();
-            }
-        }
-        EXPECT_EQ(others, (std::set<std::string>{s(sys) + "/var/home/bob",
-                                                 s(sys) + "/var/home/linuxbrew"}));
     }
+    const Json j = report(fh, walked, home);
+    ASSERT_EQ(j.at("large_files").at("items").size(), 1u) << j.at("large_files").dump();
+    EXPECT_EQ(j.at("large_files").at("items")[0].at("path"), s(home) + "/Movies/film.mkv");
+    std::set<std::string> others;
+    for (const auto& a : j.at("areas")) {
+        const std::string path = a.value("path", std::string());
+        if (a.at("area") == "other_user") {
+            EXPECT_TRUE(others.insert(std::filesystem::canonical(path).string()).second);
+        }
+        if (a.at("area") == "home") {
+            EXPECT_EQ(a.at("bytes"), kib(carol));
+        } else if (!path.empty()) {
+            EXPECT_FALSE(inside(s(carol), std::filesystem::canonical(path).string())) << a.dump();
+        }
+    }
+    EXPECT_EQ(others,
+              (std::set<std::string>{s(sys) + "/var/home/bob", s(sys) + "/var/home/linuxbrew"}));
 }
 
 // A home inside a folder the scan measures as an area: the area never
-// includes the home, and the rest of that folder is still walked.
-TEST_P(ScannerHostile, HomeInsideAnAreaIsNotCountedInIt) {
-    for (const char* folder : {"/srv/users", "/opt", "/usr/local", "/tmp", "/var/lib"}) {
-        FakeHome fh(Layout::Linux);
-        const QString home = fh.sysroot() + folder + "/dana";
-        FakeHome::writeFile(home + "/Documents/d.txt", 128 * 1024);
-        FakeHome::writeFile(fh.sysroot() + folder + "/other-stuff/x", 96 * 1024);
-        const WalkSpec spec = specOf(fh, home);
-        bool otherWalked = false;
-        for (const auto& root : spec.roots) {
-            if (root.path != s(home)) {
-                EXPECT_FALSE(inside(s(home), root.path)) << folder << ": " << root.path;
-            }
-            otherWalked |= inside(s(fh.sysroot()) + folder + "/other-stuff", root.path);
+// includes the home, and the rest of that folder is still walked. Each case:
+// the folder that holds the home, walked or measured by the script.
+struct AreaFolder {
+    const char* name;
+    const char* folder;
+};
+
+class ScannerHomeInsideAnArea : public ::testing::TestWithParam<std::tuple<AreaFolder, bool>> {};
+
+INSTANTIATE_TEST_SUITE_P(FoldersAndModes, ScannerHomeInsideAnArea,
+                         ::testing::Combine(::testing::Values(AreaFolder{"SrvUsers", "/srv/users"},
+                                                              AreaFolder{"Opt", "/opt"},
+                                                              AreaFolder{"UsrLocal", "/usr/local"},
+                                                              AreaFolder{"Tmp", "/tmp"},
+                                                              AreaFolder{"VarLib", "/var/lib"}),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "Walked" : "Fallback");
+                         });
+
+TEST_P(ScannerHomeInsideAnArea, IsNotCountedInIt) {
+    const char* folder = std::get<0>(GetParam()).folder;
+    const bool walked = std::get<1>(GetParam());
+    FakeHome fh(Layout::Linux);
+    const QString home = fh.sysroot() + folder + "/dana";
+    FakeHome::writeFile(home + "/Documents/d.txt", 128 * 1024);
+    FakeHome::writeFile(fh.sysroot() + folder + "/other-stuff/x", 96 * 1024);
+    const WalkSpec spec = specOf(fh, home);
+    bool otherWalked = false;
+    for (const auto& root : spec.roots) {
+        if (root.path != s(home)) {
+            EXPECT_FALSE(inside(s(home), root.path)) << folder << ": " << root.path;
         }
-        EXPECT_TRUE(otherWalked) << folder;
-        const Json j = report(fh, GetParam(), home);
-        for (const auto& a : j.at("areas")) {
-            const std::string path = a.value("path", std::string());
-            if (a.at("area") == "home") {
-                EXPECT_EQ(a.at("bytes"), kib(home)) << folder;
-            } else if (!path.empty()) {
-                EXPECT_FALSE(inside(s(home), path)) << folder << ": " << a.dump();
-            }
+        otherWalked |= inside(s(fh.sysroot()) + folder + "/other-stuff", root.path);
+    }
+    EXPECT_TRUE(otherWalked) << folder;
+    const Json j = report(fh, walked, home);
+    for (const auto& a : j.at("areas")) {
+        const std::string path = a.value("path", std::string());
+        if (a.at("area") == "home") {
+            EXPECT_EQ(a.at("bytes"), kib(home)) << folder;
+        } else if (!path.empty()) {
+            EXPECT_FALSE(inside(s(home), path)) << folder << ": " << a.dump();
         }
     }
 }
@@ -303,7 +334,7 @@ TEST_P(ScannerHostile, LargeFilesAreTheUsersOwnAndTakeTheSpace) {
 }
 
 // In the shared temporary folder only the user's own large files are listed.
-TEST(ScannerHostileOwners, OthersTemporaryFilesAreNotListed) {
+TEST_P(ScannerHostile, OthersTemporaryFilesAreNotListed) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to give a file to another user";
     FakeHome fh(Layout::Linux);
@@ -311,17 +342,15 @@ TEST(ScannerHostileOwners, OthersTemporaryFilesAreNotListed) {
     FakeHome::writeReserved(theirs, 101'000'000);
     FakeHome::writeReserved(fh.sysroot() + "/tmp/mine.tar", 101'000'000);
     ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
-    for (const bool walked : {false, true}) {
-        const auto listed = paths(report(fh, walked).at("large_files").at("items"));
-        EXPECT_EQ(listed.count(s(theirs)), 0u);
-        EXPECT_EQ(listed.count(s(fh.sysroot()) + "/tmp/mine.tar"), 1u);
-    }
+    const auto listed = paths(report(fh, GetParam()).at("large_files").at("items"));
+    EXPECT_EQ(listed.count(s(theirs)), 0u);
+    EXPECT_EQ(listed.count(s(fh.sysroot()) + "/tmp/mine.tar"), 1u);
 }
 
 // A home reached through root's link (/home/NAME to /var/home/NAME) is its
 // owner's: root's files in the shared temporary folder are not listed as the
 // user's, and the user's own still are.
-TEST(ScannerHostileOwners, HomeThroughRootsLinkIsItsOwnersHome) {
+TEST_P(ScannerHostile, HomeThroughRootsLinkIsItsOwnersHome) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to give a home to another user";
     FakeHome fh(Layout::Linux);
@@ -337,11 +366,9 @@ TEST(ScannerHostileOwners, HomeThroughRootsLinkIsItsOwnersHome) {
     FakeHome::writeReserved(roots, 101'000'000);
     FakeHome::writeReserved(users, 101'000'000);
     ASSERT_EQ(::chown(QFile::encodeName(users).constData(), 65534, 65534), 0);
-    for (const bool walked : {false, true}) {
-        const auto listed = paths(report(fh, walked, link).at("large_files").at("items"));
-        EXPECT_EQ(listed.count(s(roots)), 0u) << walked;
-        EXPECT_EQ(listed.count(s(users)), 1u) << walked;
-    }
+    const auto listed = paths(report(fh, GetParam(), link).at("large_files").at("items"));
+    EXPECT_EQ(listed.count(s(roots)), 0u);
+    EXPECT_EQ(listed.count(s(users)), 1u);
 }
 
 // A folder the scan can't read is left out, as the walker leaves it out (its
@@ -455,31 +482,38 @@ TEST(ScannerHostileEntries, HomeHoldingTheSystemIsRefused) {
 
 // The Trash reported is the one the program empties: in the user's data
 // folder, which follows an absolute $XDG_DATA_HOME.
-TEST(ScannerHostileEntries, TrashIsWhereTheProgramLooks) {
+struct TrashCase {
+    const char* name;
+    const char* file; // the file put in that Trash
+    const char* xdg;  // nullptr: unset; "@home/...": in the home
+};
+
+class ScannerTrash : public ::testing::TestWithParam<TrashCase> {};
+
+INSTANTIATE_TEST_SUITE_P(DataFolders, ScannerTrash,
+                         ::testing::Values(TrashCase{"Unset", "unset", nullptr},
+                                           TrashCase{"Relative", "relative", "relative/data"},
+                                           TrashCase{"InTheHome", "in the home", "@home/xdg-data"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(ScannerTrash, IsWhereTheProgramLooks) {
     FakeHome fh(Layout::Linux);
-    const struct {
-        const char* name;
-        std::optional<QString> xdg;
-    } cases[] = {
-        {"unset", std::nullopt},
-        {"relative", QStringLiteral("relative/data")},
-        {"in the home", fh.home() + "/xdg-data"},
-    };
-    for (const auto& c : cases) {
-        QStringList variables;
-        if (c.xdg)
-            variables << "XDG_DATA_HOME=" + *c.xdg;
-        const QString trash =
-            Platform::forLinux().withXdgDataHome(c.xdg.value_or(QString())).trashFolder(fh.home());
-        FakeHome::writeFile(trash + "/files/" + c.name + ".txt", 4096);
-        const Json j = report(fh, false, {}, false, variables);
-        std::vector<std::string> found;
-        for (const auto& e : j.at("known"))
-            if (e.at("catalog_id") == "system.trash")
-                found.push_back(e.at("path"));
-        EXPECT_EQ(found, std::vector<std::string>{s(trash)}) << c.name;
-        QDir(trash).removeRecursively();
-    }
+    const TrashCase& c = GetParam();
+    std::optional<QString> xdg;
+    if (c.xdg)
+        xdg = QString::fromUtf8(c.xdg).replace(QStringLiteral("@home"), fh.home());
+    QStringList variables;
+    if (xdg)
+        variables << "XDG_DATA_HOME=" + *xdg;
+    const QString trash =
+        Platform::forLinux().withXdgDataHome(xdg.value_or(QString())).trashFolder(fh.home());
+    FakeHome::writeFile(trash + "/files/" + c.file + ".txt", 4096);
+    const Json j = report(fh, false, {}, false, variables);
+    std::vector<std::string> found;
+    for (const auto& e : j.at("known"))
+        if (e.at("catalog_id") == "system.trash")
+            found.push_back(e.at("path"));
+    EXPECT_EQ(found, std::vector<std::string>{s(trash)}) << c.name;
 }
 
 } // namespace

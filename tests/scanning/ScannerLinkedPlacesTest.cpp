@@ -205,7 +205,12 @@ TEST(ScannerOddFiles, DesktopEntriesAndMetadataOverTheCapAreNotRead) {
 // mounted over the automount point is measured as usual. The kernel's
 // automounter can't be set up here, so the scanner reads the mount table of
 // the fake system.
-TEST(ScannerOddFiles, UnmountedAutomountPointsAreLeftOut) {
+class ScannerOddMounts : public ::testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScannerOddMounts, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Walked" : "Fallback"; });
+
+TEST_P(ScannerOddMounts, UnmountedAutomountPointsAreLeftOut) {
     FakeHome fh(Layout::Linux);
     const QString sys = fh.sysroot();
     FakeHome::writeFile(sys + "/home/carol/notes.txt", 20 * 1024);
@@ -224,17 +229,13 @@ TEST(ScannerOddFiles, UnmountedAutomountPointsAreLeftOut) {
     EXPECT_FALSE(roots.count(s(sys + "/home/dan two")));
     EXPECT_TRUE(roots.count(s(sys + "/home/carol")));
 
-    for (const bool walked : {true, false}) {
-        SCOPED_TRACE(walked ? "walked" : "fallback");
-        const Json r = report(fh, walked);
-        std::set<std::string> areas;
-        for (const auto& area : r.at("areas"))
-            if (area.at("area") == "other_user")
-                areas.insert(area.at("path").get<std::string>());
-        EXPECT_EQ(areas,
-                  (std::set<std::string>{s(sys + "/home/carol"), s(sys + "/home/linuxbrew")}));
-        EXPECT_EQ(r.at("access").at("permission_errors"), 0);
-    }
+    const Json r = report(fh, GetParam());
+    std::set<std::string> areas;
+    for (const auto& area : r.at("areas"))
+        if (area.at("area") == "other_user")
+            areas.insert(area.at("path").get<std::string>());
+    EXPECT_EQ(areas, (std::set<std::string>{s(sys + "/home/carol"), s(sys + "/home/linuxbrew")}));
+    EXPECT_EQ(r.at("access").at("permission_errors"), 0);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "scanning/WalkSpec.h"
 #include "support/Json.h"
 #include "testkit/FakeHome.h"
+#include "testkit/SharedScan.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace qm {
@@ -41,6 +43,21 @@ std::set<std::string> paths(const Json& list) {
     return result;
 }
 
+// The report of the untouched home, shared with the run's other scans of
+// an alike home (SharedScan.h).
+Json sharedReport(const FakeHome& fh) {
+    const test::FakeHomeScan scan = test::scanFakeHome(fh, fh.outFolder() + "/shared.json");
+    EXPECT_TRUE(scan.ok) << scan.error.constData();
+    QFile::remove(fh.outFolder() + "/shared.json");
+    try {
+        ScanReport::decode(scan.report);
+        return parseJson(scan.report);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "report does not decode: " << e.what();
+        return Json::object();
+    }
+}
+
 // Moves the fake home to `place` (relative to the system root), the same disk.
 QString moveHome(const FakeHome& fh, const QString& place) {
     const QString target = fh.sysroot() + "/" + place;
@@ -51,33 +68,36 @@ QString moveHome(const FakeHome& fh, const QString& place) {
     return target;
 }
 
-class ScannerHomesUnderVar : public testing::TestWithParam<const char*> {};
+class ScannerHomesUnderVar : public testing::TestWithParam<std::tuple<const char*, bool>> {};
 
 INSTANTIATE_TEST_SUITE_P(Homes, ScannerHomesUnderVar,
-                         testing::Values("var/home/alice", "var/roothome"), [](const auto& info) {
-                             return std::string(info.param) == "var/roothome" ? "RootHome"
-                                                                              : "VarHome";
+                         testing::Combine(testing::Values("var/home/alice", "var/roothome"),
+                                          testing::Bool()),
+                         [](const auto& info) {
+                             const bool root =
+                                 std::string(std::get<0>(info.param)) == "var/roothome";
+                             return std::string(root ? "RootHome" : "VarHome") +
+                                    (std::get<1>(info.param) ? "Walked" : "Fallback");
                          });
 
 // A home under /var is the user's home: measured with its places, never a
 // system area or another account's home.
 TEST_P(ScannerHomesUnderVar, IsMeasuredAsTheHome) {
     FakeHome fh(Layout::Linux);
-    const QString h = moveHome(fh, GetParam());
-    for (const bool walked : {false, true}) {
-        const Json j = report(fh, h, walkedIf(walked));
-        std::set<std::string> areas;
-        for (const auto& a : j.at("areas"))
-            areas.insert(a.at("area").get<std::string>() + " " + a.value("path", std::string()));
-        EXPECT_EQ(areas.count("home " + s(h)), 1u) << j.at("areas").dump();
-        for (const auto& a : j.at("areas")) {
-            if (a.at("area") != "home") {
-                EXPECT_FALSE(QString::fromStdString(a.value("path", "")).startsWith(h)) << a.dump();
-            }
+    const auto [place, walked] = GetParam();
+    const QString h = moveHome(fh, place);
+    const Json j = report(fh, h, walkedIf(walked));
+    std::set<std::string> areas;
+    for (const auto& a : j.at("areas"))
+        areas.insert(a.at("area").get<std::string>() + " " + a.value("path", std::string()));
+    EXPECT_EQ(areas.count("home " + s(h)), 1u) << j.at("areas").dump();
+    for (const auto& a : j.at("areas")) {
+        if (a.at("area") != "home") {
+            EXPECT_FALSE(QString::fromStdString(a.value("path", "")).startsWith(h)) << a.dump();
         }
-        EXPECT_EQ(paths(j.at("large_files").at("items")).count(s(h) + "/Movies/holiday.mkv"), 1u);
-        EXPECT_EQ(paths(j.at("known")).count(s(h) + "/.cache/go-build"), 1u);
     }
+    EXPECT_EQ(paths(j.at("large_files").at("items")).count(s(h) + "/Movies/holiday.mkv"), 1u);
+    EXPECT_EQ(paths(j.at("known")).count(s(h) + "/.cache/go-build"), 1u);
 }
 
 // A home that holds other accounts' homes is refused like "/": their files
@@ -136,9 +156,14 @@ TEST(ScannerRealMachine, ProgramsOwnFilesAreNeverListed) {
     }
 }
 
+class ScannerOwnFiles : public testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScannerOwnFiles, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Walked" : "Fallback"; });
+
 // Files in the shared temporary folders belong to the user when the home's
 // owner has them, not when the account running the scan has them.
-TEST(ScannerRealMachine, TemporaryFilesAreTheHomeOwnersOnly) {
+TEST_P(ScannerOwnFiles, TemporaryFilesAreTheHomeOwnersOnly) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to scan another account's home";
     FakeHome fh(Layout::Linux);
@@ -148,12 +173,10 @@ TEST(ScannerRealMachine, TemporaryFilesAreTheHomeOwnersOnly) {
         ::chown(QFile::encodeName(fh.sysroot() + "/var/tmp/alices.tar").constData(), 65534, 65534),
         0);
     ASSERT_EQ(::chown(QFile::encodeName(fh.home()).constData(), 65534, 65534), 0);
-    for (const bool walked : {false, true}) {
-        const auto large =
-            paths(report(fh, fh.home(), walkedIf(walked)).at("large_files").at("items"));
-        EXPECT_EQ(large.count(s(fh.sysroot()) + "/tmp/roots.tar"), 0u);
-        EXPECT_EQ(large.count(s(fh.sysroot()) + "/var/tmp/alices.tar"), 1u);
-    }
+    const auto large =
+        paths(report(fh, fh.home(), walkedIf(GetParam())).at("large_files").at("items"));
+    EXPECT_EQ(large.count(s(fh.sysroot()) + "/tmp/roots.tar"), 0u);
+    EXPECT_EQ(large.count(s(fh.sysroot()) + "/var/tmp/alices.tar"), 1u);
 }
 
 // A folder that can't be read has no known size: an unreadable app folder
@@ -268,7 +291,7 @@ TEST(ScannerRealMachine, LargeFileTypesReadAsWords) {
 // Linux names its distribution under a key of its own.
 TEST(ScannerRealMachine, HostNamesLinuxUnderItsOwnKey) {
     FakeHome fh(Layout::Linux);
-    const Json host = report(fh, fh.home()).at("host");
+    const Json host = sharedReport(fh).at("host");
     EXPECT_FALSE(host.contains("macos_version")) << host.dump();
     if (QFile::exists("/etc/os-release")) {
         EXPECT_TRUE(host.contains("linux_version")) << host.dump();
@@ -277,19 +300,32 @@ TEST(ScannerRealMachine, HostNamesLinuxUnderItsOwnKey) {
 
 // The script works with a $TMPDIR that is relative, missing or a file: sort
 // and bash then use /tmp.
-TEST(ScannerRealMachine, BrokenTmpdirChangesNothing) {
+struct TmpdirCase {
+    const char* name;
+    const char* tmpdir; // "@file": a file in the report folder
+};
+
+class ScannerTmpdir : public testing::TestWithParam<TmpdirCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Tmpdirs, ScannerTmpdir,
+                         testing::Values(TmpdirCase{"Relative", "relative/tmp"},
+                                         TmpdirCase{"Missing", "/nonexistent/tmp"},
+                                         TmpdirCase{"AFile", "@file"}, TmpdirCase{"Empty", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(ScannerTmpdir, BrokenTmpdirChangesNothing) {
     FakeHome fh(Layout::Linux);
+    // What the scan of this home gives with the $TMPDIR it is run with.
+    const Json good = sharedReport(fh);
     FakeHome::writeFile(fh.outFolder() + "/a-file", 1);
-    const Json good = report(fh, fh.home());
-    for (const QString& tmpdir :
-         {QStringLiteral("relative/tmp"), QStringLiteral("/nonexistent/tmp"),
-          fh.outFolder() + "/a-file", QString()}) {
-        Options o;
-        o.variables = {"TMPDIR=" + tmpdir};
-        const Json j = report(fh, fh.home(), o);
-        EXPECT_EQ(j.at("top_folders"), good.at("top_folders")) << s(tmpdir);
-        EXPECT_EQ(j.at("large_files"), good.at("large_files")) << s(tmpdir);
-    }
+    const QString tmpdir = QByteArray(GetParam().tmpdir) == "@file"
+                               ? fh.outFolder() + "/a-file"
+                               : QString::fromUtf8(GetParam().tmpdir);
+    Options o;
+    o.variables = {"TMPDIR=" + tmpdir};
+    const Json j = report(fh, fh.home(), o);
+    EXPECT_EQ(j.at("top_folders"), good.at("top_folders")) << s(tmpdir);
+    EXPECT_EQ(j.at("large_files"), good.at("large_files")) << s(tmpdir);
 }
 
 } // namespace

@@ -391,7 +391,12 @@ TEST(ScannerScript, IncompleteWalkFolderIsNotTrusted) {
 
 // Names that JSON or line-based files get wrong. Tabs, line feeds and bytes
 // that are not UTF-8 can't be written faithfully, so they are left out.
-TEST(ScannerScript, AwkwardNamesGiveValidJsonOrAreLeftOut) {
+class ScannerNames : public ::testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScannerNames, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Walked" : "Fallback"; });
+
+TEST_P(ScannerNames, AwkwardNamesGiveValidJsonOrAreLeftOut) {
     FakeHome fh(Layout::Linux);
     const std::string home = s(fh.home());
     const struct {
@@ -419,23 +424,21 @@ TEST(ScannerScript, AwkwardNamesGiveValidJsonOrAreLeftOut) {
         EXPECT_EQ(::posix_fallocate(fd, 0, 120'000'000), 0) << c.name;
         ::close(fd);
     }
-    const QString walk = walkInto(fh);
-    for (const QStringList& extra : {QStringList{}, QStringList{"--walked", walk}}) {
-        const ReportRun run = runReport(fh, extra);
-        ASSERT_TRUE(run.json.is_object());
-        const auto top = sizedPaths(run.json.at("top_folders"));
-        const auto large = sizedPaths(run.json.at("large_files").at("items"));
-        for (const auto& c : cases) {
-            const std::string path = home + "/" + c.folder;
-            EXPECT_EQ(top.count(path), c.listed ? 1u : 0u) << c.name << " " << extra.size();
-            EXPECT_EQ(large.count(path + "/big " + c.folder + ".iso"), c.listed ? 1u : 0u)
-                << c.name;
-        }
-        // Left-out names still count in the home's size.
-        EXPECT_EQ(areaBytes(run.json, "home", home),
-                  (test::allocatedBytes(fh.home()) + 1023) / 1024 * 1024);
-        EXPECT_FALSE(run.bytes.contains("\xff")) << "only valid UTF-8 is written";
+    const QStringList extra = GetParam() ? QStringList{"--walked", walkInto(fh)} : QStringList{};
+    const ReportRun run = runReport(fh, extra);
+    ASSERT_TRUE(run.json.is_object());
+    EXPECT_EQ(run.json.at("scanner").at("mode"), GetParam() ? "walked" : "fallback");
+    const auto top = sizedPaths(run.json.at("top_folders"));
+    const auto large = sizedPaths(run.json.at("large_files").at("items"));
+    for (const auto& c : cases) {
+        const std::string path = home + "/" + c.folder;
+        EXPECT_EQ(top.count(path), c.listed ? 1u : 0u) << c.name;
+        EXPECT_EQ(large.count(path + "/big " + c.folder + ".iso"), c.listed ? 1u : 0u) << c.name;
     }
+    // Left-out names still count in the home's size.
+    EXPECT_EQ(areaBytes(run.json, "home", home),
+              (test::allocatedBytes(fh.home()) + 1023) / 1024 * 1024);
+    EXPECT_FALSE(run.bytes.contains("\xff")) << "only valid UTF-8 is written";
 }
 
 // Every text of a report with one prefix replaced by another.
@@ -454,45 +457,56 @@ Json withPrefix(Json value, const std::string& from, const std::string& to) {
 
 // A home and a report folder whose names hold glob characters, a backslash,
 // blanks and a leading dash describe the same things as plain names.
-TEST(ScannerScript, AwkwardHomeAndReportFolderNamesChangeNothing) {
-    for (const Layout layout : {Layout::Linux, Layout::MacOS}) {
-        FakeHome fh(layout);
-        const ReportRun plain = runReport(fh);
+TEST_P(ScannerReport, AwkwardHomeAndReportFolderNamesChangeNothing) {
+    const Layout layout = GetParam();
+    FakeHome fh(layout);
+    const ReportRun plain = runReport(fh);
 
-        const QString home = fh.root() + "/home/-a [l]*i?ce\\new";
-        ASSERT_TRUE(QDir().rename(fh.home(), home));
-        if (layout == Layout::Linux) {
-            // The desktop entry names the AppImage by its full path.
-            FakeHome::writeText(home + "/.local/share/applications/appimagekit-tool.desktop",
-                                "[Desktop Entry]\nType=Application\nName=Tool\nExec=\"" +
-                                    QFile::encodeName(home) +
-                                    "/Applications/Tool-2.4.1-x86_64.AppImage\" %U\n"
-                                    "X-AppImage-Version=2.4.1\n");
-        }
-        const QString outFolder = fh.outFolder() + "/-o\\tut [*]";
-        ASSERT_TRUE(QDir().mkpath(outFolder));
-        const auto spec = test::runScanScript({"--walk-spec", "--home", home}, fh.sysroot());
-        ASSERT_TRUE(spec.exit && spec.exit->succeeded());
-        const QString walk = outFolder + "/walk";
-        DiskWalker(WalkSpec::parse(spec.output.toStdString())).run(walk, 4);
+    const QString home = fh.root() + "/home/-a [l]*i?ce\\new";
+    ASSERT_TRUE(QDir().rename(fh.home(), home));
+    if (layout == Layout::Linux) {
+        // The desktop entry names the AppImage by its full path.
+        FakeHome::writeText(home + "/.local/share/applications/appimagekit-tool.desktop",
+                            "[Desktop Entry]\nType=Application\nName=Tool\nExec=\"" +
+                                QFile::encodeName(home) +
+                                "/Applications/Tool-2.4.1-x86_64.AppImage\" %U\n"
+                                "X-AppImage-Version=2.4.1\n");
+    }
+    const QString outFolder = fh.outFolder() + "/-o\\tut [*]";
+    ASSERT_TRUE(QDir().mkpath(outFolder));
+    const auto spec = test::runScanScript({"--walk-spec", "--home", home}, fh.sysroot());
+    ASSERT_TRUE(spec.exit && spec.exit->succeeded());
+    const QString walk = outFolder + "/walk";
+    DiskWalker(WalkSpec::parse(spec.output.toStdString())).run(walk, 4);
 
-        const Json expected = comparable(withPrefix(plain.json, s(fh.home()), s(home)));
-        for (const QStringList& extra : {QStringList{}, QStringList{"--walked", walk}}) {
-            const QString out = outFolder + "/report.json";
-            const auto run = test::runScanScript(QStringList{"--out", out, "--home", home} + extra,
-                                                 fh.sysroot());
-            ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
-            const QByteArray bytes = readAll(out);
-            ScanReport::decode(bytes);
-            EXPECT_EQ(comparable(parseJson(bytes)).dump(1), expected.dump(1))
-                << (layout == Layout::Linux ? "Linux " : "MacOS ") << extra.size();
-        }
+    const Json expected = comparable(withPrefix(plain.json, s(fh.home()), s(home)));
+    for (const QStringList& extra : {QStringList{}, QStringList{"--walked", walk}}) {
+        const QString out = outFolder + "/report.json";
+        const auto run =
+            test::runScanScript(QStringList{"--out", out, "--home", home} + extra, fh.sysroot());
+        ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
+        const QByteArray bytes = readAll(out);
+        ScanReport::decode(bytes);
+        EXPECT_EQ(comparable(parseJson(bytes)).dump(1), expected.dump(1))
+            << (layout == Layout::Linux ? "Linux " : "MacOS ") << extra.size();
     }
 }
 
 // The account name comes from the account database; an account without an
 // entry there has no name to report.
-TEST(ScannerScript, ReportsTheAccountNameOnlyWhenThereIsOne) {
+struct AccountCase {
+    const char* name;
+    uid_t uid;
+};
+
+class ScannerAccount : public ::testing::TestWithParam<AccountCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Accounts, ScannerAccount,
+                         ::testing::Values(AccountCase{"Named", 65534},
+                                           AccountCase{"WithoutAName", 54321}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(ScannerAccount, ReportsTheAccountNameOnlyWhenThereIsOne) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run the script as other users";
     const uid_t unnamed = 54321;
@@ -500,41 +514,34 @@ TEST(ScannerScript, ReportsTheAccountNameOnlyWhenThereIsOne) {
         GTEST_SKIP() << "user id " << unnamed << " has an account here";
     FakeHome fh(Layout::Linux);
     QM_NEEDS_NOBODY({fh.root()});
-    const struct {
-        const char* name;
-        uid_t uid;
-        std::string user; // empty: no "user" key
-    } cases[] = {
-        {"named account", 65534, ::getpwuid(65534) ? ::getpwuid(65534)->pw_name : ""},
-        {"account without a name", unnamed, ""},
-    };
-    for (const auto& c : cases) {
-        const QString out = fh.outFolder() + "/report.json";
-        QFile::remove(out);
-        Subprocess::Options o(QStringLiteral("/"));
-        o.executable = QStringLiteral("/usr/bin/setpriv");
-        const QString id = QString::number(c.uid);
-        o.arguments = {"--reuid=" + id,
-                       "--regid=" + id,
-                       "--clear-groups",
-                       "/bin/bash",
-                       test::scanScriptPath(),
-                       "--out",
-                       out,
-                       "--home",
-                       fh.home()};
-        o.environment = Subprocess::withVariable(Subprocess::currentEnvironment(),
-                                                 "QUILLMOOR_SCAN_SYSROOT", fh.sysroot());
-        o.output = Subprocess::Target::pipe();
-        o.error = Subprocess::Target::pipe();
-        const auto run = Subprocess::run(o, std::chrono::seconds(120));
-        ASSERT_TRUE(run.exit && run.exit->succeeded()) << c.name << run.error.constData();
-        const Json host = parseJson(readAll(out)).at("host");
-        if (c.user.empty())
-            EXPECT_FALSE(host.contains("user")) << c.name << ": " << host.dump();
-        else
-            EXPECT_EQ(host.value("user", std::string()), c.user) << c.name;
-    }
+    const AccountCase& c = GetParam();
+    // Empty: no "user" key.
+    const std::string user = ::getpwuid(c.uid) ? ::getpwuid(c.uid)->pw_name : "";
+    const QString out = fh.outFolder() + "/report.json";
+    QFile::remove(out);
+    Subprocess::Options o(QStringLiteral("/"));
+    o.executable = QStringLiteral("/usr/bin/setpriv");
+    const QString id = QString::number(c.uid);
+    o.arguments = {"--reuid=" + id,
+                   "--regid=" + id,
+                   "--clear-groups",
+                   "/bin/bash",
+                   test::scanScriptPath(),
+                   "--out",
+                   out,
+                   "--home",
+                   fh.home()};
+    o.environment = Subprocess::withVariable(Subprocess::currentEnvironment(),
+                                             "QUILLMOOR_SCAN_SYSROOT", fh.sysroot());
+    o.output = Subprocess::Target::pipe();
+    o.error = Subprocess::Target::pipe();
+    const auto run = Subprocess::run(o, std::chrono::seconds(120));
+    ASSERT_TRUE(run.exit && run.exit->succeeded()) << c.name << run.error.constData();
+    const Json host = parseJson(readAll(out)).at("host");
+    if (user.empty())
+        EXPECT_FALSE(host.contains("user")) << c.name << ": " << host.dump();
+    else
+        EXPECT_EQ(host.value("user", std::string()), user) << c.name;
 }
 
 // A checksum listing of a tree: every entry's path, type, mode, size,
@@ -567,24 +574,22 @@ QByteArray treeListing(const QString& root) {
     return listing;
 }
 
-TEST(ScannerScript, ReadOnlyHomeIsNeverModified) {
-    for (const Layout layout : {Layout::Linux, Layout::MacOS}) {
-        FakeHome fh(layout);
-        QM_NEEDS_NOBODY({fh.root()});
-        // A folder nobody can't read: left out, never a failed scan.
-        FakeHome::writeFile(fh.home() + "/private/secret", 4096);
-        ::chmod(QFile::encodeName(fh.home() + "/private").constData(), 0700);
-        std::system(("chmod -R a-w,a+rX " + s(fh.home()) + " " + s(fh.sysroot()) +
-                     " && chmod 0700 " + s(fh.home()) + "/private")
-                        .c_str());
-        const QByteArray before = treeListing(fh.root() + "/home") + treeListing(fh.sysroot());
-        const ReportRun run = runReport(fh, {}, /*asNobody=*/true);
-        const QString walk = walkInto(fh);
-        const ReportRun walked = runReport(fh, {"--walked", walk}, true);
-        EXPECT_EQ(treeListing(fh.root() + "/home") + treeListing(fh.sysroot()), before);
-        EXPECT_GE(run.json.at("access").at("permission_errors").get<int>(), 1);
-        EXPECT_GE(walked.json.at("access").at("permission_errors").get<int>(), 1);
-    }
+TEST_P(ScannerReport, ReadOnlyHomeIsNeverModified) {
+    FakeHome fh(GetParam());
+    QM_NEEDS_NOBODY({fh.root()});
+    // A folder nobody can't read: left out, never a failed scan.
+    FakeHome::writeFile(fh.home() + "/private/secret", 4096);
+    ::chmod(QFile::encodeName(fh.home() + "/private").constData(), 0700);
+    std::system(("chmod -R a-w,a+rX " + s(fh.home()) + " " + s(fh.sysroot()) + " && chmod 0700 " +
+                 s(fh.home()) + "/private")
+                    .c_str());
+    const QByteArray before = treeListing(fh.root() + "/home") + treeListing(fh.sysroot());
+    const ReportRun run = runReport(fh, {}, /*asNobody=*/true);
+    const QString walk = walkInto(fh);
+    const ReportRun walked = runReport(fh, {"--walked", walk}, true);
+    EXPECT_EQ(treeListing(fh.root() + "/home") + treeListing(fh.sysroot()), before);
+    EXPECT_GE(run.json.at("access").at("permission_errors").get<int>(), 1);
+    EXPECT_GE(walked.json.at("access").at("permission_errors").get<int>(), 1);
 }
 
 } // namespace
