@@ -13,6 +13,7 @@
 #include "screens/history/HistoryView.h"
 #include "screens/home/FirstScanHome.h"
 #include "screens/home/HomeView.h"
+#include "screens/panes/NoticeBar.h"
 #include "screens/plan/PlanListView.h"
 #include "screens/plan/TickedView.h"
 #include "screens/settings/SettingsView.h"
@@ -61,7 +62,9 @@ TEST(MainWindow, IsTheOneWindowWithTheRootView) {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quillmoor"));
     EXPECT_EQ(window.objectName(), QStringLiteral("main"));
     EXPECT_EQ(window.size(), QSize(1280, 820));
-    EXPECT_EQ(window.centralWidget(), window.rootView());
+    // The screens fill the window under its notice, hidden while it has nothing to say.
+    EXPECT_EQ(window.rootView()->parentWidget(), window.centralWidget());
+    EXPECT_TRUE(window.notice()->isHidden());
     EXPECT_EQ(window.scanAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
     EXPECT_EQ(window.helpAction()->text(), QStringLiteral("Quillmoor Help"));
     EXPECT_TRUE(window.helpAction()->isEnabled());
