@@ -4,6 +4,7 @@
 #include "platform/DesktopService.h"
 #include "screens/components/Accessibility.h"
 #include "screens/components/FocusRing.h"
+#include "screens/components/WindowStyle.h"
 #include "screens/controls/ScanAgain.h"
 #include "screens/panes/NoticeBar.h"
 #include "screens/settings/SettingsTexts.h"
@@ -23,7 +24,7 @@ namespace qm {
 
 MainWindow::MainWindow(AppModel& model, DesktopService& desktop, QUrl supportPage, QWidget* parent)
     : QMainWindow(parent), model_(model),
-      root_((Accessibility::install(), new RootView(model, this))) {
+      root_((Accessibility::install(), WindowStyle::install(), new RootView(model, this))) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Quillmoor"));
     resize(1280, 820);

@@ -9,6 +9,7 @@
 #include "screens/apps/AppsView.h"
 #include "screens/cleanup/CleanupListView.h"
 #include "screens/cleanup/ReviewView.h"
+#include "screens/components/WindowStyle.h"
 #include "screens/controls/ScanToolbarItem.h"
 #include "screens/history/HistoryView.h"
 #include "screens/home/FirstScanHome.h"
@@ -26,6 +27,7 @@
 #include "screens/window/SidebarView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -36,6 +38,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -68,6 +71,19 @@ TEST(MainWindow, IsTheOneWindowWithTheRootView) {
     EXPECT_EQ(window.scanAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
     EXPECT_EQ(window.helpAction()->text(), QStringLiteral("Quillmoor Help"));
     EXPECT_TRUE(window.helpAction()->isEnabled());
+}
+
+TEST(MainWindow, WrapsTheDesktopStyleSoButtonsKeepRoomAroundTheirTitles) {
+    // As in a session that starts with the desktop's bare style.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    FixtureModel fixture;
+    MainWindow window(fixture.model(), fixture.desktop());
+    auto* style = qobject_cast<WindowStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->baseStyle()->name(), QStringLiteral("fusion"));
+    // A second window wraps it no further.
+    MainWindow second(fixture.model(), fixture.desktop());
+    EXPECT_EQ(QApplication::style(), style);
 }
 
 TEST(MainWindow, ScanCommandReadsScanAgainOnceAReportIsOnScreen) {
