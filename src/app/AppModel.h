@@ -211,8 +211,11 @@ public:
     // The summary of the scan report at `scanURL`. Any thread; throws read
     // and parse errors.
     static Redaction makeRedaction(const QString& scanURL, bool replaceFileNames);
-    // Writes the summary that would be sent to a private file and opens it.
-    void openWhatIsSent();
+    // Writes the summary that would be sent to a private file and opens it;
+    // false only when the desktop has no program that opens it, so that the
+    // window can say so. Without a summary yet, or when it cannot be written,
+    // nothing opens and the answer is true: the preview is a convenience.
+    bool openWhatIsSent();
     // Where that file goes.
     QString previewFile() const;
 

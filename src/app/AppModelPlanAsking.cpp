@@ -103,20 +103,19 @@ QString AppModel::previewFile() const {
     return folder + QStringLiteral("/What Quillmoor sends.json");
 }
 
-void AppModel::openWhatIsSent() {
+bool AppModel::openWhatIsSent() {
     assertMainThread();
     if (!tessary_->redaction())
-        return;
+        return true;
     const QString path = previewFile();
     try {
         const QByteArray bytes = jsonBytes(tessary_->redaction()->scan.toJson());
         makeOwnPrivateFolder(QFileInfo(path).absolutePath());
         writeFileAtomically(path, bytes);
     } catch (const std::exception&) {
-        return; // the preview is a convenience; nothing to tell
+        return true; // the preview is a convenience; nothing to tell
     }
-    if (environment_.desktop)
-        environment_.desktop->openFile(path);
+    return !environment_.desktop || environment_.desktop->openFile(path);
 }
 
 } // namespace qm

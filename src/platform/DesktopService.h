@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 
 namespace qm {
 
@@ -24,15 +25,20 @@ public:
     virtual void clearBadge() = 0;
     // Asks the desktop to draw the user's eye to the program's window.
     virtual void requestAttention() = 0;
-    virtual void openUrl(const QUrl& url) = 0;
-    // Opens the file with the application the desktop chooses for it.
-    virtual void openFile(const QString& path) = 0;
+    // Opens the address with the program the desktop chooses for it; false
+    // when no program on this desktop takes it.
+    virtual bool openUrl(const QUrl& url) = 0;
+    // Opens the file with the application the desktop chooses for it; false
+    // when no program on this desktop takes it.
+    virtual bool openFile(const QString& path) = 0;
     // Shows the files selected in the file manager (one request for all),
     // else opens the first one's folder.
     virtual void reveal(const QStringList& paths) = 0;
     // Shows the Trash in the file manager, else opens `filesFolder` (the
-    // Trash's files folder) when it exists.
-    virtual void openTrash(const QString& filesFolder) = 0;
+    // Trash's files folder) when it exists. `done` learns once whether
+    // anything showed it: at once, or later from the event loop when the
+    // file manager is asked (it may be empty).
+    virtual void openTrash(const QString& filesFolder, std::function<void(bool opened)> done) = 0;
     // Starts the application of the desktop entry with desktop id `id` (its
     // file name without ".desktop") in the desktop's application folders;
     // nothing when no folder has one or the id is not a plain name.

@@ -22,8 +22,8 @@ QString folderOf(const QString& path) {
     return QFileInfo(path).absolutePath();
 }
 
-void openFolder(const QString& folder) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+bool openFolder(const QString& folder) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 } // namespace
@@ -73,12 +73,12 @@ void LinuxDesktop::requestAttention() {
         QApplication::alert(window_);
 }
 
-void LinuxDesktop::openUrl(const QUrl& url) {
-    QDesktopServices::openUrl(url);
+bool LinuxDesktop::openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
 }
 
-void LinuxDesktop::openFile(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+bool LinuxDesktop::openFile(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void LinuxDesktop::setLauncher(const QString& gio, const QStringList& applicationFolders) {
@@ -108,7 +108,7 @@ void LinuxDesktop::launchDesktopEntry(const QString& id) {
 }
 
 void LinuxDesktop::askFileManager(const QString& method, const QStringList& uris,
-                                  std::function<void()> fallback) {
+                                  std::function<void()> fallback, std::function<void()> done) {
     const QString service = QStringLiteral("org.freedesktop.FileManager1");
     if (!bus_.isConnected() || !bus_.interface() ||
         !bus_.interface()->isServiceRegistered(service)) {
@@ -120,12 +120,15 @@ void LinuxDesktop::askFileManager(const QString& method, const QStringList& uris
     call << uris << QString();
     // Asked without blocking the window; a refusal falls back.
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, 5000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [fallback = std::move(fallback)](QDBusPendingCallWatcher* done) {
-                if (done->isError())
-                    fallback();
-                done->deleteLater();
-            });
+    connect(
+        watcher, &QDBusPendingCallWatcher::finished, this,
+        [fallback = std::move(fallback), done = std::move(done)](QDBusPendingCallWatcher* answer) {
+            if (answer->isError())
+                fallback();
+            else if (done)
+                done();
+            answer->deleteLater();
+        });
 }
 
 void LinuxDesktop::reveal(const QStringList& paths) {
@@ -138,11 +141,18 @@ void LinuxDesktop::reveal(const QStringList& paths) {
                    [folder = folderOf(paths.first())] { openFolder(folder); });
 }
 
-void LinuxDesktop::openTrash(const QString& filesFolder) {
-    askFileManager(QStringLiteral("ShowFolders"), {QStringLiteral("trash:///")}, [filesFolder] {
-        if (!filesFolder.isEmpty() && QFileInfo(filesFolder).isDir())
-            openFolder(filesFolder);
-    });
+void LinuxDesktop::openTrash(const QString& filesFolder, std::function<void(bool opened)> done) {
+    const auto tell = [done](bool opened) {
+        if (done)
+            done(opened);
+    };
+    askFileManager(
+        QStringLiteral("ShowFolders"), {QStringLiteral("trash:///")},
+        [filesFolder, tell] {
+            tell(!filesFolder.isEmpty() && QFileInfo(filesFolder).isDir() &&
+                 openFolder(filesFolder));
+        },
+        [tell] { tell(true); });
 }
 
 } // namespace qm

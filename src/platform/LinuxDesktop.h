@@ -33,19 +33,19 @@ public:
     void setBadge(const QString& text) override;
     void clearBadge() override;
     void requestAttention() override;
-    void openUrl(const QUrl& url) override;
-    void openFile(const QString& path) override;
+    bool openUrl(const QUrl& url) override;
+    bool openFile(const QString& path) override;
     void reveal(const QStringList& paths) override;
-    void openTrash(const QString& filesFolder) override;
+    void openTrash(const QString& filesFolder, std::function<void(bool opened)> done) override;
     // "gio launch <entry file>" through the subprocess runner, waited for
     // off the window's thread; its outcome is not examined.
     void launchDesktopEntry(const QString& id) override;
 
 private:
     // Calls the file manager's `method` with `uris`; `fallback` runs when
-    // there is no file manager or it refuses.
+    // there is no file manager or it refuses, else `done` learns it showed them.
     void askFileManager(const QString& method, const QStringList& uris,
-                        std::function<void()> fallback);
+                        std::function<void()> fallback, std::function<void()> done = {});
     void sendLauncherUpdate(qint64 count, bool visible);
 
     QString desktopEntry_;

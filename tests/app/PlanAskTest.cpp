@@ -122,7 +122,7 @@ TEST(PlanPreview, WritesTheSummaryPrivatelyAndOpensIt) {
     f.applyScan();
     f.summarise();
     EXPECT_EQ(f.file(), f.dir.path() + "/runtime/Quillmoor/What Quillmoor sends.json");
-    f.model().openWhatIsSent();
+    EXPECT_TRUE(f.model().openWhatIsSent());
 
     const QByteArray bytes = readAll(f.file());
     EXPECT_EQ(bytes, jsonBytes(f.model().tessary().redaction()->scan.toJson()));
@@ -130,6 +130,16 @@ TEST(PlanPreview, WritesTheSummaryPrivatelyAndOpensIt) {
     EXPECT_TRUE(bytes.contains("\n  \""));
     EXPECT_EQ(modeOf(f.file()), 0600u);
     EXPECT_EQ(modeOf(f.folder()), 0700u);
+    EXPECT_EQ(f.desktop->calls, QStringList{"open file " + f.file()});
+}
+
+TEST(PlanPreview, SaysWhenNoProgramOpensTheWrittenSummary) {
+    PreviewFixture f;
+    f.applyScan();
+    f.summarise();
+    f.desktop->opens = false;
+    EXPECT_FALSE(f.model().openWhatIsSent());
+    EXPECT_EQ(readAll(f.file()), jsonBytes(f.model().tessary().redaction()->scan.toJson()));
     EXPECT_EQ(f.desktop->calls, QStringList{"open file " + f.file()});
 }
 
@@ -174,7 +184,7 @@ TEST(PlanPreview, NothingWhileTheSummaryIsBeingBuilt) {
     PreviewFixture f;
     f.applyScan();
     f.model().refreshRedaction();
-    f.model().openWhatIsSent();
+    EXPECT_TRUE(f.model().openWhatIsSent());
     EXPECT_FALSE(QFile::exists(f.file()));
     EXPECT_TRUE(f.desktop->calls.isEmpty());
     PlanFlowAccess::finishBackgroundWork(f.model());

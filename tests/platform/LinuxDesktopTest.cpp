@@ -183,10 +183,13 @@ TEST_F(LinuxDesktopTest, OpenTrashAsksTheFileManagerForTheTrashFolder) {
     ASSERT_TRUE(listenerBus_.registerObject(QStringLiteral("/org/freedesktop/FileManager1"),
                                             &listener_, QDBusConnection::ExportAllSlots));
     LinuxDesktop desktop(QStringLiteral("quillmoor.desktop"), bus_.connect(QStringLiteral("app")));
-    desktop.openTrash(QStringLiteral("/home/alice/.local/share/Trash/files"));
-    ASSERT_TRUE(waitFor([&] { return !listener_.folders.isEmpty(); }));
+    QList<bool> outcomes;
+    desktop.openTrash(QStringLiteral("/home/alice/.local/share/Trash/files"),
+                      [&](bool shown) { outcomes << shown; });
+    ASSERT_TRUE(waitFor([&] { return !outcomes.isEmpty(); }));
     EXPECT_EQ(listener_.folders, QStringList{QStringLiteral("trash:///")});
     EXPECT_TRUE(opened.folders.isEmpty());
+    EXPECT_EQ(outcomes, QList<bool>{true});
 }
 
 TEST_F(LinuxDesktopTest, OpenTrashOpensTheFilesFolderWhenTheFileManagerRefuses) {
@@ -199,9 +202,11 @@ TEST_F(LinuxDesktopTest, OpenTrashOpensTheFilesFolderWhenTheFileManagerRefuses) 
     ASSERT_TRUE(listenerBus_.registerObject(QStringLiteral("/org/freedesktop/FileManager1"),
                                             &refusing, QDBusConnection::ExportAllSlots));
     LinuxDesktop desktop(QStringLiteral("quillmoor.desktop"), bus_.connect(QStringLiteral("app")));
-    desktop.openTrash(files);
-    ASSERT_TRUE(waitFor([&] { return !opened.folders.isEmpty(); }));
+    QList<bool> outcomes;
+    desktop.openTrash(files, [&](bool shown) { outcomes << shown; });
+    ASSERT_TRUE(waitFor([&] { return !outcomes.isEmpty(); }));
     EXPECT_EQ(opened.folders, QStringList{files});
+    EXPECT_EQ(outcomes, QList<bool>{true});
 }
 
 TEST(LinuxDesktopWithoutBus, OpenTrashOpensTheFilesFolderOnlyWhenItExists) {
@@ -214,10 +219,40 @@ TEST(LinuxDesktopWithoutBus, OpenTrashOpensTheFilesFolderOnlyWhenItExists) {
     OpenedFolders opened;
     LinuxDesktop desktop(QStringLiteral("quillmoor.desktop"),
                          QDBusConnection(QStringLiteral("not connected")));
-    desktop.openTrash(home.path() + QStringLiteral("/missing/files"));
+    QList<bool> outcomes;
+    const auto record = [&](bool shown) { outcomes << shown; };
+    desktop.openTrash(home.path() + QStringLiteral("/missing/files"), record);
     EXPECT_TRUE(opened.folders.isEmpty());
-    desktop.openTrash(home.path());
+    desktop.openTrash(home.path(), record);
     EXPECT_EQ(opened.folders, QStringList{home.path()});
+    EXPECT_EQ(outcomes, (QList<bool>{false, true}));
+}
+
+// Where no program opens addresses or files (the offscreen platform has no
+// opener at all, so nothing of the machine's is started), each request says
+// it failed; with a handler for the kind, that it worked.
+TEST(LinuxDesktopWithoutBus, OpeningSaysWhetherAProgramTookIt) {
+    static int argc = 1;
+    static char name[] = "test_platform";
+    static char* argv[] = {name, nullptr};
+    [[maybe_unused]] static QApplication* app =
+        QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
+        GTEST_SKIP() << "only where no desktop program can be started";
+    QTemporaryDir home;
+    LinuxDesktop desktop(QStringLiteral("quillmoor.desktop"),
+                         QDBusConnection(QStringLiteral("not connected")));
+    QList<bool> outcomes;
+    const auto record = [&](bool shown) { outcomes << shown; };
+    EXPECT_FALSE(desktop.openUrl(QUrl(QStringLiteral("https://quillmoor.app/help"))));
+    EXPECT_FALSE(desktop.openFile(home.path() + QStringLiteral("/What Quillmoor sends.json")));
+    desktop.openTrash(home.path(), record);
+    EXPECT_EQ(outcomes, QList<bool>{false});
+
+    OpenedFolders opened;
+    EXPECT_TRUE(desktop.openFile(home.path() + QStringLiteral("/What Quillmoor sends.json")));
+    desktop.openTrash(home.path(), record);
+    EXPECT_EQ(outcomes, (QList<bool>{false, true}));
 }
 
 TEST(LinuxDesktopWithoutBus, RevealOpensTheFirstPathsFolderAndNothingForNoPaths) {

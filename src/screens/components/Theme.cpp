@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPalette>
+#include <QPushButton>
 #include <cmath>
 
 namespace qm {
@@ -180,12 +181,18 @@ void Theme::makeProminent(QAbstractButton* button, const QColor& colour) {
 }
 
 void Theme::makePlain(QAbstractButton* button) {
+    // No edge: it needs no room around its title.
+    if (auto* push = qobject_cast<QPushButton*>(button))
+        push->setFlat(true);
     button->setStyleSheet(QStringLiteral("QAbstractButton { background: transparent;"
                                          " border: none; padding: 2px; }"));
 }
 
 void Theme::makeLink(QAbstractButton* button, const QColor& colour) {
     const QColor text = colour.isValid() ? colour : accent();
+    // Drawn as a link: no edge, so no room kept around its title.
+    if (auto* push = qobject_cast<QPushButton*>(button))
+        push->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QAbstractButton { background: transparent; border: none;"
                                          " padding: 0px; color: %1; }"

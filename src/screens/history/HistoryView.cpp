@@ -11,6 +11,7 @@
 #include "screens/controls/ScanCard.h"
 #include "screens/history/HistoryTexts.h"
 #include "screens/panes/EmptyStateView.h"
+#include "screens/panes/NoticeBar.h"
 #include "screens/panes/PaneHeader.h"
 #include "screens/panes/SectionedListDelegate.h"
 #include "screens/panes/SectionedListModel.h"
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -92,9 +94,17 @@ HistoryView::HistoryView(AppModel& model, QWidget* parent)
     banner->addWidget(bannerText_, 1, Qt::AlignVCenter);
     openTrash_ = new QPushButton(tr("Open the Trash"), card);
     connect(openTrash_, &QPushButton::clicked, this, [this] {
-        if (DesktopService* desktop = model_.desktop())
-            desktop->openTrash(model_.platform().trashFolder(model_.home()) +
-                               QStringLiteral("/files"));
+        DesktopService* desktop = model_.desktop();
+        if (!desktop)
+            return;
+        // The answer may come after this screen has gone.
+        desktop->openTrash(model_.platform().trashFolder(model_.home()) + QStringLiteral("/files"),
+                           [screen = QPointer<HistoryView>(this)](bool opened) {
+                               if (screen)
+                                   NoticeBar::report(screen, opened,
+                                                     tr("Quillmoor couldn't open the Trash: no "
+                                                        "program on this desktop opens folders."));
+                           });
     });
     banner->addWidget(openTrash_, 0, Qt::AlignVCenter);
     emptyTrash_ = new EmptyTrashButton({[this] { return model_.isEmptyingTrash(); },

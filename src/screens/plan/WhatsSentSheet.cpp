@@ -9,6 +9,7 @@
 #include "screens/components/SymbolLabel.h"
 #include "screens/components/Symbols.h"
 #include "screens/components/Theme.h"
+#include "screens/panes/NoticeBar.h"
 #include "support/TextList.h"
 
 #include <QEvent>
@@ -243,8 +244,15 @@ WhatsSentSheet::WhatsSentSheet(AppModel& model, QWidget* parent) : QDialog(paren
     buttons->addStretch(1);
     buttons->addWidget(send_);
     root->addLayout(buttons);
+    // Said here, in front of the user, rather than behind the sheet.
+    notice_ = new NoticeBar;
+    root->addWidget(notice_);
     connect(notNow_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(showEverything_, &QPushButton::clicked, this, [this] { model_.openWhatIsSent(); });
+    connect(showEverything_, &QPushButton::clicked, this, [this] {
+        NoticeBar::report(this, model_.openWhatIsSent(),
+                          tr("Quillmoor couldn't open the summary: no program on this desktop "
+                             "opens text files."));
+    });
     connect(send_, &QPushButton::clicked, this, &WhatsSentSheet::sendTapped);
 
     refresher_ = new Refresher(this, [this] { refresh(); });

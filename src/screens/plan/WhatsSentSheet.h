@@ -13,6 +13,7 @@ namespace qm {
 
 class AppModel;
 class ElidedLabel;
+class NoticeBar;
 class Refresher;
 class Spinner;
 class Switch;
@@ -43,6 +44,8 @@ public:
     QPushButton* sendButton() const { return send_; }
     QPushButton* notNowButton() const { return notNow_; }
     QPushButton* showEverythingButton() const { return showEverything_; }
+    // What the sheet has to say, such as a summary no program could open.
+    NoticeBar* notice() const { return notice_; }
     Switch* replaceNamesSwitch() const { return replaceNames_; }
     Switch* askEachSwitch() const { return askEach_; }
     QString headingText() const;
@@ -74,6 +77,7 @@ private:
     QPushButton* notNow_;
     QPushButton* showEverything_;
     QPushButton* send_;
+    NoticeBar* notice_;
 };
 
 } // namespace qm

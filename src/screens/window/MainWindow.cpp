@@ -4,7 +4,9 @@
 #include "platform/DesktopService.h"
 #include "screens/components/Accessibility.h"
 #include "screens/components/FocusRing.h"
+#include "screens/components/WindowStyle.h"
 #include "screens/controls/ScanAgain.h"
+#include "screens/panes/NoticeBar.h"
 #include "screens/settings/SettingsTexts.h"
 #include "screens/window/AboutBox.h"
 #include "screens/window/QuitWhileCleaningAlert.h"
@@ -16,16 +18,27 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QVBoxLayout>
 
 namespace qm {
 
 MainWindow::MainWindow(AppModel& model, DesktopService& desktop, QUrl supportPage, QWidget* parent)
     : QMainWindow(parent), model_(model),
-      root_((Accessibility::install(), new RootView(model, this))) {
+      root_((Accessibility::install(), WindowStyle::install(), new RootView(model, this))) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Quillmoor"));
     resize(1280, 820);
-    setCentralWidget(root_);
+    // The window's notice sits above whichever screen shows; hidden, the
+    // screen has the whole window.
+    auto* content = new QWidget(this);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    notice_ = new NoticeBar(content);
+    notice_->setContentsMargins(12, 8, 12, 0);
+    column->addWidget(notice_);
+    column->addWidget(root_, 1);
+    setCentralWidget(content);
     FocusRing::install();
 
     QMenu* file = menuBar()->addMenu(tr("&File"));
@@ -62,8 +75,13 @@ MainWindow::MainWindow(AppModel& model, DesktopService& desktop, QUrl supportPag
     help_->setObjectName(QStringLiteral("helpCommand"));
     // F1 is where Linux users look for help.
     help_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Question), QKeySequence(Qt::Key_F1)});
-    connect(help_, &QAction::triggered, &desktop,
-            [&desktop, supportPage] { desktop.openUrl(supportPage); });
+    connect(help_, &QAction::triggered, this, [this, &desktop, supportPage] {
+        const bool opened = desktop.openUrl(supportPage);
+        NoticeBar::report(notice_, opened,
+                          tr("Quillmoor couldn't open its help page: no program on this desktop "
+                             "opens web pages. The page is at %1.")
+                              .arg(supportPage.toDisplayString()));
+    });
     about_ = helpMenu->addAction(tr("About Quillmoor"));
     about_->setObjectName(QStringLiteral("aboutCommand"));
     about_->setMenuRole(QAction::AboutRole);

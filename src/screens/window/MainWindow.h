@@ -13,6 +13,7 @@ namespace qm {
 
 class AppModel;
 class DesktopService;
+class NoticeBar;
 class RootView;
 
 // The program's one window, "main": the root view and the menu commands. The
@@ -33,6 +34,9 @@ public:
     static QUrl defaultSupportPage();
 
     RootView* rootView() const { return root_; }
+    // Above the screens: what the window has to say, such as a page the
+    // desktop could not open.
+    NoticeBar* notice() const { return notice_; }
     QAction* scanAction() const { return scan_; }
     QAction* helpAction() const { return help_; }
     QAction* quitAction() const { return quit_; }
@@ -61,6 +65,7 @@ private:
 
     AppModel& model_;
     RootView* root_;
+    NoticeBar* notice_;
     QAction* scan_;
     QAction* help_;
     QAction* quit_;

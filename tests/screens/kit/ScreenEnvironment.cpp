@@ -2,6 +2,7 @@
 
 #include "screens/components/Spinner.h"
 #include "screens/components/Theme.h"
+#include "screens/components/WindowStyle.h"
 
 #include <QApplication>
 #include <QFont>
@@ -82,6 +83,8 @@ QPalette ScreenEnvironment::sessionPalette() {
 
 void ScreenEnvironment::configure(QApplication& app, Palette palette) {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // As the window wraps it, also for screens drawn without a window.
+    WindowStyle::install();
     app.setPalette(palette == Palette::Fixed ? fixedPalette() : sessionPalette());
     app.setFont(Theme::font(Theme::TextStyle::Body));
     app.setCursorFlashTime(0);

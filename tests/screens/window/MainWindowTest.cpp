@@ -9,10 +9,12 @@
 #include "screens/apps/AppsView.h"
 #include "screens/cleanup/CleanupListView.h"
 #include "screens/cleanup/ReviewView.h"
+#include "screens/components/WindowStyle.h"
 #include "screens/controls/ScanToolbarItem.h"
 #include "screens/history/HistoryView.h"
 #include "screens/home/FirstScanHome.h"
 #include "screens/home/HomeView.h"
+#include "screens/panes/NoticeBar.h"
 #include "screens/plan/PlanListView.h"
 #include "screens/plan/TickedView.h"
 #include "screens/settings/SettingsView.h"
@@ -25,6 +27,7 @@
 #include "screens/window/SidebarView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -35,6 +38,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -61,10 +65,25 @@ TEST(MainWindow, IsTheOneWindowWithTheRootView) {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quillmoor"));
     EXPECT_EQ(window.objectName(), QStringLiteral("main"));
     EXPECT_EQ(window.size(), QSize(1280, 820));
-    EXPECT_EQ(window.centralWidget(), window.rootView());
+    // The screens fill the window under its notice, hidden while it has nothing to say.
+    EXPECT_EQ(window.rootView()->parentWidget(), window.centralWidget());
+    EXPECT_TRUE(window.notice()->isHidden());
     EXPECT_EQ(window.scanAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
     EXPECT_EQ(window.helpAction()->text(), QStringLiteral("Quillmoor Help"));
     EXPECT_TRUE(window.helpAction()->isEnabled());
+}
+
+TEST(MainWindow, WrapsTheDesktopStyleSoButtonsKeepRoomAroundTheirTitles) {
+    // As in a session that starts with the desktop's bare style.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    FixtureModel fixture;
+    MainWindow window(fixture.model(), fixture.desktop());
+    auto* style = qobject_cast<WindowStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->baseStyle()->name(), QStringLiteral("fusion"));
+    // A second window wraps it no further.
+    MainWindow second(fixture.model(), fixture.desktop());
+    EXPECT_EQ(QApplication::style(), style);
 }
 
 TEST(MainWindow, ScanCommandReadsScanAgainOnceAReportIsOnScreen) {

@@ -2,9 +2,11 @@
 // says what it is and offers every button: its header's title and subtitle
 // whole, each button as wide as its title needs and on screen or reachable by
 // scrolling, and the review's rows wide enough for a name beside the tag and
-// Unpick button.
+// Unpick button. Every button keeps the room its style asks for around its title.
+#include "ButtonRoom.h"
 #include "FixtureModel.h"
 #include "ScreenRows.h"
+#include "cleanup/CleanupRecord.h"
 #include "screens/cleanup/ReviewView.h"
 #include "screens/components/ElidedLabel.h"
 #include "screens/panes/PaneHeader.h"
@@ -19,6 +21,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QListView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <functional>
@@ -48,6 +51,22 @@ bool reachable(QWidget* widget, QWidget* window) {
     }
     const QRect place(widget->mapTo(window, QPoint(0, 0)), widget->size());
     return window->rect().contains(place);
+}
+
+// A cleanup that moved something to the Trash, so that History shows its banner.
+CleanupRecord trashedRecord() {
+    return CleanupRecord::make(
+        FixtureModel::fixedNow().addSecs(-300),
+        {{QStringLiteral("a"), QStringLiteral("Old downloads"), QStringLiteral("~/Downloads/old"),
+          5'000'000, CleanupItem::Disposal::moveToTrash(), CleanupRecord::Outcome::done()}});
+}
+
+void expectRoomAroundTitles(QWidget* window) {
+    const QList<QPushButton*> buttons = titledButtons(window);
+    EXPECT_FALSE(buttons.isEmpty());
+    for (QPushButton* button : buttons) {
+        EXPECT_GE(titleRoom(*button), standardTitleRoom(*button)) << button->text().toStdString();
+    }
 }
 
 class MinimumSizeTest : public testing::TestWithParam<ScreenRow> {};
@@ -91,6 +110,38 @@ TEST_P(MinimumSizeTest, NamesBadgesAndButtonsStayWhole) {
     if (auto* review = qobject_cast<ReviewView*>(pane); review && !review->isShowingEmpty()) {
         EXPECT_GE(review->list()->width(), review->delegate()->minimumWidth(*review->rows()));
     }
+}
+
+TEST_P(MinimumSizeTest, ButtonsKeepRoomAroundTheirTitles) {
+    FixtureModel fixture;
+    fixture.storeLastScan(QStringLiteral("report-typical.json"));
+    fixture.storeHistory({trashedRecord()});
+    fixture.putInTrash(QStringLiteral("old.txt"), 4096);
+    AppModel& model = fixture.started();
+    MainWindow window(model, fixture.desktop());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    GetParam().show(model);
+    settle();
+
+    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+    for (const QSize size : {window.size(), least}) {
+        window.resize(size);
+        settle();
+        SCOPED_TRACE(std::to_string(window.width()) + "x" + std::to_string(window.height()));
+        expectRoomAroundTitles(&window);
+    }
+}
+
+TEST(MinimumSize, TheWelcomeButtonsKeepRoomAroundTheirTitles) {
+    FixtureModel fixture;
+    AppModel& model = fixture.started();
+    MainWindow window(model, fixture.desktop());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settle();
+    ASSERT_EQ(window.rootView()->screen(), RootView::Screen::Welcome);
+    expectRoomAroundTitles(&window);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MinimumSizeTest, testing::ValuesIn(everyScreen()),

@@ -1,12 +1,15 @@
 // While a sheet or an alert shows, the window's Quit and Help keys still
 // work, and every such dialog is framed as one: a title and a close button,
-// nothing to minimise or maximise it.
+// nothing to minimise or maximise it; its buttons keep the room their style
+// asks for around their titles.
+#include "ButtonRoom.h"
 #include "FixtureModel.h"
 #include "screens/window/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -57,6 +60,10 @@ TEST_P(SheetKeysTest, QuitAndHelpWorkWhileItShows) {
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+
+    for (QPushButton* button : titledButtons(dialog)) {
+        EXPECT_GE(titleRoom(*button), standardTitleRoom(*button)) << button->text().toStdString();
+    }
 
     fixture.desktop().calls.clear();
     QTest::keyClick(dialog, Qt::Key_F1);

@@ -1,0 +1,184 @@
+// When the desktop has no program for what the user asked to open (the help
+// page, the Trash, the summary of what is sent), the window says so in the
+// window the user acted in; when a program took it, nothing is said.
+#include "FixtureModel.h"
+#include "cleanup/CleanupRecord.h"
+#include "screens/history/HistoryView.h"
+#include "screens/panes/NoticeBar.h"
+#include "screens/plan/WhatsSentSheet.h"
+#include "screens/window/DetailView.h"
+#include "screens/window/MainView.h"
+#include "screens/window/MainWindow.h"
+#include "screens/window/RootView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+template <typename Widget> Widget* shown(const QWidget& window) {
+    for (Widget* widget : window.findChildren<Widget*>())
+        if (widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+struct OpeningRow {
+    const char* name;
+    // What the desktop is asked, as the recording desktop writes it.
+    const char* call;
+    const char* failure;
+    // Brings the window to the control, uses it, and answers the notice of
+    // the window it was used in.
+    std::function<NoticeBar*(MainWindow&, AppModel&)> act;
+};
+
+void PrintTo(const OpeningRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+// How often the desktop was asked for what the row opens.
+qsizetype asked(const RecordingDesktop& desktop, const OpeningRow& row) {
+    return desktop.calls.filter(QString::fromUtf8(row.call)).size();
+}
+
+NoticeBar* askForHelp(MainWindow& window, AppModel&) {
+    window.helpAction()->trigger();
+    return window.notice();
+}
+
+NoticeBar* openTheTrash(MainWindow& window, AppModel& model) {
+    model.setSelection(SidebarItem::history());
+    settle();
+    auto* history = qobject_cast<HistoryView*>(window.rootView()->mainView()->detail()->pane());
+    if (!history || !history->isBannerShown())
+        return nullptr;
+    QTest::mouseClick(history->openTrashButton(), Qt::LeftButton);
+    return window.notice();
+}
+
+NoticeBar* showEverythingSent(MainWindow& window, AppModel& model) {
+    model.tessary().setShowingWhatsSent(true);
+    WhatsSentSheet* sheet = nullptr;
+    if (!QTest::qWaitFor([&] { return (sheet = shown<WhatsSentSheet>(window)) != nullptr; }))
+        return nullptr;
+    model.tessary().setRedaction(Redaction());
+    sheet->refreshNow();
+    QTest::mouseClick(sheet->showEverythingButton(), Qt::LeftButton);
+    return sheet->notice();
+}
+
+class OpenFailureNoticeTest : public testing::TestWithParam<OpeningRow> {
+protected:
+    void SetUp() override {
+        fixture.storeLastScan(QStringLiteral("report-typical.json"));
+        // The newest cleanup moved something to the Trash: History offers to open it.
+        fixture.storeHistory({CleanupRecord::make(
+            FixtureModel::fixedNow().addSecs(-300),
+            {{QStringLiteral("a"), QStringLiteral("Old downloads"),
+              QStringLiteral("~/Downloads/old"), 5'000'000, CleanupItem::Disposal::moveToTrash(),
+              CleanupRecord::Outcome::done()}})});
+        fixture.putInTrash(QStringLiteral("old.txt"), 4096);
+    }
+
+    FixtureModel fixture;
+};
+
+TEST_P(OpenFailureNoticeTest, SaysSoInTheWindowWhenNoProgramTakesIt) {
+    AppModel& model = fixture.started();
+    MainWindow window(model, fixture.desktop(), QUrl(QStringLiteral("https://help.example/q")));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settle();
+    EXPECT_FALSE(window.notice()->isVisible());
+
+    fixture.desktop().opens = false;
+    NoticeBar* notice = GetParam().act(window, model);
+    ASSERT_NE(notice, nullptr);
+    settle();
+    EXPECT_EQ(asked(fixture.desktop(), GetParam()), 1);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), QString::fromUtf8(GetParam().failure));
+    // Said only in the window the user acted in.
+    if (notice != window.notice()) {
+        EXPECT_FALSE(window.notice()->isVisible());
+    }
+
+    // Asked again once a program takes it: what no longer holds goes.
+    fixture.desktop().opens = true;
+    fixture.desktop().calls.clear();
+    GetParam().act(window, model);
+    settle();
+    EXPECT_EQ(asked(fixture.desktop(), GetParam()), 1);
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_TRUE(notice->text().isEmpty());
+}
+
+TEST_P(OpenFailureNoticeTest, NothingIsSaidWhenAProgramTakesIt) {
+    AppModel& model = fixture.started();
+    MainWindow window(model, fixture.desktop(), QUrl(QStringLiteral("https://help.example/q")));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settle();
+
+    NoticeBar* notice = GetParam().act(window, model);
+    ASSERT_NE(notice, nullptr);
+    settle();
+    EXPECT_EQ(asked(fixture.desktop(), GetParam()), 1);
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_FALSE(window.notice()->isVisible());
+}
+
+TEST(OpenFailureNotice, OkPutsTheNoticeAwayAndTheScreenHasTheWindowAgain) {
+    FixtureModel fixture;
+    fixture.storeLastScan(QStringLiteral("report-typical.json"));
+    AppModel& model = fixture.started();
+    MainWindow window(model, fixture.desktop());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settle();
+    const int screenTop = window.rootView()->mapTo(&window, QPoint(0, 0)).y();
+
+    fixture.desktop().opens = false;
+    window.helpAction()->trigger();
+    settle();
+    ASSERT_TRUE(window.notice()->isVisible());
+    // Above the screen, never over it.
+    EXPECT_GE(window.rootView()->mapTo(&window, QPoint(0, 0)).y(),
+              window.notice()->mapTo(&window, QPoint(0, window.notice()->height())).y());
+
+    QTest::mouseClick(window.notice()->dismissButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(window.notice()->isVisible());
+    EXPECT_EQ(window.rootView()->mapTo(&window, QPoint(0, 0)).y(), screenTop);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Openings, OpenFailureNoticeTest,
+    testing::Values(
+        OpeningRow{"help", "open url https://help.example/q",
+                   "Quillmoor couldn't open its help page: no program on this desktop opens web "
+                   "pages. The page is at https://help.example/q.",
+                   askForHelp},
+        OpeningRow{"trash", "open trash ",
+                   "Quillmoor couldn't open the Trash: no program on this desktop opens folders.",
+                   openTheTrash},
+        OpeningRow{"whats_sent", "open file ",
+                   "Quillmoor couldn't open the summary: no program on this desktop opens text "
+                   "files.",
+                   showEverythingSent}),
+    [](const testing::TestParamInfo<OpeningRow>& info) { return std::string(info.param.name); });
+
+} // namespace
