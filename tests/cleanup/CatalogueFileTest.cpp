@@ -4,6 +4,7 @@
 #include "cleanup/KnownItemLabels.h"
 #include "cleanup/ToolCommand.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
@@ -68,7 +69,11 @@ std::set<QString> allIds() {
     for (const auto& p : places())
         if (p.fields[0] == u"place")
             ids.insert(p.fields[1]);
-    const QString script = readText(QStringLiteral(QM_SOURCE_DIR "/resources/scan.sh"));
+    // The script and its parts.
+    QString script = readText(QStringLiteral(QM_SOURCE_DIR "/resources/scan.sh"));
+    const QDir parts(QStringLiteral(QM_SOURCE_DIR "/resources/scanner"));
+    for (const QString& part : parts.entryList({QStringLiteral("*.sh")}, QDir::Files))
+        script += readText(parts.filePath(part));
     const QRegularExpression added(QStringLiteral("add_known ([a-z0-9_]+\\.[a-z0-9_]+) "));
     for (auto it = added.globalMatch(script); it.hasNext();)
         ids.insert(it.next().captured(1));

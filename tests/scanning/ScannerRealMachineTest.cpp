@@ -114,10 +114,7 @@ TEST(ScannerRealMachine, ProgramsOwnFilesAreNeverListed) {
     const QString h = fh.home();
     const QString share = h + "/.local/share/quillmoor";
     ASSERT_TRUE(QDir().mkpath(share));
-    const QString source = test::scanScriptPath();
-    ASSERT_TRUE(QFile::copy(source, share + "/scan.sh"));
-    for (const char* table : {"/catalogue.tsv", "/stores.tsv", "/desktop.tsv"})
-        ASSERT_TRUE(QFile::copy(QFileInfo(source).absolutePath() + table, share + table));
+    const QString script = test::copyScannerInto(share);
     FakeHome::writeReserved(share + "/blob.bin", kBig);
     FakeHome::writeReserved(h + "/.local/bin/quillmoor", kBig);
     FakeHome::writeReserved(h + "/.local/share/Quillmoor/history.big", kBig);
@@ -126,7 +123,7 @@ TEST(ScannerRealMachine, ProgramsOwnFilesAreNeverListed) {
     for (const bool walked : {false, true}) {
         Options o = walkedIf(walked);
         o.variables = {"QUILLMOOR_PROGRAM=" + h + "/src/qm/build/quillmoor"};
-        o.script = share + "/scan.sh";
+        o.script = script;
         const Json j = report(fh, h, o);
         const auto large = paths(j.at("large_files").at("items"));
         EXPECT_EQ(large, (std::set<std::string>{s(h) + "/Downloads/other.iso",

@@ -157,6 +157,68 @@ TEST(ScannerScript, BadArgumentsFailWithoutWritingAnything) {
         << "no temporary file is left behind";
 }
 
+// The script finds its parts beside itself, links resolved, however it is
+// reached: never in the working folder or where a variable of the caller
+// points, and a missing part is an error that names it.
+TEST(ScannerScript, FindsItsPartsBesideItselfOnly) {
+    FakeHome fh(Layout::Linux);
+    const QString r = fh.root();
+    ASSERT_TRUE(QDir().mkpath(r + "/installed"));
+    const QString script = test::copyScannerInto(r + "/installed");
+    ASSERT_TRUE(QDir().mkpath(r + "/partial"));
+    const QString partial = test::copyScannerInto(r + "/partial");
+    ASSERT_TRUE(QFile::remove(r + "/partial/scanner/places.sh"));
+    // A working folder that holds a scanner of its own, whose every file fails.
+    const QString decoy = r + "/decoy";
+    FakeHome::writeText(decoy + "/scan.sh", "echo decoy; exit 7\n");
+    const QStringList parts = QDir(r + "/installed/scanner").entryList({"*.sh"}, QDir::Files);
+    ASSERT_FALSE(parts.isEmpty());
+    for (const QString& part : parts)
+        FakeHome::writeText(decoy + "/scanner/" + part, "echo decoy; exit 7\n");
+    ASSERT_TRUE(QDir().mkpath(r + "/links"));
+    ASSERT_TRUE(QFile::link(script, r + "/links/scan.sh"));
+    ASSERT_TRUE(QFile::link(r + "/installed", r + "/linked-folder"));
+
+    const auto walkSpec = [&](const QString& path, const QString& workingFolder) {
+        Subprocess::Options o(workingFolder);
+        o.executable = QStringLiteral("/bin/bash");
+        o.arguments = {path, "--walk-spec", "--home", fh.home()};
+        QStringList env = Subprocess::withVariable(Subprocess::currentEnvironment(),
+                                                   "QUILLMOOR_SCAN_SYSROOT", fh.sysroot());
+        env = Subprocess::withVariable(env, "SCANNER_PARTS", decoy + "/scanner");
+        env = Subprocess::withVariable(env, "SCANNER_FILE", decoy + "/scan.sh");
+        o.environment = env;
+        o.output = Subprocess::Target::pipe();
+        o.error = Subprocess::Target::pipe();
+        return Subprocess::run(o, std::chrono::seconds(60));
+    };
+    const auto expected = test::runScanScript({"--walk-spec", "--home", fh.home()}, fh.sysroot());
+    ASSERT_TRUE(expected.exit && expected.exit->succeeded()) << expected.error.constData();
+
+    const struct {
+        const char* name;
+        QString path;
+    } found[] = {
+        {"by its path", script},
+        {"through a link to it", r + "/links/scan.sh"},
+        {"through a link to its folder", r + "/linked-folder/scan.sh"},
+        {"by a path from the working folder", "../installed/scan.sh"},
+    };
+    for (const auto& c : found) {
+        const auto run = walkSpec(c.path, decoy);
+        ASSERT_TRUE(run.exit) << c.name;
+        EXPECT_TRUE(run.exit->succeeded()) << c.name << ": " << run.error.constData();
+        EXPECT_EQ(run.output, expected.output) << c.name;
+    }
+
+    const auto run = walkSpec(partial, decoy);
+    ASSERT_TRUE(run.exit);
+    EXPECT_EQ(run.exit->status(), 1);
+    EXPECT_EQ(run.error, "scan.sh: the part " + QFile::encodeName(QDir(r).canonicalPath()) +
+                             "/partial/scanner/places.sh is missing\n");
+    EXPECT_TRUE(run.output.isEmpty());
+}
+
 // --- the report ---------------------------------------------------------------------
 
 class ScannerReport : public ::testing::TestWithParam<Layout> {};

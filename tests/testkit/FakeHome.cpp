@@ -351,6 +351,21 @@ QString scanScriptPath() {
     return (::geteuid() == 0 ? reachableCopy(resources) : resources) + QStringLiteral("/scan.sh");
 }
 
+QString copyScannerInto(const QString& folder) {
+    namespace fs = std::filesystem;
+    const fs::path from =
+        QFile::encodeName(QFileInfo(scanScriptPath()).absolutePath()).toStdString();
+    const fs::path to = QFile::encodeName(folder).toStdString();
+    for (const char* name : {"scan.sh", "scanner", "catalogue.tsv", "stores.tsv", "desktop.tsv"}) {
+        std::error_code ec;
+        fs::copy(from / name, to / name, fs::copy_options::recursive, ec);
+        if (ec)
+            throw std::runtime_error(std::string("cannot copy the scanner's ") + name + ": " +
+                                     ec.message());
+    }
+    return folder + QStringLiteral("/scan.sh");
+}
+
 Subprocess::Result runScanScript(const QStringList& arguments, const QString& sysroot,
                                  bool asNobody, const QString& extraPath,
                                  const QStringList& variables) {

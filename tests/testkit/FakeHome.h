@@ -77,6 +77,10 @@ std::int64_t allocatedBytes(const QString& path);
 // The scanner script of the source tree (as root, a copy that nobody can read).
 QString scanScriptPath();
 
+// Copies the scanner as the program installs it (the script, its parts and
+// its tables) into `folder`, which must exist; returns the copy's script.
+QString copyScannerInto(const QString& folder);
+
 // Runs "/bin/bash scan.sh <arguments>" with the fake system root, standard
 // output and error piped. `asNobody` drops to user nobody through setpriv.
 // `extraPath` goes in front of PATH (fake tools). An inherited XDG_DATA_HOME
