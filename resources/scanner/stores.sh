@@ -19,6 +19,11 @@
 
 STORES_FILE=${CATALOGUE_FILE%/catalogue.tsv}/stores.tsv
 [ "$STORES_FILE" != "${CATALOGUE_FILE}/stores.tsv" ] || STORES_FILE=./stores.tsv
+# The table the walk spec takes the names for the walker to list from: the one
+# beside the scanner's own folder, links resolved, as the parts are found, so
+# the spec is the same however the script is reached. The report run reads
+# the walker's listing only when it judges by that same table.
+LISTED_STORES_FILE=${SCANNER_PARTS%/scanner}/stores.tsv
 
 # File names that make a folder likely personal and a cache never offered:
 # browsers' and Electron apps' logins, cookies and form data, keys,
@@ -178,9 +183,9 @@ find_store_aliases() {
 # name is never taken for complete.
 listing_directives() {
     local b
-    readable_file "$STORES_FILE" || return 0
+    readable_file "$LISTED_STORES_FILE" || return 0
     awk -F'\t' '/^#/ || NF != 4 || $3 == "" || $4 == "" { next }
-        $1 == "file" && $4 !~ /\// { print "#list-file " $4 }' "$STORES_FILE" || return 0
+        $1 == "file" && $4 !~ /\// { print "#list-file " $4 }' "$LISTED_STORES_FILE" || return 0
     printf '#list-file %s\n' "${LOGIN_NAMES[@]}"
     for b in $DB_EXTENSIONS; do printf '#list-file *.%s\n' "$b"; done
     printf '#list-folder %s\n' User globalStorage
@@ -200,7 +205,8 @@ listing_directives() {
 # here.
 store_candidates() {
     local bad=$'*[\t\n\r]*' apps=$W/dirs.apps caches=$W/dirs.caches
-    if [ "$scan_mode" = walked ] && readable_file "$walked/listed.tsv"; then
+    if [ "$scan_mode" = walked ] && readable_file "$walked/listed.tsv" &&
+        [ "$STORES_FILE" -ef "$LISTED_STORES_FILE" ]; then
         apps=$W/dirs.apps.left caches=$W/dirs.caches.left
         LC_ALL=C AWK_W=$W awk -F'\t' '
             # Whether p or a folder above it is in the array s.
