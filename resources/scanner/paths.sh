@@ -318,4 +318,5 @@ list_roots() {
 spec_run() {
     printf '#apparent 0\n#big-files %s\n#deep-min-kb %s\n' "$BIG_FILE_BYTES" "$DEEP_MIN_KB"
     list_roots
+    listing_directives
 }

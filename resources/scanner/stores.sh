@@ -19,6 +19,11 @@
 
 STORES_FILE=${CATALOGUE_FILE%/catalogue.tsv}/stores.tsv
 [ "$STORES_FILE" != "${CATALOGUE_FILE}/stores.tsv" ] || STORES_FILE=./stores.tsv
+# The table the walk spec takes the names for the walker to list from: the one
+# beside the scanner's own folder, links resolved, as the parts are found, so
+# the spec is the same however the script is reached. The report run reads
+# the walker's listing only when it judges by that same table.
+LISTED_STORES_FILE=${SCANNER_PARTS%/scanner}/stores.tsv
 
 # File names that make a folder likely personal and a cache never offered:
 # browsers' and Electron apps' logins, cookies and form data, keys,
@@ -42,8 +47,11 @@ PERSONAL_TABLES='messages?|conversations?|chats?|contacts?|cookies|logins?|crede
 # stores.pat: home-relative pattern, except, app; stores.names: file name
 # pattern, app; stores.parts: the re-creatable parts of folders that hold a
 # store.
+stores_read=""
 read_stores() {
+    [ -z "$stores_read" ] || return 0
     readable_file "$STORES_FILE" || fail "the table of personal stores $STORES_FILE is missing" 1
+    stores_read=1
     AWK_W=$W awk -F'\t' '
         function rel(w) { return w ~ /^~\/./ ? substr(w, 3) : "" }
         BEGIN { W = ENVIRON["AWK_W"]; printf "" > (W "/stores.pat"); printf "" > (W "/stores.names"); printf "" > (W "/stores.parts") }
@@ -167,14 +175,100 @@ find_store_aliases() {
     done
 }
 
+# What the walker lists for the store filter, so that the report run need not
+# walk the app folders again (see store_candidates): below the app folders'
+# bases, the files named as a store, a login or a database, the files of
+# whole 512-byte pages and the folders named User or globalStorage. The bases
+# come last, only once the names are all printed: a listing without every
+# name is never taken for complete.
+listing_directives() {
+    local b
+    readable_file "$LISTED_STORES_FILE" || return 0
+    awk -F'\t' '/^#/ || NF != 4 || $3 == "" || $4 == "" { next }
+        $1 == "file" && $4 !~ /\// { print "#list-file " $4 }' "$LISTED_STORES_FILE" || return 0
+    printf '#list-file %s\n' "${LOGIN_NAMES[@]}"
+    for b in $DB_EXTENSIONS; do printf '#list-file *.%s\n' "$b"; done
+    printf '#list-folder %s\n' User globalStorage
+    printf '#list-size-multiple 512\n'
+    for b in "$home/.config" "$home/.local/share" "$home/.var/app" "$home/.cache"; do
+        has_break "$b" || printf '#list-below %s\n' "$b"
+    done
+}
+
+# What the store filter looks at in the app folders (dirs.apps) and caches
+# (dirs.caches), at any depth: "F<TAB>bytes<TAB>path" for each file of an app
+# folder, "D<TAB>0<TAB>path" for its folders named User or globalStorage,
+# "C<TAB>0<TAB>path" for each file of a cache. Names with a tab or a line
+# break are left out with all below them. With the walker's listing, the
+# files it names stand for the rest (the others match nothing the filter
+# asks for); only the folders the walk didn't list or enter are looked into
+# here.
+store_candidates() {
+    local bad=$'*[\t\n\r]*' apps=$W/dirs.apps caches=$W/dirs.caches
+    if [ "$scan_mode" = walked ] && readable_file "$walked/listed.tsv" &&
+        [ "$STORES_FILE" -ef "$LISTED_STORES_FILE" ]; then
+        apps=$W/dirs.apps.left caches=$W/dirs.caches.left
+        LC_ALL=C AWK_W=$W awk -F'\t' '
+            # Whether p or a folder above it is in the array s.
+            function within(p, s) {
+                for (;;) {
+                    if (p in s) return 1
+                    if (!sub(/\/[^\/]*$/, "", p) || p == "") return 0
+                }
+            }
+            # Whether the walk listed everything below p.
+            function reached(p) {
+                for (;;) {
+                    if (p in skipped) return 0
+                    if (p in listed) return 1
+                    if (!sub(/\/[^\/]*$/, "", p) || p == "") return 0
+                }
+            }
+            BEGIN { W = ENVIRON["AWK_W"]; la = W "/dirs.apps.left"; lc = W "/dirs.caches.left"; printf "" > la; printf "" > lc }
+            FILENAME == ARGV[1] { app[$0] = 1; next }
+            FILENAME == ARGV[2] { cache[$0] = 1; next }
+            {
+                p = substr($0, length($1) + length($2) + 3)
+                if ($1 == "L") listed[p] = 1
+                else if ($1 == "X") skipped[p] = 1
+                else { n++; kind[n] = $1; size[n] = $2; path[n] = p }
+            }
+            END {
+                for (d in app) if (!reached(d)) print d > la
+                for (d in cache) if (!reached(d)) print d > lc
+                # A folder the walk did not enter (another disk) is looked into
+                # as the app folder or cache it lies in.
+                for (d in skipped) {
+                    if (d in app || d in cache) continue
+                    if (within(d, app)) print d > la
+                    else if (within(d, cache)) print d > lc
+                }
+                for (i = 1; i <= n; i++) {
+                    if (within(path[i], app)) print kind[i] "\t" size[i] "\t" path[i]
+                    else if (kind[i] == "F" && within(path[i], cache)) print "C\t0\t" path[i]
+                }
+            }' "$W/dirs.apps" "$W/dirs.caches" "$walked/listed.tsv"
+    fi
+    [ ! -s "$apps" ] || tr '\n' '\0' <"$apps" |
+        find -files0-from - \( -name "$bad" -prune \) -o \
+            \( -type d \( -name User -o -name globalStorage \) -printf 'D\t0\t%p\n' \) -o \
+            \( -type f -printf 'F\t%s\t%p\n' \) 2>/dev/null
+    [ ! -s "$caches" ] || tr '\n' '\0' <"$caches" |
+        find -files0-from - \( -name "$bad" -prune \) -o \( -type f -printf 'C\t0\t%p\n' \) 2>/dev/null
+    return 0
+}
+
 # Leaves out of the rows file $1 the rows whose path (column $2) is a store,
 # lies in one or holds one. With $3, the dropped paths go to that file.
 drop_personal_rows() {
     [ -s "$1" ] || return 0
     LC_ALL=C AWK_W=$W AWK_HOME=$home AWK_DROPPED=${3-} AWK_ALIASES=$store_aliases awk -F'\t' -v col="$2" "$stores_awk"'
         BEGIN { HOME = ENVIRON["AWK_HOME"]; dropped = ENVIRON["AWK_DROPPED"]; load_stores(ENVIRON["AWK_W"]); load_aliases(ENVIRON["AWK_ALIASES"]) }
-        { v = judged($col); if (v == "") { print; next } if (dropped != "") print v "\t" $col > dropped }
-    ' "$1" >"$1.kept" && mv -f -- "$1.kept" "$1"
+        { v = judged($col); if (v == "") { kept[++n] = $0; next } if (dropped != "") print v "\t" $col > dropped }
+        # Written back only once every row is judged: a run that fails
+        # before leaves the rows as they were.
+        END { f = ARGV[1]; printf "" > f; for (i = 1; i <= n; i++) print kept[i] > f }
+    ' "$1"
 }
 
 # The folders listed so far, judged by what they hold (see the top of this
@@ -233,19 +327,10 @@ withhold_personal_stores() {
     ' "$W/lib.rows" "$W/appcache.rows"
     : >"$W/personal.hits"
     [ -s "$W/dirs.apps" ] || [ -s "$W/dirs.caches" ] || return 0
-    # One pass over what they hold, at any depth: in app folders every file
-    # with its size and the folders named User or globalStorage, in caches
-    # the file names alone. Names with a tab or a line break are left out
-    # with all below them.
-    local bad=$'*[\t\n\r]*'
-    {
-        [ ! -s "$W/dirs.apps" ] || tr '\n' '\0' <"$W/dirs.apps" |
-            find -files0-from - \( -name "$bad" -prune \) -o \
-                \( -type d \( -name User -o -name globalStorage \) -printf 'D\t0\t%p\n' \) -o \
-                \( -type f -printf 'F\t%s\t%p\n' \) 2>/dev/null
-        [ ! -s "$W/dirs.caches" ] || tr '\n' '\0' <"$W/dirs.caches" |
-            find -files0-from - \( -name "$bad" -prune \) -o \( -type f -printf 'C\t0\t%p\n' \) 2>/dev/null
-    } | LC_ALL=C AWK_W=$W AWK_LOGINS="$(printf '%s\n' "${LOGIN_NAMES[@]}")" AWK_CA=$CA_BUNDLES \
+    # One pass over what they hold, at any depth.
+    local logins
+    printf -v logins '%s\n' "${LOGIN_NAMES[@]}"
+    store_candidates | LC_ALL=C AWK_W=$W AWK_LOGINS=$logins AWK_CA=$CA_BUNDLES \
         AWK_EXT=$DB_EXTENSIONS awk -F'\t' "$stores_awk"'
         BEGIN {
             W = ENVIRON["AWK_W"]; load_stores(W)
@@ -279,14 +364,14 @@ withhold_personal_stores() {
     # first 64 KB of each hold its table definitions, and a NeDB collection
     # is a line of JSON with an "_id" per document.
     if [ -s "$W/personal.heads.in" ]; then
-        tr '\n' '\0' <"$W/personal.heads.in" | xargs -0 -r head -v -c 16 -- 2>/dev/null | tr -d '\000' |
+        xargs -d '\n' -r head -v -c 16 -- <"$W/personal.heads.in" 2>/dev/null | tr -d '\000' |
             LC_ALL=C awk '
                 FILENAME == ARGV[1] { asked[$0] = 1; next }
                 /^==> .* <==$/ { file = substr($0, 5, length($0) - 8); first = (file in asked); next }
                 first { if (index($0, "SQLite format 3") == 1) print file; first = 0 }' "$W/personal.heads.in" - >>"$W/personal.dbs.in"
     fi
     if [ -s "$W/personal.dbs.in" ]; then
-        tr '\n' '\0' <"$W/personal.dbs.in" | xargs -0 -r head -v -c 65536 -- 2>/dev/null | tr -d '\000' |
+        xargs -d '\n' -r head -v -c 65536 -- <"$W/personal.dbs.in" 2>/dev/null | tr -d '\000' |
             LC_ALL=C awk -v tables="$PERSONAL_TABLES" '
                 BEGIN { re = "create table( if not exists)? [\"`[]?(main\\.)?(" tables ")(table)?[^a-z0-9_.]" }
                 FILENAME == ARGV[1] { asked[$0] = 1; next }
@@ -309,7 +394,8 @@ withhold_personal_stores() {
 
     # Each folder with the most telling of what it holds: a store file, then
     # a login, then a database of the user's own things.
-    LC_ALL=C AWK_HITS=$W/personal.hits awk '
+    : >"$W/personal.verdicts"
+    [ ! -s "$W/personal.hits" ] || LC_ALL=C AWK_HITS=$W/personal.hits awk '
         BEGIN { rank["store"] = 3; rank["login"] = 2; rank["db"] = 1 }
         FILENAME == ENVIRON["AWK_HITS"] { hit[++n] = $0; next }
         { d[$0] = 1 }
@@ -326,19 +412,23 @@ withhold_personal_stores() {
     # Withheld: folders holding a store file, caches holding a login. App
     # folders holding a login, and app folders and caches holding a database
     # of the user's own things: likely personal, offered only when picked.
-    AWK_V=$W/personal.verdicts AWK_LIKELY=$W/likely.rows awk -F'\t' '
-        FILENAME == ENVIRON["AWK_V"] { v[$2] = $1; next }
-        !($2 in v) { print; next }
-        v[$2] == "store" || ($1 == "caches" && v[$2] == "login") { next }
-        { print $2 "\t" $3 "\t" $5 >> ENVIRON["AWK_LIKELY"] }
-    ' "$W/personal.verdicts" "$W/lib.rows" >"$W/lib.rows.kept"
-    mv -f -- "$W/lib.rows.kept" "$W/lib.rows"
-    AWK_V=$W/personal.verdicts AWK_LIKELY=$W/likely.rows awk -F'\t' '
-        FILENAME == ENVIRON["AWK_V"] { v[$2] = $1; next }
-        !($1 in v) { print; next }
-        v[$1] == "db" { print $1 "\t" $2 "\t" >> ENVIRON["AWK_LIKELY"] }
-    ' "$W/personal.verdicts" "$W/appcache.rows" >"$W/appcache.rows.kept"
-    mv -f -- "$W/appcache.rows.kept" "$W/appcache.rows"
+    [ ! -s "$W/personal.verdicts" ] || AWK_LIKELY=$W/likely.rows awk -F'\t' '
+        FILENAME == ARGV[1] { v[$2] = $1; next }
+        FILENAME == ARGV[2] {
+            if (!($2 in v)) lib[++nl] = $0
+            else if (!(v[$2] == "store" || ($1 == "caches" && v[$2] == "login")))
+                print $2 "\t" $3 "\t" $5 >> ENVIRON["AWK_LIKELY"]
+            next
+        }
+        {
+            if (!($1 in v)) cache[++nc] = $0
+            else if (v[$1] == "db") print $1 "\t" $2 "\t" >> ENVIRON["AWK_LIKELY"]
+        }
+        END {
+            printf "" > ARGV[2]; for (i = 1; i <= nl; i++) print lib[i] > ARGV[2]
+            printf "" > ARGV[3]; for (i = 1; i <= nc; i++) print cache[i] > ARGV[3]
+        }
+    ' "$W/personal.verdicts" "$W/lib.rows" "$W/appcache.rows"
     # One id each: entries sharing an id are told apart by a path suffix,
     # and "notes data: .config" says less than "notes data".
     n=0

@@ -57,6 +57,8 @@ DiskWalker::DiskWalker(WalkSpec spec, double stallLimit, DirectoryLister::Factor
 void DiskWalker::run(const QString& walkFolder, int threads, const Progress& progress,
                      const CancelFlag* cancel) {
     using Clock = std::chrono::steady_clock;
+    if (!spec_.problems.empty())
+        throw WalkError::badSpec(QString::fromStdString(spec_.problems.front()));
     auto state = std::make_shared<WalkState>(spec_, recordLimit_, descriptorBudget_);
     {
         const std::unique_ptr<DirectoryLister> lister = makeLister_();

@@ -53,10 +53,10 @@ public:
     // needed). Blocks the calling thread until the walk ends. `progress` gets
     // the tally about every 0.2 s and once more before the files are written.
     //
-    // Throws WalkError: Cancelled within about one tick of `cancel` being
-    // set, Stalled, TooBig (no file written in these three), or
-    // CannotWrite. On Cancelled and Stalled a worker may still be inside a
-    // listing; it ends on its own and touches nothing of the caller's.
+    // Throws WalkError: BadSpec before anything is walked when the spec has
+    // problems, Cancelled within about one tick of `cancel` being set,
+    // Stalled, TooBig (no file written in these four), or CannotWrite. On Cancelled and Stalled a
+    // worker may still be inside a listing; it ends on its own and touches nothing of the caller's.
     void run(const QString& walkFolder, int threads, const Progress& progress = {},
              const CancelFlag* cancel = nullptr);
 

@@ -20,4 +20,10 @@ WalkError WalkError::tooBig() {
             QStringLiteral("The disk has more folders than Quillmoor measures in one pass.")};
 }
 
+WalkError WalkError::badSpec(const QString& problem) {
+    return {Kind::BadSpec,
+            QStringLiteral("The scanner asked the disk walker for something it can't do (%1).")
+                .arg(problem)};
+}
+
 } // namespace qm

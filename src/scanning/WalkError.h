@@ -14,12 +14,14 @@ public:
         CannotWrite, // the walk folder or one of its files could not be written
         Stalled,     // no folder finished within the stall limit
         TooBig,      // more folders than one pass measures
+        BadSpec,     // the walk spec holds a directive that can't be used
     };
 
     static WalkError cancelled();
     static WalkError cannotWrite(const QString& walkFolder);
     static WalkError stalled();
     static WalkError tooBig();
+    static WalkError badSpec(const QString& problem);
 
     Kind kind() const noexcept { return kind_; }
 

@@ -236,6 +236,7 @@ void WalkResults::write(const QString& walkFolder) {
             bigLines.push_back(path);
     }
     write(writeLines(folder + "big.txt", bigLines));
+    write(writeLines(folder + "listed.tsv", listed));
     write(writeLines(folder + "errors.txt", errors));
     write(writeLines(folder + "index.tsv", indexLines));
     write(writeLines(folder + "done", {"walked " + std::to_string(folders) + " folders, " +

@@ -59,6 +59,7 @@ public:
     std::vector<LinkedFile> linkedFiles;
     std::vector<std::string> bigFiles; // raw paths
     std::vector<std::string> errors;   // lines, valid UTF-8
+    std::vector<std::string> listed;   // lines of "listed.tsv", raw paths
     // Per root: the blocks of a root that is not a folder (then, once
     // written, every root's size); the record of a root that is a folder.
     std::vector<std::optional<std::int64_t>> rootBlocks;
@@ -67,8 +68,8 @@ public:
     std::int64_t folders = 0;
 
     // Writes the result files into `walkFolder` (created 0700 with missing
-    // parents): the root files, deep.tsv, big.txt, errors.txt, index.tsv and
-    // last "done". Throws WalkError::CannotWrite; no file is written after
+    // parents): the root files, deep.tsv, big.txt, listed.tsv, errors.txt,
+    // index.tsv and last "done". Throws WalkError::CannotWrite; no file is written after
     // the one that failed.
     void write(const QString& walkFolder);
 

@@ -33,14 +33,41 @@ struct WalkSpec {
     // Folders deeper than their root's depth are reported from this size on.
     std::int64_t deepMinKB = 1024;
 
+    // What "listed.tsv" names, so the script need not walk these folders
+    // again to look for files by name: below each folder of `listBelow` (as
+    // the walk reaches it, never through a link), every regular file whose
+    // name matches one of `fileNames` or whose size is a whole multiple of
+    // `sizeMultiple` (from that size on), and every folder named as one of
+    // `folderNames`. In a file name pattern "*" matches any run of bytes and
+    // every other byte only itself.
+    struct Listing {
+        std::vector<std::string> listBelow;   // absolute paths
+        std::vector<std::string> fileNames;   // patterns
+        std::vector<std::string> folderNames; // exact names
+        std::optional<std::int64_t> sizeMultiple;
+
+        bool operator==(const Listing&) const = default;
+    };
+    Listing listing;
+
+    // The listing directives that could not be used, one text each ("line
+    // 3: ..."). Skipping one would list fewer files than the script counts
+    // on, so a spec with problems is not walked at all.
+    std::vector<std::string> problems;
+
     bool operator==(const WalkSpec&) const = default;
 
     // Reads the text the script prints for "--walk-spec". Never fails: lines
     // it cannot use are skipped (a root path holding a NUL among them), so a
     // text without a usable root line gives a spec without roots. A path named
-    // twice gives one root, in its first place, with the larger depth.
+    // twice gives one root, in its first place, with the larger depth. A bad
+    // listing directive is kept in `problems`.
     static WalkSpec parse(std::string_view text);
 };
+
+// True when `name` matches the file name pattern: "*" stands for any run of
+// bytes (none included), every other byte for itself.
+bool matchesNamePattern(std::string_view pattern, std::string_view name);
 
 // True when the path holds a tab, a line feed or a carriage return: such a
 // path would break the line formats of the result files.

@@ -35,6 +35,41 @@ void setPathPrefix(std::string& prefix, std::string_view path) {
 
 } // namespace
 
+WalkState::NameLookup::NameLookup(const WalkSpec::Listing& listing)
+    : below(listing.listBelow.begin(), listing.listBelow.end()),
+      folders(listing.folderNames.begin(), listing.folderNames.end()),
+      sizeMultiple(listing.sizeMultiple.value_or(0)) {
+    for (const std::string& pattern : listing.fileNames) {
+        const std::size_t stars =
+            static_cast<std::size_t>(std::count(pattern.begin(), pattern.end(), '*'));
+        if (stars == 0) {
+            exact.insert(pattern);
+        } else if (stars == 1 && pattern.front() == '*') {
+            suffixes.insert(pattern.substr(1));
+            if (std::find(suffixLengths.begin(), suffixLengths.end(), pattern.size() - 1) ==
+                suffixLengths.end())
+                suffixLengths.push_back(pattern.size() - 1);
+        } else {
+            globs.push_back(pattern);
+        }
+    }
+}
+
+bool WalkState::NameLookup::wantsFile(std::string_view name, std::int64_t size) const {
+    if (sizeMultiple > 0 && size >= sizeMultiple && size % sizeMultiple == 0)
+        return true;
+    if (exact.find(name) != exact.end())
+        return true;
+    for (const std::size_t length : suffixLengths) {
+        if (length <= name.size() &&
+            suffixes.find(name.substr(name.size() - length)) != suffixes.end())
+            return true;
+    }
+    return std::any_of(globs.begin(), globs.end(), [name](const std::string& pattern) {
+        return matchesNamePattern(pattern, name);
+    });
+}
+
 // A listed folder kept open, for the folders beneath it to be opened from.
 struct WalkState::Anchor {
     std::unique_ptr<DirectoryLister::Folder> folder;
@@ -44,6 +79,22 @@ struct WalkState::Anchor {
             held->fetch_sub(1, std::memory_order_relaxed);
     }
 };
+
+namespace {
+
+enum class Listed : std::uint8_t {
+    No,
+    Inside, // below a folder of the listing
+    Below,  // one of the folders of the listing itself
+};
+
+// Names the result files' lines can't carry; the script leaves them out with
+// all below them.
+bool isAwkwardName(std::string_view name) {
+    return hasLineBreakOrTab(name);
+}
+
+} // namespace
 
 // One folder waiting to be listed.
 struct WalkState::Work {
@@ -56,6 +107,8 @@ struct WalkState::Work {
     // Where the part of `path` below the anchor begins.
     std::size_t relative;
     std::string path;
+    // Where the folder lies for the spec's listing.
+    Listed listed = Listed::No;
 };
 
 // What one worker's listing of one folder found; reused folder after folder
@@ -83,6 +136,7 @@ struct WalkState::Listing {
     std::vector<Linked> linked;
     std::vector<std::string> bigFiles;
     std::vector<std::string> errors;
+    std::vector<std::string> listed; // lines of "listed.tsv"
     bool unreadable = false;
     // The listed folder, kept open when folders beneath it are to be listed.
     std::unique_ptr<DirectoryLister::Folder> folder;
@@ -98,6 +152,7 @@ struct WalkState::Listing {
         linked.clear();
         bigFiles.clear();
         errors.clear();
+        listed.clear();
         unreadable = false;
         folder.reset();
         work.clear();
@@ -108,8 +163,8 @@ struct WalkState::Listing {
 };
 
 WalkState::WalkState(WalkSpec spec, std::size_t recordLimit, int descriptorBudget)
-    : spec_(std::move(spec)), recordLimit_(recordLimit), descriptorBudget_(descriptorBudget),
-      results_(spec_), links_(spec_.roots.size()) {
+    : spec_(std::move(spec)), lookup_(spec_.listing), recordLimit_(recordLimit),
+      descriptorBudget_(descriptorBudget), results_(spec_), links_(spec_.roots.size()) {
     results_.records.reserve(kReservedRecords);
 }
 
@@ -141,7 +196,9 @@ void WalkState::seedRoots(DirectoryLister& lister) {
             results_.records.push_back({-1, root, 0, 0, blocks, results_.names.store(path),
                                         static_cast<std::uint32_t>(path.size()), false});
             results_.rootRecord[i] = index;
-            stack_.push_back({index, root, 0, entry.device, nullptr, 0, path});
+            const Listed listed =
+                lookup_.below.find(path) != lookup_.below.end() ? Listed::Below : Listed::No;
+            stack_.push_back({index, root, 0, entry.device, nullptr, 0, path, listed});
         } else {
             results_.rootBlocks[i] = blocks;
             totalBlocks_ += blocks;
@@ -171,6 +228,19 @@ void WalkState::listFolder(DirectoryLister& lister, Work& work, Listing& listing
 
     setPathPrefix(listing.prefix, work.path);
     const std::string& prefix = listing.prefix;
+    // Lines for "listed.tsv": "F<TAB>bytes<TAB>path" for a file, "D<TAB>0<TAB>path"
+    // for a folder by its name, "X<TAB>0<TAB>path" for a folder the walk doesn't
+    // enter, "L<TAB>0<TAB>path" for a folder of the listing that was listed.
+    const bool listingWanted = work.listed != Listed::No;
+    const auto listLine = [&](char kind, std::int64_t bytes, std::string_view name) {
+        std::string line(1, kind);
+        line += '\t';
+        line += std::to_string(bytes);
+        line += '\t';
+        line += prefix;
+        line += name;
+        listing.listed.push_back(std::move(line));
+    };
     std::int32_t ordinal = 0;
     const auto sink = [&](const DirectoryLister::Entry& entry) {
         ++ordinal;
@@ -190,9 +260,18 @@ void WalkState::listFolder(DirectoryLister& lister, Work& work, Listing& listing
             if (entry.type == DirectoryLister::Type::RegularFile && spec_.bigFileBytes &&
                 entry.dataLength > *spec_.bigFileBytes)
                 listing.bigFiles.push_back(prefix + std::string(entry.name));
+            if (listingWanted && entry.type == DirectoryLister::Type::RegularFile &&
+                !isAwkwardName(entry.name) && lookup_.wantsFile(entry.name, entry.dataLength))
+                listLine('F', entry.dataLength, entry.name);
             return;
         }
         const bool descend = !entry.mountPoint && !entry.dataless && entry.device == listing.device;
+        if (listingWanted && !isAwkwardName(entry.name)) {
+            if (lookup_.folders.find(entry.name) != lookup_.folders.end())
+                listLine('D', 0, entry.name);
+            if (!descend)
+                listLine('X', 0, entry.name);
+        }
         listing.children.push_back({static_cast<std::uint32_t>(listing.names.size()),
                                     static_cast<std::uint32_t>(entry.name.size()), ordinal, blocks,
                                     descend});
@@ -218,6 +297,8 @@ void WalkState::listFolder(DirectoryLister& lister, Work& work, Listing& listing
         listing.errors.push_back(errorLine(work.path, EIO));
         break;
     }
+    if (work.listed == Listed::Below && !listing.unreadable)
+        listing.listed.push_back("L\t0\t" + work.path);
     listing.folder = std::move(opened.folder);
 }
 
@@ -253,8 +334,13 @@ void WalkState::prepareChildren(const Work& work, Listing& listing) {
         path.reserve(prefix.size() + name.size());
         path += prefix;
         path += name;
-        listing.work.push_back(
-            {-1, work.root, work.depth + 1, listing.device, anchor, relative, std::move(path)});
+        Listed listed = Listed::No;
+        if (!lookup_.below.empty() && lookup_.below.find(path) != lookup_.below.end())
+            listed = Listed::Below;
+        else if (work.listed != Listed::No && !isAwkwardName(name))
+            listed = Listed::Inside;
+        listing.work.push_back({-1, work.root, work.depth + 1, listing.device, anchor, relative,
+                                std::move(path), listed});
     }
 }
 
@@ -281,6 +367,8 @@ std::size_t WalkState::merge(const Work& work, Listing& listing) {
         results_.bigFiles.push_back(std::move(path));
     for (std::string& line : listing.errors)
         results_.errors.push_back(std::move(line));
+    for (std::string& line : listing.listed)
+        results_.listed.push_back(std::move(line));
 
     if (stopped_.isCancelled() || listing.children.empty())
         return 0;
@@ -336,7 +424,8 @@ void WalkState::workerLoop(DirectoryLister& lister) {
                 listings[i].reset();
                 listFolder(lister, work, listings[i]);
                 prepareChildren(work, listings[i]);
-                done.push_back({work.record, work.root, work.depth, work.device, nullptr, 0, {}});
+                done.push_back(
+                    {work.record, work.root, work.depth, work.device, nullptr, 0, {}, Listed::No});
             }
             batch.clear(); // lets go of the anchors and the paths outside the lock
 

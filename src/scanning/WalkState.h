@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <semaphore>
@@ -65,12 +66,35 @@ private:
     struct Work;
     struct Listing;
 
+    // The spec's listing, built into lookups once.
+    struct NameLookup {
+        struct Hash {
+            using is_transparent = void;
+            std::size_t operator()(std::string_view text) const {
+                return std::hash<std::string_view>{}(text);
+            }
+        };
+        using Set = std::unordered_set<std::string, Hash, std::equal_to<>>;
+
+        explicit NameLookup(const WalkSpec::Listing& listing);
+        bool wantsFile(std::string_view name, std::int64_t size) const;
+
+        Set below;
+        Set exact;
+        Set suffixes;
+        std::vector<std::size_t> suffixLengths;
+        std::vector<std::string> globs;
+        Set folders;
+        std::int64_t sizeMultiple = 0; // 0: none
+    };
+
     std::int64_t blocksOf(const DirectoryLister::Entry& entry) const;
     void listFolder(DirectoryLister& lister, Work& work, Listing& listing) const;
     void prepareChildren(const Work& work, Listing& listing);
     std::size_t merge(const Work& work, Listing& listing);
 
     const WalkSpec spec_;
+    const NameLookup lookup_;
     const std::size_t recordLimit_;
     const int descriptorBudget_;
     // Folders below the roots held open now.

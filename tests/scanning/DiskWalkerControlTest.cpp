@@ -181,9 +181,11 @@ struct Walk {
     std::string out = temp / "walk";
     std::deque<std::string> names; // keeps entry names alive
 
-    DiskWalker walker(const std::vector<WalkSpec::Root>& roots, double stallLimit = 600) {
+    DiskWalker walker(const std::vector<WalkSpec::Root>& roots, double stallLimit = 600,
+                      WalkSpec::Listing listing = {}) {
         WalkSpec spec;
         spec.roots = roots;
+        spec.listing = std::move(listing);
         spec.deepMinKB = 0;
         auto shared = disk;
         return DiskWalker(spec, stallLimit,
@@ -440,6 +442,24 @@ INSTANTIATE_TEST_SUITE_P(
                                 {},
                                 "walked 2 folders, 1 files"}),
     [](const testing::TestParamInfo<ListingCase>& info) { return info.param.name; });
+
+// Below a folder of the listing, each folder the walk doesn't enter gets a
+// line of its own, so the script can look into it itself; a folder of the
+// listing that can't be read gets no line saying it was listed.
+TEST(DiskWalkerControl, ListingNamesFoldersNotEnteredAndOnlyFoldersListed) {
+    Walk walk;
+    walk.disk->folders["/r"].entries = {folder("a"), folder("b")};
+    walk.disk->folders["/r/a"].entries = {otherDevice("sub"), mountPoint("m"), dataless("d"),
+                                          folder("User"), file("User", 10)};
+    walk.disk->folders["/r/a/User"];
+    walk.disk->folders["/r/b"] = {{}, {Outcome::Stage::OpenFailed, EACCES, false}, false};
+    DiskWalker walker = walk.walker({{1, "/r"}}, 600, {{"/r/a", "/r/b"}, {}, {"User"}, 512});
+    walk.run(walker);
+    const std::vector<std::string> lines = walk.lines("listed.tsv");
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()),
+              (std::set<std::string>{"L\t0\t/r/a", "X\t0\t/r/a/sub", "X\t0\t/r/a/m", "X\t0\t/r/a/d",
+                                     "D\t0\t/r/a/User"}));
+}
 
 } // namespace
 } // namespace qm

@@ -16,9 +16,11 @@
 #include <QRegularExpression>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <pwd.h>
+#include <set>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -591,6 +593,148 @@ TEST_P(ScannerReport, ReadOnlyHomeIsNeverModified) {
     EXPECT_GE(run.json.at("access").at("permission_errors").get<int>(), 1);
     EXPECT_GE(walked.json.at("access").at("permission_errors").get<int>(), 1);
 }
+
+// --- the store filter, with and without the walker's listing ---------------------
+
+// A SQLite file as far as its first page goes: the header and one table's
+// definition, in a whole page.
+void writeDatabase(const QString& path, const char* table) {
+    QByteArray page("SQLite format 3");
+    page.append('\0');
+    page.append(QByteArray(84, '\0'));
+    page += QByteArray("CREATE TABLE ") + table + " (id INTEGER PRIMARY KEY, body TEXT)";
+    page.append(QByteArray(4096 - page.size(), '\0'));
+    FakeHome::writeText(path, page);
+}
+
+// App folders and caches holding stores, logins and databases at several
+// depths, and a few that hold none of them.
+void writeAppFolderStores(const FakeHome& fh) {
+    const QString h = fh.home();
+    constexpr std::int64_t KiB = 1024;
+    FakeHome::writeFile(h + "/.config/deep-app/a/b/c/d/wallet.dat", 3 * KiB);
+    FakeHome::writeFile(h + "/.config/deep-app/a/readme.txt", 2 * KiB);
+    FakeHome::writeFile(h + "/.local/share/vault-app/x/passwords.kdbx", 2 * KiB);
+    FakeHome::writeFile(h + "/.cache/session-app/p/q/Cookies", 2 * KiB);
+    FakeHome::writeFile(h + "/.cache/tool-app/certs/cacert.pem", 2 * KiB);
+    FakeHome::writeFile(h + "/.cache/tool-app/blob", 40 * KiB);
+    // No extension: known by its whole pages and its header.
+    writeDatabase(h + "/.config/chat-app/x/y/store", "messages");
+    writeDatabase(h + "/.config/notes-app2/z/notes.db", "notes");
+    FakeHome::writeFile(h + "/.config/editor-app/User/globalStorage/state.bin", 1 * KiB);
+    FakeHome::writeFile(h + "/.config/plain-app/a/b/readme.txt", 2 * KiB);
+    FakeHome::writeFile(h + "/.config/plain-app/a/b/page", 4 * KiB);
+    FakeHome::writeFile(h + "/.var/app/org.example.App/data/k/id_rsa", 1 * KiB);
+}
+
+std::set<std::string> libraryPaths(const Json& report, const char* list) {
+    std::set<std::string> paths;
+    for (const auto& row : report.at("library").at(list))
+        paths.insert(row.at("path").get<std::string>());
+    return paths;
+}
+
+// Keeps the lines of the walker's listing that `keep` accepts, then adds `extra`.
+void rewriteListing(const QString& walk, const std::function<bool(const QByteArray&)>& keep,
+                    const QByteArray& extra) {
+    const QString path = walk + "/listed.tsv";
+    QByteArray kept;
+    for (const QByteArray& line : readAll(path).split('\n'))
+        if (!line.isEmpty() && keep(line))
+            kept += line + '\n';
+    FakeHome::writeText(path, kept + extra);
+}
+
+struct StoreWalkCase {
+    const char* name;
+    const char* caches; // where the caches are listed, home-relative
+    // Changes the home before the walk, or the walk's listing after it.
+    std::function<void(const FakeHome&)> beforeWalk;
+    std::function<void(const FakeHome&, const QString& walk)> afterWalk;
+};
+
+void PrintTo(const StoreWalkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ScannerStoreFilter : public testing::TestWithParam<StoreWalkCase> {};
+
+// Whether the filter reads what the walker listed, looks into the folders the
+// walk didn't list or enter itself, or looks everywhere itself (no walk, or a
+// walk folder without a listing), the report is the same.
+TEST_P(ScannerStoreFilter, SameReportWithAndWithoutTheWalk) {
+    FakeHome fh(Layout::Linux);
+    writeAppFolderStores(fh);
+    if (GetParam().beforeWalk)
+        GetParam().beforeWalk(fh);
+    const QString walk = walkInto(fh);
+    ASSERT_TRUE(QFile::exists(walk + "/listed.tsv"));
+    if (GetParam().afterWalk)
+        GetParam().afterWalk(fh, walk);
+    const ReportRun walked = runReport(fh, {"--walked", walk});
+    const ReportRun fallback = runReport(fh);
+    EXPECT_EQ(walked.json.at("scanner").at("mode"), "walked");
+    EXPECT_EQ(comparable(walked.json).dump(1), comparable(fallback.json).dump(1));
+
+    // And what the filter decided is what the stores call for.
+    const std::string h = s(fh.home());
+    const auto apps = libraryPaths(walked.json, "application_support");
+    const auto caches = libraryPaths(walked.json, "caches");
+    EXPECT_EQ(apps.count(h + "/.config/plain-app"), 1u);
+    EXPECT_EQ(apps.count(h + "/.config/deep-app"), 0u) << "a store file at depth 5";
+    EXPECT_EQ(apps.count(h + "/.local/share/vault-app"), 0u);
+    const std::string cacheBase = h + "/" + GetParam().caches;
+    EXPECT_EQ(caches.count(cacheBase + "/session-app"), 0u) << "a login in a cache";
+    EXPECT_EQ(caches.count(cacheBase + "/tool-app"), 1u) << "a bundle of public certificates";
+    std::set<std::string> likely;
+    for (const auto& item : walked.json.at("known"))
+        if (item.at("catalog_id").get<std::string>().rfind("personal.likely_", 0) == 0)
+            likely.insert(item.at("path").get<std::string>());
+    EXPECT_EQ(likely.count(h + "/.config/chat-app"), 1u) << "a database found by its pages";
+    EXPECT_EQ(likely.count(h + "/.config/notes-app2"), 1u);
+    EXPECT_EQ(likely.count(h + "/.config/editor-app"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScannerStoreFilter,
+    testing::Values(StoreWalkCase{"AsWalked", ".cache", {}, {}},
+                    StoreWalkCase{"WalkFolderWithoutAListing",
+                                  ".cache",
+                                  {},
+                                  [](const FakeHome&, const QString& walk) {
+                                      ASSERT_TRUE(QFile::remove(walk + "/listed.tsv"));
+                                  }},
+                    // As for a folder on another disk: the walk names it and lists
+                    // nothing below it.
+                    StoreWalkCase{"FoldersTheWalkDidNotEnter",
+                                  ".cache",
+                                  {},
+                                  [](const FakeHome& fh, const QString& walk) {
+                                      const QByteArray deep =
+                                          QFile::encodeName(fh.home() + "/.config/deep-app/a");
+                                      const QByteArray session =
+                                          QFile::encodeName(fh.home() + "/.cache/session-app/p");
+                                      rewriteListing(
+                                          walk,
+                                          [&](const QByteArray& line) {
+                                              return !line.contains(deep + '/') &&
+                                                     !line.contains(session + '/');
+                                          },
+                                          "X\t0\t" + deep + "\nX\t0\t" + session + "\n");
+                                  }},
+                    // The caches reached through a link to a folder elsewhere in the home
+                    // are listed under that folder's path, which the walk's listing
+                    // doesn't cover.
+                    StoreWalkCase{"LinkedCachesFolder",
+                                  "data/cache",
+                                  [](const FakeHome& fh) {
+                                      const QString h = fh.home();
+                                      ASSERT_TRUE(QDir().mkpath(h + "/data"));
+                                      ASSERT_TRUE(QDir().rename(h + "/.cache", h + "/data/cache"));
+                                      ASSERT_TRUE(QFile::link(h + "/data/cache", h + "/.cache"));
+                                  },
+                                  {}}),
+    [](const testing::TestParamInfo<StoreWalkCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace qm
