@@ -2,6 +2,7 @@
 
 #include "cleanup/AdminRunner.h"
 #include "cleanup/ToolCommand.h"
+#include "plan/JSONReaders.h"
 #include "support/CanonicalText.h"
 #include "support/Regex.h"
 #include "support/Saturating.h"
@@ -16,14 +17,8 @@ namespace {
 
 using Level = Issue::Level;
 
-constexpr std::int64_t kLargestBytes = std::int64_t{1} << 50;
-
-// An integer a disk could hold: 0 to 2^50.
 bool isDiskSize(const JSONValue* value) {
-    if (!value)
-        return false;
-    const std::optional<std::int64_t> number = value->intValue();
-    return number && *number >= 0 && *number <= kLargestBytes;
+    return diskSize(value).has_value();
 }
 
 bool isFilled(const JSONValue* value) {
@@ -50,34 +45,11 @@ bool isTrue(const JSONValue* value) {
     return value && value->boolValue() == true;
 }
 
-// The text when the value is one, else nothing (an empty text stays a text).
-std::optional<QString> textOf(const JSONValue* value) {
-    if (value && value->stringValue())
-        return *value->stringValue();
-    return std::nullopt;
-}
-
 // A fixed table's word: compared exactly, never by canonical equivalence, so
 // a word that passes here is the same word every later reader compares.
 bool isTextAmong(const JSONValue* value, const QStringList& words) {
     const std::optional<QString> text = textOf(value);
     return text && words.contains(*text);
-}
-
-const JSONValue::Array& listOrEmpty(const JSONValue* value) {
-    static const JSONValue::Array empty;
-    if (value && value->arrayValue())
-        return *value->arrayValue();
-    return empty;
-}
-
-QStringList textElements(const JSONValue* list) {
-    QStringList texts;
-    for (const JSONValue& element : listOrEmpty(list)) {
-        if (const QString* text = element.stringValue())
-            texts << *text;
-    }
-    return texts;
 }
 
 // "('a', 'b')", as the format's messages list the allowed words.
