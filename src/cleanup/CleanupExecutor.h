@@ -64,8 +64,7 @@ public:
         const QList<AdminRunner::Operation>& operations)>;
 
     // Called after each item with the number of items handled so far, on the
-    // thread of run(), which does not wait for anything it starts; see
-    // onMainThread().
+    // thread of run(), which does not wait for anything it starts.
     using Progress = std::function<void(int handled)>;
 
     // What is at a path now, read without following a link.
@@ -123,11 +122,35 @@ public:
     // date is taken when all is done.
     CleanupRecord run(const QList<CleanupItem>& items, const Progress& progress = {}) const;
 
-    // A progress callback that hands each call over to the main thread (the
-    // application object's) and returns at once; calls arrive in order.
-    static Progress onMainThread(std::function<void(int handled)> progress);
+    // An entry's outcome after the administrator run: `result` of the run
+    // and the entry's own operations, tested again where they can be.
+    CleanupRecord::Outcome adminOutcome(const CleanupRecord::Outcome& outcome,
+                                        const std::optional<AdminRunner::Failure>& result,
+                                        const QList<AdminRunner::Operation>& operations) const;
 
-    // ---- the steps of a run ----
+    // The default move: into the Trash folder, with its record. Throws qm::Error.
+    void trashItem(const QString& path) const;
+
+    // The default way of running one tool command: find the tool (through
+    // `locate`, by default ToolCommand::locate in `home`), check that the
+    // Docker engine answers when the command needs it, run it and read the
+    // outcome from its status and output. The tool runs in `home`, whatever
+    // folder this program was started from. Blocks for up to the command's
+    // limit plus the grace.
+    static ToolOutcome runToolCommand(const ToolCommand& command, const QString& home,
+                                      const Platform& platform, const Locator& locate = {},
+                                      const QString& logFolder = temporaryFolder());
+
+    // The real reads of FileFacts for paths inside `home`.
+    static PathType pathType(const QString& path, const QString& home);
+    static bool somethingAt(const QString& path);
+    static bool folderHasEntries(const QString& folder);
+
+    const QString& home() const { return home_; }
+    const Platform& platform() const { return *platform_; }
+
+private:
+    // ---- the steps of a run (tool items in CleanupExecutorTools.cpp) ----
 
     // What one run knows of its tool commands.
     struct ToolCache {
@@ -172,34 +195,9 @@ public:
     // removal error when none went.
     void emptyFolder(const QString& folder) const;
 
-    // An entry's outcome after the administrator run: `result` of the run
-    // and the entry's own operations, tested again where they can be.
-    CleanupRecord::Outcome adminOutcome(const CleanupRecord::Outcome& outcome,
-                                        const std::optional<AdminRunner::Failure>& result,
-                                        const QList<AdminRunner::Operation>& operations) const;
+    // The outcome text of a path that is a link, or has one on the way.
+    static const QString kLinkText;
 
-    // The default move: into the Trash folder, with its record. Throws qm::Error.
-    void trashItem(const QString& path) const;
-
-    // The default way of running one tool command: find the tool (through
-    // `locate`, by default ToolCommand::locate in `home`), check that the
-    // Docker engine answers when the command needs it, run it and read the
-    // outcome from its status and output. The tool runs in `home`, whatever
-    // folder this program was started from. Blocks for up to the command's
-    // limit plus the grace.
-    static ToolOutcome runToolCommand(const ToolCommand& command, const QString& home,
-                                      const Platform& platform, const Locator& locate = {},
-                                      const QString& logFolder = temporaryFolder());
-
-    // The real reads of FileFacts for paths inside `home`.
-    static PathType pathType(const QString& path, const QString& home);
-    static bool somethingAt(const QString& path);
-    static bool folderHasEntries(const QString& folder);
-
-    const QString& home() const { return home_; }
-    const Platform& platform() const { return *platform_; }
-
-private:
     QString home_;
     const Platform* platform_;
     QString trash_;

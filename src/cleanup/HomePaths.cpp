@@ -12,6 +12,12 @@ bool insideHome(QStringView path, QStringView home) {
 }
 
 QString homeRelative(QStringView path, QStringView home) {
+    // With no home known there is nothing to shorten against: "~" would
+    // stand for a folder nobody named.
+    while (home.size() > 1 && home.endsWith(u'/'))
+        home.chop(1);
+    if (home.isEmpty())
+        return path.toString();
     if (path == home)
         return QStringLiteral("~");
     if (insideHome(path, home))

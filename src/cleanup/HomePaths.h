@@ -9,8 +9,10 @@ namespace qm {
 // text comparison: callers pass paths the path rule has already judged.
 bool insideHome(QStringView path, QStringView home);
 
-// The "~" form of a path inside `home` ("~" for the home itself); any other
-// path is returned as it stands.
+// The "~" form of a path, the one way every screen and item shortens a path:
+// "~" for the home itself, "~/rest" below it, any other path as it stands.
+// Slashes at the end of `home` don't count; an empty `home` (none known)
+// shortens nothing, so the path is shown whole.
 QString homeRelative(QStringView path, QStringView home);
 
 // The label and reason of an item outside the home folder, which only the

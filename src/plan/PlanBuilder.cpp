@@ -1,6 +1,7 @@
 #include "plan/PlanBuilder.h"
 
 #include "cleanup/ToolCommand.h"
+#include "plan/JSONReaders.h"
 #include "plan/SuggestionsValidator.h"
 #include "support/CanonicalText.h"
 #include "support/IsoDate.h"
@@ -15,43 +16,8 @@ namespace {
 using Issue = SuggestionsValidator::Issue;
 using Operation = AIAction::Operation;
 
-constexpr std::int64_t kLargestBytes = std::int64_t{1} << 50;
-
-const QString* textOf(const JSONValue* value) {
-    return value ? value->stringValue() : nullptr;
-}
-
 QString textOr(const JSONValue* value, const QString& fallback) {
-    const QString* text = textOf(value);
-    return text ? *text : fallback;
-}
-
-std::optional<QString> optionalText(const JSONValue* value) {
-    const QString* text = textOf(value);
-    return text ? std::optional<QString>(*text) : std::nullopt;
-}
-
-const JSONValue::Array& listOrEmpty(const JSONValue* value) {
-    static const JSONValue::Array empty;
-    return value && value->arrayValue() ? *value->arrayValue() : empty;
-}
-
-// The text elements of a list; other elements, and anything but a list, give none.
-QStringList textElements(const JSONValue* value) {
-    QStringList texts;
-    for (const JSONValue& element : listOrEmpty(value)) {
-        if (const QString* text = element.stringValue())
-            texts << *text;
-    }
-    return texts;
-}
-
-// An integer a disk could hold: 0 to 2^50.
-std::optional<std::int64_t> diskSize(const JSONValue* value) {
-    const std::optional<std::int64_t> number = value ? value->intValue() : std::nullopt;
-    if (number && *number >= 0 && *number <= kLargestBytes)
-        return number;
-    return std::nullopt;
+    return textOf(value).value_or(fallback);
 }
 
 bool boolOr(const JSONValue* value, bool fallback) {
@@ -64,7 +30,7 @@ QString entryLocation(const char* list, std::size_t index) {
 }
 
 std::optional<Operation> readOperation(const JSONValue& operation) {
-    const QString* op = textOf(operation.find(u"op"));
+    const std::optional<QString> op = textOf(operation.find(u"op"));
     if (!op)
         return std::nullopt;
     const auto paths = [&] { return textElements(operation.find(u"paths")); };
@@ -75,21 +41,21 @@ std::optional<Operation> readOperation(const JSONValue& operation) {
     if (*op == u"review")
         return Operation::Review{paths(), textOr(operation.find(u"hint"), {})};
     if (*op == u"command") {
-        const QString* id = textOf(operation.find(u"command_id"));
+        const std::optional<QString> id = textOf(operation.find(u"command_id"));
         if (!id)
             return std::nullopt;
         return Operation::Command{
             *id, SuggestionsValidator::commandArguments(*id, operation.find(u"args"))};
     }
     if (*op == u"uninstall_app") {
-        const QString* appPath = textOf(operation.find(u"app_path"));
+        const std::optional<QString> appPath = textOf(operation.find(u"app_path"));
         if (!appPath)
             return std::nullopt;
-        return Operation::UninstallApp{*appPath, optionalText(operation.find(u"bundle_id")),
+        return Operation::UninstallApp{*appPath, textOf(operation.find(u"bundle_id")),
                                        textElements(operation.find(u"related_paths"))};
     }
     if (*op == u"open") {
-        const QString* target = textOf(operation.find(u"target"));
+        const std::optional<QString> target = textOf(operation.find(u"target"));
         if (!target)
             return std::nullopt;
         return Operation::Open{*target, textElements(operation.find(u"steps"))};
@@ -101,8 +67,8 @@ std::optional<Operation> readOperation(const JSONValue& operation) {
 std::optional<AIAction> readAction(const JSONValue& element) {
     if (!element.objectValue())
         return std::nullopt;
-    const QString* id = textOf(element.find(u"id"));
-    const QString* risk = textOf(element.find(u"risk"));
+    const std::optional<QString> id = textOf(element.find(u"id"));
+    const std::optional<QString> risk = textOf(element.find(u"risk"));
     const std::optional<PlanGroup> group = risk ? PlanGroup::fromRisk(*risk) : std::nullopt;
     const JSONValue* operationValue = element.find(u"operation");
     if (!id || !group || !operationValue || !operationValue->objectValue())
@@ -120,7 +86,7 @@ std::optional<AIAction> readAction(const JSONValue& element) {
     action.evidence = textOr(element.find(u"evidence"), {});
     action.group = *group;
     action.category = textOr(element.find(u"group"), QStringLiteral("other"));
-    action.app = optionalText(element.find(u"app"));
+    action.app = textOf(element.find(u"app"));
     action.bytes = diskSize(element.find(u"bytes"));
     action.preselected = boolOr(element.find(u"default_selected"), false);
     if (const JSONValue* requires_ = element.find(u"requires")) {
@@ -158,13 +124,14 @@ QStringList cacheFolders(const AIAction& action, const JSONValue& element, const
 
     QStringList folders;
     for (const JSONValue& known : listOrEmpty(scan.find(u"known"))) {
-        const QString* path = known.objectValue() ? textOf(known.find(u"path")) : nullptr;
+        const std::optional<QString> path =
+            known.objectValue() ? textOf(known.find(u"path")) : std::nullopt;
         if (!path)
             continue;
         const QString catalogId = textOr(known.find(u"catalog_id"), {});
         if (!sources.contains(key(*path)) && !sources.contains(key(catalogId)))
             continue;
-        const QString* knownAction = textOf(known.find(u"action"));
+        const std::optional<QString> knownAction = textOf(known.find(u"action"));
         if (!knownAction || !knownAction->startsWith(u"command:"))
             continue;
         const auto catalogued = allowList.find(knownAction->mid(8));
@@ -178,7 +145,7 @@ QStringList cacheFolders(const AIAction& action, const JSONValue& element, const
 
 QString scanHome(const JSONValue& scan, const QString& fallbackHome) {
     const JSONValue* host = scan.find(u"host");
-    const QString* home = host ? textOf(host->find(u"home")) : nullptr;
+    const std::optional<QString> home = host ? textOf(host->find(u"home")) : std::nullopt;
     return home && !home->isEmpty() ? *home : fallbackHome;
 }
 
@@ -225,8 +192,10 @@ AIPlan build(const JSONValue& suggestions, const JSONValue& scan, const Platform
         const JSONValue& element = actions[i];
         if (const auto found = actionErrors.constFind(static_cast<int>(i));
             found != actionErrors.cend()) {
-            const QString* id = element.objectValue() ? textOf(element.find(u"id")) : nullptr;
-            const QString* title = element.objectValue() ? textOf(element.find(u"title")) : nullptr;
+            const std::optional<QString> id =
+                element.objectValue() ? textOf(element.find(u"id")) : std::nullopt;
+            const std::optional<QString> title =
+                element.objectValue() ? textOf(element.find(u"title")) : std::nullopt;
             plan.dropped << AIPlan::Dropped{id ? *id : QStringLiteral("action %1").arg(i + 1),
                                             title ? *title : QString(),
                                             found->join(QStringLiteral("; "))};
@@ -242,19 +211,19 @@ AIPlan build(const JSONValue& suggestions, const JSONValue& scan, const Platform
     const JSONValue::Array& keep = listOrEmpty(suggestions.find(u"keep"));
     for (std::size_t k = 0; k < keep.size(); ++k) {
         const JSONValue& entry = keep[k];
-        const QString* label = textOf(entry.find(u"label"));
-        const QString* reason = textOf(entry.find(u"reason"));
+        const std::optional<QString> label = textOf(entry.find(u"label"));
+        const std::optional<QString> reason = textOf(entry.find(u"reason"));
         if (flagged.contains(entryLocation("keep", k)) || !label || !reason)
             continue;
         plan.keep << AIPlan::Keep{
-            QStringLiteral("keep-%1").arg(k), *label,  optionalText(entry.find(u"path")),
-            diskSize(entry.find(u"bytes")),   *reason, optionalText(entry.find(u"alternative"))};
+            QStringLiteral("keep-%1").arg(k), *label,  textOf(entry.find(u"path")),
+            diskSize(entry.find(u"bytes")),   *reason, textOf(entry.find(u"alternative"))};
     }
 
     const JSONValue::Array& breakdown = listOrEmpty(suggestions.find(u"breakdown"));
     for (std::size_t j = 0; j < breakdown.size(); ++j) {
         const JSONValue& entry = breakdown[j];
-        const QString* label = textOf(entry.find(u"label"));
+        const std::optional<QString> label = textOf(entry.find(u"label"));
         const std::optional<std::int64_t> bytes = diskSize(entry.find(u"bytes"));
         if (flagged.contains(entryLocation("breakdown", j)) || !label || !bytes)
             continue;
@@ -266,7 +235,7 @@ AIPlan build(const JSONValue& suggestions, const JSONValue& scan, const Platform
     const JSONValue::Array& warnings = listOrEmpty(suggestions.find(u"warnings"));
     for (std::size_t j = 0; j < warnings.size(); ++j) {
         const JSONValue& entry = warnings[j];
-        const QString* message = textOf(entry.find(u"message"));
+        const std::optional<QString> message = textOf(entry.find(u"message"));
         if (flagged.contains(entryLocation("warnings", j)) || !message)
             continue;
         plan.warnings << AIPlan::Warning{textOr(entry.find(u"code"), QStringLiteral("other")),
@@ -276,7 +245,7 @@ AIPlan build(const JSONValue& suggestions, const JSONValue& scan, const Platform
     plan.headline = textOr(suggestions.find(u"headline"), {});
     plan.language = textOr(suggestions.find(u"language"), QStringLiteral("en"));
     plan.scanStartedAt = textOr(suggestions.find(u"scan_started_at"), {});
-    if (const QString* generatedAt = textOf(suggestions.find(u"generated_at")))
+    if (const std::optional<QString> generatedAt = textOf(suggestions.find(u"generated_at")))
         plan.generatedAt = parseIsoDate(*generatedAt, FractionalSeconds::Allowed);
     plan.source = suggestions;
     return plan;

@@ -1,5 +1,6 @@
 #include "plan/Redaction.h"
 
+#include "plan/JSONReaders.h"
 #include "plan/NameSearch.h"
 #include "support/CanonicalText.h"
 #include "support/PathText.h"
@@ -36,17 +37,6 @@ QString variant(const QString& placeholder, int spelling) {
 const JSONValue* member(const JSONValue& value, QStringView first, QStringView second) {
     const JSONValue* outer = value.find(first);
     return outer ? outer->find(second) : nullptr;
-}
-
-std::optional<QString> textOf(const JSONValue* value) {
-    if (value && value->stringValue())
-        return *value->stringValue();
-    return std::nullopt;
-}
-
-const JSONValue::Array& listOrEmpty(const JSONValue* value) {
-    static const JSONValue::Array empty;
-    return value && value->arrayValue() ? *value->arrayValue() : empty;
 }
 
 // The name a path's last component gives; "/" names nothing.

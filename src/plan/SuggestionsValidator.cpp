@@ -2,6 +2,7 @@
 
 #include "cleanup/AdminRunner.h"
 #include "cleanup/ToolCommand.h"
+#include "plan/JSONReaders.h"
 #include "support/CanonicalText.h"
 #include "support/Regex.h"
 #include "support/Saturating.h"
@@ -16,14 +17,8 @@ namespace {
 
 using Level = Issue::Level;
 
-constexpr std::int64_t kLargestBytes = std::int64_t{1} << 50;
-
-// An integer a disk could hold: 0 to 2^50.
 bool isDiskSize(const JSONValue* value) {
-    if (!value)
-        return false;
-    const std::optional<std::int64_t> number = value->intValue();
-    return number && *number >= 0 && *number <= kLargestBytes;
+    return diskSize(value).has_value();
 }
 
 bool isFilled(const JSONValue* value) {
@@ -50,34 +45,11 @@ bool isTrue(const JSONValue* value) {
     return value && value->boolValue() == true;
 }
 
-// The text when the value is one, else nothing (an empty text stays a text).
-std::optional<QString> textOf(const JSONValue* value) {
-    if (value && value->stringValue())
-        return *value->stringValue();
-    return std::nullopt;
-}
-
 // A fixed table's word: compared exactly, never by canonical equivalence, so
 // a word that passes here is the same word every later reader compares.
 bool isTextAmong(const JSONValue* value, const QStringList& words) {
     const std::optional<QString> text = textOf(value);
     return text && words.contains(*text);
-}
-
-const JSONValue::Array& listOrEmpty(const JSONValue* value) {
-    static const JSONValue::Array empty;
-    if (value && value->arrayValue())
-        return *value->arrayValue();
-    return empty;
-}
-
-QStringList textElements(const JSONValue* list) {
-    QStringList texts;
-    for (const JSONValue& element : listOrEmpty(list)) {
-        if (const QString* text = element.stringValue())
-            texts << *text;
-    }
-    return texts;
 }
 
 // "('a', 'b')", as the format's messages list the allowed words.
@@ -274,99 +246,147 @@ private:
                                    "15-40)"));
     }
 
+    // Where an action's issues are reported: its location and index.
+    struct ActionAt {
+        Checker& checker;
+        int index;
+        QString displayId;
+        QString location;
+
+        void error(const QString& message) const {
+            checker.add(Level::Error, location, message, index);
+        }
+        void warning(const QString& message) const {
+            checker.add(Level::Warning, location, message, index);
+        }
+    };
+
+    // What the field checks read of an action for the later steps.
+    struct ActionFields {
+        QString risk;
+        bool preselected = false;
+        const JSONValue* bytes = nullptr;
+        bool admin = false;
+    };
+
+    // What the operation check read: its kind, the paths it names and the
+    // command it runs.
+    struct ActionOperation {
+        QString op;
+        QStringList paths;
+        std::optional<QString> commandId;
+    };
+
+    // One action, step by step; the issues come in the order of the steps.
     void checkAction(int index, const JSONValue& action) {
         const std::optional<QString> id = textOf(action.find(u"id"));
         const QString displayId = id.value_or(QStringLiteral("?"));
-        const QString location =
-            QStringLiteral("actions[") + QString::number(index) + QStringLiteral("] ") + displayId;
-        const auto error = [&](const QString& message) {
-            add(Level::Error, location, message, index);
-        };
-        const auto warning = [&](const QString& message) {
-            add(Level::Warning, location, message, index);
-        };
-
+        const ActionAt at{*this, index, displayId,
+                          QStringLiteral("actions[") + QString::number(index) +
+                              QStringLiteral("] ") + displayId};
         if (!action.objectValue()) {
-            error(QStringLiteral("not an object"));
+            at.error(QStringLiteral("not an object"));
             return;
         }
+        const ActionFields fields = checkActionFields(at, action, id);
+        const std::optional<ActionOperation> operation =
+            checkActionOperation(at, action, fields.admin);
+        if (!operation)
+            return;
+        checkActionPaths(at, *operation, fields.admin);
+        checkActionDisposal(at, action, *operation, fields.risk);
+        if (fields.preselected)
+            checkPreselection(at, *operation, fields);
+        addToSums(fields);
+    }
 
+    // The id, the texts, the risk, the group, the preselection, the size, what
+    // it requires and its sources.
+    ActionFields checkActionFields(const ActionAt& at, const JSONValue& action,
+                                   const std::optional<QString>& id) {
         if (id && idPattern().match(*id).hasMatch()) {
             if (seenIds_.contains(*id))
-                error(QStringLiteral("duplicate id"));
+                at.error(QStringLiteral("duplicate id"));
             seenIds_.insert(*id);
         } else {
-            error(QStringLiteral("id must be kebab-case"));
+            at.error(QStringLiteral("id must be kebab-case"));
         }
 
         for (const char16_t* key :
              {u"title", u"explanation", u"risk_explanation", u"side_effects", u"evidence"}) {
             if (textOf(action.find(key)).value_or(QString()).trimmed().isEmpty())
-                error(QString::fromUtf16(key) + QStringLiteral(" missing or empty"));
+                at.error(QString::fromUtf16(key) + QStringLiteral(" missing or empty"));
         }
 
+        ActionFields fields;
         const JSONValue* riskValue = action.find(u"risk");
         if (!isTextAmong(riskValue, riskLevels()))
-            error(QStringLiteral("risk must be one of ") + tupleText(riskLevels()));
-        const QString risk = textOf(riskValue).value_or(QString());
+            at.error(QStringLiteral("risk must be one of ") + tupleText(riskLevels()));
+        fields.risk = textOf(riskValue).value_or(QString());
 
         const JSONValue* group = action.find(u"group");
         if (!isTextAmong(group, contentGroups()))
-            error(QStringLiteral("unknown group ") +
-                  textOf(group).value_or(QStringLiteral("None")));
+            at.error(QStringLiteral("unknown group ") +
+                     textOf(group).value_or(QStringLiteral("None")));
 
         const JSONValue* defaultSelected = action.find(u"default_selected");
         if (!isBool(defaultSelected))
-            error(QStringLiteral("default_selected must be true/false"));
-        const bool preselected = isTrue(defaultSelected);
+            at.error(QStringLiteral("default_selected must be true/false"));
+        fields.preselected = isTrue(defaultSelected);
 
-        const JSONValue* bytes = action.find(u"bytes");
-        if (bytes && !bytes->isNull() && !isDiskSize(bytes))
-            error(QStringLiteral("bytes must be a non-negative integer no larger than a disk, or "
-                                 "null"));
+        fields.bytes = action.find(u"bytes");
+        if (fields.bytes && !fields.bytes->isNull() && !isDiskSize(fields.bytes))
+            at.error(QStringLiteral("bytes must be a non-negative integer no larger than a disk, "
+                                    "or null"));
 
         const JSONValue* requires_ = action.find(u"requires");
-        bool admin = false;
         if (isObject(requires_) && isList(requires_->find(u"quit_apps")) &&
             isList(requires_->find(u"running_apps")) && isBool(requires_->find(u"admin")))
-            admin = isTrue(requires_->find(u"admin"));
+            fields.admin = isTrue(requires_->find(u"admin"));
         else
-            error(QStringLiteral("requires needs quit_apps[], running_apps[] and admin (bool)"));
+            at.error(QStringLiteral("requires needs quit_apps[], running_apps[] and admin (bool)"));
 
         if (!isList(action.find(u"source_ids")))
-            error(QStringLiteral("source_ids must be a list"));
+            at.error(QStringLiteral("source_ids must be a list"));
+        return fields;
+    }
 
+    // The operation's kind and the members that kind needs; nothing when the
+    // kind itself is unknown, which ends the action's checks. Free-form shell
+    // members are refused whatever the kind.
+    std::optional<ActionOperation> checkActionOperation(const ActionAt& at, const JSONValue& action,
+                                                        bool admin) {
         const JSONValue* operation = action.find(u"operation");
         const JSONValue* opValue = operation ? operation->find(u"op") : nullptr;
         if (!isObject(operation) || !isTextAmong(opValue, operations())) {
-            error(QStringLiteral("operation.op must be one of ") + tupleText(operations()));
-            return;
+            at.error(QStringLiteral("operation.op must be one of ") + tupleText(operations()));
+            return std::nullopt;
         }
-        const QString op = *opValue->stringValue();
-
-        QStringList paths;
-        std::optional<QString> commandId;
+        ActionOperation read;
+        read.op = *opValue->stringValue();
+        const QString& op = read.op;
         if (op == u"open") {
             const JSONValue* target = operation->find(u"target");
             const JSONValue* steps = operation->find(u"steps");
             if (!isFilled(target) || !isList(steps) || steps->arrayValue()->empty())
-                error(QStringLiteral("open needs target and steps[]"));
+                at.error(QStringLiteral("open needs target and steps[]"));
             else if (const auto text = textOf(target); text && text->startsWith(u'/'))
-                paths << *text;
+                read.paths << *text;
         } else if (op == u"uninstall_app") {
             const std::optional<QString> app = textOf(operation->find(u"app_path"));
             if (app && app->endsWith(QStringLiteral(".app")))
-                paths << *app;
+                read.paths << *app;
             else
-                error(QStringLiteral("uninstall_app needs app_path ending in .app"));
+                at.error(QStringLiteral("uninstall_app needs app_path ending in .app"));
             const JSONValue* related = operation->find(u"related_paths");
             if (isList(related))
-                paths << textElements(related);
+                read.paths << textElements(related);
             else if (related)
-                error(QStringLiteral("related_paths must be a list"));
+                at.error(QStringLiteral("related_paths must be a list"));
         } else if (op == u"command") {
-            commandId = textOf(operation->find(u"command_id"));
-            checkCommand(commandId, operation, admin, error);
+            read.commandId = textOf(operation->find(u"command_id"));
+            checkCommand(read.commandId, operation, admin,
+                         [&](const QString& message) { at.error(message); });
         } else {
             const JSONValue* list = operation->find(u"paths");
             const bool allTexts =
@@ -374,27 +394,34 @@ private:
                 std::all_of(list->arrayValue()->begin(), list->arrayValue()->end(),
                             [](const JSONValue& element) { return element.stringValue(); });
             if (allTexts)
-                paths = textElements(list);
+                read.paths = textElements(list);
             else
-                error(op + QStringLiteral(" needs a non-empty paths[] of strings"));
+                at.error(op + QStringLiteral(" needs a non-empty paths[] of strings"));
             if (op == u"delete" && !isBool(operation->find(u"contents_only")))
-                error(QStringLiteral("delete needs contents_only (bool)"));
+                at.error(QStringLiteral("delete needs contents_only (bool)"));
             if (op == u"review" && !isFilled(operation->find(u"hint")))
-                warning(QStringLiteral("review should have a hint"));
+                at.warning(QStringLiteral("review should have a hint"));
         }
 
         for (const QString& key : shellKeys()) {
             if (operation->find(key))
-                error(QStringLiteral("operation.") + key +
-                      QStringLiteral(": free-form shell is not allowed - use command_id"));
+                at.error(QStringLiteral("operation.") + key +
+                         QStringLiteral(": free-form shell is not allowed - use command_id"));
         }
+        return read;
+    }
 
+    // Each path the operation names: its form, that the scan saw it, and, for
+    // an operation that changes files, the forbidden targets and the places
+    // that need the administrator. Those paths are kept for the overlap check.
+    void checkActionPaths(const ActionAt& at, const ActionOperation& operation, bool admin) {
+        const QString& op = operation.op;
         const bool changesFiles = op == u"delete" || op == u"trash" || op == u"uninstall_app";
-        for (const QString& path : paths) {
+        for (const QString& path : operation.paths) {
             if (!path.startsWith(u'/') || path.contains(u'~') || path.contains(u'*'))
-                error(QStringLiteral("path must be absolute with no ~ or wildcards: ") + path);
+                at.error(QStringLiteral("path must be absolute with no ~ or wildcards: ") + path);
             if (scan_ && !scanTexts_.contains(key(path)))
-                error(QStringLiteral("path not found in the scan: ") + path);
+                at.error(QStringLiteral("path not found in the scan: ") + path);
             if (!changesFiles)
                 continue;
             const bool appInApplications =
@@ -402,49 +429,64 @@ private:
             if (!appInApplications) {
                 for (const ForbiddenTarget& target : forbiddenTargets()) {
                     if (target.pattern.match(path).hasMatch())
-                        error(QStringLiteral("forbidden target (") + target.label +
-                              QStringLiteral("): ") + path);
+                        at.error(QStringLiteral("forbidden target (") + target.label +
+                                 QStringLiteral("): ") + path);
                 }
             }
             if (!path.startsWith(QStringLiteral("/Users/")) &&
                 !path.startsWith(QStringLiteral("/Applications/")) && !admin)
-                warning(QStringLiteral(
-                            "path outside the home folder probably needs requires.admin = true: ") +
-                        path);
+                at.warning(QStringLiteral("path outside the home folder probably needs "
+                                          "requires.admin = true: ") +
+                           path);
             const QString recorded = path.endsWith(u'/') ? path.chopped(1) : path;
-            recorded_.push_back({key(recorded), recorded, displayId});
+            recorded_.push_back({key(recorded), recorded, at.displayId});
         }
+    }
 
+    // How the operation disposes of things must fit the risk and the
+    // "reversible" flag.
+    void checkActionDisposal(const ActionAt& at, const JSONValue& action,
+                             const ActionOperation& operation, const QString& risk) {
+        const QString& op = operation.op;
         if (op == u"delete" && (risk == u"medium" || risk == u"high"))
-            error(QStringLiteral("delete is only for safe or low-risk data; personal files go to "
-                                 "the Trash or to review"));
+            at.error(QStringLiteral("delete is only for safe or low-risk data; personal files go "
+                                    "to the Trash or to review"));
 
         const bool reversible = isFilled(action.find(u"reversible"));
         if (reversible != (op == u"trash" || op == u"uninstall_app"))
-            error(QStringLiteral("reversible must be true exactly for trash and uninstall_app"));
+            at.error(QStringLiteral("reversible must be true exactly for trash and uninstall_app"));
+    }
 
-        if (preselected) {
-            if (risk == u"medium" || risk == u"high")
-                error(QStringLiteral("medium/high actions must not be pre-selected"));
-            if (op == u"open" || op == u"review" || op == u"uninstall_app")
-                error(op + QStringLiteral(" actions must not be pre-selected"));
-            if (op == u"command" && commandId && neverPreselected().contains(*commandId))
-                error(*commandId + QStringLiteral(" must not be pre-selected"));
-            if (!bytes || bytes->isNull())
-                warning(QStringLiteral("pre-selected action with unknown size"));
-            const bool reinstall = std::any_of(paths.begin(), paths.end(), [](const QString& p) {
-                return reinstallByHand().match(p).hasMatch();
-            });
-            if (reinstall)
-                warning(QStringLiteral("removes something the person must reinstall by hand - "
-                                       "usually not pre-selected"));
-        }
+    // What a pre-selected action may not be, and what it had better not be.
+    void checkPreselection(const ActionAt& at, const ActionOperation& operation,
+                           const ActionFields& fields) {
+        const QString& op = operation.op;
+        const QString& risk = fields.risk;
+        if (risk == u"medium" || risk == u"high")
+            at.error(QStringLiteral("medium/high actions must not be pre-selected"));
+        if (op == u"open" || op == u"review" || op == u"uninstall_app")
+            at.error(op + QStringLiteral(" actions must not be pre-selected"));
+        if (op == u"command" && operation.commandId &&
+            neverPreselected().contains(*operation.commandId))
+            at.error(*operation.commandId + QStringLiteral(" must not be pre-selected"));
+        if (!fields.bytes || fields.bytes->isNull())
+            at.warning(QStringLiteral("pre-selected action with unknown size"));
+        const bool reinstall =
+            std::any_of(operation.paths.begin(), operation.paths.end(),
+                        [](const QString& p) { return reinstallByHand().match(p).hasMatch(); });
+        if (reinstall)
+            at.warning(QStringLiteral("removes something the person must reinstall by hand - "
+                                      "usually not pre-selected"));
+    }
 
-        const qsizetype level = riskLevels().indexOf(risk);
-        if (level >= 0 && isDiskSize(bytes)) {
-            const std::int64_t size = *bytes->intValue();
+    // The action's size into its risk level's sum and, when pre-selected,
+    // the selected sum, for the totals check.
+    void addToSums(const ActionFields& fields) {
+        const qsizetype level = riskLevels().indexOf(fields.risk);
+        if (level >= 0 && isDiskSize(fields.bytes)) {
+            const std::int64_t size = *fields.bytes->intValue();
             levelSums_[level] = saturatingAdd(levelSums_[level], size);
-            if (preselected)
+            if (fields.preselected)
                 selectedSum_ = saturatingAdd(selectedSum_, size);
         }
     }

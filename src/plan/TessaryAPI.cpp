@@ -1,5 +1,7 @@
 #include "plan/TessaryAPI.h"
 
+#include "plan/JSONReaders.h"
+
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QHostAddress>
@@ -59,12 +61,6 @@ bool transportFailed(QNetworkReply::NetworkError error) {
 
 const JSONValue* member(const JSONValue& object, QStringView key) {
     return object.find(key);
-}
-
-std::optional<QString> textOf(const JSONValue* value) {
-    if (value && value->stringValue())
-        return *value->stringValue();
-    return std::nullopt;
 }
 
 } // namespace

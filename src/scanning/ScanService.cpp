@@ -1,5 +1,6 @@
 #include "scanning/ScanService.h"
 
+#include "platform/DescriptorRemover.h"
 #include "platform/SystemFacts.h"
 #include "platform/TemporaryFolder.h"
 #include "scanning/DiskWalker.h"
@@ -18,8 +19,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <dirent.h>
-#include <fcntl.h>
 #include <pthread.h>
 #include <stdlib.h>
 #include <thread>
@@ -37,29 +36,11 @@ constexpr std::size_t kMaxWalkSpecBytes = 8 * 1024 * 1024;
 // Thrown inside the pipeline when the scan was cancelled.
 struct Cancelled {};
 
-// Removes the walk folder: the walker writes plain files into it. A path
-// that is not a folder of ours (a link) is only unlinked, never followed.
-void removeTemporary(const QString& folder) {
-    const QByteArray path = QFile::encodeName(folder);
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOTDIR || errno == ELOOP)
-            ::unlink(path.constData());
-        return;
-    }
-    if (DIR* dir = ::fdopendir(fd)) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string_view name(entry->d_name);
-            if (name == "." || name == "..")
-                continue;
-            if (::unlinkat(fd, entry->d_name, 0) != 0 && errno == EISDIR)
-                ::unlinkat(fd, entry->d_name, AT_REMOVEDIR);
-        }
-        ::closedir(dir);
-    } else {
-        ::close(fd);
-    }
-    ::rmdir(path.constData());
+// Removes the walk folder with all it holds, through the one descriptor
+// remover: a link put in its place, or inside it, is removed as a link and
+// never followed.
+void removeTemporary(const QString& temporaryFolder, const QString& folder) {
+    DescriptorRemover(temporaryFolder).remove(folder);
 }
 
 // One scan's working state, shared with the thread that runs it.
@@ -280,7 +261,7 @@ void ScanRun::run() {
         ending = ScanChannel::Ending{ScanChannel::Ending::Kind::Failed,
                                      QString::fromLocal8Bit(error.what())};
     }
-    removeTemporary(walkFolder_);
+    removeTemporary(settings_.temporaryFolder, walkFolder_);
     if (reportPath) {
         channel_->yield(ScanEvent::finished(*reportPath));
         channel_->finish();

@@ -3,6 +3,8 @@
 #include "support/Json.h"
 
 #include <QSignalSpy>
+#include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <latch>
 #include <unistd.h>
@@ -78,10 +80,21 @@ TEST(CleanupFlow, CleaningPicksActsRecordsAndShowsTheHistory) {
     model.setSelection(SidebarItem::picked());
 
     QSignalSpy cleaning(&model, &AppModel::cleaningChanged);
+    // The executor reports from its own thread; the model hands each report
+    // to the main thread, in order.
+    std::vector<int> done;
+    bool offMainThread = false;
+    QObject::connect(&model, &AppModel::cleaningChanged, &model, [&] {
+        offMainThread = offMainThread || QThread::currentThread() != model.thread();
+        if (model.cleaning())
+            done.push_back(model.cleaning()->done);
+    });
     model.cleanPicks(false);
     ASSERT_TRUE(model.cleaning());
     EXPECT_EQ(model.cleaning()->total, 2);
     ASSERT_TRUE(f.cleaned());
+    EXPECT_FALSE(offMainThread);
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
 
     // A folder deleted for good is emptied; one moved to the Trash goes whole.
     EXPECT_FALSE(exists(f.cache + QStringLiteral("/blob")));

@@ -8,7 +8,6 @@
 #include "testkit/ChildCase.h"
 #include "testkit/FakeHome.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +20,6 @@
 #include <set>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -522,27 +520,6 @@ TEST_F(Executor, ProgressCountsEveryItemEvenWhenAllFail) {
                     item("c", Disposal::deleteForGood(), {"/opt/x"})},
                    [&](int handled) { progress.push_back(handled); });
     EXPECT_EQ(progress, (std::vector<int>{1, 2, 3}));
-}
-
-TEST(ExecutorProgress, OnTheMainThreadInOrder) {
-    int argc = 0;
-    QCoreApplication app(argc, nullptr);
-    std::vector<int> seen;
-    std::vector<std::thread::id> threads;
-    const CleanupExecutor::Progress progress = CleanupExecutor::onMainThread([&](int handled) {
-        seen.push_back(handled);
-        threads.push_back(std::this_thread::get_id());
-    });
-    std::thread worker([&] {
-        for (int handled = 1; handled <= 3; ++handled)
-            progress(handled);
-    });
-    worker.join();
-    EXPECT_TRUE(seen.empty()) << "the worker must not run it itself";
-    QCoreApplication::processEvents();
-    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
-    for (const std::thread::id id : threads)
-        EXPECT_EQ(id, std::this_thread::get_id());
 }
 
 // ---- tool items ----

@@ -2,6 +2,7 @@
 
 #include "PlanTestSupport.h"
 #include "QtPrinters.h"
+#include "plan/JSONReaders.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- entries and actions that break a rule ----
+
+// The checks and the builder read one size rule: an entry is kept exactly
+// when its bytes are a disk size, at the edges of the range too.
+TEST(PlanBuilder, KeepsABreakdownEntryExactlyWhenItsBytesAreADiskSize) {
+    for (const char* size : {"0", "1125899906842624", "1125899906842625", "-1", "2.0"}) {
+        SCOPED_TRACE(size);
+        const std::string patch =
+            std::string(R"({"breakdown": [{"label": "Photos", "bytes": )") + size + "}]}";
+        const JSONValue plan = planWith(Json::array(), patch.c_str());
+        const JSONValue* bytes = plan.find(u"breakdown")->arrayValue()->front().find(u"bytes");
+        EXPECT_EQ(built(plan).breakdown.size() == 1, diskSize(bytes).has_value());
+    }
+}
 
 TEST(PlanBuilder, FlaggedEntriesAreLeftOutAndKeepIdsCountEveryEntry) {
     const JSONValue plan = planWith(Json::array(), R"({

@@ -207,6 +207,22 @@ echo '{}' > "$out")");
     EXPECT_TRUE(leftoverWalkFolders().isEmpty());
 }
 
+// Whatever the scripts leave in the walk folder goes with it: nested folders
+// too, and a link only as a link, never what it points to.
+TEST_F(ScanServiceTest, TheWalkFolderGoesWithAllItHoldsButNotWhatALinkReaches) {
+    ASSERT_TRUE(QDir().mkpath(dir_ + "/outside"));
+    ASSERT_TRUE(writeFile(dir_ + "/outside/kept.txt", "kept"));
+    writeScript(kRootSpec, R"(
+mkdir -p "$walked/extra/deeper"
+echo x > "$walked/extra/deeper/file"
+ln -s "$dir/outside" "$walked/extra/link"
+echo '{}' > "$out")");
+    const Outcome outcome = scan();
+    ASSERT_EQ(outcome.ending, (Ending{Ending::Kind::Normal, {}}));
+    EXPECT_TRUE(leftoverWalkFolders().isEmpty());
+    EXPECT_EQ(readFile(dir_ + "/outside/kept.txt"), "kept");
+}
+
 struct SpecFailure {
     const char* name;
     const char* body;

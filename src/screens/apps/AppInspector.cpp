@@ -6,6 +6,7 @@
 #include "screens/apps/AppTexts.h"
 #include "screens/apps/UninstallAlert.h"
 #include "screens/components/ElidedLabel.h"
+#include "screens/components/PlainLabel.h"
 #include "screens/components/QA.h"
 #include "screens/components/Refresher.h"
 #include "screens/components/Spinner.h"
@@ -29,27 +30,6 @@
 namespace qm {
 
 namespace {
-
-QLabel* plainLabel(QWidget* parent, bool wrap = true) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    return label;
-}
-
-// A symbol beside a wrapping text, aligned to the text's first line.
-QWidget* symbolRow(QWidget* parent, Symbols::Id symbol, const QColor& colour, QLabel*& text) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto* icon = new SymbolLabel(symbol, colour, 16, row);
-    layout->addWidget(icon, 0, Qt::AlignTop);
-    text = plainLabel(row);
-    Theme::style(text, Theme::TextStyle::Body, colour);
-    layout->addWidget(text, 1);
-    return row;
-}
 
 bool sameEntry(const ScanReport::AppEntry& a, const ScanReport::AppEntry& b) {
     return a.path == b.path && a.name == b.name && a.bundleId == b.bundleId &&
@@ -96,6 +76,7 @@ AppInspector::AppInspector(AppModel& model, AppIcons& icons, LeftoversLookup loo
     column->addWidget(from_);
 
     refusal_ = symbolRow(content, Symbols::Id::Info, Theme::secondaryText(), refusalText_);
+    Theme::style(refusalText_, Theme::TextStyle::Body, Theme::secondaryText());
     refusalText_->setText(AppTexts::refusal(model_.platform()));
     column->addWidget(refusal_);
 
@@ -129,6 +110,7 @@ AppInspector::AppInspector(AppModel& model, AppIcons& icons, LeftoversLookup loo
         part->setContentsMargins(0, 0, 0, 0);
         part->setSpacing(8);
         warning_ = symbolRow(controls_, Symbols::Id::Warning, kAmber, warningText_);
+        Theme::style(warningText_, Theme::TextStyle::Body, kAmber);
         part->addWidget(warning_);
         quit_ = new QPushButton(controls_);
         part->addWidget(quit_, 0, Qt::AlignLeft);

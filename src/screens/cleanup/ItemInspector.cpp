@@ -1,6 +1,7 @@
 #include "screens/cleanup/ItemInspector.h"
 
 #include "app/AppModel.h"
+#include "screens/components/PlainLabel.h"
 #include "screens/components/Refresher.h"
 #include "screens/components/SymbolLabel.h"
 #include "screens/components/Symbols.h"
@@ -24,29 +25,7 @@
 
 namespace qm {
 
-namespace {
-
-QLabel* plainLabel(QWidget* parent, bool wrap = true) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    return label;
-}
-
-// A symbol beside a wrapping text, aligned to the text's first line.
-QWidget* symbolRow(QWidget* parent, Symbols::Id symbol, QLabel*& text) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto* icon = new SymbolLabel(symbol, Theme::secondaryText(), 16, row);
-    layout->addWidget(icon, 0, Qt::AlignTop);
-    text = plainLabel(row);
-    layout->addWidget(text, 1);
-    return row;
-}
-
-} // namespace
+namespace {} // namespace
 
 ItemInspector::ItemInspector(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     stack_ = new QStackedLayout(this);
@@ -77,7 +56,7 @@ ItemInspector::ItemInspector(AppModel& model, QWidget* parent) : QWidget(parent)
     }
     column->addWidget(lastChanged_);
 
-    reason_ = symbolRow(content, Symbols::Id::Info, reasonText_);
+    reason_ = symbolRow(content, Symbols::Id::Info, Theme::secondaryText(), reasonText_);
     Theme::style(reasonText_, Theme::TextStyle::Body, Theme::secondaryText());
     column->addWidget(reason_);
 
@@ -113,7 +92,7 @@ ItemInspector::ItemInspector(AppModel& model, QWidget* parent) : QWidget(parent)
     }
     column->addWidget(trash_);
 
-    admin_ = symbolRow(content, Symbols::Id::Key, adminText_);
+    admin_ = symbolRow(content, Symbols::Id::Key, Theme::secondaryText(), adminText_);
     Theme::style(adminText_, Theme::TextStyle::Callout, Theme::secondaryText());
     column->addWidget(admin_);
 

@@ -46,14 +46,4 @@ bool sharesOneFolder(const QStringList& paths) {
     return parents.size() == 1;
 }
 
-QString homeRelativeLabel(const QString& path, const QString& home) {
-    if (home.isEmpty())
-        return path;
-    if (path == home)
-        return QStringLiteral("~");
-    if (path.startsWith(home + QLatin1Char('/')))
-        return QStringLiteral("~") + path.mid(home.size());
-    return path;
-}
-
 } // namespace qm

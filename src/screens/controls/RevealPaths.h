@@ -17,8 +17,4 @@ QString parentFolderText(const QString& path);
 // true for one.
 bool sharesOneFolder(const QStringList& paths);
 
-// How a path reads in a menu: "~" for the home itself, "~/rest" below it,
-// else the path as it is (an empty home shortens nothing).
-QString homeRelativeLabel(const QString& path, const QString& home);
-
 } // namespace qm

@@ -1,5 +1,6 @@
 #include "screens/controls/ShowInFinderButton.h"
 
+#include "cleanup/HomePaths.h"
 #include "screens/controls/RevealPaths.h"
 
 #include <QMenu>
@@ -62,7 +63,7 @@ void ShowInFinderButton::refreshMenu() {
     menu_->clear();
     const QString home = home_ ? home_() : QString();
     for (const QString& path : unique_) {
-        QAction* entry = menu_->addAction(homeRelativeLabel(path, home));
+        QAction* entry = menu_->addAction(homeRelative(path, home));
         // Verbatim: a "&" in a path is a character, never a shortcut.
         entry->setText(entry->text().replace(QLatin1Char('&'), QStringLiteral("&&")));
         connect(entry, &QAction::triggered, this, [this, path] { desktop_.reveal({path}); });

@@ -4,6 +4,7 @@
 #include "screens/components/ComponentGeometry.h"
 #include "screens/components/ElidedLabel.h"
 #include "screens/components/Meter.h"
+#include "screens/components/PlainLabel.h"
 #include "screens/components/Refresher.h"
 #include "screens/components/RiskGlyph.h"
 #include "screens/components/StorageBar.h"
@@ -55,12 +56,6 @@ protected:
 private:
     std::optional<QColor> fill_;
 };
-
-QLabel* plainLabel(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QLabel* sizeLabel() {
     auto* label = plainLabel(QString());

@@ -1,5 +1,6 @@
 #include "screens/panes/InspectorHeader.h"
 
+#include "screens/components/PlainLabel.h"
 #include "screens/components/Theme.h"
 
 #include <QBoxLayout>
@@ -11,13 +12,6 @@ namespace {
 
 // The inspectors' own gap between their blocks.
 constexpr int kBlockGap = 14;
-
-QLabel* plainLabel(QWidget* parent, bool wrap) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    return label;
-}
 
 } // namespace
 

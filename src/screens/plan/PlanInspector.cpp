@@ -1,6 +1,7 @@
 #include "screens/plan/PlanInspector.h"
 
 #include "app/AppModel.h"
+#include "screens/components/PlainLabel.h"
 #include "screens/components/QA.h"
 #include "screens/components/Refresher.h"
 #include "screens/components/RiskGlyph.h"
@@ -27,25 +28,6 @@
 namespace qm {
 
 namespace {
-
-QLabel* plainLabel(QWidget* parent, bool wrap = true) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    return label;
-}
-
-QWidget* symbolRow(QWidget* parent, Symbols::Id symbol, QLabel*& text) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto* icon = new SymbolLabel(symbol, Theme::secondaryText(), 16, row);
-    layout->addWidget(icon, 0, Qt::AlignTop);
-    text = plainLabel(row);
-    layout->addWidget(text, 1);
-    return row;
-}
 
 QWidget* box(QWidget* parent, int spacing, QVBoxLayout*& layout) {
     auto* widget = new QWidget(parent);
@@ -77,7 +59,7 @@ PlanInspector::PlanInspector(AppModel& model, QWidget* parent) : QWidget(parent)
     header->addBesideSize(chip_);
     column->addWidget(header);
 
-    reason_ = symbolRow(content, Symbols::Id::Info, reasonText_);
+    reason_ = symbolRow(content, Symbols::Id::Info, Theme::secondaryText(), reasonText_);
     Theme::style(reasonText_, Theme::TextStyle::Body, Theme::secondaryText());
     column->addWidget(reason_);
 
@@ -114,7 +96,7 @@ PlanInspector::PlanInspector(AppModel& model, QWidget* parent) : QWidget(parent)
 
     reviewBox_ = box(content, 6, layout);
     QLabel* reviewText = nullptr;
-    layout->addWidget(symbolRow(reviewBox_, Symbols::Id::Eye, reviewText));
+    layout->addWidget(symbolRow(reviewBox_, Symbols::Id::Eye, Theme::secondaryText(), reviewText));
     reviewText->setText(tr("Quillmoor doesn't remove these. Look at them first, then decide."));
     reviewHint_ = plainLabel(reviewBox_);
     Theme::style(reviewHint_, Theme::TextStyle::Body, Theme::secondaryText());
@@ -138,7 +120,7 @@ PlanInspector::PlanInspector(AppModel& model, QWidget* parent) : QWidget(parent)
     layout->addWidget(openButton_, 0, Qt::AlignLeft);
     column->addWidget(openBox_);
 
-    admin_ = symbolRow(content, Symbols::Id::Key, adminText_);
+    admin_ = symbolRow(content, Symbols::Id::Key, Theme::secondaryText(), adminText_);
     Theme::style(adminText_, Theme::TextStyle::Callout, Theme::secondaryText());
     column->addWidget(admin_);
 

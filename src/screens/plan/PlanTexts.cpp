@@ -1,5 +1,6 @@
 #include "screens/plan/PlanTexts.h"
 
+#include "cleanup/HomePaths.h"
 #include "cleanup/ToolCommand.h"
 #include "screens/panes/SearchRule.h"
 #include "support/ByteCount.h"
@@ -171,14 +172,7 @@ std::optional<QString> PlanTexts::toolText(const CleanupItem::Disposal::RunTool&
 }
 
 QString PlanTexts::displayPath(const QString& path, const QString& home) {
-    if (home.isEmpty())
-        return path;
-    if (path == home)
-        return QStringLiteral("~");
-    const QString prefix = home.endsWith(u'/') ? home : home + u'/';
-    if (path.startsWith(prefix))
-        return QStringLiteral("~/") + path.mid(prefix.size());
-    return path;
+    return homeRelative(path, home);
 }
 
 QString PlanTexts::operationSentence(const AIAction& action, const Platform& platform) {

@@ -53,7 +53,7 @@ struct PlanTexts {
     // "With its own tool: <words>." for a tool cleanup, or none when the
     // command or one of its arguments would be refused when it runs.
     static std::optional<QString> toolText(const CleanupItem::Disposal::RunTool& tool);
-    // The path with the home folder shown as "~".
+    // The path with the home folder shown as "~" (homeRelative).
     static QString displayPath(const QString& path, const QString& home);
     // How the ticked action is cleaned, after "Ticked." or "Not ticked.".
     static QString operationSentence(const AIAction& action, const Platform& platform);

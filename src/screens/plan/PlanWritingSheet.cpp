@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "screens/components/DialogFrame.h"
+#include "screens/components/PlainLabel.h"
 #include "screens/components/Refresher.h"
 #include "screens/components/Spinner.h"
 #include "screens/components/SymbolLabel.h"
@@ -16,14 +17,6 @@
 namespace qm {
 
 namespace {
-
-QLabel* plainLabel(const QString& text, Theme::TextStyle style, const QColor& colour = QColor()) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    Theme::style(label, style, colour);
-    return label;
-}
 
 // A symbol and a callout note in secondary.
 QWidget* note(Symbols::Id symbol, const QString& text) {

@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "screens/components/DialogFrame.h"
 #include "screens/components/ElidedLabel.h"
+#include "screens/components/PlainLabel.h"
 #include "screens/components/Refresher.h"
 #include "screens/components/Spinner.h"
 #include "screens/components/Switch.h"
@@ -23,15 +24,6 @@
 namespace qm {
 
 namespace {
-
-QLabel* plainLabel(const QString& text, Theme::TextStyle style, const QColor& colour = QColor(),
-                   QWidget* parent = nullptr) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    Theme::style(label, style, colour);
-    return label;
-}
 
 // A caption title of a block: semibold, secondary, upper-cased.
 QLabel* captionTitle(const QString& text) {

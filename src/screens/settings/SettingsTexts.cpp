@@ -1,5 +1,6 @@
 #include "screens/settings/SettingsTexts.h"
 
+#include "cleanup/HomePaths.h"
 #include "support/IsoDate.h"
 #include "support/TimeTexts.h"
 
@@ -25,16 +26,6 @@ QString lastScanText(const std::optional<ScanProgress>& progress,
            relativeTimeText(*date, now);
 }
 
-QString tildePath(const QString& path, const QString& home) {
-    if (home.isEmpty())
-        return path;
-    if (path == home)
-        return QStringLiteral("~");
-    if (path.startsWith(home + u'/'))
-        return QStringLiteral("~") + path.mid(home.size());
-    return path;
-}
-
 QString scannerText(const ScanReport::ScannerInfo& scanner) {
     return scanner.version.value_or(kDash) + QStringLiteral(", ") + scanner.mode.value_or(kDash) +
            QStringLiteral(" scan");
@@ -57,7 +48,7 @@ QString privacyParagraph(const Platform& platform, const QString& home) {
            QStringLiteral(" except, only when you write a plan, a summary of your scan with "
                           "placeholders for personal names, which goes to an outside AI "
                           "service. Your scans, plans and history are kept in ") +
-           tildePath(platform.dataFolder(home), home) + QStringLiteral(".");
+           homeRelative(platform.dataFolder(home), home) + QStringLiteral(".");
 }
 
 QString planPrivacyCaption(const Platform& platform) {

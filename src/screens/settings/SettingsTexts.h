@@ -15,10 +15,6 @@ namespace qm {
 QString lastScanText(const std::optional<ScanProgress>& progress,
                      const std::optional<ScanReport>& report, const QDateTime& now);
 
-// `path` with the home folder written "~"; a sibling whose name merely
-// extends the home's name stays as it is.
-QString tildePath(const QString& path, const QString& home);
-
 // "<version>, <mode> scan", each "–" when missing.
 QString scannerText(const ScanReport::ScannerInfo& scanner);
 

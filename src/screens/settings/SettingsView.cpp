@@ -1,9 +1,11 @@
 #include "screens/settings/SettingsView.h"
 
 #include "app/AppModel.h"
+#include "cleanup/HomePaths.h"
 #include "plan/TessaryAPI.h"
 #include "plan/TessaryState.h"
 #include "screens/components/ElidedLabel.h"
+#include "screens/components/PlainLabel.h"
 #include "screens/components/Refresher.h"
 #include "screens/components/Theme.h"
 #include "screens/controls/ScanAgain.h"
@@ -27,12 +29,6 @@
 namespace qm {
 
 namespace {
-
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QLabel* caption(const QString& text, QWidget* parent) {
     auto* label = plainLabel(text, parent);
@@ -231,7 +227,7 @@ void SettingsView::refreshIgnored() {
         row->setObjectName(QStringLiteral("neverSuggestedRow"));
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* shown = new ElidedLabel(tildePath(path, home), row);
+        auto* shown = new ElidedLabel(homeRelative(path, home), row);
         shown->setObjectName(QStringLiteral("neverSuggestedPath"));
         shown->setElideMode(ElidedLabel::Mode::Middle);
         // Centred on the button, not drawn from the row's top.

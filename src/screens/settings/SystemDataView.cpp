@@ -1,6 +1,7 @@
 #include "screens/settings/SystemDataView.h"
 
 #include "app/AppModel.h"
+#include "screens/components/PlainLabel.h"
 #include "screens/components/Refresher.h"
 #include "screens/components/Theme.h"
 #include "screens/panes/PaneHeader.h"
@@ -17,12 +18,6 @@
 namespace qm {
 
 namespace {
-
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QWidget* makeRow(const SystemDataRow& row, QWidget* parent) {
     auto* widget = new QWidget(parent);

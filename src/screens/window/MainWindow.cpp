@@ -1,6 +1,7 @@
 #include "screens/window/MainWindow.h"
 
 #include "app/AppModel.h"
+#include "cleanup/HomePaths.h"
 #include "platform/DesktopService.h"
 #include "screens/components/Accessibility.h"
 #include "screens/components/FocusRing.h"
@@ -170,7 +171,7 @@ void MainWindow::showAbout() {
         aboutBox_->raise();
         return;
     }
-    auto* box = new AboutBox(tildePath(model_.files().folder(), model_.home()), this);
+    auto* box = new AboutBox(homeRelative(model_.files().folder(), model_.home()), this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     aboutBox_ = box;
     box->open();

@@ -1,4 +1,5 @@
 #include "screens/components/ElidedLabel.h"
+#include "screens/components/PlainLabel.h"
 #include "screens/components/Refresher.h"
 #include "screens/components/Switch.h"
 #include "screens/components/Theme.h"
@@ -87,6 +88,36 @@ TEST(OutsideText, MarkupShowsLiterallyAndAmpersandShowsOnButtons) {
             EXPECT_EQ(shown->textFormat(), Qt::PlainText);
         }
     }
+}
+
+// Every way the screens make a label for outside text keeps it plain, and
+// wraps as its maker says.
+TEST(OutsideText, PlainLabelsReadNoMarkup) {
+    const QString name = QStringLiteral("<b>Tom</b> & Jerry");
+    QWidget parent;
+    QLabel* later = nullptr;
+    struct Row {
+        const char* name;
+        QLabel* label;
+        bool wraps;
+    };
+    const Row rows[] = {
+        {"empty, wrapping", plainLabel(&parent), true},
+        {"empty, one line", plainLabel(&parent, false), false},
+        {"one line of text", plainLabel(name, &parent), false},
+        {"styled text",
+         plainLabel(name, Theme::TextStyle::Caption, Theme::secondaryText(), &parent), true},
+        {"beside a symbol",
+         (symbolRow(&parent, Symbols::Id::Info, Theme::secondaryText(), later), later), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(row.label, nullptr);
+        EXPECT_TRUE(parent.isAncestorOf(row.label));
+        EXPECT_EQ(row.label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(row.label->wordWrap(), row.wraps);
+    }
+    EXPECT_EQ(rows[2].label->text(), name);
 }
 
 TEST(Refresher, ABurstOfSignalsRefreshesOnce) {

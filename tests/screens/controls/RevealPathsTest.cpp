@@ -62,26 +62,4 @@ TEST(RevealPaths, SharesOneFolderTable) {
     }
 }
 
-TEST(RevealPaths, HomeRelativeLabelTable) {
-    struct Row {
-        const char* path;
-        const char* home;
-        const char* want;
-    };
-    const Row rows[] = {
-        {"/Users/me", "/Users/me", "~"},
-        {"/Users/me/Library/Caches", "/Users/me", "~/Library/Caches"},
-        {"/Users/mee/x", "/Users/me", "/Users/mee/x"},
-        {"/Users/me/", "/Users/me", "~/"},
-        {"/home/ana/.cache", "/home/ana", "~/.cache"},
-        {"/opt/tool", "/home/ana", "/opt/tool"},
-        {"/home/ana/x", "", "/home/ana/x"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.path);
-        EXPECT_EQ(homeRelativeLabel(QString::fromUtf8(row.path), QString::fromUtf8(row.home)),
-                  QString::fromUtf8(row.want));
-    }
-}
-
 } // namespace

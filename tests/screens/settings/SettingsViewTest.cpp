@@ -57,23 +57,6 @@ TEST(SettingsTexts, LastScanText) {
     }
 }
 
-TEST(SettingsTexts, TildePath) {
-    struct Row {
-        const char* path;
-        const char* shown;
-    };
-    const Row rows[] = {{"/home/me", "~"},
-                        {"/home/me/x", "~/x"},
-                        {"/home/mee/x", "/home/mee/x"},
-                        {"/srv/data", "/srv/data"}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.path);
-        EXPECT_EQ(tildePath(QString::fromUtf8(row.path), QStringLiteral("/home/me")),
-                  QString::fromUtf8(row.shown));
-    }
-    EXPECT_EQ(tildePath(QStringLiteral("/x"), QString()), QStringLiteral("/x"));
-}
-
 TEST(SettingsTexts, ScannerTextDashesWhatIsMissing) {
     ScanReport::ScannerInfo info;
     info.version = QStringLiteral("1.4");
