@@ -20,12 +20,12 @@ namespace qm {
 class CleanupPlanner {
 public:
     // `ignored`: absolute paths never to suggest, matched exactly (a path
-    // inside an ignored folder is still offered). The home folder is the
-    // report's host home, else `realHome`; `realHome` (the program passes
-    // the user's real home) is also the home whose Trash an administrator
-    // move goes to, whatever the report names.
-    CleanupPlanner(ScanReport report, QSet<QString> ignored, const Platform& platform,
-                   QString realHome);
+    // inside an ignored folder is still offered). `home` is the home folder
+    // the report is about: what lies inside it is offered. `userHome` is the
+    // running user's own home (the program passes the real one): the home
+    // whose Trash an administrator move goes to, whatever the report names.
+    CleanupPlanner(ScanReport report, QSet<QString> ignored, const Platform& platform, QString home,
+                   QString userHome);
 
     // The plan: the risk-group items and the large files, each largest first.
     // Never fails; a report without lists gives the empty plan.
@@ -54,8 +54,8 @@ private:
     ScanReport report_;
     QSet<QString> ignored_;
     const Platform* platform_;
-    QString realHome_;
     QString home_;
+    QString userHome_;
 };
 
 } // namespace qm

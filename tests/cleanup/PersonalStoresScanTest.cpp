@@ -336,7 +336,8 @@ protected:
         QFile file(out);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         report_ = ScanReport::decode(file.readAll());
-        plan_ = CleanupPlanner(report_, {}, Platform::forLinux(), h).plan();
+        plan_ = CleanupPlanner(report_, {}, Platform::forLinux(), report_.hostHome().value_or(h), h)
+                    .plan();
     }
 
     QString home(const char* relative) const { return fh_.home() + "/" + relative; }

@@ -93,7 +93,7 @@ HistoryView::HistoryView(AppModel& model, QWidget* parent)
     openTrash_ = new QPushButton(tr("Open the Trash"), card);
     connect(openTrash_, &QPushButton::clicked, this, [this] {
         if (DesktopService* desktop = model_.desktop())
-            desktop->openTrash(model_.platform().trashFolder(model_.home()) +
+            desktop->openTrash(model_.platform().trashFolder(model_.environmentHome()) +
                                QStringLiteral("/files"));
     });
     banner->addWidget(openTrash_, 0, Qt::AlignVCenter);
