@@ -33,10 +33,10 @@ public:
     void setBadge(const QString&) override {}
     void clearBadge() override {}
     void requestAttention() override {}
-    void openUrl(const QUrl&) override {}
-    void openFile(const QString&) override {}
+    bool openUrl(const QUrl&) override { return true; }
+    bool openFile(const QString&) override { return true; }
     void reveal(const QStringList&) override {}
-    void openTrash(const QString&) override {}
+    void openTrash(const QString&, std::function<void(bool)> done) override { done(true); }
     void launchDesktopEntry(const QString&) override {}
 };
 

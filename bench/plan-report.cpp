@@ -160,7 +160,9 @@ int main(int argc, char** argv) {
             const auto start = std::chrono::steady_clock::now();
             const double cpuStart = threadCpuSeconds();
             auto plan = std::make_unique<qm::CleanupPlan>(
-                qm::CleanupPlanner(report, ignored, *platforms[p], *report.host->home).plan());
+                qm::CleanupPlanner(report, ignored, *platforms[p], *report.host->home,
+                                   *report.host->home)
+                    .plan());
             cpuTimes[p].push_back(threadCpuSeconds() - cpuStart);
             times[p].push_back(seconds(std::chrono::steady_clock::now() - start));
             items[p] = static_cast<long long>(plan->items.size());

@@ -117,8 +117,10 @@ int main(int argc, char** argv) {
     try {
         qm::ScanReport report = qm::ScanReport::decode(
             QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+        const QString home = report.hostHome().value_or("/home/a");
         const qm::CleanupPlan plan =
-            qm::CleanupPlanner(std::move(report), {}, qm::Platform::forLinux(), "/home/a").plan();
+            qm::CleanupPlanner(std::move(report), {}, qm::Platform::forLinux(), home, "/home/a")
+                .plan();
         outcome = "planned " + std::to_string(plan.items.size()) + " items and " +
                   std::to_string(plan.largeFiles.size()) + " large files";
     } catch (const qm::Error& e) {

@@ -47,7 +47,9 @@ int main(int argc, char** argv) {
     }
     const std::string text((std::istreambuf_iterator<char>(specFile)),
                            std::istreambuf_iterator<char>());
-    qm::DiskWalker walker(qm::WalkSpec::parse(text), qm::ScanService::Settings{}.stallLimit);
+    qm::DiskWalker walker(
+        qm::WalkSpec::parse(text),
+        qm::ScanService::Settings(QString(), qm::Platform::forLinux()).stallLimit);
 
     const auto started = std::chrono::steady_clock::now();
     try {

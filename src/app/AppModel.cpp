@@ -15,10 +15,10 @@ AppModel::Environment AppModel::Environment::live() {
     Environment environment;
     environment.platform = &Platform::current();
     environment.home = realHomePath();
+    environment.volumeName = rootVolumeName();
     environment.files = AppFiles::forHome(environment.home, *environment.platform);
-    ScanService::Settings scan;
+    ScanService::Settings scan(environment.home, *environment.platform);
     scan.scriptPath = ScanService::locateScript();
-    scan.home = environment.home;
     environment.scanner = std::make_shared<ScanService>(std::move(scan));
     environment.probeAccess = [platform = environment.platform, home = environment.home] {
         return probeFullDiskAccess(*platform, home);
@@ -32,7 +32,8 @@ AppModel::Environment AppModel::Environment::live() {
 }
 
 AppModel::AppModel(Environment environment, QObject* parent)
-    : QObject(parent), environment_(std::move(environment)), plan_(emptyPlan()) {
+    : QObject(parent), environment_(std::move(environment)), planHome_(environment_.home),
+      plan_(emptyPlan()) {
     hasFullDiskAccess_ = environment_.probeAccess();
     updates_ = std::make_unique<Updates>(std::move(environment_.updater));
     tessary_ = std::make_unique<TessaryState>(TessaryStore(environment_.files.folder()));
@@ -99,6 +100,7 @@ void AppModel::clearTrashError() {
 void AppModel::setReport(std::optional<ScanReport> report) {
     assertMainThread();
     report_ = std::move(report);
+    planHome_ = report_ ? report_->hostHome().value_or(environment_.home) : environment_.home;
     emit reportChanged();
 }
 
@@ -164,12 +166,6 @@ void AppModel::setPicks(QSet<QString> picks) {
 
 void AppModel::setUninstalledApps(QSet<QString> apps) {
     assign(uninstalledApps_, std::move(apps), &AppModel::uninstalledAppsChanged);
-}
-
-// ---- Screens' read access ----
-const std::optional<QString>& AppModel::volumeName() {
-    static const std::optional<QString> name = rootVolumeName();
-    return name;
 }
 
 } // namespace qm

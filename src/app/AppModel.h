@@ -67,6 +67,9 @@ public:
         const Platform* platform = &Platform::current();
         // The user's home folder: where cleanups may act and the Trash lives.
         QString home;
+        // The system's name for the volume holding "/"; nothing: the
+        // profile's name.
+        std::optional<QString> volumeName;
         AppFiles files{QString()};
         std::shared_ptr<ScanService> scanner;
         // Whether the program may read every file now.
@@ -179,9 +182,6 @@ public:
     TessaryState& tessary() { return *tessary_; }
     const TessaryState& tessary() const { return *tessary_; }
 
-    // The home folder a plan's actions are made for: the report's host home
-    // (an empty one counts as none), else the environment's.
-    QString planHome() const;
     // The action has a cleanup item that is not left to the user.
     bool canTick(const AIAction& action) const;
     // Shows `plan` without the actions already cleaned, ticks the tickable
@@ -190,9 +190,10 @@ public:
     // No plan anywhere; a plan or ticked selection goes back to Home.
     void clearPlan();
     // The plan `suggestions` checked against the scan report stored at
-    // `scanURL`. Any thread; throws read, parse and rejection errors.
+    // `scanURL`, which is about `home`. Any thread; throws read, parse and
+    // rejection errors.
     static AIPlan buildPlan(const JSONValue& suggestions, const QString& scanURL,
-                            const Platform& platform, const QString& fallbackHome);
+                            const Platform& platform, const QString& home);
     // Builds the shown plan again against the scan now stored.
     void recheckPlan();
     // Shows the plan stored by an earlier run, unless a plan is shown first.
@@ -289,10 +290,17 @@ public:
     // The model clock's now: screens judge time texts by it, never their own.
     QDateTime now() const { return environment_.clock->now(); }
     DesktopService* desktop() const { return environment_.desktop.get(); }
-    // The home the model acts in.
+    // The two homes; they differ when the report names another home than
+    // the environment's.
+    // The running user's own home folder, from the environment: where
+    // cleanups act, the Trash is measured and emptied, the data folder lives
+    // and apps are uninstalled from, whatever home a report names.
     const QString& environmentHome() const { return environment_.home; }
-    // The system's name for the root volume, read once per run.
-    static const std::optional<QString>& volumeName();
+    // The home folder the report on screen is about, decided when a report
+    // is applied: the report's host home (an empty one counts as none), else
+    // the environment's. Plans, their actions, the disk summary and the paths
+    // the screens show are judged in it.
+    const QString& planHome() const { return planHome_; }
     // The running apps (none when the environment has no such service).
     RunningApps* runningApps() const { return environment_.runningApps.get(); }
     // The pool for the screens' blocking lookups (an app's leftovers).
@@ -307,16 +315,11 @@ public:
 
     // What the screens read of the environment (platform, now, desktop above).
     const Clock& clock() const { return *environment_.clock; }
-    const QString& home() const { return environment_.home; }
     const AppFiles& files() const { return environment_.files; }
     bool started() const { return started_; }
 
-    // The home folder the screens show paths under and look for the Trash in:
-    // the report's host home when it names a non-empty one, else the
-    // environment's.
-    QString screensHome() const;
     // What the disk bars, Home's figures and the sidebar's badges show: one
-    // summary, with the environment's home where the report names none.
+    // summary, in the plan home.
     DiskSummary diskSummary() const;
 
     // The one plan with no items, used wherever there is no report.
@@ -442,6 +445,7 @@ private:
     Background background_;
 
     std::optional<ScanReport> report_;
+    QString planHome_; // follows report_
     CleanupPlan plan_;
     std::optional<ScanProgress> scanProgress_;
     std::optional<QString> scanError_;

@@ -8,12 +8,6 @@
 
 namespace qm {
 
-QString AppModel::planHome() const {
-    if (report_ && report_->host && report_->host->home && !report_->host->home->isEmpty())
-        return *report_->host->home;
-    return environment_.home;
-}
-
 bool AppModel::canTick(const AIAction& action) const {
     const std::optional<CleanupItem> item = action.cleanupItem(planHome(), *environment_.platform);
     return item && !item->disposal.isManual();
@@ -80,14 +74,13 @@ QByteArray AppModel::readScanFile(const QString& scanURL) {
 }
 
 AIPlan AppModel::buildPlan(const JSONValue& suggestions, const QString& scanURL,
-                           const Platform& platform, const QString& fallbackHome) {
-    return PlanBuilder::build(suggestions, JSONValue::parse(readScanFile(scanURL)), platform,
-                              fallbackHome);
+                           const Platform& platform, const QString& home) {
+    return PlanBuilder::build(suggestions, JSONValue::parse(readScanFile(scanURL)), platform, home);
 }
 
 QCoro::Task<AIPlan> AppModel::buildInBackground(JSONValue suggestions, QString scanURL) {
     const Platform* platform = environment_.platform;
-    QString home = environment_.home;
+    QString home = planHome_;
     // Named, never temporaries of the await: they must live across it.
     QCoro::Task<AIPlan> work = background_.run([suggestions, scanURL, platform, home] {
         return buildPlan(suggestions, scanURL, *platform, home);

@@ -211,7 +211,8 @@ void AppModel::rebuildPlan() {
         return;
     }
     CleanupPlan plan =
-        CleanupPlanner(*report_, ignored_, *environment_.platform, environment_.home).plan();
+        CleanupPlanner(*report_, ignored_, *environment_.platform, planHome_, environment_.home)
+            .plan();
     // Once measured, the Trash's own figure holds, whatever was emptied.
     cleanedSinceScan().removeFrom(plan, trashContents_ ? trashItemId() : QString());
     fitMeasuredTrash(plan);
@@ -260,7 +261,7 @@ bool AppModel::fitMeasuredTrash(CleanupPlan& plan) const {
     if (platform.trashFolder(planHome()) != platform.trashFolder(environment_.home))
         return false;
     std::optional<CleanupItem> made =
-        CleanupPlanner(*report_, ignored_, platform, environment_.home).trashItem(bytes);
+        CleanupPlanner(*report_, ignored_, platform, planHome_, environment_.home).trashItem(bytes);
     if (!made)
         return false;
     plan.items.append(std::move(*made));

@@ -1,16 +1,11 @@
-// The home folder the screens show paths under.
+// What the screens read that the model works out.
 #include "app/AppModel.h"
 
 namespace qm {
 
-QString AppModel::screensHome() const {
-    // The plan flows' rule: one home for what the screens show and act on.
-    return planHome();
-}
-
 DiskSummary AppModel::diskSummary() const {
-    return DiskSummary::make(report_ ? &*report_ : nullptr, *environment_.platform, volumeName(),
-                             environment_.home);
+    return DiskSummary::make(report_ ? &*report_ : nullptr, *environment_.platform,
+                             environment_.volumeName, planHome_);
 }
 
 } // namespace qm

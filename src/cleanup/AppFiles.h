@@ -23,7 +23,7 @@ public:
     // `folder` is created (0700, with its parents) on the first write.
     explicit AppFiles(QString folder) : folder_(std::move(folder)) {}
     // The data folder of this home folder under the profile.
-    static AppFiles forHome(const QString& home, const Platform& platform = Platform::current());
+    static AppFiles forHome(const QString& home, const Platform& platform);
 
     const QString& folder() const { return folder_; }
     QString historyFile() const;

@@ -35,7 +35,7 @@ public:
     // `likelyPersonal` are the paths the scan judged likely to hold the
     // user's own data (likelyPersonal(report) gives them): such a leftover
     // stays.
-    explicit AppUninstaller(QString home, const Platform& platform = Platform::current(),
+    explicit AppUninstaller(QString home, const Platform& platform,
                             QSet<QString> likelyPersonal = {});
 
     // The folders a scan report names as likely holding the user's own data.

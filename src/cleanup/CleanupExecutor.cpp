@@ -98,7 +98,8 @@ const QString CleanupExecutor::kLinkText =
 CleanupExecutor::CleanupExecutor(QString home, const Platform& platform, Options options)
     : home_(std::move(home)), platform_(&platform), trash_(std::move(options.trash)),
       moveToTrash_(std::move(options.moveToTrash)), runTool_(std::move(options.runTool)),
-      runAdmin_(std::move(options.runAdmin)), facts_(std::move(options.facts)) {
+      runAdmin_(std::move(options.runAdmin)), facts_(std::move(options.facts)),
+      clock_(std::move(options.clock)) {
     while (home_.size() > 1 && home_.endsWith(u'/'))
         home_.chop(1);
     if (trash_.isEmpty())
@@ -117,6 +118,8 @@ CleanupExecutor::CleanupExecutor(QString home, const Platform& platform, Options
             settings.home = home;
             return AdminRunner::run(operations, *profile, settings);
         };
+    if (!clock_)
+        clock_ = std::make_shared<Clock>();
     if (!facts_.type)
         facts_.type = [home = home_](const QString& path) { return pathType(path, home); };
     if (!facts_.exists)
@@ -213,7 +216,7 @@ CleanupRecord CleanupExecutor::run(const QList<CleanupItem>& items,
         for (const auto& [index, operations] : later)
             entries[index].outcome = adminOutcome(entries[index].outcome, result, operations);
     }
-    return CleanupRecord::make(QDateTime::currentDateTimeUtc(), std::move(entries));
+    return CleanupRecord::make(clock_->now(), std::move(entries));
 }
 
 CleanupExecutor::Cleaned CleanupExecutor::clean(const CleanupItem& item, ToolCache& cache) const {
@@ -391,7 +394,7 @@ PathType CleanupExecutor::pathType(const QString& path, const QString& home) {
     if (inexact(home))
         return {PathType::Kind::Unreadable, kInexactHomeText};
     if (inexact(path))
-        return {PathType::Kind::Unreadable, refusalReason(path)->message};
+        return {PathType::Kind::Unreadable, inexactPathRefusal().message};
     struct stat info {};
     if (!insideHome(path, home)) {
         // Only reached for the administrator's few places, which its script

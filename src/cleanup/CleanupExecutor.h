@@ -7,6 +7,7 @@
 #include "cleanup/PartialDeletion.h"
 #include "cleanup/ToolCommand.h"
 #include "platform/Platform.h"
+#include "support/Clock.h"
 
 #include <QDir>
 #include <QList>
@@ -14,6 +15,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace qm {
@@ -104,12 +106,14 @@ public:
         RunTool runTool;
         RunAdmin runAdmin;
         FileFacts facts;
+        // What dates the record (the program passes the model's clock);
+        // empty means the system's clock.
+        std::shared_ptr<const Clock> clock;
     };
 
     // `home`: the user's home folder (the program passes the real one); a
     // path lies inside it when it begins with `home` and "/".
-    explicit CleanupExecutor(QString home, const Platform& platform = Platform::current(),
-                             Options options = {});
+    explicit CleanupExecutor(QString home, const Platform& platform, Options options = {});
 
     // Cleans `items`: first those run by a tool or deleted for good, then
     // those moved to the Trash or left to the user, then those that wait for
@@ -205,6 +209,7 @@ private:
     RunTool runTool_;
     RunAdmin runAdmin_;
     FileFacts facts_;
+    std::shared_ptr<const Clock> clock_;
 };
 
 } // namespace qm

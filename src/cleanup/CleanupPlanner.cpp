@@ -96,7 +96,7 @@ class CleanupPlanner::Run {
 public:
     explicit Run(const CleanupPlanner& planner)
         : report_(*planner.report_), platform_(*planner.platform_), home_(planner.home_),
-          realHome_(planner.realHome_), known_(listOf(report_.known)),
+          userHome_(planner.userHome_), known_(listOf(report_.known)),
           // A known path too broad to be one thing ("/", a whole home) would
           // hide everything under it: it overlaps nothing.
           index_(known_, planner.ignored_, [&](const QString& path) { return !tooBroad(path); }),
@@ -267,8 +267,8 @@ private:
             disposal.kind() == Kind::DeleteForGood
                 ? AdminRunner::Operation::emptyFolder(path)
                 : AdminRunner::Operation::moveToTrash(
-                      path, AdminRunner::freeDestination(path, platform_.trashFolder(realHome_)));
-        if (AdminRunner::isAllowed(operation, platform_, realHome_))
+                      path, AdminRunner::freeDestination(path, platform_.trashFolder(userHome_)));
+        if (AdminRunner::isAllowed(operation, platform_, userHome_))
             return {disposal, true};
         return {needsAdmin, false};
     }
@@ -276,7 +276,7 @@ private:
     // The user's own home, as the scanner writes it: the real home without
     // a final slash.
     bool isUsersHome(QStringView home) const {
-        QStringView real = realHome_;
+        QStringView real = userHome_;
         while (real.size() > 1 && real.endsWith(u'/'))
             real.chop(1);
         return home == real;
@@ -635,7 +635,7 @@ private:
     const ScanReport& report_;
     const Platform& platform_;
     const QString& home_;
-    const QString& realHome_;
+    const QString& userHome_;
     const std::vector<ScanReport::KnownItem>& known_;
     mutable QHash<PathKey, int> refusalOf_; // a place in refusals_, -1 for none
     mutable std::vector<Refusal> refusals_;
@@ -647,22 +647,14 @@ private:
 };
 
 CleanupPlanner::CleanupPlanner(ScanReport&& report, QSet<QString> ignored, const Platform& platform,
-                               QString realHome)
+                               QString home, QString userHome)
     : owned_(std::move(report)), report_(&*owned_), ignored_(std::move(ignored)),
-      platform_(&platform), realHome_(std::move(realHome)), home_(planHomeOf(*report_, realHome_)) {
-}
+      platform_(&platform), home_(std::move(home)), userHome_(std::move(userHome)) {}
 
 CleanupPlanner::CleanupPlanner(const ScanReport& report, QSet<QString> ignored,
-                               const Platform& platform, QString realHome)
-    : report_(&report), ignored_(std::move(ignored)), platform_(&platform),
-      realHome_(std::move(realHome)), home_(planHomeOf(report, realHome_)) {}
-
-QString CleanupPlanner::planHomeOf(const ScanReport& report, const QString& realHome) {
-    // Kept on purpose: an empty host home counts as no home (every path would
-    // otherwise lie "inside" it).
-    const bool hasHome = report.host && report.host->home && !report.host->home->isEmpty();
-    return hasHome ? *report.host->home : realHome;
-}
+                               const Platform& platform, QString home, QString userHome)
+    : report_(&report), ignored_(std::move(ignored)), platform_(&platform), home_(std::move(home)),
+      userHome_(std::move(userHome)) {}
 
 CleanupPlan CleanupPlanner::plan() const {
     return Run(*this).plan();
@@ -695,7 +687,7 @@ std::optional<CleanupItem> CleanupPlanner::trashItem(qint64 bytes) const {
     alone.host = report_->host;
     alone.known = std::vector<ScanReport::KnownItem>{std::move(entry)};
     const CleanupPlan plan =
-        CleanupPlanner(std::move(alone), ignored_, *platform_, realHome_).plan();
+        CleanupPlanner(std::move(alone), ignored_, *platform_, home_, userHome_).plan();
     std::optional<CleanupItem> item = plan.item(QStringLiteral("known:") + trash);
     if (item)
         item->bytes = bytes;

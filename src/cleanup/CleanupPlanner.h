@@ -20,18 +20,18 @@ namespace qm {
 class CleanupPlanner {
 public:
     // `ignored`: absolute paths never to suggest, matched exactly (a path
-    // inside an ignored folder is still offered). The home folder is the
-    // report's host home, else `realHome`; `realHome` (the program passes
-    // the user's real home) is also the home whose Trash an administrator
-    // move goes to, whatever the report names.
+    // inside an ignored folder is still offered). `home` is the home folder
+    // the report is about: what lies inside it is offered. `userHome` is the
+    // running user's own home (the program passes the real one): the home
+    // whose Trash an administrator move goes to, whatever the report names.
     //
     // A report passed as a temporary is kept by the planner; one passed by
     // name is only borrowed (planning a large report should not copy it), so
     // it must outlive the planner.
     CleanupPlanner(ScanReport&& report, QSet<QString> ignored, const Platform& platform,
-                   QString realHome);
+                   QString home, QString userHome);
     CleanupPlanner(const ScanReport& report, QSet<QString> ignored, const Platform& platform,
-                   QString realHome);
+                   QString home, QString userHome);
     // It may point into itself: neither copied nor moved.
     CleanupPlanner(const CleanupPlanner&) = delete;
     CleanupPlanner& operator=(const CleanupPlanner&) = delete;
@@ -60,14 +60,12 @@ private:
     // One run of plan(): the lookups over the report and the steps that use them.
     class Run;
 
-    static QString planHomeOf(const ScanReport& report, const QString& realHome);
-
     std::optional<ScanReport> owned_; // a report given as a temporary
     const ScanReport* report_;
     QSet<QString> ignored_;
     const Platform* platform_;
-    QString realHome_;
     QString home_;
+    QString userHome_;
 };
 
 } // namespace qm

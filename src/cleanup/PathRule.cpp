@@ -8,11 +8,15 @@
 
 namespace qm {
 
+Refusal inexactPathRefusal() {
+    return {QStringLiteral("Not here"),
+            QStringLiteral("This path isn't exact, so Quillmoor won't touch it.")};
+}
+
 namespace {
 
 Refusal notHere() {
-    return {QStringLiteral("Not here"),
-            QStringLiteral("This path isn't exact, so Quillmoor won't touch it.")};
+    return inexactPathRefusal();
 }
 
 const QString kMainOfHome = QStringLiteral("a main folder of your home folder");

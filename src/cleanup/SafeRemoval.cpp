@@ -15,7 +15,7 @@ namespace {
 void refuseInexact(const QString& base, const QString& path) {
     for (const QString* text : {&base, &path})
         if (text->contains(QChar::ReplacementCharacter))
-            throw Error(refusalReason(*text)->message);
+            throw Error(inexactPathRefusal().message);
 }
 
 void throwFailure(const RemovalReport& report) {

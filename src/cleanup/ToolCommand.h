@@ -71,15 +71,14 @@ struct ToolCommand {
 
     // Whether `path` is a tool's cache inside `home`: inside home and holding
     // one of the known cache fragments, or one of the profile's, anywhere.
-    static bool isCachePath(const QString& path, const QString& home,
-                            const Platform& platform = Platform::current());
+    static bool isCachePath(const QString& path, const QString& home, const Platform& platform);
 
     // The active developer folder as the system's developer-tools selector
     // reports it; nothing when it fails or on a system without one.
     static std::optional<QString> developerDirectory(const Platform& platform);
     // The same, asking the selector program at `selector` ("-p", 10 s).
-    static std::optional<QString>
-    developerDirectory(const QString& selector, const Platform& platform = Platform::current());
+    static std::optional<QString> developerDirectory(const QString& selector,
+                                                     const Platform& platform);
 
     // The version sub-folders of `folder`, newest first by numeric order of
     // their names, without hidden names and "Current". Empty when the folder
@@ -120,7 +119,7 @@ struct ToolCommand {
     // the main thread. Every child process but the scanner starts here.
     static ProcessResult runProcess(const QString& executable, const QStringList& arguments,
                                     const QString& workingFolder, double timeout,
-                                    const Platform& platform = Platform::current(),
+                                    const Platform& platform,
                                     const QString& logFolder = temporaryFolder(),
                                     std::chrono::milliseconds grace = kGrace);
 

@@ -111,8 +111,7 @@ struct AIAction {
     // and the home-folder rule; a path outside `home` stays only where the
     // administrator operations allow it (a move goes into the Trash of `home`),
     // else the item becomes manual.
-    std::optional<CleanupItem> cleanupItem(const QString& home,
-                                           const Platform& platform = Platform::current()) const;
+    std::optional<CleanupItem> cleanupItem(const QString& home, const Platform& platform) const;
 };
 
 } // namespace qm

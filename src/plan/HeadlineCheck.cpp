@@ -222,12 +222,9 @@ QString checkedHeadline(const AIPlan& plan, std::int64_t total, std::int64_t fre
 }
 
 QString checkedHeadline(const AIPlan& plan, const ScanReport* report, const Platform& platform,
-                        const QString& fallbackHome) {
-    const DiskSummary summary = DiskSummary::make(report, platform, std::nullopt, fallbackHome);
-    const bool hasHome =
-        report && report->host && report->host->home && !report->host->home->isEmpty();
-    return checkedHeadline(plan, summary.total, summary.free, report,
-                           hasHome ? *report->host->home : fallbackHome, platform);
+                        const QString& home) {
+    const DiskSummary summary = DiskSummary::make(report, platform, std::nullopt, home);
+    return checkedHeadline(plan, summary.total, summary.free, report, home, platform);
 }
 
 } // namespace qm::HeadlineCheck

@@ -31,13 +31,12 @@ struct Figures {
 // `home` its home folder; `platform` judges the actions' paths. Sums saturate,
 // so absurd figures never overflow. Never fails.
 QString checkedHeadline(const AIPlan& plan, std::int64_t total, std::int64_t free,
-                        const ScanReport* report, const QString& home,
-                        const Platform& platform = Platform::current());
+                        const ScanReport* report, const QString& home, const Platform& platform);
 
 // The same with the disk's total and free space from the disk summary of
-// `report`, and the report's host home, else `fallbackHome`.
+// `report` about `home`.
 QString checkedHeadline(const AIPlan& plan, const ScanReport* report, const Platform& platform,
-                        const QString& fallbackHome);
+                        const QString& home);
 
 // Whether every size in `headline` lies within max(5 %, 60,000,000 bytes) of
 // an allowed byte figure above 0, and every percentage within 2 points of an

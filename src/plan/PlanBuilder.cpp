@@ -143,12 +143,6 @@ QStringList cacheFolders(const AIAction& action, const JSONValue& element, const
     return folders;
 }
 
-QString scanHome(const JSONValue& scan, const QString& fallbackHome) {
-    const JSONValue* host = scan.find(u"host");
-    const std::optional<QString> home = host ? textOf(host->find(u"home")) : std::nullopt;
-    return home && !home->isEmpty() ? *home : fallbackHome;
-}
-
 } // namespace
 
 Rejection::Rejection(QString text)
@@ -161,7 +155,7 @@ Rejection Rejection::notAPlan(const QString& text) {
 }
 
 AIPlan build(const JSONValue& suggestions, const JSONValue& scan, const Platform& platform,
-             const QString& fallbackHome) {
+             const QString& home) {
     QList<Issue> errors;
     for (const Issue& issue : SuggestionsValidator::validate(suggestions, &scan, platform)) {
         if (issue.level == Issue::Level::Error)
@@ -185,7 +179,6 @@ AIPlan build(const JSONValue& suggestions, const JSONValue& scan, const Platform
     }
 
     AIPlan plan;
-    const QString home = scanHome(scan, fallbackHome);
 
     const JSONValue::Array& actions = listOrEmpty(suggestions.find(u"actions"));
     for (std::size_t i = 0; i < actions.size(); ++i) {

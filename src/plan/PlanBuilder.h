@@ -35,12 +35,12 @@ private:
 };
 
 // Builds the plan `suggestions` against `scan`, the scan report's JSON as the
-// scanner wrote it. The home folder for the cache folders of tool commands
-// is the scan's host home, else `fallbackHome` (an empty host home counts as
-// none); `platform` adds its own cache places. Throws Rejection; fails for
+// scanner wrote it. `home` is the home folder the scan is about: the cache
+// folders of tool commands lie inside it; `platform` adds its own cache
+// places. Throws Rejection; fails for
 // no other reason: anything missing or of the wrong type takes a default.
 AIPlan build(const JSONValue& suggestions, const JSONValue& scan, const Platform& platform,
-             const QString& fallbackHome);
+             const QString& home);
 
 } // namespace PlanBuilder
 

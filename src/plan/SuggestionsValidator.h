@@ -60,8 +60,7 @@ const QRegularExpression& reinstallByHand();
 // command arguments must then be things it reported, spelled exactly as it
 // spelled them unless `platform` takes canonically equal names as one. Never
 // fails.
-QList<Issue> validate(const JSONValue& plan, const JSONValue* scan = nullptr,
-                      const Platform& platform = Platform::current());
+QList<Issue> validate(const JSONValue& plan, const JSONValue* scan, const Platform& platform);
 
 // The argument list of a command from its "args" object (null: missing).
 // Empty for commands that take no arguments.
@@ -70,8 +69,7 @@ QStringList commandArguments(const QString& commandId, const JSONValue* args);
 // Nothing when the arguments of the command may be passed on, else why not.
 // They must have the expected form and be things the scan itself reported.
 std::optional<QString> checkCommandArguments(const QString& commandId, const JSONValue* args,
-                                             const JSONValue& scan,
-                                             const Platform& platform = Platform::current());
+                                             const JSONValue& scan, const Platform& platform);
 
 } // namespace SuggestionsValidator
 

@@ -1,7 +1,5 @@
 #include "scanning/DiskSummary.h"
 
-#include "platform/VolumeName.h"
-#include "support/RealHome.h"
 #include "support/Saturating.h"
 
 namespace qm {
@@ -16,8 +14,7 @@ std::int64_t firstOf(const std::optional<std::int64_t>& a, const std::optional<s
 } // namespace
 
 DiskSummary DiskSummary::make(const ScanReport* report, const Platform& platform,
-                              const std::optional<QString>& systemVolumeName,
-                              const QString& fallbackHome) {
+                              const std::optional<QString>& systemVolumeName, const QString& home) {
     DiskSummary summary;
     summary.volumeName = systemVolumeName && !systemVolumeName->isEmpty()
                              ? *systemVolumeName
@@ -30,21 +27,17 @@ DiskSummary DiskSummary::make(const ScanReport* report, const Platform& platform
     }
     const std::int64_t used = std::max<std::int64_t>(saturatingSub(summary.total, summary.free), 0);
 
-    // Plain text prefixes on the paths as the scanner wrote them. An empty host
-    // home counts as none, as in the planner: with it every top folder would
-    // count as the home's.
-    const bool hasHome =
-        report && report->host && report->host->home && !report->host->home->isEmpty();
-    const QString home = (hasHome ? *report->host->home : fallbackHome) + QLatin1Char('/');
+    // Plain text prefixes on the paths as the scanner wrote them.
+    const QString homePrefix = home + QLatin1Char('/');
     QStringList appDataPrefixes;
     for (const QString& prefix : platform.appDataPrefixes)
-        appDataPrefixes << home + prefix;
+        appDataPrefixes << homePrefix + prefix;
 
     std::int64_t appData = 0;
     std::int64_t yourFiles = 0;
     if (report && report->topFolders) {
         for (const ScanReport::SizedPath& folder : *report->topFolders) {
-            if (!folder.path.startsWith(home))
+            if (!folder.path.startsWith(homePrefix))
                 continue;
             const bool isAppData =
                 std::any_of(appDataPrefixes.cbegin(), appDataPrefixes.cend(),
@@ -82,14 +75,6 @@ DiskSummary DiskSummary::make(const ScanReport* report, const Platform& platform
         if (slice.bytes > 0)
             summary.categories.push_back(slice);
     return summary;
-}
-
-DiskSummary DiskSummary::make(const ScanReport* report, const Platform& platform) {
-    return make(report, platform, rootVolumeName(), realHomePath());
-}
-
-DiskSummary DiskSummary::make(const std::optional<ScanReport>& report, const Platform& platform) {
-    return make(report ? &*report : nullptr, platform);
 }
 
 std::int64_t DiskSummary::systemDataBytes() const {

@@ -39,20 +39,12 @@ struct DiskSummary {
 
     // The summary of `report` (nullptr before the first scan) under `platform`.
     // `systemVolumeName` is the name the system gives the volume holding "/";
-    // nothing falls back to the profile's name. `fallbackHome` is the home
-    // folder when the report names none (no report, no host, no home, or an
-    // empty one). Byte sums saturate at the 64-bit limits, so absurd figures
-    // never overflow. Never fails.
+    // nothing falls back to the profile's name. `home` is the home folder the
+    // report is about: its top folders count as the user's files and app
+    // data. Byte sums saturate at the 64-bit limits, so absurd figures never
+    // overflow. Never fails.
     static DiskSummary make(const ScanReport* report, const Platform& platform,
-                            const std::optional<QString>& systemVolumeName,
-                            const QString& fallbackHome);
-
-    // As above, asking the running system for the volume's name and the real
-    // home folder.
-    static DiskSummary make(const ScanReport* report,
-                            const Platform& platform = Platform::current());
-    static DiskSummary make(const std::optional<ScanReport>& report,
-                            const Platform& platform = Platform::current());
+                            const std::optional<QString>& systemVolumeName, const QString& home);
 };
 
 } // namespace qm

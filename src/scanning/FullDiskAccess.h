@@ -27,11 +27,11 @@ QString privacyDatabasePath();
 
 // The settings pane where the user grants the permission; nothing where the
 // profile has no such permission, and the settings link is then hidden.
-std::optional<QUrl> fullDiskAccessSettingsUrl(const Platform& platform = Platform::current());
+std::optional<QUrl> fullDiskAccessSettingsUrl(const Platform& platform);
 
 // Asks `openUrl` (the desktop's default-handler opener) to show that pane.
 // Does nothing where there is no pane; a refusal to open is ignored.
 void openFullDiskAccessSettings(const std::function<bool(const QUrl&)>& openUrl,
-                                const Platform& platform = Platform::current());
+                                const Platform& platform);
 
 } // namespace qm

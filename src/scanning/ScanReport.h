@@ -205,6 +205,14 @@ struct ScanReport {
     // ("2025-03-01T09:30:00Z" or with a numeric offset); nothing when absent or
     // written any other way (fractional seconds included).
     std::optional<QDateTime> scanDate() const;
+
+    // The home folder the scanner measured; an empty one counts as none (every
+    // path would lie "inside" it).
+    std::optional<QString> hostHome() const {
+        if (host && host->home && !host->home->isEmpty())
+            return *host->home;
+        return std::nullopt;
+    }
 };
 
 } // namespace qm

@@ -9,7 +9,6 @@
 #include "scanning/WalkSpec.h"
 #include "support/CancelFlag.h"
 #include "support/DecimalText.h"
-#include "support/RealHome.h"
 #include "support/Subprocess.h"
 #include "support/Uuid.h"
 
@@ -238,7 +237,7 @@ void ScanRun::run() {
         channel_->fail(ScanError::scannerMissing().message());
         return;
     }
-    if (const auto refusal = ScanService::homeRefusal(settings_.home, Platform::current())) {
+    if (const auto refusal = ScanService::homeRefusal(settings_.home, *settings_.platform)) {
         channel_->fail(*refusal);
         return;
     }
@@ -293,16 +292,10 @@ QString runningProgram() {
 
 } // namespace
 
-ScanService::ScanService() {
-    settings_.scriptPath = locateScript();
-}
-
 ScanService::ScanService(Settings settings) : settings_(std::move(settings)) {}
 
 void ScanService::scan(std::shared_ptr<ScanChannel> channel) const {
     Settings settings = settings_;
-    if (settings.home.isEmpty())
-        settings.home = realHomePath();
     if (!settings.environment)
         settings.environment = Subprocess::currentEnvironment();
     // The scripts' sort and bash write into $TMPDIR too: they get the same

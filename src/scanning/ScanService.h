@@ -29,12 +29,18 @@ namespace qm {
 class ScanService {
 public:
     struct Settings {
+        // `home` is the home folder to measure; `platform` the profile that
+        // judges whether it can be scanned.
+        Settings(QString home, const Platform& platform)
+            : home(std::move(home)), platform(&platform) {}
+
+        QString home;
+        const Platform* platform;
         // The scanner script; absent when it is not installed.
         std::optional<QString> scriptPath;
         // Everything below has the program's own value by default; tests
         // change it.
         QString shell = QStringLiteral("/bin/bash");
-        QString home; // default: the real home folder
         // All the scripts get; default: this process's environment.
         std::optional<QStringList> environment;
         // Default: the environment's $TMPDIR when it is an absolute folder
@@ -50,8 +56,6 @@ public:
         DirectoryLister::Factory makeLister; // default: the system's
     };
 
-    // The script found next to the program (locateScript), and the defaults.
-    ScanService();
     explicit ScanService(Settings settings);
 
     const Settings& settings() const { return settings_; }

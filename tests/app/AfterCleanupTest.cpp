@@ -231,6 +231,12 @@ struct PlanAfterCleanup : PlanFixture {
     PlanAfterCleanup() {
         environment.home = fake.home();
         environment.runningApps = apps;
+        // The model's clock, which dates the cleanups: a minute after the scan
+        // began, as a cleanup follows the scan it cleans.
+        const std::optional<ScanReport> scanned = AppFiles(dataFolder).readLastScan();
+        EXPECT_TRUE(scanned && scanned->scanDate());
+        if (scanned && scanned->scanDate())
+            clock->setNow(scanned->scanDate()->addSecs(60));
     }
 
     Json plan(const Json& thumbnailsQuit = Json::array()) const {

@@ -48,7 +48,9 @@ TEST(ScanFlow, FirstScanFromTheWelcomeIsWatchedAndAppliesTheReport) {
     EXPECT_TRUE(f.leftoverReports().isEmpty()) << f.leftoverReports().join(' ').toStdString();
     // The plan is the planner's for this report, in our home.
     EXPECT_EQ(model.plan(),
-              CleanupPlanner(*model.report(), {}, Platform::forLinux(), f.fake.home()).plan());
+              CleanupPlanner(*model.report(), {}, Platform::forLinux(),
+                             model.report()->hostHome().value_or(f.fake.home()), f.fake.home())
+                  .plan());
     EXPECT_TRUE(model.plan().item("known:" + f.fake.home() + "/.cache/go-build"));
     // The fake home's freedesktop Trash holds one file.
     const QString draft = f.fake.home() + "/.local/share/Trash/files/old-draft.txt";

@@ -92,7 +92,9 @@ struct PlanFixture : ModelFixture {
     }
 
     AIPlan build(const Json& plan) const {
-        return PlanBuilder::build(JSONValue::fromJson(plan), scanJson, Platform::forLinux(), home);
+        // In the home the scan is about, as the model builds it.
+        return PlanBuilder::build(JSONValue::fromJson(plan), scanJson, Platform::forLinux(),
+                                  fake.home());
     }
 };
 

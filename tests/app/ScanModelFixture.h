@@ -54,9 +54,8 @@ struct ScanModelFixture {
     }
 
     ScanService::Settings settings(const QStringList& variables = {}) const {
-        ScanService::Settings settings;
+        ScanService::Settings settings(fake.home(), Platform::forLinux());
         settings.scriptPath = scanScriptPath();
-        settings.home = fake.home();
         settings.temporaryFolder = fake.outFolder();
         settings.environment = childEnvironment(variables);
         settings.terminationGrace = std::chrono::seconds(2);

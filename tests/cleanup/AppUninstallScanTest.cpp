@@ -214,7 +214,8 @@ TEST_F(UninstallScan, TheDesktopsOwnFoldersAreNoAppsLeftovers) {
 
     const ScanReport report = scan();
     // The plan offers none of them either.
-    const CleanupPlan plan = CleanupPlanner(report, {}, Platform::forLinux(), h).plan();
+    const CleanupPlan plan =
+        CleanupPlanner(report, {}, Platform::forLinux(), report.hostHome().value_or(h), h).plan();
     for (const auto* list : {&plan.items, &plan.largeFiles})
         for (const CleanupItem& item : *list)
             for (const QString& path : item.paths)

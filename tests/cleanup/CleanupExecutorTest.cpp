@@ -7,6 +7,7 @@
 #include "support/RealHome.h"
 #include "testkit/ChildCase.h"
 #include "testkit/FakeHome.h"
+#include "testkit/SettableClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -334,6 +335,24 @@ INSTANTIATE_TEST_SUITE_P(
                  {"outside/keep"},
                  {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The record is dated by the clock the executor was given (the program's
+// model clock), read once all is done.
+TEST_F(Executor, TheRecordIsDatedByTheGivenClock) {
+    const auto clock = std::make_shared<test::SettableClock>(
+        QDateTime(QDate(2031, 7, 4), QTime(8, 15, 30), Qt::UTC));
+    CleanupExecutor::Options made = options();
+    made.clock = clock;
+    const CleanupExecutor::RunTool runTool = made.runTool;
+    made.runTool = [&](const ToolCommand& command) {
+        clock->advance(std::chrono::minutes(5));
+        return runTool(command);
+    };
+    const CleanupRecord record = CleanupExecutor(home(), Platform::forLinux(), made)
+                                     .run({item("tool", Disposal::runTool("brew.cleanup"))});
+    ASSERT_EQ(toolRuns.size(), 1u);
+    EXPECT_EQ(record.date, QDateTime(QDate(2031, 7, 4), QTime(8, 20, 30), Qt::UTC));
+}
 
 TEST_F(Executor, MovesToTheFakeHomesTrashWithRecords) {
     FakeHome::writeText(home() + "/Documents/draft.txt", "x");

@@ -22,13 +22,21 @@ const QString kOutsideHome =
 // administrator check would otherwise look into.
 const QString kPlannerHome = QStringLiteral("/Users/a");
 
+// The planner of `report` as the program makes it: in the report's host home,
+// else the user's own.
+CleanupPlanner plannerOf(const ScanReport& report, const QSet<QString>& ignored,
+                         const Platform& platform, const QString& userHome) {
+    return CleanupPlanner(report, ignored, platform, report.hostHome().value_or(userHome),
+                          userHome);
+}
+
 // A report around the given JSON members, measured in the home /Users/a.
 CleanupPlan planOf(const std::string& members, const QSet<QString>& ignored = {},
                    const Platform& platform = Platform::forMacOS(),
                    const std::string& home = R"({"home": "/Users/a"})") {
     const std::string json = R"({"host": )" + home + (members.empty() ? "" : ", ") + members + "}";
-    return CleanupPlanner(ScanReport::decode(QByteArray::fromStdString(json)), ignored, platform,
-                          kPlannerHome)
+    return plannerOf(ScanReport::decode(QByteArray::fromStdString(json)), ignored, platform,
+                     kPlannerHome)
         .plan();
 }
 
@@ -193,9 +201,8 @@ TEST(CleanupPlanner, KnownItemCarriesItsFields) {
 }
 
 TEST(CleanupPlanner, EmptyReportGivesTheEmptyPlan) {
-    EXPECT_EQ(
-        CleanupPlanner(ScanReport::decode("{}"), {}, Platform::forMacOS(), kPlannerHome).plan(),
-        CleanupPlan{});
+    EXPECT_EQ(plannerOf(ScanReport::decode("{}"), {}, Platform::forMacOS(), kPlannerHome).plan(),
+              CleanupPlan{});
 }
 
 // ---- size threshold, parts inside, ignored paths ----
@@ -638,11 +645,11 @@ TEST(CleanupPlanner, LargeFilesLeftToTheUserSayWhereAndHow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const CleanupPlan plan = CleanupPlanner(ScanReport::decode(QByteArray::fromStdString(
-                                                    std::string(R"({"host": {"home": ")") + c.home +
-                                                    R"("}, "large_files": {"items": [{"path": ")" +
-                                                    c.path + R"(", "bytes": 200000000}]}})")),
-                                                {}, *c.platform, QString::fromLatin1(c.home))
+        const CleanupPlan plan = plannerOf(ScanReport::decode(QByteArray::fromStdString(
+                                               std::string(R"({"host": {"home": ")") + c.home +
+                                               R"("}, "large_files": {"items": [{"path": ")" +
+                                               c.path + R"(", "bytes": 200000000}]}})")),
+                                           {}, *c.platform, QString::fromLatin1(c.home))
                                      .plan();
         ASSERT_EQ(plan.largeFiles.size(), 1);
         EXPECT_EQ(describe(plan.largeFiles.front().disposal), c.disposal);
@@ -675,8 +682,9 @@ TEST(CleanupPlanner, TrashItemAtAnySize) {
         SCOPED_TRACE(c.name);
         const std::string json =
             R"({"host": {"home": "/home/a"})" + (c.members.empty() ? "" : ", " + c.members) + "}";
-        const CleanupPlanner planner(ScanReport::decode(QByteArray::fromStdString(json)), c.ignored,
-                                     Platform::forLinux(), QStringLiteral("/home/a"));
+        const CleanupPlanner planner =
+            plannerOf(ScanReport::decode(QByteArray::fromStdString(json)), c.ignored,
+                      Platform::forLinux(), QStringLiteral("/home/a"));
         const std::optional<CleanupItem> item = planner.trashItem(4096);
         if (!c.about) {
             EXPECT_FALSE(item);
@@ -731,9 +739,9 @@ TEST(CleanupPlanner, WithoutAHostHomeTheGivenHomeIsUsed) {
     // An empty home would put every path inside it.
     for (const std::string host : {"", R"("host": {"user": "a"}, )", R"("host": {"home": ""}, )"}) {
         SCOPED_TRACE(host);
-        const CleanupPlanner planner(
-            ScanReport::decode(QByteArray::fromStdString("{" + host + files + "}")), {},
-            Platform::forMacOS(), home);
+        const CleanupPlanner planner =
+            plannerOf(ScanReport::decode(QByteArray::fromStdString("{" + host + files + "}")), {},
+                      Platform::forMacOS(), home);
         EXPECT_EQ(planner.home(), home);
         const CleanupPlan plan = planner.plan();
         ASSERT_EQ(plan.largeFiles.size(), 2u);
@@ -772,8 +780,8 @@ TEST(CleanupPlanner, ToolItemsOnlyForTheUsersOwnHome) {
         SCOPED_TRACE(row.name);
         const std::string json =
             std::string(R"({"host": {"home": ")") + row.reportHome + R"("}, )" + tools + "}";
-        const CleanupPlan plan = CleanupPlanner(ScanReport::decode(QByteArray::fromStdString(json)),
-                                                {}, Platform::forLinux(), row.realHome)
+        const CleanupPlan plan = plannerOf(ScanReport::decode(QByteArray::fromStdString(json)), {},
+                                           Platform::forLinux(), row.realHome)
                                      .plan();
         const std::pair<const char*, const char*> items[] = {
             {"pip.cache_purge", "/home/a/.cache/pip"},

@@ -334,7 +334,8 @@ protected:
         const test::FakeHomeScan scan = test::scanFakeHome(fh_, fh_.outFolder() + "/report.json");
         ASSERT_TRUE(scan.ok) << scan.error.constData();
         report_ = ScanReport::decode(scan.report);
-        plan_ = CleanupPlanner(report_, {}, Platform::forLinux(), h).plan();
+        plan_ = CleanupPlanner(report_, {}, Platform::forLinux(), report_.hostHome().value_or(h), h)
+                    .plan();
     }
 
     QString home(const char* relative) const { return fh_.home() + "/" + relative; }

@@ -31,7 +31,9 @@ CleanupPlan planAtRoot(const FakeHome& fh, const QString& home, QString* planned
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     QByteArray bytes = file.readAll();
     bytes.replace(QFile::encodeName(fh.sysroot()) + '/', "/");
-    const CleanupPlanner planner(ScanReport::decode(bytes), {}, Platform::forLinux(), home);
+    const ScanReport report = ScanReport::decode(bytes);
+    const CleanupPlanner planner(report, {}, Platform::forLinux(), report.hostHome().value_or(home),
+                                 home);
     if (plannedHome)
         *plannedHome = planner.home();
     return planner.plan();

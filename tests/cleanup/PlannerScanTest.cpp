@@ -75,7 +75,8 @@ TEST(PlannerOnAScan, LinuxHomeGivesTheExpectedPlan) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const ScanReport report = ScanReport::decode(file.readAll());
 
-    const CleanupPlanner planner(report, {}, Platform::forLinux(), h);
+    const CleanupPlanner planner(report, {}, Platform::forLinux(), report.hostHome().value_or(h),
+                                 h);
     ASSERT_EQ(planner.home(), h);
     const CleanupPlan plan = planner.plan();
 
@@ -150,8 +151,9 @@ TEST(PlannerOnAScan, NothingIsOfferedTwiceOrThroughALink) {
     ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const ScanReport report = ScanReport::decode(file.readAll());
     const CleanupPlan plan =
-        CleanupPlanner(ScanReport::decode(file.readAll()), {}, Platform::forLinux(), h).plan();
+        CleanupPlanner(report, {}, Platform::forLinux(), report.hostHome().value_or(h), h).plan();
 
     const std::map<std::string, Seen> expectedLargeFiles = {
         {"large:~/Movies/holiday.mkv",

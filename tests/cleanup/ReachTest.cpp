@@ -384,7 +384,7 @@ TEST_F(Reach, AHomeOrPathThatIsNotUtf8IsRefusedEverywhereItWouldReachTheDisk) {
     const QString inexactHome = QFile::decodeName(mineBytes);
     ASSERT_TRUE(inexactHome.contains(QChar::ReplacementCharacter));
     const QString inexactPath = QFile::decodeName(QFile::encodeName(home()) + "/.cache/caf\xe9");
-    const QString notHere = refusalReason(inexactPath)->message;
+    const QString notHere = refusalReason(inexactPath, Platform::forLinux())->message;
     const QString inHome = inexactHome + "/Documents/picked.txt";
 
     struct Row {

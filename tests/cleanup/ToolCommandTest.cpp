@@ -360,15 +360,19 @@ protected:
 TEST_F(DeveloperFolder, IsTheTrimmedAnswer) {
     const QString path = selector(
         R"(test "$1" = -p || exit 9; printf '  /Applications/Xcode.app/Contents/Developer \n\n')");
-    EXPECT_EQ(text(ToolCommand::developerDirectory(path)),
+    EXPECT_EQ(text(ToolCommand::developerDirectory(path, Platform::forLinux())),
               "/Applications/Xcode.app/Contents/Developer");
 }
 
 TEST_F(DeveloperFolder, NothingWhenTheSelectorFailsOrSaysNothing) {
-    EXPECT_EQ(text(ToolCommand::developerDirectory(selector("echo /Library/Developer; exit 2"))),
+    EXPECT_EQ(text(ToolCommand::developerDirectory(selector("echo /Library/Developer; exit 2"),
+                                                   Platform::forLinux())),
               "<nothing>");
-    EXPECT_EQ(text(ToolCommand::developerDirectory(selector("printf ' \\n\\t'"))), "<nothing>");
-    EXPECT_EQ(text(ToolCommand::developerDirectory(temp.path() + "/missing")), "<nothing>");
+    EXPECT_EQ(
+        text(ToolCommand::developerDirectory(selector("printf ' \\n\\t'"), Platform::forLinux())),
+        "<nothing>");
+    EXPECT_EQ(text(ToolCommand::developerDirectory(temp.path() + "/missing", Platform::forLinux())),
+              "<nothing>");
     if (!QFileInfo::exists(QStringLiteral("/usr/bin/xcode-select"))) {
         EXPECT_EQ(text(ToolCommand::developerDirectory(Platform::forMacOS())), "<nothing>");
     }

@@ -321,17 +321,13 @@ TEST(CheckedHeadline, AbsurdSizesSaturate) {
 TEST(CheckedHeadline, FromTheReportsDiskSummary) {
     ScanReport report = reportWithDisk();
     report.disk->containerFreeBytes = 600'000'000'000;
-    ScanReport::HostInfo host;
-    host.home = "";
-    report.host = host;
-    // The disk summary's free space is the container's; the empty host home
-    // leaves the fallback home, inside which the deletion is one click.
+    // The disk summary's free space is the container's; in the home given
+    // the deletion is one click.
     AIPlan plan = samplePlan("Free 1 GB");
     EXPECT_EQ(checkedHeadline(plan, &report, *linux_, kHome),
               fallbackHeadline(1'000'000'000'000, 600'000'000'000, 36'000'000'000, 30'000'000'000));
     // Under another home nothing of the plan is inside it, so nothing is one click.
-    report.host->home = "/Users/bob";
-    EXPECT_EQ(checkedHeadline(plan, &report, *linux_, kHome),
+    EXPECT_EQ(checkedHeadline(plan, &report, *linux_, "/Users/bob"),
               fallbackHeadline(1'000'000'000'000, 600'000'000'000, 4'000'000'000, 0));
     // No report: no disk figures.
     EXPECT_EQ(checkedHeadline(plan, nullptr, *linux_, kHome),

@@ -73,10 +73,9 @@ const JSONValue& macScan() {
     return scan;
 }
 
-AIPlan built(const JSONValue& plan, const JSONValue& scan = macScan(),
-             const Platform& platform = Platform::forMacOS(),
-             const QString& fallbackHome = "/Users/fallback") {
-    return PlanBuilder::build(plan, scan, platform, fallbackHome);
+// Built in the scan's home.
+AIPlan built(const JSONValue& plan) {
+    return PlanBuilder::build(plan, macScan(), Platform::forMacOS(), "/Users/anna");
 }
 
 QStringList ids(const QList<AIAction>& actions) {
@@ -370,6 +369,7 @@ struct CacheCase {
     const char* sources; // JSON
     const Platform* platform;
     QStringList folders;
+    const char* home = "/Users/anna";     // the home the plan is built in
     const char* scanHome = "/Users/anna"; // null: no host in the scan
 };
 
@@ -392,8 +392,9 @@ TEST_P(CacheFolders, AreTheSourcesCataloguedForTheSameTool) {
     else
         scan.erase("host");
 
-    const AIPlan result = PlanBuilder::build(planWith(Json::array({action})),
-                                             JSONValue::fromJson(scan), *c.platform, "/Users/anna");
+    const AIPlan result =
+        PlanBuilder::build(planWith(Json::array({action})), JSONValue::fromJson(scan), *c.platform,
+                           QString::fromUtf8(c.home));
     ASSERT_EQ(result.actions.size(), 1) << result.dropped.value(0).reason.toStdString();
     EXPECT_EQ(result.actions[0].cacheFolders, c.folders);
 }
@@ -451,19 +452,34 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(["pnpm.store"])",
                   linux_,
                   {"/Users/anna/.local/share/pnpm/store"}},
-        CacheCase{
-            "OutsideTheScansHome", "brew.cleanup", R"(["homebrew.cache"])", mac, {}, "/Users/bob"},
-        CacheCase{"EmptyHostHomeTakesTheFallback",
+        CacheCase{"OutsideTheHome",
+                  "brew.cleanup",
+                  R"(["homebrew.cache"])",
+                  mac,
+                  {},
+                  "/Users/bob",
+                  "/Users/bob"},
+        // The home given decides, whatever host the scan names.
+        CacheCase{"ScanNamingAnotherHome",
                   "brew.cleanup",
                   R"(["homebrew.cache"])",
                   mac,
                   {"/Users/anna/Library/Caches/Homebrew"},
+                  "/Users/anna",
+                  "/Users/bob"},
+        CacheCase{"ScanWithAnEmptyHostHome",
+                  "brew.cleanup",
+                  R"(["homebrew.cache"])",
+                  mac,
+                  {"/Users/anna/Library/Caches/Homebrew"},
+                  "/Users/anna",
                   ""},
-        CacheCase{"NoHostTakesTheFallback",
+        CacheCase{"ScanWithoutHost",
                   "brew.cleanup",
                   R"(["homebrew.cache"])",
                   mac,
                   {"/Users/anna/Library/Caches/Homebrew"},
+                  "/Users/anna",
                   nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 

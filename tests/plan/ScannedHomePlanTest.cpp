@@ -101,9 +101,7 @@ TEST(ScannedHomePlan, IsBuiltAndItsHeadlineCheckedAgainstTheRealScan) {
         Json::array({Json::object({{"code", "quick_scan_only"}, {"message", "A quick scan."}})});
 
     const Platform& linux_ = Platform::forLinux();
-    const QString elsewhere = "/nonexistent/home";
-    const AIPlan built =
-        PlanBuilder::build(JSONValue::fromJson(plan), scanned.json, linux_, elsewhere);
+    const AIPlan built = PlanBuilder::build(JSONValue::fromJson(plan), scanned.json, linux_, home);
 
     QStringList ids;
     for (const AIAction& a : built.actions)
@@ -126,15 +124,14 @@ TEST(ScannedHomePlan, IsBuiltAndItsHeadlineCheckedAgainstTheRealScan) {
     // One click: the two commands, the thumbnails and the video; the crash
     // reports lie outside the home and wait for the user.
     const std::int64_t oneClick = npmBytes + pnpmBytes + thumbnailBytes + videoBytes;
-    EXPECT_EQ(HeadlineCheck::checkedHeadline(built, &*scanned.report, linux_, elsewhere),
+    EXPECT_EQ(HeadlineCheck::checkedHeadline(built, &*scanned.report, linux_, home),
               "About 150 MB can go in one click.");
 
     plan["headline"] = "About 900 TB can go in one click.";
     const AIPlan overstated =
-        PlanBuilder::build(JSONValue::fromJson(plan), scanned.json, linux_, elsewhere);
-    const DiskSummary summary =
-        DiskSummary::make(&*scanned.report, linux_, std::nullopt, elsewhere);
-    EXPECT_EQ(HeadlineCheck::checkedHeadline(overstated, &*scanned.report, linux_, elsewhere),
+        PlanBuilder::build(JSONValue::fromJson(plan), scanned.json, linux_, home);
+    const DiskSummary summary = DiskSummary::make(&*scanned.report, linux_, std::nullopt, home);
+    EXPECT_EQ(HeadlineCheck::checkedHeadline(overstated, &*scanned.report, linux_, home),
               HeadlineCheck::fallbackHeadline(summary.total, summary.free, oneClick, videoBytes));
 }
 

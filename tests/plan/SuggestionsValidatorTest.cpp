@@ -88,7 +88,8 @@ class PlanRules : public testing::TestWithParam<RuleCase> {};
 TEST_P(PlanRules, GiveExactlyTheseIssues) {
     const RuleCase& c = GetParam();
     const JSONValue plan = planWith(c.actionPatch, c.planPatch);
-    EXPECT_EQ(texts(SV::validate(plan, c.withScan ? &scan() : nullptr)), c.expected);
+    EXPECT_EQ(texts(SV::validate(plan, c.withScan ? &scan() : nullptr, Platform::forLinux())),
+              c.expected);
 }
 
 const QString A = "actions[0] clear-cache: ";
@@ -561,7 +562,8 @@ TEST_P(PlanPathRules, GiveExactlyTheseIssues) {
     action["requires"]["admin"] = c.admin;
     Json plan = parsedJson(kPlan);
     plan["actions"] = Json::array({action});
-    EXPECT_EQ(texts(SV::validate(JSONValue::fromJson(plan))), c.expected);
+    EXPECT_EQ(texts(SV::validate(JSONValue::fromJson(plan), nullptr, Platform::forLinux())),
+              c.expected);
 }
 
 QString err(const QString& message) {
@@ -679,8 +681,8 @@ TEST(PlanChecks, ARealisticPlanPassesWithAndWithoutItsScan) {
     const JSONValue scanReport = fixture("scan-mac.json");
     ASSERT_TRUE(plan.objectValue());
     ASSERT_TRUE(scanReport.objectValue());
-    EXPECT_EQ(texts(SV::validate(plan, &scanReport)), QStringList());
-    EXPECT_EQ(texts(SV::validate(plan)), QStringList());
+    EXPECT_EQ(texts(SV::validate(plan, &scanReport, Platform::forLinux())), QStringList());
+    EXPECT_EQ(texts(SV::validate(plan, nullptr, Platform::forLinux())), QStringList());
 }
 
 TEST(PlanChecks, APlanThatIsNotAnObject) {
@@ -703,7 +705,9 @@ TEST(PlanChecks, APlanThatIsNotAnObject) {
         "WARN  totals: high_bytes is None, actions add up to 0",
     };
     for (const char* text : {"[]", "null", "\"plan\"", "42"})
-        EXPECT_EQ(texts(SV::validate(JSONValue::parse(QByteArray(text)), &scan())), expected)
+        EXPECT_EQ(
+            texts(SV::validate(JSONValue::parse(QByteArray(text)), &scan(), Platform::forLinux())),
+            expected)
             << text;
 }
 
@@ -727,7 +731,8 @@ TEST(PlanChecks, ErrorsComeBeforeWarningsEachInTheOrderFound) {
          actionWith(R"({"id": "last", "title": "", "bytes": 0})")});
     plan["keep"] = Json::array({Json::object()});
     plan["totals"]["safe_bytes"] = 0;
-    const QList<SV::Issue> issues = SV::validate(JSONValue::fromJson(plan));
+    const QList<SV::Issue> issues =
+        SV::validate(JSONValue::fromJson(plan), nullptr, Platform::forLinux());
     EXPECT_EQ(texts(issues), (QStringList{"ERROR actions[1] last: title missing or empty",
                                           "ERROR keep[0]: needs label and reason",
                                           "WARN  actions[0] first: review should have a hint"}));
@@ -747,7 +752,7 @@ TEST(PlanChecks, DuplicateIdsOnlyAmongWellFormedOnes) {
                                    separateAction(R"({"id": "Bad-Id", "bytes": 0})", 1),
                                    separateAction(R"({"id": "good", "bytes": 0})", 2),
                                    separateAction(R"({"id": "good"})", 3)});
-    EXPECT_EQ(texts(SV::validate(JSONValue::fromJson(plan))),
+    EXPECT_EQ(texts(SV::validate(JSONValue::fromJson(plan), nullptr, Platform::forLinux())),
               (QStringList{"ERROR actions[0] Bad-Id: id must be kebab-case",
                            "ERROR actions[1] Bad-Id: id must be kebab-case",
                            "ERROR actions[3] good: duplicate id"}));
@@ -761,7 +766,8 @@ TEST(PlanChecks, ActionCountWarningFromFortyOne) {
             plan["actions"].push_back(separateAction(
                 ("{\"id\": \"a" + std::to_string(i) + "\", \"bytes\": 0}").c_str(), i));
         plan["totals"]["safe_bytes"] = 0;
-        const QStringList issues = texts(SV::validate(JSONValue::fromJson(plan)));
+        const QStringList issues =
+            texts(SV::validate(JSONValue::fromJson(plan), nullptr, Platform::forLinux()));
         if (count == 40)
             EXPECT_EQ(issues, QStringList());
         else
@@ -910,7 +916,7 @@ TEST_P(CommandArguments, ListAndCheck) {
     const JSONValue* given = args ? &*args : nullptr;
     const QString id = QString::fromLatin1(c.commandId);
     EXPECT_EQ(SV::commandArguments(id, given), c.arguments);
-    EXPECT_EQ(SV::checkCommandArguments(id, given, scan()), c.message);
+    EXPECT_EQ(SV::checkCommandArguments(id, given, scan(), Platform::forLinux()), c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1023,11 +1029,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandArguments, AScanWithoutDockerAllowsNoVolume) {
     const JSONValue args = JSONValue::parse(QByteArray(R"({"names": ["old_pgdata"]})"));
     const JSONValue empty = JSONValue::Object{};
-    EXPECT_EQ(SV::checkCommandArguments("docker.volume_remove", &args, empty),
+    EXPECT_EQ(SV::checkCommandArguments("docker.volume_remove", &args, empty, Platform::forLinux()),
               "docker.volume_remove argument isn't in the scan: old_pgdata");
     const JSONValue oddShape = JSONValue::parse(QByteArray(R"({"docker": {"volumes": {}}})"));
-    EXPECT_EQ(SV::checkCommandArguments("docker.volume_remove", &args, oddShape),
-              "docker.volume_remove argument isn't in the scan: old_pgdata");
+    EXPECT_EQ(
+        SV::checkCommandArguments("docker.volume_remove", &args, oddShape, Platform::forLinux()),
+        "docker.volume_remove argument isn't in the scan: old_pgdata");
 }
 
 } // namespace

@@ -595,7 +595,8 @@ TEST(DemoPlan, FromARedactedSummaryPassesThePlanChecks) {
     const Redaction redaction(fixture("scan-mac.json"), true);
     const JSONValue plan = PlanServer::demoPlan(redaction.scan);
     QStringList errors;
-    for (const auto& issue : SuggestionsValidator::validate(plan, &redaction.scan)) {
+    for (const auto& issue :
+         SuggestionsValidator::validate(plan, &redaction.scan, Platform::forLinux())) {
         if (issue.level == SuggestionsValidator::Issue::Level::Error)
             errors << issue.text();
     }

@@ -1,5 +1,7 @@
 #include "scanning/DiskSummary.h"
 
+#include "platform/VolumeName.h"
+
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
@@ -14,6 +16,14 @@ constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 const QString kFallbackHome = QStringLiteral("/Users/real");
 
 using Slices = std::vector<std::pair<QString, std::int64_t>>;
+
+// The summary as the program asks for it: in the report's host home, else the
+// user's own.
+DiskSummary summaryOf(const ScanReport* report, const Platform& platform,
+                      const std::optional<QString>& volumeName) {
+    const QString home = report ? report->hostHome().value_or(kFallbackHome) : kFallbackHome;
+    return DiskSummary::make(report, platform, volumeName, home);
+}
 
 Slices slicesOf(const DiskSummary& summary) {
     Slices slices;
@@ -55,8 +65,7 @@ class DiskSummaryTest : public testing::TestWithParam<Case> {};
 
 TEST_P(DiskSummaryTest, Slices) {
     const Case& c = GetParam();
-    const DiskSummary s =
-        DiskSummary::make(&c.report, c.platform, QStringLiteral("Data"), kFallbackHome);
+    const DiskSummary s = summaryOf(&c.report, c.platform, QStringLiteral("Data"));
     EXPECT_EQ(s.volumeName, "Data");
     EXPECT_EQ(s.total, c.total);
     EXPECT_EQ(s.free, c.free);
@@ -167,24 +176,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DiskSummaryTest, NoReport) {
     for (const Platform* platform : {&mac, &lin}) {
-        const DiskSummary s =
-            DiskSummary::make(nullptr, *platform, QStringLiteral("Data"), kFallbackHome);
+        const DiskSummary s = summaryOf(nullptr, *platform, QStringLiteral("Data"));
         EXPECT_EQ(s.volumeName, "Data");
         EXPECT_EQ(s.total, 0);
         EXPECT_EQ(s.free, 0);
         EXPECT_TRUE(s.categories.empty());
     }
-    EXPECT_TRUE(DiskSummary::make(std::optional<ScanReport>(), mac).categories.empty());
 }
 
 TEST(DiskSummaryTest, VolumeNameFallsBackToTheProfile) {
     ScanReport r = report(alex, disk(10, 5));
     r.disk->volume = QStringLiteral("From the report"); // never used
-    EXPECT_EQ(DiskSummary::make(&r, mac, std::nullopt, kFallbackHome).volumeName, "Macintosh HD");
-    EXPECT_EQ(DiskSummary::make(&r, mac, QString(), kFallbackHome).volumeName, "Macintosh HD");
-    EXPECT_EQ(DiskSummary::make(&r, lin, std::nullopt, kFallbackHome).volumeName, "Linux");
+    EXPECT_EQ(summaryOf(&r, mac, std::nullopt).volumeName, "Macintosh HD");
+    EXPECT_EQ(summaryOf(&r, mac, QString()).volumeName, "Macintosh HD");
+    EXPECT_EQ(summaryOf(&r, lin, std::nullopt).volumeName, "Linux");
     // The running system's answer: its label or the fallback, never the mount path.
-    const QString name = DiskSummary::make(&r, lin).volumeName;
+    const QString name = summaryOf(&r, lin, rootVolumeName()).volumeName;
     EXPECT_FALSE(name.isEmpty());
     EXPECT_NE(name, "/");
 }
@@ -193,7 +200,7 @@ TEST(DiskSummaryTest, ColoursFollowTheSlice) {
     const ScanReport r =
         report(alex, disk(100, 0, 5), {{alex + "/Documents", 10}, {alex + "/Library/x", 20}},
                {{"applications", std::nullopt, 30}});
-    const DiskSummary s = DiskSummary::make(&r, mac, std::nullopt, kFallbackHome);
+    const DiskSummary s = summaryOf(&r, mac, std::nullopt);
     ASSERT_EQ(s.categories.size(), 5u);
     const DiskSummary::Color expected[] = {
         {47, 54, 64}, {78, 88, 102}, {108, 119, 133}, {169, 177, 188}, {200, 205, 211}};
@@ -205,7 +212,7 @@ TEST(DiskSummaryTest, WithoutHostHomeTheRealHomeCounts) {
     ScanReport r = report(alex, disk(1000, 0));
     r.host.reset();
     r.topFolders = {{kFallbackHome + "/Documents", 300}, {alex + "/Documents", 200}};
-    EXPECT_EQ(slicesOf(DiskSummary::make(&r, mac, std::nullopt, kFallbackHome)),
+    EXPECT_EQ(slicesOf(summaryOf(&r, mac, std::nullopt)),
               (Slices{{"Your files", 300}, {"System Data", 700}}));
 }
 
@@ -228,7 +235,7 @@ TEST_P(DiskSummaryHome, ReadLikeTheGivenHome) {
             r.host->home = *home;
         else
             r.host.reset();
-        return slicesOf(DiskSummary::make(&r, mac, std::nullopt, kFallbackHome));
+        return slicesOf(summaryOf(&r, mac, std::nullopt));
     };
     const Slices expected{{"Your files", 300}, {"App data", 100}, {"System Data", 600}};
     EXPECT_EQ(withHome(kFallbackHome), expected);

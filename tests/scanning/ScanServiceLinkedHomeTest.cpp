@@ -19,9 +19,8 @@ namespace {
 
 // Scans `home` with the shipped scanner on the fake system root; the report.
 ScanReport scanHome(const test::FakeHome& fake, const QString& home) {
-    ScanService::Settings settings;
+    ScanService::Settings settings(home, Platform::forLinux());
     settings.scriptPath = test::scanScriptPath();
-    settings.home = home;
     settings.temporaryFolder = fake.outFolder();
     settings.environment = Subprocess::withVariable(Subprocess::currentEnvironment(),
                                                     "QUILLMOOR_SCAN_SYSROOT", fake.sysroot());

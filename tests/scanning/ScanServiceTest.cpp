@@ -150,7 +150,7 @@ done
     QString dir_;
     QString home_;
     QString tmp_;
-    ScanService::Settings settings_;
+    ScanService::Settings settings_{QString(), Platform::forLinux()};
 };
 
 TEST_F(ScanServiceTest, MissingScannerEndsTheStreamAtOnce) {
@@ -541,11 +541,10 @@ INSTANTIATE_TEST_SUITE_P(
 // The shipped scanner on a generated home, through the whole pipeline.
 TEST(ScanPipeline, RealScannerReportsFromTheWalk) {
     test::FakeHome home(test::FakeHome::Layout::Linux);
-    ScanService::Settings settings;
+    ScanService::Settings settings(home.home(), Platform::forLinux());
     settings.environment = Subprocess::withVariable(Subprocess::currentEnvironment(),
                                                     "QUILLMOOR_SCAN_SYSROOT", home.sysroot());
     settings.scriptPath = test::scanScriptPath();
-    settings.home = home.home();
     settings.temporaryFolder = home.outFolder();
     auto channel = std::make_shared<ScanChannel>();
     ScanService(settings).scan(channel);
@@ -642,6 +641,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "as a home folder."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The home is judged by the profile the service was given, not by the system
+// it runs on: "/proc" is a folder of the system under the Linux profile only.
+TEST_F(ScanServiceTest, JudgesTheHomeByItsOwnProfile) {
+    // No walk: the report run measures by itself and writes an empty report.
+    writeScript("exit 1", kGoodReport);
+    settings_.home = "/proc";
+    settings_.platform = &Platform::forLinux();
+    const Outcome refused = scan();
+    EXPECT_EQ(refused.ending,
+              (Ending{Ending::Kind::Failed, "The home folder /proc is a folder of the system. "
+                                            "Quillmoor can't scan it as a home folder."}));
+    EXPECT_TRUE(runs().isEmpty());
+
+    settings_.platform = &Platform::forMacOS();
+    const Outcome scanned = scan();
+    EXPECT_EQ(scanned.ending, (Ending{Ending::Kind::Normal, {}}));
+    EXPECT_EQ(runs().size(), 2);
+}
+
 TEST(ScanServiceSystem, HomesThatAreScanned) {
     const Platform& linuxProfile = Platform::forLinux();
     for (const char* home : {"/home/alice", "/root", "/var/home/alice", "/srv/users/bob",
@@ -719,13 +737,12 @@ TEST_P(ScanPipelineTmpdir, ScanUsesAUsableTemporaryFolder) {
     test::FakeHome::writeFile(home.outFolder() + "/a-file", 1);
     const QString tmpdir = QString(GetParam().tmpdir).replace('@', home.outFolder());
     const QStringList before = leftInRoot();
-    ScanService::Settings settings;
+    ScanService::Settings settings(home.home(), Platform::forLinux());
     settings.environment =
         Subprocess::withVariable(Subprocess::withVariable(Subprocess::currentEnvironment(),
                                                           "QUILLMOOR_SCAN_SYSROOT", home.sysroot()),
                                  "TMPDIR", tmpdir);
     settings.scriptPath = test::scanScriptPath();
-    settings.home = home.home();
     auto channel = std::make_shared<ScanChannel>();
     ScanService(settings).scan(channel);
     const Outcome outcome = collect(*channel, 120s);

@@ -127,9 +127,8 @@ fi
 exec /bin/bash '%2' "$@"
 )sh")
                                                          .arg(folder, scanScriptPath()));
-    ScanService::Settings settings;
+    ScanService::Settings settings(home(), Platform::forLinux());
     settings.scriptPath = folder + QStringLiteral("/scan.sh");
-    settings.home = home();
     settings.temporaryFolder = fixture_.home().outFolder();
     QStringList env = Subprocess::currentEnvironment();
     env.removeIf([](const QString& entry) { return entry.startsWith(u"XDG_DATA_HOME="); });

@@ -10,7 +10,7 @@ namespace {
 
 // The screens show paths under the home the report measured; a report
 // without one, or with an empty one, leaves the model's own home.
-TEST(AppModel, ScreensHomeIsTheReportsHostHomeElseTheEnvironments) {
+TEST(AppModel, PlanHomeIsTheReportsHostHomeElseTheEnvironments) {
     struct Row {
         const char* name;
         bool hasReport;
@@ -37,12 +37,12 @@ TEST(AppModel, ScreensHomeIsTheReportsHostHomeElseTheEnvironments) {
             }
             model.applyReport(std::move(report));
         }
-        EXPECT_EQ(model.screensHome(), row.expectHostHome ? *row.hostHome : fixture.home().home());
+        EXPECT_EQ(model.planHome(), row.expectHostHome ? *row.hostHome : fixture.home().home());
     }
 }
 
 // The same rule holds for a report read back at start-up.
-TEST(AppModel, ScreensHomeOfAStoredReport) {
+TEST(AppModel, PlanHomeOfAStoredReport) {
     struct Row {
         const char* fixture;
         const char* home; // empty: the environment's
@@ -57,7 +57,7 @@ TEST(AppModel, ScreensHomeOfAStoredReport) {
         AppModel& model = fixture.started();
         ASSERT_TRUE(model.report().has_value());
         const QString expected = *row.home ? QString::fromUtf8(row.home) : fixture.home().home();
-        EXPECT_EQ(model.screensHome(), expected);
+        EXPECT_EQ(model.planHome(), expected);
     }
 }
 

@@ -136,7 +136,7 @@ AppInspector::AppInspector(AppModel& model, AppIcons& icons, LeftoversLookup loo
     column->addWidget(controls_);
 
     show_ = new ShowInFinderButton(
-        model_.platform(), *model_.desktop(), [this] { return model_.screensHome(); }, {}, content);
+        model_.platform(), *model_.desktop(), [this] { return model_.planHome(); }, {}, content);
     show_->setAttribute(Qt::WA_MacSmallSize);
     column->addWidget(show_, 0, Qt::AlignLeft);
     column->addStretch(1);

@@ -108,7 +108,7 @@ ItemInspector::ItemInspector(AppModel& model, QWidget* parent) : QWidget(parent)
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(8);
     show_ = new ShowInFinderButton(
-        model_.platform(), *model_.desktop(), [this] { return model_.screensHome(); }, {}, content);
+        model_.platform(), *model_.desktop(), [this] { return model_.planHome(); }, {}, content);
     buttons->addWidget(show_, 0, Qt::AlignLeft);
     never_ = new QPushButton(tr("Never suggest this again"), content);
     connect(never_, &QPushButton::clicked, this, [this] {
@@ -195,7 +195,7 @@ void ItemInspector::refresh() {
     }
 
     const QString firstPath = item.paths.isEmpty() ? QString() : item.paths.first();
-    const bool isTrash = isTrashPath(firstPath, model_.platform(), model_.screensHome());
+    const bool isTrash = isTrashPath(firstPath, model_.platform(), model_.planHome());
     trash_->setVisible(isTrash);
     if (isTrash) {
         emptyTrash_->refresh();

@@ -98,7 +98,8 @@ HistoryView::HistoryView(AppModel& model, QWidget* parent)
         if (!desktop)
             return;
         // The answer may come after this screen has gone.
-        desktop->openTrash(model_.platform().trashFolder(model_.home()) + QStringLiteral("/files"),
+        desktop->openTrash(model_.platform().trashFolder(model_.environmentHome()) +
+                               QStringLiteral("/files"),
                            [screen = QPointer<HistoryView>(this)](bool opened) {
                                if (screen)
                                    NoticeBar::report(screen, opened,

@@ -82,8 +82,7 @@ void KeepInspector::refresh() {
     const AIPlan::Keep& item = *shown_;
     label_->setText(item.label);
     path_->setVisible(item.path.has_value());
-    path_->setText(item.path ? PlanTexts::displayPath(*item.path, model_.screensHome())
-                             : QString());
+    path_->setText(item.path ? PlanTexts::displayPath(*item.path, model_.planHome()) : QString());
     size_->setVisible(item.bytes.has_value());
     size_->setText(item.bytes ? formatByteCount(*item.bytes) : QString());
     reason_->setAnswer(item.reason);

@@ -133,7 +133,7 @@ PlanInspector::PlanInspector(AppModel& model, QWidget* parent) : QWidget(parent)
         column->addWidget(qa);
 
     show_ = new ShowInFinderButton(
-        model_.platform(), *model_.desktop(), [this] { return model_.screensHome(); }, {}, content);
+        model_.platform(), *model_.desktop(), [this] { return model_.planHome(); }, {}, content);
     column->addWidget(show_, 0, Qt::AlignLeft);
     column->addStretch(1);
     stack_->addWidget(scroll_);
@@ -164,7 +164,7 @@ void PlanInspector::refresh() {
         return;
     }
     const AIAction& action = *shown_;
-    const QString home = model_.screensHome();
+    const QString home = model_.planHome();
     const Platform& platform = model_.platform();
 
     glyph_->setGroup(action.group.riskGroup());

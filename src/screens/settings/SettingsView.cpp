@@ -137,7 +137,7 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
 
     // Privacy.
     column->addWidget(section(tr("Privacy"), form, layout));
-    privacy_ = plainLabel(privacyParagraph(platform, model_.home()), form);
+    privacy_ = plainLabel(privacyParagraph(platform, model_.environmentHome()), form);
     privacy_->setObjectName(QStringLiteral("privacy"));
     privacy_->setWordWrap(true);
     layout->addWidget(privacy_);
@@ -221,7 +221,7 @@ void SettingsView::refreshIgnored() {
         delete item->widget();
         delete item;
     }
-    const QString home = model_.home();
+    const QString home = model_.environmentHome();
     for (const QString& path : paths) {
         auto* row = new QWidget(ignoredRows_);
         row->setObjectName(QStringLiteral("neverSuggestedRow"));

@@ -171,7 +171,7 @@ void MainWindow::showAbout() {
         aboutBox_->raise();
         return;
     }
-    auto* box = new AboutBox(homeRelative(model_.files().folder(), model_.home()), this);
+    auto* box = new AboutBox(homeRelative(model_.files().folder(), model_.environmentHome()), this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     aboutBox_ = box;
     box->open();

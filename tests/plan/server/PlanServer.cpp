@@ -389,7 +389,7 @@ JSONValue PlanServer::demoPlan(const JSONValue& scan) {
     // Leave out what the plan checks would drop, then add up again.
     const JSONValue first = build(candidates);
     QSet<int> refused;
-    for (const SV::Issue& issue : SV::validate(first, &scan)) {
+    for (const SV::Issue& issue : SV::validate(first, &scan, Platform::current())) {
         if (issue.level == SV::Issue::Level::Error && issue.actionIndex)
             refused.insert(*issue.actionIndex);
     }

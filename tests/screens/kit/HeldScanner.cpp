@@ -30,9 +30,8 @@ fi
 exit "$(cat "$dir/go")"
 )sh"));
     writeFile(folder_.path() + QStringLiteral("/scan.sh"), script.toUtf8());
-    ScanService::Settings settings;
+    ScanService::Settings settings(fixture.home().home(), Platform::forLinux());
     settings.scriptPath = folder_.path() + QStringLiteral("/scan.sh");
-    settings.home = fixture.home().home();
     settings.temporaryFolder = folder_.path();
     settings.environment = testScannerEnvironment();
     settings.terminationGrace = std::chrono::seconds(2);

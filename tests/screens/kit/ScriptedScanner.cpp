@@ -16,9 +16,8 @@ void useScannerScript(FixtureModel& fixture, const QString& reportBody) {
                         testScannerScript(folder, reportBody).toUtf8());
     FakeHome::writeText(folder + QStringLiteral("/report.json"),
                         readFixture(QStringLiteral("report-typical.json")));
-    ScanService::Settings settings;
+    ScanService::Settings settings(fixture.home().home(), Platform::forLinux());
     settings.scriptPath = folder + QStringLiteral("/scan.sh");
-    settings.home = fixture.home().home();
     settings.temporaryFolder = fixture.home().outFolder();
     settings.environment = testScannerEnvironment();
     settings.terminationGrace = std::chrono::seconds(2);

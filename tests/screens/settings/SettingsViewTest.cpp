@@ -175,9 +175,8 @@ while [ ! -e '%1' ]; do sleep 0.05; done
 )")
                                                                  .arg(release)
                                                                  .toUtf8());
-    ScanService::Settings settings;
+    ScanService::Settings settings(fixture.home().home(), Platform::forLinux());
     settings.scriptPath = folder + QStringLiteral("/scan.sh");
-    settings.home = fixture.home().home();
     settings.temporaryFolder = folder;
     settings.environment = QStringList{QStringLiteral("PATH=/usr/bin:/bin")};
     settings.terminationGrace = std::chrono::seconds(2);
