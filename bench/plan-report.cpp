@@ -160,8 +160,8 @@ int main(int argc, char** argv) {
             const auto start = std::chrono::steady_clock::now();
             const double cpuStart = threadCpuSeconds();
             auto plan = std::make_unique<qm::CleanupPlan>(
-                qm::CleanupPlanner(report, ignored, *platforms[p], *report.host->home,
-                                   *report.host->home)
+                qm::CleanupPlanner::borrowing(report, ignored, *platforms[p], *report.host->home,
+                                              *report.host->home)
                     .plan());
             cpuTimes[p].push_back(threadCpuSeconds() - cpuStart);
             times[p].push_back(seconds(std::chrono::steady_clock::now() - start));

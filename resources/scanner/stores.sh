@@ -21,7 +21,7 @@ STORES_FILE=${CATALOGUE_FILE%/catalogue.tsv}/stores.tsv
 [ "$STORES_FILE" != "${CATALOGUE_FILE}/stores.tsv" ] || STORES_FILE=./stores.tsv
 # The table the walk spec takes the names for the walker to list from: the one
 # beside the scanner's own folder, links resolved, as the parts are found, so
-# the spec is the same however the script is reached. The report run reads
+# the walk spec is the same however the script is reached. The report run reads
 # the walker's listing only when it judges by that same table.
 LISTED_STORES_FILE=${SCANNER_PARTS%/scanner}/stores.tsv
 

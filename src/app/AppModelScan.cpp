@@ -210,9 +210,9 @@ void AppModel::rebuildPlan() {
         setPlan(emptyPlan());
         return;
     }
-    CleanupPlan plan =
-        CleanupPlanner(*report_, ignored_, *environment_.platform, planHome_, environment_.home)
-            .plan();
+    CleanupPlan plan = CleanupPlanner::borrowing(*report_, ignored_, *environment_.platform,
+                                                 planHome_, environment_.home)
+                           .plan();
     // Once measured, the Trash's own figure holds, whatever was emptied.
     cleanedSinceScan().removeFrom(plan, trashContents_ ? trashItemId() : QString());
     fitMeasuredTrash(plan);
@@ -261,7 +261,8 @@ bool AppModel::fitMeasuredTrash(CleanupPlan& plan) const {
     if (platform.trashFolder(planHome()) != platform.trashFolder(environment_.home))
         return false;
     std::optional<CleanupItem> made =
-        CleanupPlanner(*report_, ignored_, platform, planHome_, environment_.home).trashItem(bytes);
+        CleanupPlanner::borrowing(*report_, ignored_, platform, planHome_, environment_.home)
+            .trashItem(bytes);
     if (!made)
         return false;
     plan.items.append(std::move(*made));

@@ -646,15 +646,21 @@ private:
     QHash<PathKey, const ScanReport::AppEntry*> apps_; // bundle id -> first app
 };
 
-CleanupPlanner::CleanupPlanner(ScanReport&& report, QSet<QString> ignored, const Platform& platform,
+CleanupPlanner::CleanupPlanner(ScanReport report, QSet<QString> ignored, const Platform& platform,
                                QString home, QString userHome)
     : owned_(std::move(report)), report_(&*owned_), ignored_(std::move(ignored)),
       platform_(&platform), home_(std::move(home)), userHome_(std::move(userHome)) {}
 
-CleanupPlanner::CleanupPlanner(const ScanReport& report, QSet<QString> ignored,
+CleanupPlanner::CleanupPlanner(Borrow, const ScanReport& report, QSet<QString> ignored,
                                const Platform& platform, QString home, QString userHome)
     : report_(&report), ignored_(std::move(ignored)), platform_(&platform), home_(std::move(home)),
       userHome_(std::move(userHome)) {}
+
+CleanupPlanner CleanupPlanner::borrowing(const ScanReport& report, QSet<QString> ignored,
+                                         const Platform& platform, QString home, QString userHome) {
+    return CleanupPlanner(Borrow{}, report, std::move(ignored), platform, std::move(home),
+                          std::move(userHome));
+}
 
 CleanupPlan CleanupPlanner::plan() const {
     return Run(*this).plan();

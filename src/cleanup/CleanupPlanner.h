@@ -24,14 +24,13 @@ public:
     // the report is about: what lies inside it is offered. `userHome` is the
     // running user's own home (the program passes the real one): the home
     // whose Trash an administrator move goes to, whatever the report names.
-    //
-    // A report passed as a temporary is kept by the planner; one passed by
-    // name is only borrowed (planning a large report should not copy it), so
-    // it must outlive the planner.
-    CleanupPlanner(ScanReport&& report, QSet<QString> ignored, const Platform& platform,
-                   QString home, QString userHome);
-    CleanupPlanner(const ScanReport& report, QSet<QString> ignored, const Platform& platform,
-                   QString home, QString userHome);
+    CleanupPlanner(ScanReport report, QSet<QString> ignored, const Platform& platform, QString home,
+                   QString userHome);
+    // A planner that reads `report` where it is instead of keeping a copy
+    // (a large report costs much to copy): for one expression only, such as
+    // borrowing(report, …).plan(), as the report must outlive the planner.
+    static CleanupPlanner borrowing(const ScanReport& report, QSet<QString> ignored,
+                                    const Platform& platform, QString home, QString userHome);
     // It may point into itself: neither copied nor moved.
     CleanupPlanner(const CleanupPlanner&) = delete;
     CleanupPlanner& operator=(const CleanupPlanner&) = delete;
@@ -59,8 +58,12 @@ public:
 private:
     // One run of plan(): the lookups over the report and the steps that use them.
     class Run;
+    struct Borrow {};
 
-    std::optional<ScanReport> owned_; // a report given as a temporary
+    CleanupPlanner(Borrow, const ScanReport& report, QSet<QString> ignored,
+                   const Platform& platform, QString home, QString userHome);
+
+    std::optional<ScanReport> owned_; // none when borrowing
     const ScanReport* report_;
     QSet<QString> ignored_;
     const Platform* platform_;

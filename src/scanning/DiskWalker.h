@@ -53,7 +53,7 @@ public:
     // needed). Blocks the calling thread until the walk ends. `progress` gets
     // the tally about every 0.2 s and once more before the files are written.
     //
-    // Throws WalkError: BadSpec before anything is walked when the spec has
+    // Throws WalkError: BadSpec before anything is walked when the walk spec has
     // problems, Cancelled within about one tick of `cancel` being set,
     // Stalled, TooBig (no file written in these four), or CannotWrite. On Cancelled and Stalled a
     // worker may still be inside a listing; it ends on its own and touches nothing of the caller's.

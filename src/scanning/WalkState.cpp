@@ -107,7 +107,7 @@ struct WalkState::Work {
     // Where the part of `path` below the anchor begins.
     std::size_t relative;
     std::string path;
-    // Where the folder lies for the spec's listing.
+    // Where the folder lies for the walk spec's listing.
     Listed listed = Listed::No;
 };
 

@@ -66,7 +66,7 @@ private:
     struct Work;
     struct Listing;
 
-    // The spec's listing, built into lookups once.
+    // The walk spec's listing, built into lookups once.
     struct NameLookup {
         struct Hash {
             using is_transparent = void;

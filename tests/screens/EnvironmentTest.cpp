@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFontInfo>
 #include <QLocale>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QWidget>
 #include <gtest/gtest-spi.h>
@@ -41,7 +42,10 @@ TEST(ScreenEnvironment, OnlyTheOffscreenPluginsDoesNotSupportLinesAreHarmless) {
 }
 
 TEST(ScreenEnvironment, FixedStyleFontLocaleAndTimeZone) {
-    EXPECT_EQ(QApplication::style()->name(), QStringLiteral("fusion"));
+    // The program's own style wraps the fixed one.
+    const auto* style = qobject_cast<const QProxyStyle*>(QApplication::style());
+    ASSERT_TRUE(style);
+    EXPECT_EQ(style->baseStyle()->name(), QStringLiteral("fusion"));
     EXPECT_EQ(QFontInfo(QApplication::font()).family(), QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(QLocale().name(), QStringLiteral("en_US"));
     EXPECT_EQ(QDateTime::fromSecsSinceEpoch(0).offsetFromUtc(), 0);
