@@ -73,7 +73,13 @@ struct CleanupFixture : ScanModelFixture {
 TEST(CleanupFlow, CleaningPicksActsRecordsAndShowsTheHistory) {
     CleanupFixture f;
     AppModel& model = f.model();
-    ASSERT_EQ(model.plan().items.size(), 3);
+    // The report's three items; the Trash item joins them whenever the
+    // Trash's measurement lands, which this test doesn't wait for.
+    const QString trashId =
+        QStringLiteral("known:") + Platform::forLinux().trashFolder(f.fake.home());
+    ASSERT_EQ(std::count_if(model.plan().items.cbegin(), model.plan().items.cend(),
+                            [&](const CleanupItem& item) { return item.id != trashId; }),
+              3);
     f.pick(f.cache);
     f.pick(f.downloads);
     ASSERT_EQ(model.picks().size(), 2);

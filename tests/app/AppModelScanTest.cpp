@@ -46,11 +46,18 @@ TEST(ScanFlow, FirstScanFromTheWelcomeIsWatchedAndAppliesTheReport) {
     EXPECT_EQ(stored->host->home, model.report()->host->home);
     EXPECT_EQ(stored->scanner->startedAt, model.report()->scanner->startedAt);
     EXPECT_TRUE(f.leftoverReports().isEmpty()) << f.leftoverReports().join(' ').toStdString();
-    // The plan is the planner's for this report, in our home.
-    EXPECT_EQ(model.plan(),
-              CleanupPlanner(*model.report(), {}, Platform::forLinux(),
-                             model.report()->hostHome().value_or(f.fake.home()), f.fake.home())
-                  .plan());
+    // The plan is the planner's for this report, in our home. The Trash
+    // item follows the Trash's measured size, which may land at any moment.
+    const QSet<QString> trash = {QStringLiteral("known:") +
+                                 Platform::forLinux().trashFolder(f.fake.home())};
+    CleanupPlan shown = model.plan();
+    shown.removeItems(trash);
+    CleanupPlan planned =
+        CleanupPlanner(*model.report(), {}, Platform::forLinux(),
+                       model.report()->hostHome().value_or(f.fake.home()), f.fake.home())
+            .plan();
+    planned.removeItems(trash);
+    EXPECT_EQ(shown, planned);
     EXPECT_TRUE(model.plan().item("known:" + f.fake.home() + "/.cache/go-build"));
     // The fake home's freedesktop Trash holds one file.
     const QString draft = f.fake.home() + "/.local/share/Trash/files/old-draft.txt";
