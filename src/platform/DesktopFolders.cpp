@@ -1,5 +1,7 @@
 #include "platform/DesktopFolders.h"
 
+#include "platform/NamePattern.h"
+
 #include <cstddef>
 
 namespace qm {
@@ -8,22 +10,6 @@ extern const unsigned char kDesktopFoldersTable[];
 extern const std::size_t kDesktopFoldersTable_SIZE;
 
 namespace {
-
-// "*" in `pattern` matches any text (none too); everything else itself, in
-// any letter case.
-bool globMatches(QStringView pattern, QStringView name) {
-    const qsizetype star = pattern.indexOf(u'*');
-    if (star < 0)
-        return pattern.compare(name, Qt::CaseInsensitive) == 0;
-    const QStringView head = pattern.left(star);
-    const QStringView rest = pattern.mid(star + 1);
-    if (!name.startsWith(head, Qt::CaseInsensitive))
-        return false;
-    for (qsizetype at = head.size(); at <= name.size(); ++at)
-        if (globMatches(rest, name.mid(at)))
-            return true;
-    return false;
-}
 
 // How many components of `inHome` name one of the places, or 0.
 qsizetype placeDepth(const QList<QStringView>& inHome) {
@@ -102,7 +88,7 @@ std::optional<DesktopFolders::Kind> DesktopFolders::kindOfName(QStringView name)
     for (const size_t row : globs_) {
         if (row > first)
             break;
-        if (globMatches(names[row].pattern, name)) {
+        if (namePatternMatches(names[row].pattern, name, Qt::CaseInsensitive)) {
             first = row;
             break;
         }

@@ -1,5 +1,7 @@
 #include "platform/PersonalStores.h"
 
+#include "platform/NamePattern.h"
+
 #include <QHash>
 #include <QVarLengthArray>
 #include <algorithm>
@@ -12,21 +14,6 @@ extern const unsigned char kPersonalStoresTable[];
 extern const std::size_t kPersonalStoresTable_SIZE;
 
 namespace {
-
-// "*" in `pattern` matches any text (none too); everything else itself.
-bool globMatches(QStringView pattern, QStringView name) {
-    const qsizetype star = pattern.indexOf(u'*');
-    if (star < 0)
-        return pattern == name;
-    const QStringView head = pattern.left(star);
-    const QStringView rest = pattern.mid(star + 1);
-    if (!name.startsWith(head))
-        return false;
-    for (qsizetype at = head.size(); at <= name.size(); ++at)
-        if (globMatches(rest, name.mid(at)))
-            return true;
-    return false;
-}
 
 PersonalStores::Place place(QStringList components, QString except, const QStringList& fields) {
     return {std::move(components), std::move(except), fields[2], fields[1]};
@@ -222,7 +209,7 @@ struct PersonalStores::Index {
         for (int row : otherPatterns) {
             if (row > first)
                 break;
-            if (globMatches(fileNames[size_t(row)].pattern, name)) {
+            if (namePatternMatches(fileNames[size_t(row)].pattern, name)) {
                 first = row;
                 break;
             }
