@@ -195,15 +195,19 @@ TEST_F(WhatsSentFlow, TheFileNameSwitchChangesTheFirstEntryAtOnceAndStoresIt) {
     ASSERT_TRUE(summaryArrives());
     const QString settings = fixture.dataFolder() + QStringLiteral("/tessary.json");
     ASSERT_TRUE(sheet->replaceNamesSwitch()->isChecked());
+    ASSERT_GT(model->tessary().redaction()->files, 0);
     QTest::mouseClick(sheet->replaceNamesSwitch(), Qt::LeftButton);
     sheet->refreshNow();
     EXPECT_EQ(sheet->firstEntryText(), "Folder and app names, with placeholders for your account");
     EXPECT_FALSE(model->tessary().saved().replaceFileNames);
     EXPECT_TRUE(QFile::exists(settings));
-    // A new summary is on its way: the spinner is back, Send is off.
-    EXPECT_TRUE(sheet->isWaitingForSummary());
-    EXPECT_FALSE(sheet->sendButton()->isEnabled());
+    // A new summary is on its way: until it is back the spinner shows and
+    // Send is off. A small one can be back at once, built without the files.
+    if (sheet->isWaitingForSummary()) {
+        EXPECT_FALSE(sheet->sendButton()->isEnabled());
+    }
     ASSERT_TRUE(summaryArrives());
+    EXPECT_EQ(model->tessary().redaction()->files, 0);
     EXPECT_TRUE(sheet->sendButton()->isEnabled());
 
     QTest::mouseClick(sheet->askEachSwitch(), Qt::LeftButton);
