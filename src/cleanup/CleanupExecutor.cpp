@@ -164,27 +164,18 @@ CleanupRecord CleanupExecutor::run(const QList<CleanupItem>& items,
                            [&](const auto& entry) { return entry.first == index; });
     };
     for (const CleanupItem* item : order) {
-        if (item->onlyAfter) {
-            const qsizetype before = entryOf(*item->onlyAfter);
-            if (before >= 0 && isPending(before)) {
-                waiting.append({entries.size(), item});
-                entries.append(kept(*item, &entries[before]));
-            } else if (before < 0 || !doneOrGone(entries[before].outcome)) {
-                entries.append(kept(*item, before >= 0 ? &entries[before] : nullptr));
-            } else {
-                Cleaned cleaned = clean(*item, cache);
-                if (!cleaned.operations.isEmpty())
-                    pending.append({entries.size(), std::move(cleaned.operations)});
-                entries.append(std::move(cleaned.entry));
-            }
-            if (progress)
-                progress(static_cast<int>(entries.size()));
-            continue;
+        const qsizetype before = item->onlyAfter ? entryOf(*item->onlyAfter) : -1;
+        if (item->onlyAfter && before >= 0 && isPending(before)) {
+            waiting.append({entries.size(), item});
+            entries.append(kept(*item, &entries[before]));
+        } else if (item->onlyAfter && (before < 0 || !doneOrGone(entries[before].outcome))) {
+            entries.append(kept(*item, before >= 0 ? &entries[before] : nullptr));
+        } else {
+            Cleaned cleaned = clean(*item, cache);
+            if (!cleaned.operations.isEmpty())
+                pending.append({entries.size(), std::move(cleaned.operations)});
+            entries.append(std::move(cleaned.entry));
         }
-        Cleaned cleaned = clean(*item, cache);
-        if (!cleaned.operations.isEmpty())
-            pending.append({entries.size(), std::move(cleaned.operations)});
-        entries.append(std::move(cleaned.entry));
         if (progress)
             progress(static_cast<int>(entries.size()));
     }

@@ -3,6 +3,7 @@
 // test's own): an uninstall takes the app and its own leftovers and nothing
 // else, and every outcome says what happened on the disk.
 
+#include "ToolFolderRun.h"
 #include "cleanup/AppUninstaller.h"
 #include "cleanup/CleanupExecutor.h"
 #include "cleanup/CleanupPlanner.h"
@@ -93,19 +94,7 @@ protected:
     }
 
     CleanupRecord run(const QList<CleanupItem>& items) {
-        CleanupExecutor::Options options;
-        options.runTool = [this](const ToolCommand& command) {
-            const CleanupExecutor::Locator locate =
-                [this](const QString& tool) -> std::optional<QString> {
-                const QFileInfo info(bin + "/" + tool);
-                if (info.isFile() && info.isExecutable())
-                    return info.filePath();
-                return std::nullopt;
-            };
-            return CleanupExecutor::runToolCommand(command, h, Platform::forLinux(), locate,
-                                                   logs.path());
-        };
-        return CleanupExecutor(h, Platform::forLinux(), options).run(items);
+        return test::cleanWithToolsIn(items, h, bin, logs.path());
     }
 
     // Every entry of the home but what the Trash holds, with what tells a

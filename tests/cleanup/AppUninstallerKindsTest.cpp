@@ -2,6 +2,7 @@
 // user's own Flatpaks), which it only names the command for, and the
 // uninstall of a user Flatpak through flatpak's own command.
 
+#include "ToolFolderRun.h"
 #include "cleanup/AppUninstaller.h"
 #include "cleanup/CleanupExecutor.h"
 #include "testkit/FakeHome.h"
@@ -178,19 +179,7 @@ protected:
     }
 
     CleanupRecord run(const QList<CleanupItem>& items) {
-        CleanupExecutor::Options options;
-        options.runTool = [this](const ToolCommand& command) {
-            const CleanupExecutor::Locator locate =
-                [this](const QString& tool) -> std::optional<QString> {
-                const QFileInfo info(bin + "/" + tool);
-                if (info.isFile() && info.isExecutable())
-                    return info.filePath();
-                return std::nullopt;
-            };
-            return CleanupExecutor::runToolCommand(command, h, Platform::forLinux(), locate,
-                                                   logs.path());
-        };
-        return CleanupExecutor(h, Platform::forLinux(), options).run(items);
+        return test::cleanWithToolsIn(items, h, bin, logs.path());
     }
 
     QStringList recorded() const {
