@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -74,7 +75,9 @@ NoticeBar* showEverythingSent(MainWindow& window, AppModel& model) {
     WhatsSentSheet* sheet = nullptr;
     if (!QTest::qWaitFor([&] { return (sheet = shown<WhatsSentSheet>(window)) != nullptr; }))
         return nullptr;
-    model.tessary().setRedaction(Redaction());
+    // Built in place: moving an empty summary trips a false "maybe uninitialized" in
+    // optimised sanitizer builds.
+    model.tessary().setRedaction(std::optional<Redaction>(std::in_place));
     sheet->refreshNow();
     QTest::mouseClick(sheet->showEverythingButton(), Qt::LeftButton);
     return sheet->notice();
