@@ -45,19 +45,16 @@ read_desktop_entries() {
     : >"$W/desktop.rows"
     : >"$W/desktop.apps"
     [ ${#local_entries[@]} -gt 0 ] || [ ${#system_entries[@]} -gt 0 ] || return 0
-    AWK_SHOWN=$W/desktop.apps awk -v nlocal=${#local_entries[@]} '
-        function valid(s) { return s ~ UTF8 ? s : "" }
+    AWK_SHOWN=$W/desktop.apps awk -v nlocal=${#local_entries[@]} "$utf8_awk"'
+        function valid(s) { return utf8(s) ? s : "" }
         function flush() {
             if (id == "") return
             print (nfile <= nlocal ? "local" : "system") "\037" valid(id) "\037" prog "\037" valid(name) "\037" valid(version) "\037" valid(wm)
-            if (app && !hidden && valid(id) != "" && file ~ UTF8)
+            if (app && !hidden && valid(id) != "" && utf8(file))
                 print file "\037" id "\037" valid(name) "\037" valid(icon) "\037" prog > shown
         }
         BEGIN {
             shown = ENVIRON["AWK_SHOWN"]
-            c = "[\200-\277]"
-            UTF8 = "^([\001-\177]|[\302-\337]" c "|\340[\240-\277]" c "|[\341-\354\356\357]" c c \
-                "|\355[\200-\237]" c "|\360[\220-\277]" c c "|[\361-\363]" c c c "|\364[\200-\217]" c c ")*$"
         }
         FNR == 1 { flush(); nfile++
                    prog = name = version = wm = icon = ""; app = hidden = 0

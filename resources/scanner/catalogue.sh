@@ -242,6 +242,7 @@ read_catalogue() {
 flatpak_unused() {
     local inst rt ref id point f
     local -a meta=() points=() more=()
+    local -A used=()
     : >"$W/flatpak.used"
     # The runtimes and SDKs the installed apps name.
     shopt -s nullglob
@@ -255,6 +256,7 @@ flatpak_unused() {
     # Runtimes that fill an extension point of an app or of a runtime in use
     # (codecs, themes, drivers) are in use too.
     while IFS= read -r ref; do
+        [ -z "$ref" ] || used[$ref]=1
         for inst in "$SYS/var/lib/flatpak" "$home/.local/share/flatpak"; do
             [ ! -e "$inst/runtime/$ref/active/metadata" ] || more+=("$inst/runtime/$ref/active/metadata")
         done
@@ -269,7 +271,7 @@ flatpak_unused() {
             id=${ref%%/*}
             # Locales, debug symbols and drivers follow the runtime they extend.
             case $id in *.Locale | *.Debug | *.Sources | *.GL.* | *.GL32.*) continue ;; esac
-            ! grep -qxF -- "$ref" "$W/flatpak.used" || continue
+            [ -z "${used[$ref]-}" ] || continue
             for point in ${points[@]+"${points[@]}"}; do
                 if [ "$id" = "$point" ] || [ "${id#"$point".}" != "$id" ]; then continue 2; fi
             done
@@ -283,13 +285,18 @@ flatpak_unused() {
 # Snap revisions kept beside the current one, for rolling back.
 snap_revisions() {
     local snapfile base name rev current
+    local -A current_of=()
     shopt -s nullglob
     for snapfile in "$SYS"/var/lib/snapd/snaps/*_*.snap; do
         base=${snapfile##*/}
         base=${base%.snap}
         name=${base%_*}
         rev=${base##*_}
-        current=$(readlink -- "$SYS/snap/$name/current" 2>/dev/null) || continue
+        [ -n "$name" ] || continue
+        # One look per snap, whatever the number of its revisions.
+        [ -n "${current_of[$name]+set}" ] ||
+            current_of[$name]=$(readlink -- "$SYS/snap/$name/current" 2>/dev/null)
+        current=${current_of[$name]}
         [ -n "$current" ] && [ "$rev" != "$current" ] || continue
         add_known snap.old_revision system "$name" backup low open "" "$snapfile" \
             "An older version of this snap, kept for rolling back; snap remove --revision removes it."

@@ -48,6 +48,20 @@ has_break() {
     return 1
 }
 
+# An awk function, put before a program that needs it: utf8(s) is whether s
+# is valid UTF-8 (other bytes would name another file once decoded). awk sees
+# bytes here (LC_ALL=C), so the expression spells out the encoding's ranges.
+utf8_awk='
+function utf8(s,   c) {
+    if (s !~ /[\200-\377]/) return 1
+    if (UTF8_RE == "") {
+        c = "[\200-\277]"
+        UTF8_RE = "^([\001-\177]|[\302-\337]" c "|\340[\240-\277]" c "|[\341-\354\356\357]" c c \
+            "|\355[\200-\237]" c "|\360[\220-\277]" c c "|[\361-\363]" c c c "|\364[\200-\217]" c c ")*$"
+    }
+    return s ~ UTF8_RE
+}'
+
 # A file the script may read: a regular file once links are followed, and
 # readable. A named pipe or a device would block or never end.
 readable_file() {

@@ -27,7 +27,7 @@ str_field() {
 # out; a line that isn't valid UTF-8 is left out of a list, and in an object
 # only the field is.
 render_plan() {
-    AWK_KBFILE=$W/kb.tsv awk -F'\t' '
+    AWK_KBFILE=$W/kb.tsv awk -F'\t' "$utf8_awk"'
     function esc(s,   n, a, i, r, c) {
         if (index(s, "\\")) { n = split(s, a, "\\"); r = a[1]; for (i = 2; i <= n; i++) r = r "\\\\" a[i]; s = r }
         if (index(s, "\"")) { n = split(s, a, "\""); r = a[1]; for (i = 2; i <= n; i++) r = r "\\\"" a[i]; s = r }
@@ -48,7 +48,7 @@ render_plan() {
             if (F[i] ~ /^B/) { k = KB[f[substr(F[i], 2) + 0]]; v = (k == "" ? "" : sprintf("%.0f", k * 1024)) }
             else v = f[F[i] + 0]
             if (v == "") continue
-            if (T[i] == "s") { if (v ~ /[\200-\377]/ && v !~ UTF8) continue; v = "\"" esc(v) "\"" }
+            if (T[i] == "s") { if (!utf8(v)) continue; v = "\"" esc(v) "\"" }
             else if (T[i] == "i") { if (v !~ /^-?[0-9]+$/) continue }
             else if (T[i] == "b") { if (v != "true" && v != "false") continue }
             obj = obj (obj == "" ? "" : ",") "\"" K[i] "\":" v
@@ -62,9 +62,6 @@ render_plan() {
     BEGIN {
         kbfile = ENVIRON["AWK_KBFILE"]
         for (i = 1; i < 32; i++) C[i] = sprintf("%c", i)
-        c = "[\200-\277]"
-        UTF8 = "^([\001-\177]|[\302-\337]" c "|\340[\240-\277]" c "|[\341-\354\356\357]" c c \
-            "|\355[\200-\237]" c "|\360[\220-\277]" c c "|[\361-\363]" c c c "|\364[\200-\217]" c c ")*$"
         # Paths hold no tab: the size is after the first.
         while ((getline line < kbfile) > 0) {
             t = index(line, "\t")
@@ -87,7 +84,7 @@ render_plan() {
             # The cheap test first: most lines of a shared file are for another list.
             split(line, f, "\t")
             if (fcol && f[fcol] != fval) continue
-            if (line ~ /[\200-\377]/ && line !~ UTF8) continue
+            if (!utf8(line)) continue
             printf "%s\n%s", (first ? "" : ","), object(f); first = 0
         }
         close($2)

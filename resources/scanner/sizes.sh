@@ -93,33 +93,46 @@ read_walk() {
         done
         size_lines "$walked/deep.tsv" >"$W/deep.tsv" 2>/dev/null
         LC_ALL=C.UTF-8 grep -aP '^/[^\t\r]*$' "$walked/big.txt" >"$W/big.txt" 2>/dev/null
-        permission_errors=$(count_unreadable "$walked/errors.txt")
+        [ ! -s "$walked/errors.txt" ] || permission_errors=$(count_unreadable "$walked/errors.txt")
     else
         [ -z "$walked" ] || notes+=("The disk walker's measurements were incomplete, so the scanner measured everything itself.")
     fi
     return 0
 }
 
+# awk: tick() repeats the last progress line once for every 256 folders du or
+# find report on their way, so a root that takes long keeps the scan alive as
+# long as folders are being measured. The line is in AWK_PROGRESS.
+ticks_awk='
+function tick() {
+    if (++TICKED % 256 == 1) { print ENVIRON["AWK_PROGRESS"] > "/dev/stderr"; fflush("/dev/stderr") }
+}'
+# Sets $1 to the line tick() repeats while $root is measured.
+progress_line() { printf -v "$1" '@progress %d Measuring %s' "$last_percent" "$root"; }
+
+# find's NUL-ended records: "D" for a folder, which ticks; a file's path,
+# printed on a line of its own when usable (valid UTF-8, no tab, newline or
+# carriage return).
+progress_ticks() {
+    local line
+    progress_line line
+    AWK_PROGRESS=$line awk "$utf8_awk$ticks_awk"'
+        BEGIN { RS = "\0" }
+        $0 == "D" { tick(); next }
+        /^\/[^\t\n\r]*$/ && utf8($0) { print }'
+}
+
 # Measures one root with du and find, into the same three lists. A folder du
 # can't read is left out with what du counted for it, as the walker leaves it
 # out. Other accounts' homes are measured as a whole, nothing inside listed.
-# Repeats the last progress line once for every 256 folders that du or find
-# report on their way, one line each: a root that takes long keeps the scan
-# alive as long as folders are being measured. Lines other than "D" (a
-# folder) go through.
-progress_ticks() {
-    AWK_PROGRESS="@progress $last_percent Measuring $root" awk '
-        BEGIN { line = ENVIRON["AWK_PROGRESS"] }
-        $0 == "D" { if (++folders % 256 == 1) { print line > "/dev/stderr"; fflush("/dev/stderr") }; next }
-        { print }'
-}
-
+# du's messages are added to $W/du-errors, counted once every root is done.
 measure_root() {
-    local depth=$1 root=$2 errs
-    du -0 -xk -- "$root" 2>"$W/du-errors" | tee "$W/du.out" | tr '\0' '\n' | progress_ticks >/dev/null
-    LC_ALL=C.UTF-8 grep -zaP '^\d+\t/[^\t\n\r]*$' "$W/du.out" | tr '\0' '\n' |
+    local depth=$1 root=$2 line
+    progress_line line
+    du -0 -xk -- "$root" 2>>"$W/du-errors" |
         # Paths reach awk through the environment: -v reads backslashes as escapes.
-        AWK_ROOT=$root AWK_DEEP=$W/deep.tsv AWK_ERRORS=$W/du-errors awk -F'\t' -v depth="$depth" -v min="$DEEP_MIN_KB" '
+        AWK_ROOT=$root AWK_DEEP=$W/deep.tsv AWK_ERRORS=$W/du-errors AWK_PROGRESS=$line \
+            awk -F'\t' -v depth="$depth" -v min="$DEEP_MIN_KB" "$utf8_awk$ticks_awk"'
         # The folder named in a "cannot read directory" message, as du quotes
         # it: pieces in single quotes, with a backslashed quote between them.
         function unquoted(s,   r, q, i) {
@@ -134,30 +147,35 @@ measure_root() {
             return r
         }
         function parent(p) { sub(/\/[^\/]*$/, "", p); return p == "" ? "/" : p }
-        BEGIN {
-            root = ENVIRON["AWK_ROOT"]; deep = ENVIRON["AWK_DEEP"]; errors = ENVIRON["AWK_ERRORS"]
-            while ((getline line < errors) > 0) {
-                if (sub(/^du: cannot read directory /, "", line) && sub(/: [^:]*$/, "", line)) {
-                    p = unquoted(line)
+        BEGIN { RS = "\0"; root = ENVIRON["AWK_ROOT"]; deep = ENVIRON["AWK_DEEP"]; errors = ENVIRON["AWK_ERRORS"] }
+        # Every line of du is a folder. It is kept when its path is usable:
+        # valid UTF-8, no tab, newline or carriage return.
+        { tick() }
+        /^[0-9]+\t\/[^\t\n\r]*$/ && utf8($0) { kept[++n] = $0 }
+        # du has ended, and written all its messages, when its output ends.
+        END {
+            RS = "\n" # du writes its messages a line each
+            while ((getline msg < errors) > 0) {
+                if (sub(/^du: cannot read directory /, "", msg) && sub(/: [^:]*$/, "", msg)) {
+                    p = unquoted(msg)
                     if (p != "") unread[p] = 1
                 }
             }
             close(errors)
-        }
-        {
-            path = substr($0, length($1) + 2); kb = $1 - minus[path]
-            if (path in unread) { minus[parent(path)] += $1; next }
-            if (path != root) minus[parent(path)] += minus[path]
-            if (path == root) { d = 0 }
-            else { rel = substr(path, length(root) + 2); d = gsub("/", "/", rel) + 1 }
-            if (d <= depth) print kb "\t" path
-            else if (kb >= min) print kb "\t" path >> deep
+            for (i = 1; i <= n; i++) {
+                $0 = kept[i]
+                path = substr($0, length($1) + 2); kb = $1 - minus[path]
+                if (path in unread) { minus[parent(path)] += $1; continue }
+                if (path != root) minus[parent(path)] += minus[path]
+                if (path == root) { d = 0 }
+                else { rel = substr(path, length(root) + 2); d = gsub("/", "/", rel) + 1 }
+                if (d <= depth) print kb "\t" path
+                else if (kb >= min) print kb "\t" path >> deep
+            }
         }' >>"$W/sizes.tsv"
-    errs=$(count_unreadable "$W/du-errors")
-    permission_errors=$((permission_errors + errs))
     [ "$depth" -gt 0 ] || [ "$root" = "$home" ] || return 0
     find "$root" -xdev \( -type d -printf 'D\0' \) -o \( -type f -size "+${BIG_FILE_BYTES}c" -printf '%p\0' \) 2>/dev/null |
-        LC_ALL=C.UTF-8 grep -zaP '^(D|/[^\t\n\r]*)$' | tr '\0' '\n' | progress_ticks >>"$W/big.txt"
+        progress_ticks >>"$W/big.txt"
 }
 
 measure_roots() {
@@ -183,6 +201,7 @@ measure_roots() {
         fi
     done
     [ ${#walked_files[@]} -eq 0 ] || size_lines "${walked_files[@]}" >>"$W/sizes.tsv"
+    [ ! -s "$W/du-errors" ] || permission_errors=$((permission_errors + $(count_unreadable "$W/du-errors")))
     progress 62 "Adding up"
 }
 

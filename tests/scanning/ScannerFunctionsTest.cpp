@@ -233,16 +233,32 @@ TEST(ScannerFunctions, DesktopEntriesAreReadSafely) {
 
 // While du or find measure one root, the last progress line is repeated for
 // every 256 folders they report, so a root that takes long does not look
-// stalled; the lines of what was found pass through.
+// stalled. Of find's records, the files' paths pass through, one a line, when
+// they are usable.
 TEST(ScannerFunctions, MeasuringRepeatsTheProgressLineWhileFoldersComeIn) {
-    const auto run =
-        sourced("last_percent=40 root=\"$1\"\n"
-                "{ echo D; echo /data/big.iso; for i in $(seq 300); do echo D; done; } |"
-                " progress_ticks",
-                {"/data"});
+    const auto run = sourced("last_percent=40 root=\"$1\"\n"
+                             "{ printf 'D\\0/data/big.iso\\0/data/bad\\377.iso\\0/data/two\\nlines\\0';"
+                             " for i in $(seq 300); do printf 'D\\0'; done; } | progress_ticks",
+                             {"/data"});
     ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
     EXPECT_EQ(run.output, "/data/big.iso\n");
     EXPECT_EQ(run.error, "@progress 40 Measuring /data\n@progress 40 Measuring /data\n");
+}
+
+// du's own pass ticks too: every line it writes is a folder. The sizes it
+// gives are written to the lists all the same.
+TEST(ScannerFunctions, DuTicksForTheFoldersItMeasures) {
+    FakeHome fh(Layout::Linux);
+    const QString root = fh.outFolder() + "/many";
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(QDir().mkpath(root + "/f" + QString::number(i)));
+    const auto run = sourced("last_percent=7 home=/nonexistent W=\"$2\" DEEP_MIN_KB=0\n"
+                             "measure_root 0 \"$1\" && cut -f2 \"$W/sizes.tsv\"",
+                             {root, fh.outFolder()});
+    ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
+    EXPECT_EQ(run.output, (root + "\n").toUtf8());
+    const QByteArray line = "@progress 7 Measuring " + QFile::encodeName(root) + "\n";
+    EXPECT_EQ(run.error, line + line);
 }
 
 } // namespace
