@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <algorithm>
+#include <array>
 
 namespace qm {
 
@@ -14,6 +15,14 @@ Refusal inexactPathRefusal() {
 }
 
 namespace {
+
+// The ASCII characters that make a path inexact: wildcards and NUL.
+constexpr std::array<bool, 128> kInexactAscii = [] {
+    std::array<bool, 128> inexact{};
+    for (char c : {'~', '*', '?', '[', '\0'})
+        inexact[static_cast<unsigned char>(c)] = true;
+    return inexact;
+}();
 
 Refusal notHere() {
     return inexactPathRefusal();
@@ -90,6 +99,23 @@ Refusal programsOwn() {
     return inTheApp(QStringLiteral("This is managed by Quillmoor.") + kCanLoseData);
 }
 
+// The data folder's path given no home: the part below the home, or the
+// whole path for an absolute $XDG_DATA_HOME. Built once for as long as the
+// profile's settings stay the same, not once for every path judged.
+const QString& dataFolderBelowHome(const Platform& platform) {
+    thread_local bool made = false;
+    thread_local Platform::Kind kind = Platform::Kind::Linux;
+    thread_local QString xdgDataHome;
+    thread_local QString folder;
+    if (!made || kind != platform.kind || xdgDataHome != platform.xdgDataHome) {
+        made = true;
+        kind = platform.kind;
+        xdgDataHome = platform.xdgDataHome;
+        folder = platform.dataFolder(QString());
+    }
+    return folder;
+}
+
 // The program's data folder of the home the path lies in, wherever
 // $XDG_DATA_HOME puts it, or the path inside it. Compared in place: this runs
 // on every path judged.
@@ -99,9 +125,7 @@ bool inDataFolder(const QList<QStringView>& parts, qsizetype homeDepth, const Pl
         platform.kind == Platform::Kind::Linux && platform.xdgDataHome.startsWith(u'/');
     if (!anyHome && homeDepth == 0)
         return false;
-    // Given no home, the folder's path is the part below the home.
-    const QString data = platform.dataFolder(QString());
-    return matchedComponents(parts, data, anyHome ? 0 : homeDepth) > 0;
+    return matchedComponents(parts, dataFolderBelowHome(platform), anyHome ? 0 : homeDepth) > 0;
 }
 
 // Whether `path` holds the text of Docker's VM folder. That text begins
@@ -153,15 +177,15 @@ QList<QStringView> componentsOf(QStringView path) {
 std::optional<Refusal> refusalReason(QStringView path, const Platform& platform) {
     if (!path.startsWith(u'/'))
         return notHere();
-    for (QChar wildcard : {u'~', u'*', u'?', u'['}) {
-        if (path.contains(wildcard))
+    // Wildcards, and two characters kept on purpose: the system reads a path
+    // only up to a NUL, and a replacement character stands for a byte that
+    // wasn't UTF-8 and is written back as other bytes, so such a text names
+    // another place. One pass over the text for all six.
+    for (QChar c : path) {
+        const char16_t u = c.unicode();
+        if (u < kInexactAscii.size() ? kInexactAscii[u] : u == QChar::ReplacementCharacter)
             return notHere();
     }
-    // Kept on purpose: the system reads a path only up to a NUL, and a
-    // replacement character stands for a byte that wasn't UTF-8 and is
-    // written back as other bytes, so such a text names another place.
-    if (path.contains(QChar(u'\0')) || path.contains(QChar::ReplacementCharacter))
-        return notHere();
 
     const QList<QStringView> parts = componentsOf(path);
     for (QStringView part : parts) {
@@ -177,15 +201,14 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
     // /var/home/NAME/..., /root/... Every home rule below applies to every
     // home form; a home under a system top (/var/home) is still a home.
     qsizetype homeDepth = 0;
+    // A top's depth is the number of components it matched.
     for (const QString& homes : platform.homesTops) {
-        const qsizetype depth = homes.count(u'/') + 1;
-        if (n > depth && beginsWith(parts, homes))
+        const qsizetype depth = matchedComponents(parts, homes);
+        if (depth > 0 && n > depth)
             homeDepth = std::max(homeDepth, depth + 1);
     }
-    for (const QString& single : platform.singleHomeTops) {
-        if (beginsWith(parts, single))
-            homeDepth = std::max(homeDepth, single.count(u'/') + 1);
-    }
+    for (const QString& single : platform.singleHomeTops)
+        homeDepth = std::max(homeDepth, matchedComponents(parts, single));
 
     if ((homeDepth == 0 && platform.systemTops.contains(top)) ||
         (top == u"private" && n > 1 && platform.privateSystemFolders.contains(parts[1]))) {
