@@ -236,10 +236,11 @@ TEST(ScannerFunctions, DesktopEntriesAreReadSafely) {
 // stalled. Of find's records, the files' paths pass through, one a line, when
 // they are usable.
 TEST(ScannerFunctions, MeasuringRepeatsTheProgressLineWhileFoldersComeIn) {
-    const auto run = sourced("last_percent=40 root=\"$1\"\n"
-                             "{ printf 'D\\0/data/big.iso\\0/data/bad\\377.iso\\0/data/two\\nlines\\0';"
-                             " for i in $(seq 300); do printf 'D\\0'; done; } | progress_ticks",
-                             {"/data"});
+    const auto run =
+        sourced("last_percent=40 root=\"$1\"\n"
+                "{ printf 'D\\0/data/big.iso\\0/data/bad\\377.iso\\0/data/two\\nlines\\0';"
+                " for i in $(seq 300); do printf 'D\\0'; done; } | progress_ticks",
+                {"/data"});
     ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
     EXPECT_EQ(run.output, "/data/big.iso\n");
     EXPECT_EQ(run.error, "@progress 40 Measuring /data\n@progress 40 Measuring /data\n");
