@@ -122,10 +122,10 @@ progress_ticks() {
         /^\/[^\t\n\r]*$/ && utf8($0) { print }'
 }
 
-# Measures one root with du and find, into the same three lists. A folder du
-# can't read is left out with what du counted for it, as the walker leaves it
-# out. Other accounts' homes are measured as a whole, nothing inside listed.
-# du's messages are added to $W/du-errors, counted once every root is done.
+# Measures one root with du, into sizes.tsv and deep.tsv. A folder du can't
+# read is left out with what du counted for it, as the walker leaves it out.
+# Other accounts' homes are measured as a whole, nothing inside listed. du's
+# messages are added to $W/du-errors, counted once every root is done.
 measure_root() {
     local depth=$1 root=$2 line
     progress_line line
@@ -173,14 +173,11 @@ measure_root() {
                 else if (kb >= min) print kb "\t" path >> deep
             }
         }' >>"$W/sizes.tsv"
-    [ "$depth" -gt 0 ] || [ "$root" = "$home" ] || return 0
-    find "$root" -xdev \( -type d -printf 'D\0' \) -o \( -type f -size "+${BIG_FILE_BYTES}c" -printf '%p\0' \) 2>/dev/null |
-        progress_ticks >>"$W/big.txt"
 }
 
 measure_roots() {
     local line depth root n i=0 nroots
-    local -a root_lines=() walked_files=()
+    local -a root_lines=() walked_files=() searched=()
     mapfile -t root_lines <"$W/roots.tsv"
     nroots=${#root_lines[@]}
     for line in ${root_lines[@]+"${root_lines[@]}"}; do
@@ -198,8 +195,15 @@ measure_roots() {
                 progress $((2 + 60 * i / nroots)) "Measuring $root"
             fi
             measure_root "$depth" "$root"
+            # Large files are looked for in the home and the system's folders.
+            [ "$depth" -eq 0 ] && [ "$root" != "$home" ] || searched+=("$root")
         fi
     done
+    # One find for them all, in their order.
+    [ ${#searched[@]} -eq 0 ] || root=${searched[-1]}
+    [ ${#searched[@]} -eq 0 ] ||
+        find "${searched[@]}" -xdev \( -type d -printf 'D\0' \) -o \( -type f -size "+${BIG_FILE_BYTES}c" -printf '%p\0' \) 2>/dev/null |
+        progress_ticks >>"$W/big.txt"
     [ ${#walked_files[@]} -eq 0 ] || size_lines "${walked_files[@]}" >>"$W/sizes.tsv"
     [ ! -s "$W/du-errors" ] || permission_errors=$((permission_errors + $(count_unreadable "$W/du-errors")))
     progress 62 "Adding up"
