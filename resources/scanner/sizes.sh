@@ -200,10 +200,11 @@ measure_roots() {
         fi
     done
     # One find for them all, in their order.
-    [ ${#searched[@]} -eq 0 ] || root=${searched[-1]}
-    [ ${#searched[@]} -eq 0 ] ||
+    if [ ${#searched[@]} -gt 0 ]; then
+        root=${searched[-1]}
         find "${searched[@]}" -xdev \( -type d -printf 'D\0' \) -o \( -type f -size "+${BIG_FILE_BYTES}c" -printf '%p\0' \) 2>/dev/null |
-        progress_ticks >>"$W/big.txt"
+            progress_ticks >>"$W/big.txt"
+    fi
     [ ${#walked_files[@]} -eq 0 ] || size_lines "${walked_files[@]}" >>"$W/sizes.tsv"
     [ ! -s "$W/du-errors" ] || permission_errors=$((permission_errors + $(count_unreadable "$W/du-errors")))
     progress 62 "Adding up"
