@@ -129,10 +129,18 @@ progress_ticks() {
 measure_root() {
     local depth=$1 root=$2 line
     progress_line line
+    # du's usable lines go to du.out as they come (valid UTF-8, no tab, newline
+    # or carriage return); every line is a folder, and ticks.
     du -0 -xk -- "$root" 2>>"$W/du-errors" |
-        # Paths reach awk through the environment: -v reads backslashes as escapes.
-        AWK_ROOT=$root AWK_DEEP=$W/deep.tsv AWK_ERRORS=$W/du-errors AWK_PROGRESS=$line \
-            awk -F'\t' -v depth="$depth" -v min="$DEEP_MIN_KB" "$utf8_awk$ticks_awk"'
+        AWK_PROGRESS=$line AWK_OUT=$W/du.out awk "$utf8_awk$ticks_awk"'
+        BEGIN { RS = "\0"; out = ENVIRON["AWK_OUT"]; printf "" > out }
+        { tick() }
+        /^[0-9]+\t\/[^\t\n\r]*$/ && utf8($0) { print > out }'
+    # Once du has ended, its messages are all written: the sizes are read
+    # with the folders it couldn't open known.
+    # Paths reach awk through the environment: -v reads backslashes as escapes.
+    AWK_ROOT=$root AWK_DEEP=$W/deep.tsv AWK_ERRORS=$W/du-errors \
+        awk -F'\t' -v depth="$depth" -v min="$DEEP_MIN_KB" '
         # The folder named in a "cannot read directory" message, as du quotes
         # it: pieces in single quotes, with a backslashed quote between them.
         function unquoted(s,   r, q, i) {
@@ -147,14 +155,8 @@ measure_root() {
             return r
         }
         function parent(p) { sub(/\/[^\/]*$/, "", p); return p == "" ? "/" : p }
-        BEGIN { RS = "\0"; root = ENVIRON["AWK_ROOT"]; deep = ENVIRON["AWK_DEEP"]; errors = ENVIRON["AWK_ERRORS"] }
-        # Every line of du is a folder. It is kept when its path is usable:
-        # valid UTF-8, no tab, newline or carriage return.
-        { tick() }
-        /^[0-9]+\t\/[^\t\n\r]*$/ && utf8($0) { kept[++n] = $0 }
-        # du has ended, and written all its messages, when its output ends.
-        END {
-            RS = "\n" # du writes its messages a line each
+        BEGIN {
+            root = ENVIRON["AWK_ROOT"]; deep = ENVIRON["AWK_DEEP"]; errors = ENVIRON["AWK_ERRORS"]
             while ((getline msg < errors) > 0) {
                 if (sub(/^du: cannot read directory /, "", msg) && sub(/: [^:]*$/, "", msg)) {
                     p = unquoted(msg)
@@ -162,17 +164,16 @@ measure_root() {
                 }
             }
             close(errors)
-            for (i = 1; i <= n; i++) {
-                $0 = kept[i]
-                path = substr($0, length($1) + 2); kb = $1 - minus[path]
-                if (path in unread) { minus[parent(path)] += $1; continue }
-                if (path != root) minus[parent(path)] += minus[path]
-                if (path == root) { d = 0 }
-                else { rel = substr(path, length(root) + 2); d = gsub("/", "/", rel) + 1 }
-                if (d <= depth) print kb "\t" path
-                else if (kb >= min) print kb "\t" path >> deep
-            }
-        }' >>"$W/sizes.tsv"
+        }
+        {
+            path = substr($0, length($1) + 2); kb = $1 - minus[path]
+            if (path in unread) { minus[parent(path)] += $1; next }
+            if (path != root) minus[parent(path)] += minus[path]
+            if (path == root) { d = 0 }
+            else { rel = substr(path, length(root) + 2); d = gsub("/", "/", rel) + 1 }
+            if (d <= depth) print kb "\t" path
+            else if (kb >= min) print kb "\t" path >> deep
+        }' "$W/du.out" >>"$W/sizes.tsv"
 }
 
 measure_roots() {
