@@ -16,8 +16,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <functional>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace qm;
 using namespace qm::test;
