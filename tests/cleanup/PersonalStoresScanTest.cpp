@@ -237,17 +237,6 @@ void writeDesktopEntry(const FakeHome& fh, const char* id, const char* name, con
                             "\nExec=" + exec + "\n");
 }
 
-// A SQLite file as far as its first page goes: the header and one table's
-// definition, in a whole page as SQLite writes it.
-void writeDatabase(const QString& path, const char* table) {
-    QByteArray page("SQLite format 3");
-    page.append('\0');
-    page.append(QByteArray(84, '\0'));
-    page += QByteArray("CREATE TABLE ") + table + " (id INTEGER PRIMARY KEY, body TEXT)";
-    page.append(QByteArray(4096 - page.size(), '\0'));
-    FakeHome::writeText(path, page);
-}
-
 class PersonalStoresScan : public testing::Test {
 protected:
     void SetUp() override {
@@ -288,7 +277,7 @@ protected:
             for (const char* file : folder.files) {
                 const QString path = h + "/" + folder.path + "/" + file;
                 if (folder.table)
-                    writeDatabase(path, folder.table);
+                    FakeHome::writeDatabase(path, folder.table);
                 else if (folder.text)
                     FakeHome::writeText(path, folder.text);
                 else
@@ -304,11 +293,11 @@ protected:
 
         // Folders no table names: one holding a database of notes, one holding
         // a sign-in, one holding only settings.
-        writeDatabase(h + "/.config/notesy/store.db", "notes");
+        FakeHome::writeDatabase(h + "/.config/notesy/store.db", "notes");
         FakeHome::writeReserved(h + "/.config/notesy/attachments/a.bin", 12 * MB);
         FakeHome::writeFile(h + "/.local/share/chatty/Cookies", 4 * KiB);
         FakeHome::writeReserved(h + "/.local/share/chatty/blob", 12 * MB);
-        writeDatabase(h + "/.config/plain/index.db", "thumbnails");
+        FakeHome::writeDatabase(h + "/.config/plain/index.db", "thumbnails");
         FakeHome::writeReserved(h + "/.config/plain/data.bin", 12 * MB);
         // A password database in an app folder no table names: never offered.
         FakeHome::writeFile(h + "/.local/share/vaulty/main.kdbx", 4 * KiB);

@@ -35,6 +35,16 @@ struct Report {
     Json json;
 };
 
+// Reads the report's JSON; a report the program can't decode fails the test.
+void readJson(Report& r) {
+    try {
+        r.json = parseJson(r.bytes);
+        ScanReport::decode(r.bytes);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "report does not decode: " << e.what();
+    }
+}
+
 Report scan(const FakeHome& fh, bool walked, const QString& extraPath = {}) {
     QStringList extra;
     if (walked) {
@@ -52,12 +62,7 @@ Report scan(const FakeHome& fh, bool walked, const QString& extraPath = {}) {
     QFile file(out);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     r.bytes = file.readAll();
-    try {
-        r.json = parseJson(r.bytes);
-        ScanReport::decode(r.bytes);
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "report does not decode: " << e.what();
-    }
+    readJson(r);
     return r;
 }
 
@@ -69,12 +74,7 @@ Report sharedScan(const FakeHome& fh) {
     const test::FakeHomeScan scan = test::scanFakeHome(fh, fh.outFolder() + "/report.json");
     EXPECT_TRUE(scan.ok) << scan.error.constData();
     r.bytes = scan.report;
-    try {
-        r.json = parseJson(r.bytes);
-        ScanReport::decode(r.bytes);
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "report does not decode: " << e.what();
-    }
+    readJson(r);
     return r;
 }
 

@@ -596,17 +596,6 @@ TEST_P(ScannerReport, ReadOnlyHomeIsNeverModified) {
 
 // --- the store filter, with and without the walker's listing ---------------------
 
-// A SQLite file as far as its first page goes: the header and one table's
-// definition, in a whole page.
-void writeDatabase(const QString& path, const char* table) {
-    QByteArray page("SQLite format 3");
-    page.append('\0');
-    page.append(QByteArray(84, '\0'));
-    page += QByteArray("CREATE TABLE ") + table + " (id INTEGER PRIMARY KEY, body TEXT)";
-    page.append(QByteArray(4096 - page.size(), '\0'));
-    FakeHome::writeText(path, page);
-}
-
 // App folders and caches holding stores, logins and databases at several
 // depths, and a few that hold none of them.
 void writeAppFolderStores(const FakeHome& fh) {
@@ -619,8 +608,8 @@ void writeAppFolderStores(const FakeHome& fh) {
     FakeHome::writeFile(h + "/.cache/tool-app/certs/cacert.pem", 2 * KiB);
     FakeHome::writeFile(h + "/.cache/tool-app/blob", 40 * KiB);
     // No extension: known by its whole pages and its header.
-    writeDatabase(h + "/.config/chat-app/x/y/store", "messages");
-    writeDatabase(h + "/.config/notes-app2/z/notes.db", "notes");
+    FakeHome::writeDatabase(h + "/.config/chat-app/x/y/store", "messages");
+    FakeHome::writeDatabase(h + "/.config/notes-app2/z/notes.db", "notes");
     FakeHome::writeFile(h + "/.config/editor-app/User/globalStorage/state.bin", 1 * KiB);
     FakeHome::writeFile(h + "/.config/plain-app/a/b/readme.txt", 2 * KiB);
     FakeHome::writeFile(h + "/.config/plain-app/a/b/page", 4 * KiB);

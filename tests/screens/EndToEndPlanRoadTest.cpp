@@ -7,6 +7,7 @@
 #include "PlanServer.h"
 #include "RoadPictures.h"
 #include "ScannedPlan.h"
+#include "Settle.h"
 #include "cleanup/CleanupExecutor.h"
 #include "cleanup/ToolCommand.h"
 #include "screens/history/HistoryView.h"
@@ -43,11 +44,6 @@ using Mark = PlanWritingSheet::StageRow::Mark;
 namespace {
 
 const QString kHelperName = QStringLiteral("Sketchpad");
-
-void settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 
 QDialog* shownSheet(MainWindow& window) {
     MainView* main = window.rootView()->mainView();
@@ -189,7 +185,7 @@ TEST(EndToEnd, PlanRoadFromWritePlanToAPlanRestoredWithoutWhatWasCleaned) {
     MainWindow& window = f.window();
     RoadPictures pictures(QStringLiteral("road-b"));
     f.fixture().sleeper().onSleep([&] {
-        settle();
+        settle(2);
         if (phase == Phase::Writing) {
             auto* sheet = qobject_cast<PlanWritingSheet*>(shownSheet(window));
             if (!sheet)
@@ -265,7 +261,7 @@ TEST(EndToEnd, PlanRoadFromWritePlanToAPlanRestoredWithoutWhatWasCleaned) {
     ASSERT_GE(row, 0);
     QTest::mouseClick(personal->list()->viewport(), Qt::LeftButton, {},
                       personal->checkboxRect(row).center());
-    settle();
+    settle(2);
     ASSERT_TRUE(model.tessary().ticks().contains(QStringLiteral("npm")));
     QPushButton* review = personal->footer()->reviewButton();
     ASSERT_TRUE(waitFor(deadline, [&] { return review->isVisible() && review->isEnabled(); }));

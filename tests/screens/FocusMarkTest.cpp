@@ -5,6 +5,7 @@
 #include "FocusRound.h"
 #include "ScreenEnvironment.h"
 #include "ScreenRows.h"
+#include "Settle.h"
 #include "screens/components/FocusRing.h"
 #include "screens/components/Theme.h"
 #include "screens/window/MainView.h"
@@ -24,11 +25,6 @@ using namespace qm;
 using namespace qm::test;
 
 namespace {
-
-void settle() {
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
 
 // The contrast of the ring's band against the gap between it and its
 // control, at the middle of each edge the window shows; -1 for an edge cut off.

@@ -5,6 +5,7 @@
 #include "FocusRound.h"
 #include "KnownReport.h"
 #include "ScannedPlan.h"
+#include "Settle.h"
 #include "screens/apps/AppListModel.h"
 #include "screens/apps/AppTexts.h"
 #include "screens/apps/AppsView.h"
@@ -34,11 +35,6 @@ using namespace qm;
 using namespace qm::test;
 
 namespace {
-
-void settle() {
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
 
 // The first item of the scan that can be picked.
 CleanupItem pickable(AppModel& model) {

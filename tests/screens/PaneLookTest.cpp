@@ -2,6 +2,7 @@
 #include "FixtureModel.h"
 #include "Fixtures.h"
 #include "ScannedPlan.h"
+#include "Settle.h"
 #include "app/AppModel.h"
 #include "cleanup/AppFiles.h"
 #include "cleanup/CleanupRecord.h"
@@ -31,11 +32,6 @@ using namespace qm;
 using namespace qm::test;
 
 namespace {
-
-void settle() {
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-}
 
 struct EmptyListCase {
     const char* name;
@@ -79,7 +75,7 @@ TEST(PaneLook, AnEmptyListCentresItsScanButton) {
         std::unique_ptr<QWidget> view = c.make(scan, pane);
         view->resize(1280, 820);
         view->show();
-        settle();
+        settle(3);
         ASSERT_NE(scan, nullptr);
         ASSERT_FALSE(pane->isShowingList());
         EmptyStateView* empty = pane->emptyState();
@@ -108,7 +104,7 @@ TEST(PaneLook, TheAppHeaderCentresNameAndVersionOnTheIcon) {
     AppsView view(fixture.model());
     view.resize(1280, 820);
     view.show();
-    settle();
+    settle(3);
     AppInspector* inspector = view.inspector();
     const auto top = [&](QWidget* w) { return w->mapTo(inspector, QPoint()).y(); };
     const auto bottom = [&](QWidget* w) { return top(w) + w->height(); };
@@ -125,7 +121,7 @@ TEST(PaneLook, TheAppHeaderCentresNameAndVersionOnTheIcon) {
     EXPECT_NEAR(centre(top(name), bottom(version)), centre(top(icon), bottom(icon)), 1.5);
 
     view.pane()->setSelectedID(apps.viewer); // no version
-    settle();
+    settle(3);
     ASSERT_FALSE(version->isVisible());
     EXPECT_EQ(name->height(), name->sizeHint().height());
     EXPECT_NEAR(centre(top(name), bottom(name)), centre(top(icon), bottom(icon)), 1.5);
@@ -166,7 +162,7 @@ TEST(PaneLook, HistoryRowsGrowOnlyForAWrappedOutcome) {
     for (const Width& width : widths) {
         SCOPED_TRACE(width.window);
         view.resize(width.window, 600);
-        settle();
+        settle(3);
         QListView* list = view.list();
         // Rows 1 to 3 follow the record's header.
         EXPECT_EQ(list->visualRect(list->model()->index(1, 0)).height(),
@@ -197,7 +193,7 @@ TEST(PaneLook, DividersTakeTheMidTone) {
         std::unique_ptr<QWidget> view = screen.make();
         view->resize(1280, 820);
         view->show();
-        settle();
+        settle(3);
         QFrame* line = nullptr;
         for (QFrame* frame : view->findChildren<QFrame*>())
             if (frame->isVisible() &&

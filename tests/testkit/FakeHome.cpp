@@ -84,6 +84,15 @@ void FakeHome::writeText(const QString& path, const QByteArray& text) {
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
+void FakeHome::writeDatabase(const QString& path, const char* table) {
+    QByteArray page("SQLite format 3");
+    page.append('\0');
+    page.append(QByteArray(84, '\0'));
+    page += QByteArray("CREATE TABLE ") + table + " (id INTEGER PRIMARY KEY, body TEXT)";
+    page.append(QByteArray(4096 - page.size(), '\0'));
+    writeText(path, page);
+}
+
 void FakeHome::age(const QString& path, int days) {
     timeval times[2];
     ::gettimeofday(&times[0], nullptr);

@@ -55,6 +55,9 @@ public:
     static void writeSparse(const QString& path, std::int64_t bytes);
     // Writes text to the file, creating its parents.
     static void writeText(const QString& path, const QByteArray& text);
+    // Writes a SQLite file as far as its first page goes: the header and one
+    // table's definition, in a whole page as SQLite writes it.
+    static void writeDatabase(const QString& path, const char* table);
     // Sets a path's modification and access times to `days` days ago.
     static void age(const QString& path, int days);
 

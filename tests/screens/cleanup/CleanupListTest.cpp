@@ -1,5 +1,6 @@
 #include "FixtureModel.h"
 #include "KnownReport.h"
+#include "Settle.h"
 #include "app/AppModel.h"
 #include "screens/cleanup/CleanupListModel.h"
 #include "screens/cleanup/CleanupListView.h"
@@ -44,11 +45,6 @@ AppModel& startedWith(FixtureModel& fixture, const QList<Known>& known) {
     AppModel& model = fixture.started();
     model.applyReport(knownReport(fixture, known));
     return model;
-}
-
-void settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
 }
 
 // The search narrows by name or detail, folded alike; order is the list's.
@@ -180,7 +176,7 @@ TEST(CleanupListView, HeaderCountAndEmptyStates) {
                              [](QWidget* parent) { return new QPushButton("Scan again", parent); });
         view.resize(1000, 600);
         view.show();
-        settle();
+        settle(2);
         EXPECT_EQ(view.countLabel()->text(), row.count);
         EXPECT_EQ(view.pane()->isShowingList(), row.emptyTitle == nullptr);
         if (row.emptyTitle) {
@@ -231,7 +227,7 @@ TEST(CleanupListView, ClickOnTheBoxPicksAndTheFooterFollows) {
     CleanupListView view(model, ListContent::ofGroup(RiskGroup::YourData));
     view.resize(1000, 600);
     view.show();
-    settle();
+    settle(2);
     ASSERT_EQ(view.rows()->rowCount(), 2);
     EXPECT_EQ(view.footer()->countLabel()->text(), QStringLiteral("0 picked"));
     EXPECT_FALSE(view.footer()->reviewButton()->isEnabled());
@@ -240,7 +236,7 @@ TEST(CleanupListView, ClickOnTheBoxPicksAndTheFooterFollows) {
     QSignalSpy picks(&model, &AppModel::picksChanged);
     QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, view.checkboxRect(0).center());
     EXPECT_EQ(picks.count(), 1);
-    settle();
+    settle(2);
     EXPECT_EQ(view.rows()->index(0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
     EXPECT_EQ(view.footer()->countLabel()->text(), QStringLiteral("1 picked"));
     EXPECT_EQ(view.footer()->warningLabel()->text(),
@@ -253,7 +249,7 @@ TEST(CleanupListView, ClickOnTheBoxPicksAndTheFooterFollows) {
     view.list()->setFocus();
     view.list()->setCurrentIndex(view.rows()->index(1));
     QTest::keyClick(view.list(), Qt::Key_Space);
-    settle();
+    settle(2);
     EXPECT_EQ(model.picks().size(), 2);
     EXPECT_EQ(view.footer()->warningLabel()->text(),
               QStringLiteral("2 picks could delete your own files"));
@@ -268,14 +264,14 @@ TEST(CleanupListView, AManualBoxStays) {
     CleanupListView view(model, ListContent::ofGroup(RiskGroup::UsuallySafe));
     view.resize(1000, 600);
     view.show();
-    settle();
+    settle(2);
     ASSERT_EQ(view.rows()->rowCount(), 1);
     ASSERT_TRUE(view.rows()->itemAt(0).disposal.isManual());
     QSignalSpy picks(&model, &AppModel::picksChanged);
     QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, view.checkboxRect(0).center());
     QTest::keyClick(view.list(), Qt::Key_Space);
     EXPECT_EQ(picks.count(), 0);
-    settle();
+    settle(2);
     EXPECT_FALSE(view.inspector()->pickRow()->isVisibleTo(view.inspector()));
     EXPECT_TRUE(view.inspector()->reasonRow()->isVisibleTo(view.inspector()));
 }
@@ -287,24 +283,24 @@ TEST(CleanupListView, SelectionSurvivesASearchAndNeverSuggestRemovesTheItem) {
     CleanupListView view(model, ListContent::ofGroup(RiskGroup::UsuallySafe));
     view.resize(1000, 600);
     view.show();
-    settle();
+    settle(2);
     ASSERT_TRUE(view.pane()->selectedID().has_value());
     const QString first = *view.pane()->selectedID();
     EXPECT_EQ(view.inspector()->item()->id, first);
     EXPECT_TRUE(view.inspector()->lastChangedRow()->isVisibleTo(view.inspector()));
 
     model.setSearchText(QStringLiteral("beta"));
-    settle();
+    settle(2);
     EXPECT_EQ(view.rows()->rowCount(), 1);
     EXPECT_EQ(view.pane()->selectedID(), first);
     EXPECT_TRUE(view.inspector()->isShowingItem());
     model.setSearchText(QString());
-    settle();
+    settle(2);
     EXPECT_EQ(view.list()->currentIndex().row(), view.rows()->rowOf(first));
 
     ASSERT_TRUE(view.inspector()->neverSuggestButton()->isVisibleTo(view.inspector()));
     QTest::mouseClick(view.inspector()->neverSuggestButton(), Qt::LeftButton);
-    settle();
+    settle(2);
     EXPECT_EQ(view.rows()->rowOf(first), -1);
     EXPECT_EQ(view.pane()->selectedID(), first);
     EXPECT_FALSE(view.inspector()->isShowingItem());
@@ -343,7 +339,7 @@ TEST(ItemInspector, TheTrashItemGetsItsButton) {
         inspector.resize(330, 700);
         inspector.show();
         inspector.setItem(model.plan().items.first());
-        settle();
+        settle(2);
         EXPECT_TRUE(inspector.trashPart()->isVisibleTo(&inspector));
         EXPECT_FALSE(inspector.trashErrorLabel()->isVisibleTo(&inspector));
         // Not cleaned by the program: the reason shows in place of a pick box.
@@ -372,7 +368,7 @@ TEST(ItemInspector, OutsideNamesShowLiterally) {
     item.paths = {QStringLiteral("/tmp/a"), QStringLiteral("/tmp/b")};
     // Not in the plan: the inspector shows nothing for it.
     inspector.setItem(item);
-    settle();
+    settle(2);
     EXPECT_FALSE(inspector.isShowingItem());
     EXPECT_EQ(inspector.nameLabel()->textFormat(), Qt::PlainText);
 }

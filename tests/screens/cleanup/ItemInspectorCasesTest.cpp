@@ -1,5 +1,6 @@
 #include "FixtureModel.h"
 #include "KnownReport.h"
+#include "Settle.h"
 #include "app/AppModel.h"
 #include "screens/cleanup/ItemInspector.h"
 #include "screens/cleanup/PicksFooter.h"
@@ -17,11 +18,6 @@ using namespace qm;
 using namespace qm::test;
 
 namespace {
-
-void settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 
 // The Trash item of a plan whose Trash could not be emptied: the inspector
 // keeps the Empty the Trash button and shows the model's message under it,
@@ -52,13 +48,13 @@ TEST(ItemInspector, TrashErrorShowsUnderTheButton) {
         inspector.resize(330, 700);
         inspector.show();
         inspector.setItem(model.plan().items.first());
-        settle();
+        settle(2);
         ASSERT_TRUE(inspector.trashPart()->isVisibleTo(&inspector));
         EXPECT_FALSE(inspector.trashErrorLabel()->isVisibleTo(&inspector));
 
         model.emptyTrash();
         ASSERT_TRUE(QTest::qWaitFor([&] { return model.trashError().has_value(); }, 20000));
-        settle();
+        settle(2);
         EXPECT_TRUE(inspector.trashPart()->isVisibleTo(&inspector));
         EXPECT_TRUE(inspector.emptyTrashButton()->isVisibleTo(&inspector));
         EXPECT_TRUE(inspector.trashErrorLabel()->isVisibleTo(&inspector));
@@ -91,7 +87,7 @@ TEST(ItemInspector, NeverSuggestOnlyForOnePath) {
                 found = item;
         ASSERT_TRUE(found.has_value());
         inspector.setItem(found);
-        settle();
+        settle(2);
         ASSERT_TRUE(inspector.isShowingItem());
         EXPECT_EQ(inspector.neverSuggestButton()->isVisibleTo(&inspector), row.paths == 1);
         EXPECT_EQ(inspector.showButton()->paths(), found->paths);
@@ -111,7 +107,7 @@ TEST(PicksFooter, NothingPickedReadsZeroKB) {
     model.applyReport(knownReport(fixture, {{"safe", "delete", ".cache/a", 15'000'000}}));
     PicksFooter footer(model);
     footer.show();
-    settle();
+    settle(2);
     EXPECT_EQ(footer.sizeLabel()->text(), QStringLiteral("Zero KB"));
     EXPECT_EQ(footer.countLabel()->text(), QStringLiteral("0 picked"));
     EXPECT_FALSE(footer.reviewButton()->isEnabled());
@@ -121,13 +117,13 @@ TEST(PicksFooter, NothingPickedReadsZeroKB) {
         model.plan().item(QStringLiteral("known:") + fixture.home().home() + "/.cache/a");
     ASSERT_TRUE(item);
     model.setPicked(*item, true);
-    settle();
+    settle(2);
     EXPECT_EQ(footer.sizeLabel()->text(), QStringLiteral("15 MB"));
     EXPECT_EQ(footer.countLabel()->text(), QStringLiteral("1 picked"));
     EXPECT_TRUE(footer.reviewButton()->isEnabled());
 
     model.setPicked(*item, false);
-    settle();
+    settle(2);
     EXPECT_EQ(footer.sizeLabel()->text(), QStringLiteral("Zero KB"));
     EXPECT_FALSE(footer.reviewButton()->isEnabled());
 }

@@ -1,5 +1,6 @@
 #include "FixtureModel.h"
 #include "KnownReport.h"
+#include "Settle.h"
 #include "app/AppModel.h"
 #include "screens/cleanup/ReviewView.h"
 #include "screens/components/QA.h"
@@ -15,11 +16,6 @@ using namespace qm;
 using namespace qm::test;
 
 namespace {
-
-void settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 
 AppModel& pickedAll(FixtureModel& fixture, const QList<Known>& known) {
     AppModel& model = fixture.started();
@@ -67,7 +63,7 @@ TEST(ReviewView, PasswordLineCountsThePicksOutsideTheHome) {
         ReviewView view(model);
         view.resize(1100, 700);
         view.show();
-        settle();
+        settle(2);
         EXPECT_EQ(view.password()->isVisibleTo(&view), row.answer != nullptr);
         if (row.answer) {
             EXPECT_EQ(view.password()->questionLabel()->text(), QStringLiteral("Your password"));
@@ -93,7 +89,7 @@ TEST(ReviewView, OutsideNamesShowLiterallyInRealRows) {
     ReviewView view(model);
     view.resize(1100, 700);
     view.show();
-    settle();
+    settle(2);
     for (const CleanupItem& item : model.pickedItems()) {
         SCOPED_TRACE(item.name.left(40).toStdString());
         // The kind follows the app's name; the app's text comes through whole.

@@ -2,6 +2,7 @@
 
 #include "FixtureModel.h"
 #include "KnownReport.h"
+#include "Settle.h"
 #include "app/AppModel.h"
 #include "cleanup/CleanupExecutor.h"
 #include "screens/components/ElidedLabel.h"
@@ -41,11 +42,6 @@ AppModel& pickedAll(FixtureModel& fixture, const QList<Known>& known) {
     return model;
 }
 
-void settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
 QString headerTitle(const ReviewView& view) {
     return view.pane()->header()->titleLabel()->text();
 }
@@ -73,7 +69,7 @@ TEST(ReviewView, HeaderAndBackToCleanup) {
         ReviewView view(model);
         view.resize(1100, 700);
         view.show();
-        settle();
+        settle(2);
         EXPECT_EQ(view.isShowingEmpty(), row.title == nullptr);
         if (row.title)
             EXPECT_EQ(headerTitle(view), QString::fromUtf8(row.title));
@@ -90,7 +86,7 @@ TEST(ReviewView, OnlyRiskyPicksWaitForTheBox) {
     ReviewView view(model);
     view.resize(1100, 700);
     view.show();
-    settle();
+    settle(2);
     EXPECT_FALSE(view.understood());
     EXPECT_TRUE(view.riskyRow()->isVisibleTo(&view));
     EXPECT_FALSE(view.cleanSafeButton()->isEnabled());
@@ -98,7 +94,7 @@ TEST(ReviewView, OnlyRiskyPicksWaitForTheBox) {
     EXPECT_TRUE(view.hint()->isVisibleTo(&view));
     EXPECT_FALSE(view.cleanButton()->isVisibleTo(&view));
     QTest::mouseClick(view.understoodBox(), Qt::LeftButton);
-    settle();
+    settle(2);
     EXPECT_TRUE(view.cleanAllButton()->isEnabled());
     EXPECT_FALSE(view.hint()->isVisibleTo(&view));
     EXPECT_TRUE(view.cleanAllButton()->text().startsWith(QStringLiteral("Clean all ")));
@@ -109,7 +105,7 @@ TEST(ReviewView, SafePicksGetOneCleanButton) {
     AppModel& model = pickedAll(fixture, {kSafe});
     ReviewView view(model);
     view.show();
-    settle();
+    settle(2);
     EXPECT_TRUE(view.cleanButton()->isVisibleTo(&view));
     EXPECT_TRUE(view.cleanButton()->isEnabled());
     EXPECT_FALSE(view.understoodBox()->isVisibleTo(&view));
@@ -148,13 +144,13 @@ TEST(ReviewView, UnpickOnThePaintedButton) {
     ReviewView view(model);
     view.resize(1100, 700);
     view.show();
-    settle();
+    settle(2);
     const QString id = model.pickedItems().first().id;
     ASSERT_GE(view.rows()->rowOf(id), 0);
     QSignalSpy picks(&model, &AppModel::picksChanged);
     QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, view.unpickRect(id).center());
     EXPECT_EQ(picks.count(), 1);
-    settle();
+    settle(2);
     EXPECT_EQ(view.rows()->rowOf(id), -1);
     EXPECT_EQ(headerTitle(view), QStringLiteral("Picked: 1 item"));
 }
@@ -185,7 +181,7 @@ TEST(ReviewView, CleanTheSafeKeepsRiskyPicks) {
     }();
     ReviewView view(model);
     view.show();
-    settle();
+    settle(2);
     ASSERT_TRUE(view.cleanSafeButton()->isEnabled());
     QTest::mouseClick(view.cleanSafeButton(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model.cleaning().has_value(); }, 20000));
@@ -217,9 +213,9 @@ TEST(ReviewView, CleaningShowsProgressThenHistory) {
     ReviewView view(model);
     view.resize(1100, 700);
     view.show();
-    settle();
+    settle(2);
     QTest::mouseClick(view.understoodBox(), Qt::LeftButton);
-    settle();
+    settle(2);
     QStringList labels;
     QObject::connect(&model, &AppModel::cleaningChanged, &view, [&] {
         view.refresh();
@@ -230,7 +226,7 @@ TEST(ReviewView, CleaningShowsProgressThenHistory) {
     EXPECT_EQ(view.panel()->action(), ConfirmPanel::Action::Progress);
     open->store(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model.cleaning().has_value(); }, 20000));
-    settle();
+    settle(2);
     ASSERT_FALSE(labels.isEmpty());
     EXPECT_EQ(labels.first(), QStringLiteral("Cleaning 0 of 1\u2026"));
     EXPECT_TRUE(labels.contains(QStringLiteral("Cleaning 1 of 1\u2026")));

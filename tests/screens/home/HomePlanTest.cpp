@@ -3,6 +3,7 @@
 #include "FixtureModel.h"
 #include "HeldScanner.h"
 #include "PlanServer.h"
+#include "Settle.h"
 #include "screens/cleanup/ItemInspector.h"
 #include "screens/components/ElidedLabel.h"
 #include "screens/components/Meter.h"
@@ -52,11 +53,6 @@ AIPlan planOf(QList<AIAction> actions, QList<AIPlan::Keep> keep = {}) {
 }
 
 // Lets the screens' refreshes run.
-void settle() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
 // A started model over the real scanner's report of its fake home, with the
 // loopback plan server in fixture mode (the server outlives the model).
 struct ScannedHome {
@@ -306,7 +302,7 @@ TEST(WritePlanButtons, AHeldScanDisablesEveryOneUntilItEnds) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return model.scanProgress() && model.scanProgress()->message == "Measuring caches"; },
         60000));
-    settle();
+    settle(3);
     for (WritePlanButton* button : buttons) {
         EXPECT_FALSE(button->startButton()->isEnabled());
         EXPECT_EQ(button->startButton()->toolTip(), "You can write a plan once the scan is done.");
@@ -315,7 +311,7 @@ TEST(WritePlanButtons, AHeldScanDisablesEveryOneUntilItEnds) {
 
     f.scanner->release(2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isScanRunning(); }, 60000));
-    settle();
+    settle(3);
     for (WritePlanButton* button : buttons) {
         EXPECT_TRUE(button->startButton()->isEnabled());
         EXPECT_TRUE(button->startButton()->toolTip().isEmpty());
@@ -331,7 +327,7 @@ TEST(WritePlanButtons, WithoutAPlanServerEachSaysSoInsteadOfOffering) {
     ASSERT_FALSE(model.plan().items.isEmpty());
     preview.setItem(model.plan().items.first());
     card.show();
-    settle();
+    settle(3);
     for (WritePlanButton* button : {card.writeButton(), row.writeButton(), preview.writeButton()}) {
         EXPECT_TRUE(button->isShowingNoServer());
         EXPECT_TRUE(button->startButton()->isHidden());
@@ -341,7 +337,7 @@ TEST(WritePlanButtons, WithoutAPlanServerEachSaysSoInsteadOfOffering) {
         EXPECT_EQ(button->noServerLabel()->textFormat(), Qt::PlainText);
     }
     model.writePlanTapped();
-    settle();
+    settle(3);
     EXPECT_FALSE(f.state().showingWhatsSent());
     EXPECT_FALSE(f.state().confirmingPlan());
     EXPECT_TRUE(f.server.requests().isEmpty());
@@ -353,7 +349,7 @@ TEST(WritePlanButtons, WithoutAPlanServerEachSaysSoInsteadOfOffering) {
     row.hide();
     card.show();
     row.show();
-    settle();
+    settle(3);
     EXPECT_FALSE(card.staleLabel()->isVisibleTo(&card));
     EXPECT_FALSE(card.scanButton()->isVisibleTo(&card));
     EXPECT_FALSE(row.hintLabel()->isVisibleTo(&row));
@@ -382,14 +378,14 @@ TEST(WritePlanButtons, WhileWritingTheyCountOpenTheSheetAndSendNothing) {
     f.server.addStep(Step::running("writing", 12, false));
     f.server.addStep(Step::hang());
     model.writePlan(std::nullopt);
-    settle();
+    settle(3);
     for (WritePlanButton* button : buttons) {
         ASSERT_TRUE(button->isShowingWriting());
         EXPECT_EQ(button->writingLabel()->text(), "Writing your plan\u2026");
     }
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return f.state().writing() && f.state().writing()->actions == 12; }, 60000));
-    settle();
+    settle(3);
     for (WritePlanButton* button : buttons) {
         EXPECT_TRUE(button->isShowingWriting());
         EXPECT_EQ(button->writingLabel()->text(), "Writing: 12 so far");
@@ -405,12 +401,12 @@ TEST(WritePlanButtons, WhileWritingTheyCountOpenTheSheetAndSendNothing) {
         EXPECT_FALSE(f.state().showingWhatsSent());
         EXPECT_FALSE(f.state().confirmingPlan());
     }
-    settle();
+    settle(3);
     EXPECT_EQ(f.requestsOf("POST"), posts);
 
     // An error from before stays hidden while a plan is being written.
     f.state().setPlanError(QStringLiteral("Old failure."));
-    settle();
+    settle(3);
     EXPECT_FALSE(card.errorLabel()->isVisibleTo(&card));
 }
 
@@ -424,7 +420,7 @@ TEST(WritePlanButtons, TheCardShowsAFailedPlanOnlyOnceTheWritingIsOver) {
     EXPECT_FALSE(card.errorLabel()->isVisibleTo(&card));
     model.writePlan(std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.state().planTask.has_value(); }, 60000));
-    settle();
+    settle(3);
     ASSERT_EQ(f.state().planError(), QString("That <scan> & more."));
     EXPECT_TRUE(card.errorLabel()->isVisibleTo(&card));
     EXPECT_EQ(card.errorLabel()->text(), "That <scan> & more.");
@@ -434,7 +430,7 @@ TEST(WritePlanButtons, TheCardShowsAFailedPlanOnlyOnceTheWritingIsOver) {
     f.server.startAnswer = Step::answer(202, R"({"status":"running"})");
     f.server.addStep(Step::hang());
     model.writePlan(std::nullopt);
-    settle();
+    settle(3);
     EXPECT_FALSE(card.errorLabel()->isVisibleTo(&card));
     EXPECT_TRUE(card.writeButton()->isShowingWriting());
 }
@@ -489,10 +485,10 @@ TEST(PlanPreview, InTheItemInspectorOnlyWhileThereIsNoPlan) {
     EXPECT_EQ(inspector.previewBox()->messageLabel()->text(), PlanPreviewBox::message(safe));
 
     model.showPlan(planOf({}), {}, false);
-    settle();
+    settle(3);
     EXPECT_FALSE(inspector.previewPlace()->isVisibleTo(&inspector));
     model.clearPlan();
-    settle();
+    settle(3);
     EXPECT_TRUE(inspector.previewPlace()->isVisibleTo(&inspector));
 }
 
@@ -502,7 +498,7 @@ TEST(HomeWithAPlan, TheSummaryAndThePlanInspectorTakeOver) {
     HomeView home(model);
     home.resize(1280, 820);
     home.show();
-    settle();
+    settle(3);
     EXPECT_TRUE(home.writePlanCard()->isVisibleTo(&home));
     EXPECT_TRUE(home.riskBlock()->isVisibleTo(&home));
     EXPECT_TRUE(home.startHere()->isVisibleTo(&home));
@@ -513,7 +509,7 @@ TEST(HomeWithAPlan, TheSummaryAndThePlanInspectorTakeOver) {
                            f.deletion("builds", PlanGroup::Low, 3000, false),
                            action("photos", PlanGroup::High, 1000)}),
                    {}, false);
-    settle();
+    settle(3);
     EXPECT_FALSE(home.writePlanCard()->isVisibleTo(&home));
     EXPECT_FALSE(home.riskBlock()->isVisibleTo(&home));
     EXPECT_FALSE(home.startHere()->isVisibleTo(&home));
@@ -537,14 +533,14 @@ TEST(HomeWithAPlan, TheSummaryAndThePlanInspectorTakeOver) {
 
     // A tick made elsewhere shows in the line; a row opens its group.
     model.setTicked(*f.state().plan()->action("builds"), true);
-    settle();
+    settle(3);
     EXPECT_EQ(summary.lineLabels()[1]->text(),
               "2 of 2 ticked, such as Title of old-cache and Title of builds");
     QTest::mouseClick(summary.rows()[3], Qt::LeftButton);
     EXPECT_EQ(model.selection(), SidebarItem::planGroup(PlanGroup::High));
 
     model.clearPlan();
-    settle();
+    settle(3);
     EXPECT_TRUE(home.writePlanCard()->isVisibleTo(&home));
     EXPECT_TRUE(home.riskBlock()->isVisibleTo(&home));
     EXPECT_TRUE(home.startHere()->isVisibleTo(&home));
@@ -562,7 +558,7 @@ TEST(PlanStartHereView, TheDisclosureStaysOpenOverATick) {
     PlanStartHere column(model);
     column.resize(300, 800);
     column.show();
-    settle();
+    settle(3);
 
     EXPECT_EQ(column.writtenLabel()->text(), "Written 2 hours ago by AI, checked by Quillmoor.");
     EXPECT_EQ(column.tickedBlock()->answerLabel()->text(), "Nothing yet.");
@@ -580,7 +576,7 @@ TEST(PlanStartHereView, TheDisclosureStaysOpenOverATick) {
                                   "It lies outside your home folder."}));
 
     model.setTicked(*f.state().plan()->action("old-cache"), true);
-    settle();
+    settle(3);
     EXPECT_TRUE(column.droppedBody()->isVisibleTo(&column));
     EXPECT_TRUE(column.droppedToggle()->isChecked());
     EXPECT_EQ(column.tickedBlock()->answerLabel()->text(), formatByteCount(7000) + " in 1 item.");
@@ -591,7 +587,7 @@ TEST(PlanStartHereView, TheDisclosureStaysOpenOverATick) {
     // Closed again, it stays closed over the next change.
     QTest::mouseClick(column.droppedToggle(), Qt::LeftButton);
     model.setTicked(*f.state().plan()->action("old-cache"), false);
-    settle();
+    settle(3);
     EXPECT_FALSE(column.droppedBody()->isVisibleTo(&column));
     EXPECT_FALSE(column.reviewButton()->isVisibleTo(&column));
 }
@@ -616,7 +612,7 @@ TEST(PlanStartHereView, OpenYourPlanPicksTheFirstGroupWithActions) {
         PlanStartHere column(model);
         EXPECT_FALSE(column.content()->isVisibleTo(&column)); // nothing without a plan
         model.showPlan(planOf(row.actions), {}, false);
-        settle();
+        settle(3);
         EXPECT_TRUE(column.content()->isVisibleTo(&column));
         EXPECT_FALSE(column.writtenLabel()->isVisibleTo(&column)); // no date, no line
         EXPECT_FALSE(column.droppedToggle()->isVisibleTo(&column));
@@ -642,12 +638,12 @@ TEST(PlanStartHereView, OutsideTextsStayPlain) {
     summary.resize(700, 500);
     column.show();
     summary.show();
-    settle();
+    settle(3);
 
     EXPECT_EQ(column.headlineLabel()->text(), "<b>Tidy</b> & done");
     EXPECT_EQ(column.warningTexts(), QStringList{"<a href='x'>Docker</a> & friends"});
     QTest::mouseClick(column.droppedToggle(), Qt::LeftButton);
-    settle();
+    settle(3);
     EXPECT_LE(column.widget()->width(), column.viewport()->width());
     ElidedLabel* medium = summary.lineLabels()[2];
     EXPECT_EQ(medium->text(), "2 to decide, such as <i>A</i> & B and " + longTitle);

@@ -1,6 +1,7 @@
 #include "screens/plan/PlanListView.h"
 
 #include "ScannedPlan.h"
+#include "Settle.h"
 #include "app/AppModel.h"
 #include "screens/components/ElidedLabel.h"
 #include "screens/panes/EmptyStateView.h"
@@ -28,11 +29,6 @@ using namespace qm;
 using namespace qm::test;
 
 namespace {
-
-void settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 
 QStringList rowIds(const PlanListView& view) {
     QStringList ids;
@@ -162,7 +158,7 @@ struct ShownView {
     ShownView(AppModel& model, PlanGroup group) : view(model, group) {
         view.resize(1100, 700);
         view.show();
-        settle();
+        settle(2);
     }
 };
 
@@ -221,18 +217,18 @@ TEST(PlanListView, AClickOnTheBoxTicksAndTheInspectorFollows) {
     EXPECT_FALSE(view.rows()->isTicked(row));
     // The press selected the row: the inspector shows it and its tick.
     EXPECT_EQ(view.pane()->selectedID(), "npm-cache");
-    settle();
+    settle(2);
     EXPECT_FALSE(view.planInspector()->tickBox()->isChecked());
     EXPECT_EQ(view.footer()->summaryLabel()->text(), "1 ticked");
 
     // The inspector's box and the row's show the same tick.
     view.planInspector()->tickBox()->click();
-    settle();
+    settle(2);
     EXPECT_TRUE(view.rows()->isTicked(row));
     // Space on the current row switches it back.
     view.list()->setFocus();
     QTest::keyClick(view.list(), Qt::Key_Space);
-    settle();
+    settle(2);
     EXPECT_FALSE(f.model().tessary().ticks().contains("npm-cache"));
     EXPECT_FALSE(view.planInspector()->tickBox()->isChecked());
     EXPECT_EQ(resets.count(), 0);
@@ -249,7 +245,7 @@ TEST(PlanListView, DimmedBoxesNeverChange) {
                           view.checkboxRect(row).center());
         view.list()->setCurrentIndex(view.rows()->index(row));
         QTest::keyClick(view.list(), Qt::Key_Space);
-        settle();
+        settle(2);
         EXPECT_EQ(f.model().tessary().ticks(), before) << id;
         EXPECT_FALSE(view.rows()->isTicked(row)) << id;
     }
@@ -316,7 +312,7 @@ TEST(PlanListView, EmptyStatesAndTheKeepGroup) {
     // A plan that keeps nothing: an empty list, not an empty state.
     f.show(Json::array({ScannedPlan::action("npm-cache", "safe", true, 2000,
                                             ScannedPlan::command("npm.cache_clean"))}));
-    settle();
+    settle(2);
     EXPECT_TRUE(keep.view.pane()->isShowingList());
     EXPECT_EQ(keep.view.rows()->rowCount(), 0);
     EXPECT_FALSE(keep.view.keepInspector()->isShowingItem());
@@ -330,18 +326,18 @@ TEST(PlanListView, TheSelectionStaysThroughSearchesAndLeavesWithThePlan) {
     EXPECT_EQ(view.pane()->selectedID(), "npm-cache");
     // A search that hides the selected row keeps it in the inspector.
     f.model().setSearchText("thumb");
-    settle();
+    settle(2);
     EXPECT_EQ(rowIds(view), QStringList{"thumbnails"});
     EXPECT_EQ(view.pane()->selectedID(), "npm-cache");
     EXPECT_TRUE(view.planInspector()->isShowingAction());
     EXPECT_EQ(view.planInspector()->titleLabel()->text(), "npm cache");
     f.model().setSearchText({});
-    settle();
+    settle(2);
     EXPECT_EQ(view.list()->currentIndex().row(), view.rows()->rowOf("npm-cache"));
 
     // A tick made elsewhere shows in the row, the subtitle and the footer.
     f.model().setTicked(f.action("npm-cache"), false);
-    settle();
+    settle(2);
     EXPECT_FALSE(view.rows()->isTicked(view.rows()->rowOf("npm-cache")));
     EXPECT_TRUE(view.pane()->header()->subtitleLabel()->text().endsWith(" 1 of 6 ticked."));
     EXPECT_EQ(view.footer()->summaryLabel()->text(), "1 ticked");
@@ -349,7 +345,7 @@ TEST(PlanListView, TheSelectionStaysThroughSearchesAndLeavesWithThePlan) {
     // Rebuilt without the selected action: the inspector has nothing to show.
     f.show(Json::array({ScannedPlan::action("thumbnails", "safe", true, 3000,
                                             ScannedPlan::paths("delete", {f.thumbnails}))}));
-    settle();
+    settle(2);
     EXPECT_EQ(rowIds(view), QStringList{"thumbnails"});
     EXPECT_EQ(view.pane()->selectedID(), "npm-cache");
     EXPECT_FALSE(view.planInspector()->isShowingAction());
@@ -362,7 +358,7 @@ TEST(PlanListView, ANewGroupSelectsItsFirstRow) {
     detail.resize(1100, 700);
     detail.show();
     f.model().setSelection(SidebarItem::planGroup(PlanGroup::Safe));
-    settle();
+    settle(2);
     auto* safe = qobject_cast<PlanListView*>(detail.pane());
     ASSERT_NE(safe, nullptr);
     EXPECT_EQ(safe->pane()->selectedID(), "thumbnails");
@@ -370,7 +366,7 @@ TEST(PlanListView, ANewGroupSelectsItsFirstRow) {
     EXPECT_EQ(safe->pane()->selectedID(), "npm-cache");
 
     f.model().setSelection(SidebarItem::planGroup(PlanGroup::Low));
-    settle();
+    settle(2);
     auto* low = qobject_cast<PlanListView*>(detail.pane());
     ASSERT_NE(low, nullptr);
     EXPECT_EQ(low->group(), PlanGroup::Low);
@@ -378,7 +374,7 @@ TEST(PlanListView, ANewGroupSelectsItsFirstRow) {
 
     // A group the plan has nothing in shows its own empty state.
     f.model().setSelection(SidebarItem::planGroup(PlanGroup::High));
-    settle();
+    settle(2);
     auto* high = qobject_cast<PlanListView*>(detail.pane());
     ASSERT_NE(high, nullptr);
     EXPECT_EQ(high->pane()->emptyState()->title(), "Nothing here");
@@ -439,7 +435,7 @@ TEST(PlanListView, ATickInALargePlanChangesOneRowAndKeepsTheScroll) {
     PlanListView& view = shown.view;
     ASSERT_EQ(view.rows()->rowCount(), 2000);
     view.list()->scrollTo(view.rows()->index(1500), QAbstractItemView::PositionAtTop);
-    settle();
+    settle(2);
     const int scroll = view.list()->verticalScrollBar()->value();
     ASSERT_GT(scroll, 0);
 
@@ -448,7 +444,7 @@ TEST(PlanListView, ATickInALargePlanChangesOneRowAndKeepsTheScroll) {
     QSignalSpy layouts(view.rows(), &QAbstractItemModel::layoutChanged);
     const int row = 1502;
     QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, view.checkboxRect(row).center());
-    settle();
+    settle(2);
     EXPECT_TRUE(model.tessary().ticks().contains("action-1502"));
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>().row(), row);
@@ -459,7 +455,7 @@ TEST(PlanListView, ATickInALargePlanChangesOneRowAndKeepsTheScroll) {
 
     // A tick made elsewhere, far from the view: one row again.
     model.setTicked(*model.tessary().plan()->action("action-3"), true);
-    settle();
+    settle(2);
     ASSERT_EQ(changed.count(), 2);
     EXPECT_EQ(changed.at(1).at(0).value<QModelIndex>().row(), 3);
     EXPECT_EQ(resets.count(), 0);

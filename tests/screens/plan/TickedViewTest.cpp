@@ -2,6 +2,7 @@
 
 #include "FixtureModel.h"
 #include "ScannedPlan.h"
+#include "Settle.h"
 #include "app/AppModel.h"
 #include "cleanup/CleanupExecutor.h"
 #include "screens/components/ElidedLabel.h"
@@ -33,11 +34,6 @@ using namespace qm::test;
 using Op = AIAction::Operation;
 
 namespace {
-
-void settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 
 // ---- the pure summary ----
 
@@ -287,7 +283,7 @@ TEST(TickedView, QuitThenCleanThenHistory) {
     DetailView detail(model);
     detail.resize(1280, 820);
     detail.show();
-    settle();
+    settle(2);
     TickedView* view = tickedPane(detail);
     ASSERT_TRUE(view);
     EXPECT_EQ(headerTitle(*view), "Ticked: 2 items from your plan");
@@ -297,7 +293,7 @@ TEST(TickedView, QuitThenCleanThenHistory) {
     std::vector<QString> waiting;
     int polls = 0;
     s.fixture.sleeper().onSleep([&] {
-        settle();
+        settle(2);
         if (view->panel()->action() == ConfirmPanel::Action::Waiting)
             waiting.push_back(view->panel()->waitingLabel()->text());
         if (++polls == 3)
@@ -320,7 +316,7 @@ TEST(TickedView, QuitThenCleanThenHistory) {
     latch.open->store(true);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return model.selection() == SidebarItem::history(); }, 20000));
-    settle();
+    settle(2);
     ASSERT_FALSE(labels.isEmpty());
     EXPECT_EQ(labels.first(), "Cleaning 0 of 2\u2026");
     EXPECT_EQ(detail.currentRoute().pane, Route::Pane::History);
@@ -360,7 +356,7 @@ TEST(TickedView, TheBoxGatesOnlyPersonalForGoodActions) {
         TickedView view(s.model());
         view.resize(1280, 820);
         view.show();
-        settle();
+        settle(2);
         ASSERT_FALSE(view.isShowingEmpty());
         EXPECT_EQ(view.countLine()->text(), row.countLine);
         EXPECT_EQ(view.understoodBox()->isVisibleTo(&view), row.box);
@@ -370,11 +366,11 @@ TEST(TickedView, TheBoxGatesOnlyPersonalForGoodActions) {
         EXPECT_EQ(view.understoodLabel()->text(),
                   "I understand that Title of it can't be put back.");
         QTest::mouseClick(view.understoodBox(), Qt::LeftButton);
-        settle();
+        settle(2);
         EXPECT_TRUE(view.understood());
         EXPECT_TRUE(view.cleanButton()->isEnabled());
         QTest::mouseClick(view.understoodBox(), Qt::LeftButton);
-        settle();
+        settle(2);
         EXPECT_FALSE(view.cleanButton()->isEnabled());
     }
 }
@@ -394,7 +390,7 @@ TEST(TickedView, RowsSectionsAndAnswers) {
     TickedView view(s.model());
     view.resize(1280, 820);
     view.show();
-    settle();
+    settle(2);
     const QList<SectionedListModel::Section>& sections = view.rows()->sections();
     ASSERT_EQ(sections.size(), 3);
     EXPECT_EQ(sections[0].title,
@@ -447,7 +443,7 @@ TEST(TickedView, BackAndACleanupStartedElsewhere) {
     TickedView view(model);
     view.resize(1280, 820);
     view.show();
-    settle();
+    settle(2);
     EXPECT_TRUE(view.isShowingEmpty());
     EXPECT_EQ(view.emptyState()->title(), "Nothing ticked");
     EXPECT_EQ(view.emptyState()->description(),
@@ -461,7 +457,7 @@ TEST(TickedView, BackAndACleanupStartedElsewhere) {
     item.group = RiskGroup::Personal;
     item.disposal = CleanupItem::Disposal::moveToTrash();
     model.clean({item}, {}, {});
-    settle();
+    settle(2);
     ASSERT_FALSE(view.isShowingEmpty());
     EXPECT_EQ(headerTitle(view), "Ticked: 0 items from your plan");
     EXPECT_EQ(view.rows()->rowCount(), 0);
@@ -471,7 +467,7 @@ TEST(TickedView, BackAndACleanupStartedElsewhere) {
     EXPECT_EQ(model.selection(), SidebarItem::planGroup(PlanGroup::Safe));
     latch.open->store(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.cleaning(); }, 20000));
-    settle();
+    settle(2);
     EXPECT_TRUE(view.isShowingEmpty());
 }
 
@@ -501,26 +497,26 @@ TEST(TickedView, Reactivity) {
     TickedView view(model);
     view.resize(1280, 820);
     view.show();
-    settle();
+    settle(2);
     EXPECT_EQ(view.panel()->action(), ConfirmPanel::Action::Confirm);
 
     model.tessary().setQuitting({QStringLiteral("Viewer"), QStringLiteral("Player & Co")});
-    settle();
+    settle(2);
     EXPECT_EQ(view.panel()->action(), ConfirmPanel::Action::Waiting);
     EXPECT_EQ(view.panel()->waitingLabel()->text(),
               "Waiting for Viewer and Player & Co to quit\u2026");
     EXPECT_EQ(view.panel()->waitingLabel()->textFormat(), Qt::PlainText);
     model.tessary().setQuitting({});
-    settle();
+    settle(2);
     EXPECT_EQ(view.panel()->action(), ConfirmPanel::Action::Confirm);
 
     QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {},
                       view.untickRect("zoom").center());
-    settle();
+    settle(2);
     EXPECT_EQ(model.tessary().ticks(), (QSet<QString>{"thumbnails", "zoom"}));
     QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {},
                       view.untickRect("thumbnails").center());
-    settle();
+    settle(2);
     EXPECT_EQ(model.tessary().ticks(), QSet<QString>{"zoom"});
     EXPECT_EQ(view.rows()->rowOf("thumbnails"), -1);
     EXPECT_EQ(headerTitle(view), "Ticked: 1 item from your plan");
@@ -546,7 +542,7 @@ TEST(TickedView, OutsideTitlesStayText) {
     TickedView view(s.model());
     view.resize(1280, 820);
     view.show();
-    settle();
+    settle(2);
 
     const QString qHtml = QString::fromStdString(html);
     const QString qLong = QString::fromStdString(longTitle);
@@ -583,7 +579,7 @@ TEST(TickedView, AppNamesWithAmpersandStayInTheLists) {
            {"old-video"});
     TickedView view(s.model());
     view.show();
-    settle();
+    settle(2);
     EXPECT_EQ(view.cleanButton()->text(), "Quit 1 app and clean");
     EXPECT_EQ(view.rows()->sections().value(1).items.value(0).title, "Tom & Jerry");
     EXPECT_EQ(view.shownAnswers().value(0)->answerLabel()->text(),
@@ -603,7 +599,7 @@ TEST(TickedView, TheTickedRowOpensIt) {
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->isShowingEmpty());
     model.tessary().setTicks({"thumbnails"});
-    settle();
+    settle(2);
     EXPECT_FALSE(view->isShowingEmpty());
 }
 

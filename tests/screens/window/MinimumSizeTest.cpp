@@ -6,6 +6,7 @@
 #include "ButtonRoom.h"
 #include "FixtureModel.h"
 #include "ScreenRows.h"
+#include "Settle.h"
 #include "cleanup/CleanupRecord.h"
 #include "screens/cleanup/ReviewView.h"
 #include "screens/components/ElidedLabel.h"
@@ -31,11 +32,6 @@ using namespace qm;
 using namespace qm::test;
 
 namespace {
-
-void settle() {
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
 
 // Whether `widget` is in the window's sight, or a scroll area holding it
 // can scroll to all of it.

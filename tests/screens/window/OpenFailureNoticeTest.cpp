@@ -2,6 +2,7 @@
 // page, the Trash, the summary of what is sent), the window says so in the
 // window the user acted in; when a program took it, nothing is said.
 #include "FixtureModel.h"
+#include "Settle.h"
 #include "cleanup/CleanupRecord.h"
 #include "screens/history/HistoryView.h"
 #include "screens/panes/NoticeBar.h"
@@ -23,11 +24,6 @@ using namespace qm;
 using namespace qm::test;
 
 namespace {
-
-void settle() {
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
 
 template <typename Widget> Widget* shown(const QWidget& window) {
     for (Widget* widget : window.findChildren<Widget*>())
