@@ -146,44 +146,41 @@ library_folders() {
 # --- caches apps keep outside the caches folder -------------------------------------
 # appcache.rows: path, name, owner, area
 app_caches() {
-    local d id owner i
-    local -a found=() named=()
     : >"$W/appcache.rows"
     shopt -s nullglob
-    # Named by the path found, listed under the path the executor reaches.
-    for d in "$home"/.var/app/*/cache; do
-        [ -d "$d" ] && [ ! -L "$d" ] && ! has_break "$d" && found+=("$d")
-    done
-    named=(${found[@]+"${found[@]}"})
-    unlinked_paths found
-    [ ${#found[@]} -eq 0 ] ||
-    for i in "${!found[@]}"; do
-        d=${found[i]}
-        [ -n "$d" ] || continue
-        id=${named[i]%/cache}
-        id=${id##*/}
-        printf '%s\t%s\t%s\t%s\n' "$d" "$id" "$id" flatpak >>"$W/appcache.rows"
-        want_size "$d"
-    done
-    found=()
-    for d in "$home/Library/Containers"/*/Data/Library/Caches; do
-        [ -d "$d" ] && [ ! -L "$d" ] && ! has_break "$d" && found+=("$d")
-    done
-    named=(${found[@]+"${found[@]}"})
-    unlinked_paths found
-    [ ${#found[@]} -eq 0 ] ||
-    for i in "${!found[@]}"; do
-        d=${found[i]}
-        [ -n "$d" ] || continue
-        id=${named[i]%/Data/Library/Caches}
-        id=${id##*/}
-        [[ $id =~ $mac_system_names ]] && continue
-        owner=${app_by_id[$id]-}
-        printf '%s\t%s\t%s\t%s\n' "$d" "$id" "${owner:-$id}" container >>"$W/appcache.rows"
-        want_size "$d"
-    done
+    app_cache_rows flatpak /cache "$home"/.var/app/*/cache
+    app_cache_rows container /Data/Library/Caches "$home/Library/Containers"/*/Data/Library/Caches
     shopt -u nullglob
     progress 85 "Looking for project files"
+}
+
+# Rows of appcache.rows for the folders among $3...: named by the path found,
+# listed under the path the executor reaches. The app's id is the component
+# before the suffix $2; a container belongs to the app of that bundle id, and
+# the system's own containers are left out.
+app_cache_rows() {
+    local area=$1 suffix=$2 d id owner i
+    shift 2
+    local -a found=() named=()
+    for d in "$@"; do
+        [ -d "$d" ] && [ ! -L "$d" ] && ! has_break "$d" && found+=("$d")
+    done
+    named=(${found[@]+"${found[@]}"})
+    unlinked_paths found
+    for i in "${!found[@]}"; do
+        d=${found[i]}
+        [ -n "$d" ] || continue
+        id=${named[i]%"$suffix"}
+        id=${id##*/}
+        owner=$id
+        if [ "$area" = container ]; then
+            [[ $id =~ $mac_system_names ]] && continue
+            owner=${app_by_id[$id]-}
+            owner=${owner:-$id}
+        fi
+        printf '%s\t%s\t%s\t%s\n' "$d" "$id" "$owner" "$area" >>"$W/appcache.rows"
+        want_size "$d"
+    done
 }
 
 # --- Mac-style homes: iPhone and iPad backups, app bundles -------------------------
