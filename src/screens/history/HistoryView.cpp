@@ -3,24 +3,21 @@
 #include "app/AppModel.h"
 #include "screens/components/ElidedLabel.h"
 #include "screens/components/Refresher.h"
-#include "screens/components/SymbolLabel.h"
 #include "screens/components/Symbols.h"
 #include "screens/components/Theme.h"
 #include "screens/controls/EmptyTrashAlert.h"
 #include "screens/controls/EmptyTrashButton.h"
 #include "screens/controls/ScanCard.h"
 #include "screens/history/HistoryTexts.h"
+#include "screens/panes/BannerCard.h"
 #include "screens/panes/EmptyStateView.h"
 #include "screens/panes/NoticeBar.h"
 #include "screens/panes/PaneHeader.h"
 #include "screens/panes/SectionedListDelegate.h"
 #include "screens/panes/SectionedListModel.h"
-#include "screens/panes/TintedCard.h"
 #include "support/ByteCount.h"
 #include "support/TimeTexts.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
@@ -30,14 +27,6 @@
 namespace qm {
 
 namespace {
-
-constexpr int kSymbolPx = 18;
-
-QLabel* symbolLabel(Symbols::Id id, const QColor& colour, int px, QWidget* parent) {
-    auto* label = new SymbolLabel(id, colour, px, parent);
-    label->setFixedSize(px, px);
-    return label;
-}
 
 // One entry: the outcome symbol, the name over the outcome line (two lines,
 // then cut), the size whatever the outcome.
@@ -81,17 +70,9 @@ HistoryView::HistoryView(AppModel& model, QWidget* parent)
     bannerBox_->setObjectName(QStringLiteral("trashBanner"));
     auto* bannerMargins = new QVBoxLayout(bannerBox_);
     bannerMargins->setContentsMargins(20, 0, 20, 8);
-    auto* card = new TintedCard(Theme::blue(), 0.08, bannerBox_);
-    card->setRadius(8);
+    auto* card = new BannerCard(Symbols::Id::Trash, Theme::blue(), 2, bannerBox_);
     bannerMargins->addWidget(card);
-    auto* banner = new QHBoxLayout(card);
-    banner->setContentsMargins(10, 10, 10, 10);
-    banner->setSpacing(10);
-    banner->addWidget(symbolLabel(Symbols::Id::Trash, Theme::blue(), kSymbolPx, card), 0,
-                      Qt::AlignVCenter);
-    bannerText_ = new ElidedLabel(card);
-    bannerText_->setMaxLines(2);
-    banner->addWidget(bannerText_, 1, Qt::AlignVCenter);
+    bannerText_ = card->text();
     openTrash_ = new QPushButton(tr("Open the Trash"), card);
     connect(openTrash_, &QPushButton::clicked, this, [this] {
         DesktopService* desktop = model_.desktop();
@@ -107,12 +88,12 @@ HistoryView::HistoryView(AppModel& model, QWidget* parent)
                                                         "program on this desktop opens folders."));
                            });
     });
-    banner->addWidget(openTrash_, 0, Qt::AlignVCenter);
+    card->addButton(openTrash_);
     emptyTrash_ = new EmptyTrashButton({[this] { return model_.isEmptyingTrash(); },
                                         [this] { return model_.trashContents(); },
                                         [this] { model_.emptyTrash(); }},
                                        card);
-    banner->addWidget(emptyTrash_, 0, Qt::AlignVCenter);
+    card->addButton(emptyTrash_);
     column->addWidget(bannerBox_);
 
     scanCardBox_ = new QWidget(content_);

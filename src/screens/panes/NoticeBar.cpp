@@ -1,43 +1,25 @@
 #include "screens/panes/NoticeBar.h"
 
 #include "screens/components/ElidedLabel.h"
-#include "screens/components/SymbolLabel.h"
-#include "screens/components/Symbols.h"
 #include "screens/components/Theme.h"
-#include "screens/panes/TintedCard.h"
+#include "screens/panes/BannerCard.h"
 
 #include <QAccessible>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qm {
 
-namespace {
-
-constexpr int kSymbolPx = 18;
-
-} // namespace
-
 NoticeBar::NoticeBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("notice"));
     auto* margins = new QVBoxLayout(this);
     margins->setContentsMargins(0, 0, 0, 0);
-    auto* card = new TintedCard(Theme::amber(), 0.08, this);
-    card->setRadius(8);
+    auto* card = new BannerCard(Symbols::Id::WarningFilled, Theme::amber(), 0, this);
     margins->addWidget(card);
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(10, 10, 10, 10);
-    row->setSpacing(10);
-    auto* symbol = new SymbolLabel(Symbols::Id::WarningFilled, Theme::amber(), kSymbolPx, card);
-    symbol->setFixedSize(kSymbolPx, kSymbolPx);
-    row->addWidget(symbol, 0, Qt::AlignVCenter);
-    text_ = new ElidedLabel(card);
-    text_->setMaxLines(0);
-    row->addWidget(text_, 1, Qt::AlignVCenter);
+    text_ = card->text();
     dismiss_ = new QPushButton(tr("OK"), card);
     dismiss_->setAutoDefault(false);
-    row->addWidget(dismiss_, 0, Qt::AlignVCenter);
+    card->addButton(dismiss_);
     connect(dismiss_, &QPushButton::clicked, this, &NoticeBar::dismiss);
     setVisible(false);
 }
