@@ -86,6 +86,9 @@ struct PersonalStores::Index {
     // Own copies of the rows: the keys below are views into them.
     std::vector<Place> places;
     std::vector<FileName> fileNames;
+    // The file name patterns case-folded: a store's file is one whatever the
+    // letter case of its name ("Vault.KDBX", "WALLET.DAT").
+    std::vector<QString> foldedPatterns;
     std::vector<Node> nodes{Node{}};
     QHash<Edge, int> children;
     // File name patterns by shape, each with its first row: exact names,
@@ -110,8 +113,11 @@ struct PersonalStores::Index {
                 if (const QString& app = places[size_t(row)].app; !node.appsBelow.contains(app))
                     node.appsBelow << app;
 
+        foldedPatterns.reserve(fileNames.size());
+        for (const FileName& fileName : fileNames)
+            foldedPatterns.push_back(fileName.pattern.toCaseFolded());
         for (int row = 0; row < static_cast<int>(fileNames.size()); ++row) {
-            const QStringView pattern = fileNames[size_t(row)].pattern;
+            const QStringView pattern = foldedPatterns[size_t(row)];
             const qsizetype star = pattern.lastIndexOf(u'*');
             if (star < 0) {
                 exactNames.insert(pattern, std::min(row, exactNames.value(pattern, row)));
@@ -199,9 +205,11 @@ struct PersonalStores::Index {
         return apps;
     }
 
-    const QString* fileOwner(QStringView name) const {
-        if (name.isNull())
+    const QString* fileOwner(QStringView given) const {
+        if (given.isNull())
             return nullptr; // a null text starts with no pattern, not even an empty one
+        const QString folded = given.toString().toCaseFolded();
+        const QStringView name = folded;
         int first = exactNames.value(name, INT_MAX);
         for (qsizetype length : suffixLengths)
             if (length <= name.size())
@@ -209,7 +217,7 @@ struct PersonalStores::Index {
         for (int row : otherPatterns) {
             if (row > first)
                 break;
-            if (namePatternMatches(fileNames[size_t(row)].pattern, name)) {
+            if (namePatternMatches(foldedPatterns[size_t(row)], name)) {
                 first = row;
                 break;
             }

@@ -99,7 +99,7 @@ TEST(PersonalStores, PatternsMatchStoresTheirContentsAndTheirHolders) {
             << c.path;
         EXPECT_EQ(stores.appsBelow(parts(path)).join(u',').toStdString(), c.below) << c.path;
     }
-    for (const char* name : {"vault.kdbx", ".kdbx"})
+    for (const char* name : {"vault.kdbx", ".kdbx", "Vault.KDBX", "VAULT.kdbx"})
         EXPECT_TRUE(stores.fileOwner(QString::fromUtf8(name))) << name;
     for (const char* name : {"vault.kdbx.txt", "kdbx"})
         EXPECT_FALSE(stores.fileOwner(QString::fromUtf8(name))) << name;
@@ -157,7 +157,7 @@ QStringList appsBelow(const PersonalStores& stores, const QList<QStringView>& in
 
 QString fileOwner(const PersonalStores& stores, QStringView name) {
     for (const PersonalStores::FileName& file : stores.fileNames)
-        if (globMatches(file.pattern, name))
+        if (globMatches(file.pattern.toCaseFolded(), name.toString().toCaseFolded()))
             return file.app;
     return QStringLiteral("none");
 }
