@@ -11,6 +11,7 @@ if(NOT result EQUAL 0)
 endif()
 foreach(path bin/quillmoor share/quillmoor/scan.sh share/quillmoor/catalogue.tsv
              share/quillmoor/stores.tsv share/quillmoor/desktop.tsv
+             share/quillmoor/evidence.tsv
              share/applications/quillmoor.desktop share/icons/hicolor/scalable/apps/quillmoor.svg)
   if(NOT EXISTS ${PREFIX}/${path})
     message(FATAL_ERROR "missing after install: ${path}")
