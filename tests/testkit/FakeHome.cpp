@@ -365,8 +365,8 @@ QString copyScannerInto(const QString& folder) {
     const fs::path from =
         QFile::encodeName(QFileInfo(scanScriptPath()).absolutePath()).toStdString();
     const fs::path to = QFile::encodeName(folder).toStdString();
-    for (const char* name : {"scan.sh", "scanner", "catalogue.tsv", "stores.tsv", "desktop.tsv",
-                             "evidence.tsv"}) {
+    for (const char* name :
+         {"scan.sh", "scanner", "catalogue.tsv", "stores.tsv", "desktop.tsv", "evidence.tsv"}) {
         std::error_code ec;
         fs::copy(from / name, to / name, fs::copy_options::recursive, ec);
         if (ec)
