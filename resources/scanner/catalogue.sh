@@ -195,13 +195,13 @@ flatpak_patterns() {
     esac
 }
 
-# The catalogue's places that a cleanup would remove (delete, trash or
-# review) lying in the home, one a line: what the store filter reads
-# inside, as it reads the apps' folders. Read by the walk spec too.
+# The places of the catalogue $1 that a cleanup would remove (delete, trash
+# or review) lying in the home, one a line: what the store filter reads
+# inside, as it reads the apps' folders. For the walk spec.
 removable_places() {
     local record id group app kind risk action in pattern note extra p
     local -a found=()
-    readable_file "$CATALOGUE_FILE" || return 0
+    readable_file "$1" || return 0
     pattern_bases
     while IFS=$'\037' read -r record id group app kind risk action in pattern note extra; do
         [ "$record" = place ] && [ -n "$note" ] && [ -z "$extra" ] || continue
@@ -213,7 +213,7 @@ removable_places() {
                 [ -d "$p" ] && inside "$p" "$home" && ! has_break "$p" && printf '%s\n' "$p"
             done
         done
-    done < <(awk -F'\t' '!/^#/ && NF { gsub(/\037/, " "); $1 = $1; print }' OFS='\037' "$CATALOGUE_FILE")
+    done < <(awk -F'\t' '!/^#/ && NF { gsub(/\037/, " "); $1 = $1; print }' OFS='\037' "$1")
     return 0
 }
 

@@ -196,7 +196,7 @@ function load_login_shape(words, exts,   n, a, i) {
 }
 # The stem of a component ending in a version number, else "".
 function vstem(s,   st) {
-    if (!match(s, /[0-9]+(\.[0-9]+)*$/) || RSTART == 1) return ""
+    if (substr(s, length(s)) !~ /[0-9]/ || !match(s, /[0-9]+(\.[0-9]+)*$/) || RSTART == 1) return ""
     st = substr(s, 1, RSTART - 1)
     return (st ~ /[^0-9.]$/ && st ~ /[A-Za-z]/) ? st : ""
 }
@@ -229,6 +229,7 @@ function load_stores(W,   line, f, q, n, k, i, head, pre, st, key, g, ci) {
             # Keyed by its first version or any-case component.
             key = ((n, i) in VER ? (((n, i) in CI) ? "V:" : "v:") VER[n, i] : "c:" PQ[n, i])
             BYKEY[head SUBSEP key] = ((head SUBSEP key) in BYKEY ? BYKEY[head SUBSEP key] " " : "") n
+            KEYHEAD[head] = 1
         } else
             BYHEAD[head] = ((head in BYHEAD) ? BYHEAD[head] " " : "") n
         pre = ""
@@ -266,6 +267,7 @@ function verdict(p,   name, rel, c, nc, k, key, v, held, st, s) {
         if (k > 0) key = (k == 1 ? c[1] : key "/" c[k])
         if (key in BYHEAD) { v = rows_verdict(BYHEAD[key], c, nc); if (v == "store") return v; if (v != "") held = v }
         if (k == nc) break
+        if (!(key in KEYHEAD)) continue
         s = c[k + 1]
         if ((key SUBSEP "c:" tolower(s)) in BYKEY) {
             v = rows_verdict(BYKEY[key SUBSEP "c:" tolower(s)], c, nc); if (v == "store") return v; if (v != "") held = v
@@ -370,7 +372,7 @@ listing_directives() {
     for b in "$home/.config" "$home/.local/share" "$home/.var/app" "$home/.cache"; do
         has_break "$b" || printf '#list-below %s\n' "$b"
     done
-    removable_places | while IFS= read -r b; do
+    removable_places "${LISTED_STORES_FILE%/stores.tsv}/catalogue.tsv" | while IFS= read -r b; do
         case $b in "$home"/.config/* | "$home"/.local/share/* | "$home"/.var/app/* | "$home"/.cache/*) continue ;; esac
         printf '#list-below %s\n' "$b"
     done
@@ -519,8 +521,9 @@ withhold_personal_stores() {
             all = W "/dirs.all"; roots = W "/dirs.roots"; printf "" > all; printf "" > roots
             for (d in kind) {
                 print kind[d] "\t" d > all
-                p = d; outer = 1
-                while (sub(/\/[^\/]*$/, "", p) && p != "") if (p in kind) { outer = 0; break }
+                # Only a folder below the home s own folders can hold one.
+                m = split(substr(d, length(h) + 2), q, "/"); p = h; outer = 1
+                for (i = 1; i < m && outer; i++) { p = p "/" q[i]; if (i > 1 && (p in kind)) outer = 0 }
                 if (outer) print d > roots
             }
         }
