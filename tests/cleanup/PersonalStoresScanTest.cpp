@@ -569,6 +569,7 @@ protected:
         FakeHome::writeReserved(h + "/.var/app/org.example.Chat/data/TelegramDesktop/tdata/x",
                                 12 * MB);
         FakeHome::writeReserved(h + "/.var/app/org.example.Chat/cache/TelegramDesktop/x", 12 * MB);
+        FakeHome::writeReserved(h + "/.var/app/org.example.Keys/cache/keepassxc/x", 12 * MB);
         FakeHome::writeReserved(h + "/.config/Thunderbird/abc.default/Mail/Inbox", 12 * MB);
         FakeHome::writeReserved(h + "/.local/share/THUNDERBIRD/x", 12 * MB);
         FakeHome::writeReserved(h + "/.config/thunderbirdX/x", 12 * MB);
@@ -672,6 +673,7 @@ TEST_F(OwnWorkScan, StoreRowsCoverTheirAppsOtherPlaces) {
         {".var/app/org.example.Notes/config/obsidian", true},
         {".var/app/org.example.Chat/data/TelegramDesktop", true},
         {".var/app/org.example.Chat/cache/TelegramDesktop", false},
+        {".var/app/org.example.Keys/cache/keepassxc", true},
         {".config/Thunderbird", true},
         {".local/share/THUNDERBIRD", true},
         {".config/thunderbirdX", false},
