@@ -187,6 +187,7 @@ patterns=()
 flatpak_patterns() {
     local rest
     patterns=("$1")
+    [ -d "$home/.var/app" ] || return 0
     # shellcheck disable=SC2088 # literal "~/" of the catalogue
     case $1 in
     '~/.config/'?*) rest=${1#'~/.config/'} && patterns+=("~/.var/app/*/config/$rest" "~/.var/app/*/.config/$rest") ;;
@@ -196,8 +197,9 @@ flatpak_patterns() {
 }
 
 # The places of the catalogue $1 that a cleanup would remove (delete, trash
-# or review) lying in the home, one a line: what the store filter reads
-# inside, as it reads the apps' folders. For the walk spec.
+# or review) in a group that needs no judgment (risk safe or low), lying in
+# the home, one a line: what the store filter reads inside, as it reads the
+# apps' folders. For the walk spec.
 removable_places() {
     local record id group app kind risk action in pattern note extra p
     local -a found=()
@@ -206,6 +208,7 @@ removable_places() {
     while IFS=$'\037' read -r record id group app kind risk action in pattern note extra; do
         [ "$record" = place ] && [ -n "$note" ] && [ -z "$extra" ] || continue
         case $action in delete | trash | review) ;; *) continue ;; esac
+        case $risk in safe | low) ;; *) continue ;; esac
         flatpak_patterns "$pattern"
         for pattern in "${patterns[@]}"; do
             expand_pattern "$pattern" found

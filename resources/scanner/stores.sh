@@ -493,7 +493,8 @@ withhold_personal_stores() {
     # What is looked into, one folder a line with how it is listed: app
     # folders ("app"), caches ("cache": ~/.cache's folders, "appcache": the
     # Flatpaks' cache/) and the catalogue's places a cleanup would remove
-    # ("known"). dirs.roots has the outermost of them, each read once.
+    # without asking for judgment ("known"). dirs.roots has the outermost of
+    # them, each read once.
     AWK_HOME=$home AWK_ALIASES=$store_aliases AWK_W=$W awk -F'\t' '
         function linux_app_folder(p,   i) {
             for (i = 1; i <= nb; i++) if (index(p, base[i] "/") == 1) return 1
@@ -512,7 +513,9 @@ withhold_personal_stores() {
         }
         FILENAME == ARGV[2] { if (!($1 in kind)) kind[$1] = "appcache"; next }
         {
-            if ($6 != "delete" && $6 != "trash" && $6 != "review") next
+            # Only what would be deleted for good or offered in a group that
+            # needs no judgment: a place of risk safe or low a cleanup removes.
+            if (($6 != "delete" && $6 != "trash" && $6 != "review") || ($5 != "safe" && $5 != "low")) next
             p = $0; for (i = 1; i <= 7; i++) p = substr(p, index(p, "\t") + 1); sub(/\t.*/, "", p)
             # A Mac-style home s Library keeps the catalogue s own reading.
             if (index(p, h "/") == 1 && index(p, h "/Library/") != 1 && !(p in kind)) kind[p] = "known"
