@@ -179,6 +179,47 @@ expand_pattern() {
     fi
 }
 
+# A place under ~/.config, ~/.local/share or ~/.cache is also where the same
+# app keeps it as a Flatpak: in its folder's config/, data/ or cache/, or
+# in the .config, .local/share or .cache of that folder when the app takes
+# it for its home. The pattern and those forms, into the array patterns.
+patterns=()
+flatpak_patterns() {
+    local rest
+    patterns=("$1")
+    [ -d "$home/.var/app" ] || return 0
+    # shellcheck disable=SC2088 # literal "~/" of the catalogue
+    case $1 in
+    '~/.config/'?*) rest=${1#'~/.config/'} && patterns+=("~/.var/app/*/config/$rest" "~/.var/app/*/.config/$rest") ;;
+    '~/.local/share/'?*) rest=${1#'~/.local/share/'} && patterns+=("~/.var/app/*/data/$rest" "~/.var/app/*/.local/share/$rest") ;;
+    '~/.cache/'?*) rest=${1#'~/.cache/'} && patterns+=("~/.var/app/*/cache/$rest" "~/.var/app/*/.cache/$rest") ;;
+    esac
+}
+
+# The places of the catalogue $1 that a cleanup would remove (delete, trash
+# or review) in a group that needs no judgment (risk safe or low), lying in
+# the home, one a line: what the store filter reads inside, as it reads the
+# apps' folders. For the walk spec.
+removable_places() {
+    local record id group app kind risk action in pattern note extra p
+    local -a found=()
+    readable_file "$1" || return 0
+    pattern_bases
+    while IFS=$'\037' read -r record id group app kind risk action in pattern note extra; do
+        [ "$record" = place ] && [ -n "$note" ] && [ -z "$extra" ] || continue
+        case $action in delete | trash | review) ;; *) continue ;; esac
+        case $risk in safe | low) ;; *) continue ;; esac
+        flatpak_patterns "$pattern"
+        for pattern in "${patterns[@]}"; do
+            expand_pattern "$pattern" found
+            for p in ${found[@]+"${found[@]}"}; do
+                [ -d "$p" ] && inside "$p" "$home" && ! has_break "$p" && printf '%s\n' "$p"
+            done
+        done
+    done < <(awk -F'\t' '!/^#/ && NF { gsub(/\037/, " "); $1 = $1; print }' OFS='\037' "$1")
+    return 0
+}
+
 # Sets the bases expand_pattern needs.
 data="" qhome="" qdata="" qsys=""
 pattern_bases() {
@@ -211,10 +252,13 @@ read_catalogue() {
         case $record in
         place)
             [ -n "$note" ] && [ -z "$extra" ] || continue
-            expand_pattern "$pattern" found
-            for p in ${found[@]+"${found[@]}"}; do
-                rows+=("$id"$'\037'"$group"$'\037'"$app"$'\037'"$kind"$'\037'"$risk"$'\037'"$action"$'\037'"$in"$'\037'"$note")
-                places+=("$p")
+            flatpak_patterns "$pattern"
+            for pattern in "${patterns[@]}"; do
+                expand_pattern "$pattern" found
+                for p in ${found[@]+"${found[@]}"}; do
+                    rows+=("$id"$'\037'"$group"$'\037'"$app"$'\037'"$kind"$'\037'"$risk"$'\037'"$action"$'\037'"$in"$'\037'"$note")
+                    places+=("$p")
+                done
             done
             ;;
         tool_folder)

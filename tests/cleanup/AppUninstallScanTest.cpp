@@ -254,11 +254,12 @@ TEST_F(UninstallScan, LeftoversHoldingTheUsersOwnDataStay) {
         appImage(row.name, QString("org.example.") + row.name, row.name);
     }
     // Flatpaks: a password database in the data, and a browser's logins that
-    // no table names but the scan judges likely personal.
+    // no table names but the scan judges likely personal (a folder no store
+    // row names: "chromium" in a Flatpak's config/ is the table's own).
     const QString vault = userFlatpak("org.example.Vault", "Vault");
     FakeHome::writeFile(h + "/.var/app/org.example.Vault/data/vault.kdbx", 4096);
     const QString browser = userFlatpak("org.example.Browser", "Browser");
-    FakeHome::writeFile(h + "/.var/app/org.example.Browser/config/chromium/Default/Login Data",
+    FakeHome::writeFile(h + "/.var/app/org.example.Browser/config/webby/Default/Login Data",
                         40 * 1024);
     workingFlatpak();
 

@@ -8,6 +8,7 @@
 #include "testkit/FakeHome.h"
 #include "testkit/SharedScan.h"
 
+#include <QDir>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <set>
@@ -470,6 +471,239 @@ TEST_F(PersonalStoresScan, BuildOutputIsOfferedOnlyWithProof) {
         ASSERT_TRUE(found) << folder;
         EXPECT_TRUE(found->disposal.kind() == CleanupItem::Disposal::Kind::MoveToTrash) << folder;
     }
+}
+
+// The user's own work kept where apps keep caches, laid out as the apps lay it
+// out, with the parts beside it that are plain caches. `kept` is the user's
+// work: never deleted for good, never in a group that needs no judgment;
+// `parts` are still offered as App caches.
+struct WorkCase {
+    const char* why;
+    std::vector<const char*> files; // home-relative; the first is `kept`
+    std::vector<const char*> parts = {};
+    const char* text = nullptr;  // the first file's text, else random bytes
+    const char* table = nullptr; // or a database with this table
+};
+
+const std::vector<WorkCase>& workCases() {
+    static const std::vector<WorkCase> all = {
+        {"a file written through a remote mount, not sent yet",
+         {".cache/rclone/vfsMeta/gdrive/Thesis/chapter1.odt",
+          ".cache/rclone/vfs/gdrive/Thesis/chapter1.odt", ".cache/rclone/vfs/gdrive/Music/a.ogg"},
+         {".cache/rclone/vfs/gdrive/Music"},
+         "{\"ModTime\":\"2026-01-01T10:00:00.0Z\",\"Size\":4096,\"Dirty\":true}"},
+        {"a remote file open in a desktop app", {".cache/kioexec/krun/2107_0/report.docx"}},
+        {"a notebook's autosave", {".cache/xournalpp/autosaves/2026-01-02_notes.xopp"}},
+        {"a notebook's autosave in its Flatpak",
+         {".var/app/com.github.xournalpp.xournalpp/cache/xournalpp/autosaves/n.xopp"}},
+        {"an IDE's local history",
+         {".cache/JetBrains/IntelliJIdea2024.2/LocalHistory/changes.storageData",
+          ".cache/JetBrains/IntelliJIdea2024.2/caches/content.dat"},
+         {".cache/JetBrains/IntelliJIdea2024.2/caches"}},
+        {"an IDE's local history in its Flatpak",
+         {".var/app/com.jetbrains.PyCharm-Community/cache/JetBrains/PyCharmCE2024.1/LocalHistory/x",
+          ".var/app/com.jetbrains.PyCharm-Community/cache/JetBrains/PyCharmCE2024.1/caches/y"},
+         {".var/app/com.jetbrains.PyCharm-Community/cache/JetBrains/PyCharmCE2024.1/caches"}},
+        {"the catalogued IDE caches' local history",
+         {".cache/Google/AndroidStudio2025.1.1/LocalHistory/changes.storageData",
+          ".cache/Google/AndroidStudio2025.1.1/caches/content.dat"},
+         {".cache/Google/AndroidStudio2025.1.1/caches"}},
+        {"a database of notes in a cache", {".cache/jotter/notes.db"}, {}, nullptr, "notes"},
+        {"a token", {".cache/t1/a/token.json"}},
+        {"a refresh token", {".cache/t2/a/b/refresh_token"}},
+        {"a service account's key", {".cache/t3/service-account.json"}},
+        {"an encrypted secret", {".cache/t4/x/secret.gpg"}},
+        {"a password database in capitals", {".cache/t5/Vault.KDBX"}},
+        {"a wallet in capitals", {".cache/t6/w/WALLET.DAT"}},
+        {"a key in another letter case", {".cache/t7/Id_Rsa"}},
+        {"a password safe", {".cache/t8/db.psafe3"}},
+        {"a password manager's export", {".cache/t9/vault.1pif"}},
+        {"recovered documents deep down, in capitals",
+         {".cache/writer/a/b/c/d/e/AutoRecovery/draft.odt"}},
+        {"a shell history", {".cache/shell/x/.ZSH_HISTORY"}},
+        {"contacts", {".cache/people/export/Friends.VCF"}},
+        {"a Maildir", {".local/share/mailspool/Inbox/cur/1700000000.M1P2.host:2,S"}},
+    };
+    return all;
+}
+
+class OwnWorkScan : public testing::Test {
+protected:
+    void SetUp() override {
+        const QString h = fh_.home();
+        for (const WorkCase& c : workCases()) {
+            for (std::size_t i = 0; i < c.files.size(); ++i) {
+                const QString path = h + "/" + c.files[i];
+                if (i == 0 && c.text)
+                    FakeHome::writeText(path, c.text);
+                else if (i == 0 && c.table)
+                    FakeHome::writeDatabase(path, c.table);
+                else
+                    FakeHome::writeFile(path, 4 * KiB);
+            }
+            for (const char* part : c.parts)
+                FakeHome::writeReserved(h + "/" + part + "/blob", 12 * MB);
+        }
+        for (const char* box : {"new", "tmp"})
+            ASSERT_TRUE(QDir().mkpath(h + "/.local/share/mailspool/Inbox/" + box));
+        // A Maildir's folder is big enough to be offered on its own.
+        FakeHome::writeReserved(h + "/.local/share/mailspool/blob", 12 * MB);
+        // Each cache is big enough to be offered as a whole.
+        for (const char* cache : {"kioexec", "xournalpp", "jotter", "t1", "t2", "t3", "t4", "t5",
+                                  "t6", "t7", "t8", "t9", "writer", "shell", "people"})
+            FakeHome::writeReserved(h + "/.cache/" + cache + "/blob", 12 * MB);
+
+        // Plain caches: still offered.
+        FakeHome::writeReserved(h + "/.cache/thumbnails/large/ab12.png", 12 * MB);
+        FakeHome::writeReserved(h + "/.cache/mozilla/firefox/x.default/cache2/entries/E1", 12 * MB);
+        FakeHome::writeReserved(h + "/.cache/nvidia/GLCache/0a1b/c2d3", 12 * MB);
+        FakeHome::writeReserved(h + "/.cache/go-build/00/abc-d", 12 * MB);
+        FakeHome::writeFile(h + "/.cache/huggingface-ish/m/special_tokens_map.json", 1 * KiB);
+        FakeHome::writeFile(h + "/.cache/huggingface-ish/m/tokenizer.json", 1 * KiB);
+        FakeHome::writeReserved(h + "/.cache/huggingface-ish/m/model.bin", 12 * MB);
+        FakeHome::writeReserved(h + "/.var/app/org.example.Viewer/cache/tiles/t", 12 * MB);
+        FakeHome::writeReserved(h + "/.config/plainapp/blob", 12 * MB);
+
+        // Stores the table names by a place of another form of the app.
+        FakeHome::writeReserved(h + "/.var/app/org.example.Notes/config/obsidian/vault/x", 12 * MB);
+        FakeHome::writeReserved(h + "/.var/app/org.example.Chat/data/TelegramDesktop/tdata/x",
+                                12 * MB);
+        FakeHome::writeReserved(h + "/.var/app/org.example.Chat/cache/TelegramDesktop/x", 12 * MB);
+        FakeHome::writeReserved(h + "/.var/app/org.example.Keys/cache/keepassxc/x", 12 * MB);
+        FakeHome::writeReserved(h + "/.config/Thunderbird/abc.default/Mail/Inbox", 12 * MB);
+        FakeHome::writeReserved(h + "/.local/share/THUNDERBIRD/x", 12 * MB);
+        FakeHome::writeReserved(h + "/.config/thunderbirdX/x", 12 * MB);
+        FakeHome::writeReserved(h + "/.config/ardour9/sessions/x", 12 * MB);
+        FakeHome::writeReserved(h + "/.config/ardour/x", 12 * MB);
+        FakeHome::writeReserved(h + "/.local/share/TelegramDesktop/tdata/media", 12 * MB);
+        // The Flatpak of a catalogued app: its games are the app's to remove.
+        FakeHome::writeReserved(
+            h + "/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/common/Game/x.pak",
+            110 * MB);
+
+        const test::FakeHomeScan scan = test::scanFakeHome(fh_, fh_.outFolder() + "/report.json");
+        ASSERT_TRUE(scan.ok) << scan.error.constData();
+        report_ = ScanReport::decode(scan.report);
+        plan_ = CleanupPlanner(report_, {}, Platform::forLinux(), report_.hostHome().value_or(h), h)
+                    .plan();
+    }
+
+    QString home(const char* relative) const { return fh_.home() + "/" + relative; }
+
+    const CleanupItem* item(const QString& id) const {
+        for (const auto* list : {&plan_.items, &plan_.largeFiles})
+            for (const CleanupItem& item : *list)
+                if (item.id == id)
+                    return &item;
+        return nullptr;
+    }
+
+    // Every path the report lists anywhere a cleanup could take it from.
+    std::vector<QString> listed() const {
+        std::vector<QString> paths;
+        if (report_.library)
+            for (const auto* list :
+                 {&report_.library->applicationSupport, &report_.library->caches})
+                for (const auto& entry : list->value_or(std::vector<ScanReport::LibraryEntry>{}))
+                    paths.push_back(entry.path);
+        for (const auto& entry : report_.appCaches.value_or(std::vector<ScanReport::AppCache>{}))
+            paths.push_back(entry.path);
+        for (const auto& entry : report_.known.value_or(std::vector<ScanReport::KnownItem>{}))
+            paths.push_back(entry.path);
+        if (report_.largeFiles)
+            for (const auto& file : report_.largeFiles->items.value_or(
+                     std::vector<ScanReport::LargeFiles::LargeFile>{}))
+                paths.push_back(file.path);
+        return paths;
+    }
+
+    FakeHome fh_{FakeHome::Layout::Linux};
+    ScanReport report_;
+    CleanupPlan plan_;
+};
+
+TEST_F(OwnWorkScan, TheUsersWorkIsNeverOfferedWithoutJudgment) {
+    for (const WorkCase& c : workCases()) {
+        SCOPED_TRACE(c.why);
+        const QString kept = home(c.files.front());
+        for (const auto* list : {&plan_.items, &plan_.largeFiles})
+            for (const CleanupItem& offered : *list) {
+                if (offered.disposal.isManual())
+                    continue;
+                const bool noJudgment = offered.group == RiskGroup::UsuallySafe ||
+                                        offered.group == RiskGroup::Redownload;
+                const bool forGood =
+                    offered.disposal.kind() == CleanupItem::Disposal::Kind::DeleteForGood;
+                for (const QString& p : offered.paths)
+                    EXPECT_FALSE((noJudgment || forGood) && within(kept, p))
+                        << offered.id.toStdString() << " takes " << c.files.front();
+            }
+    }
+}
+
+TEST_F(OwnWorkScan, TheOtherPartsOfAFolderHoldingWorkStayOffered) {
+    const CleanupItem* caches = item(QStringLiteral("appcaches"));
+    ASSERT_TRUE(caches);
+    for (const WorkCase& c : workCases())
+        for (const char* part : c.parts)
+            EXPECT_TRUE(caches->paths.contains(home(part))) << c.why << ": " << part;
+    for (const char* plain : {".cache/mozilla", ".cache/nvidia", ".cache/huggingface-ish",
+                              ".var/app/org.example.Viewer/cache"})
+        EXPECT_TRUE(caches->paths.contains(home(plain))) << plain;
+    for (const char* known : {".cache/thumbnails", ".cache/go-build"}) {
+        const CleanupItem* found = item(QStringLiteral("known:") + home(known));
+        ASSERT_TRUE(found) << known;
+        EXPECT_FALSE(found->disposal.isManual()) << known;
+    }
+    // The IDE's caches of a version with no local history keep their
+    // catalogue item.
+    EXPECT_FALSE(item(QStringLiteral("known:") + home(".cache/Google/AndroidStudio2025.1.1")));
+    ASSERT_TRUE(item(QStringLiteral("library:") + home(".config/plainapp")));
+}
+
+// A store row covers its app's other places: a Flatpak's config/, data/ and
+// cache/, the XDG folders of a row at the home's top in any letter case, and
+// any version of a versioned name.
+TEST_F(OwnWorkScan, StoreRowsCoverTheirAppsOtherPlaces) {
+    struct Place {
+        const char* path;
+        bool store;
+    };
+    const std::vector<Place> places = {
+        {".var/app/org.example.Notes/config/obsidian", true},
+        {".var/app/org.example.Chat/data/TelegramDesktop", true},
+        {".var/app/org.example.Chat/cache/TelegramDesktop", false},
+        {".var/app/org.example.Keys/cache/keepassxc", true},
+        {".config/Thunderbird", true},
+        {".local/share/THUNDERBIRD", true},
+        {".config/thunderbirdX", false},
+        {".config/ardour9", true},
+        {".config/ardour", false},
+        {".local/share/TelegramDesktop", true},
+    };
+    const std::vector<QString> paths = listed();
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.path);
+        const QString path = home(place.path);
+        bool touched = false;
+        for (const QString& p : paths)
+            touched = touched || within(p, path) || within(path, p);
+        EXPECT_EQ(touched, !place.store);
+    }
+}
+
+TEST_F(OwnWorkScan, CatalogueAndStoreTableAgree) {
+    // The messenger's data folder is a store: in no list, whatever the
+    // catalogue says.
+    for (const auto& entry : report_.known.value_or(std::vector<ScanReport::KnownItem>{}))
+        EXPECT_FALSE(within(entry.path, home(".local/share/TelegramDesktop")));
+    // The Flatpak's games are the catalogued games, removed in the app.
+    const QString game =
+        home(".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/common/Game");
+    const CleanupItem* games = item(QStringLiteral("known:") + game);
+    ASSERT_TRUE(games);
+    EXPECT_TRUE(games->disposal.isManual());
+    EXPECT_FALSE(item(QStringLiteral("large:") + game + "/x.pak"));
 }
 
 } // namespace

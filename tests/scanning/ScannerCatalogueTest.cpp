@@ -125,14 +125,11 @@ const Expected kShared[] = {
 const Expected kLinux[] = {
     {"system.trash", "~/.local/share/Trash", "medium", "command:finder.empty_trash"},
     {"chrome.cache", "~/.cache/google-chrome", "safe", "delete"},
-    {"chrome.sw_cache", "~/.config/google-chrome/Default/Service Worker/CacheStorage", "medium",
-     "open"},
     {"thumbnails.cache", "~/.cache/thumbnails", "safe", "delete"},
     {"yarn.cache", "~/.cache/yarn", "safe", "command:yarn.cache_clean"},
     {"go.build_cache", "~/.cache/go-build", "safe", "delete"},
     {"uv.cache", "~/.cache/uv", "safe", "command:uv.cache_clean"},
     {"spotify.storage", "~/.cache/spotify/Storage", "low", "open"},
-    {"telegram.desktop", "~/.local/share/TelegramDesktop", "medium", "open"},
     {"steam.games", "~/.local/share/Steam/steamapps/common/Some Game", "low", "open"},
     {"pnpm.store", "~/.local/share/pnpm/store", "low", "command:pnpm.store_prune"},
     {"cargo.registry", "~/.cargo/registry", "low", "delete"},
@@ -219,6 +216,14 @@ TEST_P(ScannerCatalogue, ListsEveryPlaceWithItsSizeRiskAndAction) {
         EXPECT_FALSE(item->value("group", std::string()).empty()) << e.id;
     }
     EXPECT_EQ(known.size(), expected.size()) << "nothing else is listed:\n" << known.dump(1);
+
+    // Catalogued places that lie in a personal store, or are one: the store
+    // table wins, so they are in no list.
+    if (layout == Layout::Linux) {
+        for (const char* store : {"~/.config/google-chrome/Default/Service Worker/CacheStorage",
+                                  "~/.local/share/TelegramDesktop"})
+            EXPECT_FALSE(findByPath(known, resolve(fh, store))) << store;
+    }
 
     // The runtime an app uses, the codecs that extend it and the snap revision
     // in use are never offered.

@@ -614,6 +614,26 @@ void writeAppFolderStores(const FakeHome& fh) {
     FakeHome::writeFile(h + "/.config/plain-app/a/b/readme.txt", 2 * KiB);
     FakeHome::writeFile(h + "/.config/plain-app/a/b/page", 4 * KiB);
     FakeHome::writeFile(h + "/.var/app/org.example.App/data/k/id_rsa", 1 * KiB);
+    // Store and login names in other letter cases, and by their shape.
+    FakeHome::writeFile(h + "/.cache/upper-app/a/b/Vault.KDBX", 2 * KiB);
+    FakeHome::writeFile(h + "/.cache/key-app/a/Id_Rsa", 1 * KiB);
+    FakeHome::writeFile(h + "/.cache/token-app/a/b/c/refresh_token", 1 * KiB);
+    FakeHome::writeFile(h + "/.cache/model-app/m/special_tokens_map.json", 1 * KiB);
+    // The user's work kept in caches, deep down and in other letter cases:
+    // the cache's other parts stay offered.
+    FakeHome::writeFile(h + "/.cache/ide-app/Product2024.1/localhistory/changes", 2 * KiB);
+    FakeHome::writeFile(h + "/.cache/ide-app/Product2024.1/caches/index", 2 * KiB);
+    FakeHome::writeFile(h + "/.cache/calendar-app/x/y/Home.ICS", 1 * KiB);
+    FakeHome::writeFile(h + "/.cache/rclone/vfs/remote/docs/thesis.odt", 4 * KiB);
+    FakeHome::writeText(h + "/.cache/rclone/vfsMeta/remote/docs/thesis.odt",
+                        "{\"ModTime\":\"2026-01-01T10:00:00Z\",\"Dirty\":true}");
+    FakeHome::writeFile(h + "/.cache/rclone/vfs/remote/music/song.ogg", 4 * KiB);
+    FakeHome::writeText(h + "/.cache/rclone/vfsMeta/remote/music/song.ogg",
+                        "{\"ModTime\":\"2026-01-01T10:00:00Z\",\"Dirty\":false}");
+    for (const char* box : {"Cur", "new", "TMP"})
+        FakeHome::writeFile(h + "/.local/share/mailer-app/Inbox/" + box + "/1", 1 * KiB);
+    // A database of notes in a cache is read as in an app folder.
+    FakeHome::writeDatabase(h + "/.cache/jotter-app/store", "notes");
 }
 
 std::set<std::string> libraryPaths(const Json& report, const char* list) {
@@ -682,6 +702,47 @@ TEST_P(ScannerStoreFilter, SameReportWithAndWithoutTheWalk) {
     EXPECT_EQ(likely.count(h + "/.config/chat-app"), 1u) << "a database found by its pages";
     EXPECT_EQ(likely.count(h + "/.config/notes-app2"), 1u);
     EXPECT_EQ(likely.count(h + "/.config/editor-app"), 1u);
+
+    EXPECT_EQ(caches.count(cacheBase + "/upper-app"), 0u) << "a store file in capitals";
+    EXPECT_EQ(caches.count(cacheBase + "/key-app"), 0u) << "a key in another letter case";
+    EXPECT_EQ(caches.count(cacheBase + "/token-app"), 0u) << "a token by its name's shape";
+    EXPECT_EQ(caches.count(cacheBase + "/model-app"), 1u) << "a tokenizer's map is no login";
+    // Work in a cache: the cache is no part, its other folders are.
+    for (const char* work : {"/ide-app", "/calendar-app", "/rclone"})
+        EXPECT_EQ(caches.count(cacheBase + work), 0u) << work;
+    for (const char* part : {"/ide-app/Product2024.1/caches", "/rclone/vfs/remote/music",
+                             "/rclone/vfsMeta/remote/music"})
+        EXPECT_EQ(caches.count(cacheBase + part), 1u) << part;
+    for (const auto& path : caches) {
+        EXPECT_EQ(path.find("localhistory"), std::string::npos) << path;
+        EXPECT_EQ(path.find("/docs"), std::string::npos) << path;
+        EXPECT_NE(path, cacheBase + "/calendar-app/x");
+    }
+    EXPECT_EQ(likely.count(h + "/.local/share/mailer-app"), 1u) << "a Maildir";
+    EXPECT_EQ(likely.count(cacheBase + "/jotter-app"), 1u) << "a database of notes in a cache";
+}
+
+// A folder with a part the scan can't read is never listed: what it holds
+// can't be judged.
+TEST(ScannerStoreFilterOwners, AppFolderWithAnUnreadablePartIsLeftOut) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the scan as another user";
+    FakeHome fh(Layout::Linux);
+    const QString h = fh.home();
+    FakeHome::writeFile(h + "/.config/locked-app/settings.ini", 1024);
+    FakeHome::writeFile(h + "/.config/locked-app/private/vault.kdbx", 1024);
+    FakeHome::writeFile(h + "/.cache/locked-cache/a/private/x", 1024);
+    FakeHome::writeFile(h + "/.config/open-app/settings.ini", 1024);
+    std::system(("chmod -R a+rX '" + s(fh.root()) + "'").c_str());
+    for (const char* locked : {"/.config/locked-app/private", "/.cache/locked-cache/a/private"})
+        ::chmod(QFile::encodeName(h + locked).constData(), 0700);
+    const ReportRun run = runReport(fh, {}, true);
+    const Json& fallback = run.json;
+    const std::string home = s(h);
+    EXPECT_EQ(libraryPaths(fallback, "application_support").count(home + "/.config/locked-app"),
+              0u);
+    EXPECT_EQ(libraryPaths(fallback, "caches").count(home + "/.cache/locked-cache"), 0u);
+    EXPECT_EQ(libraryPaths(fallback, "application_support").count(home + "/.config/open-app"), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
