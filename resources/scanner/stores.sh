@@ -324,11 +324,10 @@ find_store_aliases() {
 # bases and the catalogue's places a cleanup would remove, the files named
 # as a store, a login, a database or the user's work, the files of whole
 # 512-byte pages and the folders named User, globalStorage, vfsMeta, cur,
-# new, tmp or as work. The walker compares names byte for byte, so each name
-# is asked for in every letter case: a folder by its whole name, a file by
-# the last (at most) 7 characters of its name or pattern, which the filter
-# then compares whole. The bases come last, only once the names are all
-# printed: a listing without every name is never taken for complete.
+# new, tmp or as work. The walker compares names in any letter case, and the
+# filter compares what it lists again. The bases come last, only once the
+# names are all printed: a listing without every name is never taken for
+# complete.
 listing_directives() {
     local b
     readable_file "$LISTED_STORES_FILE" || return 0
@@ -347,25 +346,9 @@ listing_directives() {
         done
         printf 'folder\t%s\n' cur new tmp
     } | awk -F'\t' '
-        # Every spelling of s in upper and lower case, after the prefix.
-        function cases(prefix, s,   c, u, l) {
-            if (s == "") { if (!seen[prefix]++) out[++n] = prefix; return }
-            c = substr(s, 1, 1); s = substr(s, 2)
-            l = tolower(c); u = toupper(c)
-            cases(prefix l, s)
-            if (u != l) cases(prefix u, s)
-        }
         {
-            n = 0; delete out
-            if ($1 == "folder") { kind = "#list-folder "; cases("", $2) }
-            else {
-                kind = "#list-file "; t = $2
-                if (index(t, "*")) sub(/.*\*/, "", t)
-                if (t == "") { out[++n] = $2 }
-                else if (t == $2 && length(t) <= 7) cases("", t)
-                else cases("*", substr(t, length(t) - (length(t) > 7 ? 7 : length(t)) + 1))
-            }
-            for (i = 1; i <= n; i++) if (!seen2[kind out[i]]++) print kind out[i]
+            kind = $1 == "folder" ? "#list-folder " : "#list-file "
+            if (!seen[kind tolower($2)]++) print kind $2
         }'
     printf '#list-folder %s\n' User globalStorage vfsMeta
     printf '#list-size-multiple 512\n'

@@ -39,7 +39,8 @@ struct WalkSpec {
     // name matches one of `fileNames` or whose size is a whole multiple of
     // `sizeMultiple` (from that size on), and every folder named as one of
     // `folderNames`. In a file name pattern "*" matches any run of bytes and
-    // every other byte only itself.
+    // every other byte itself in either ASCII letter case; folder names too
+    // are compared in either case. The script judges each listed name again.
     struct Listing {
         std::vector<std::string> listBelow;   // absolute paths
         std::vector<std::string> fileNames;   // patterns

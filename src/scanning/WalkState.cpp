@@ -35,11 +35,27 @@ void setPathPrefix(std::string& prefix, std::string_view path) {
 
 } // namespace
 
+namespace {
+
+// `name` with its ASCII letters in lower case, in `buffer`.
+std::string_view asciiLower(std::string_view name, std::string& buffer) {
+    buffer.assign(name);
+    for (char& c : buffer)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return buffer;
+}
+
+} // namespace
+
 WalkState::NameLookup::NameLookup(const WalkSpec::Listing& listing)
     : below(listing.listBelow.begin(), listing.listBelow.end()),
-      folders(listing.folderNames.begin(), listing.folderNames.end()),
       sizeMultiple(listing.sizeMultiple.value_or(0)) {
-    for (const std::string& pattern : listing.fileNames) {
+    std::string buffer;
+    for (const std::string& name : listing.folderNames)
+        folders.emplace(asciiLower(name, buffer));
+    for (const std::string& given : listing.fileNames) {
+        const std::string pattern(asciiLower(given, buffer));
         const std::size_t stars =
             static_cast<std::size_t>(std::count(pattern.begin(), pattern.end(), '*'));
         if (stars == 0) {
@@ -55,9 +71,11 @@ WalkState::NameLookup::NameLookup(const WalkSpec::Listing& listing)
     }
 }
 
-bool WalkState::NameLookup::wantsFile(std::string_view name, std::int64_t size) const {
+bool WalkState::NameLookup::wantsFile(std::string_view given, std::int64_t size) const {
     if (sizeMultiple > 0 && size >= sizeMultiple && size % sizeMultiple == 0)
         return true;
+    thread_local std::string buffer;
+    const std::string_view name = asciiLower(given, buffer);
     if (exact.find(name) != exact.end())
         return true;
     for (const std::size_t length : suffixLengths) {
@@ -68,6 +86,13 @@ bool WalkState::NameLookup::wantsFile(std::string_view name, std::int64_t size) 
     return std::any_of(globs.begin(), globs.end(), [name](const std::string& pattern) {
         return matchesNamePattern(pattern, name);
     });
+}
+
+bool WalkState::NameLookup::wantsFolder(std::string_view given) const {
+    if (folders.empty())
+        return false;
+    thread_local std::string buffer;
+    return folders.find(asciiLower(given, buffer)) != folders.end();
 }
 
 // A listed folder kept open, for the folders beneath it to be opened from.
@@ -267,7 +292,7 @@ void WalkState::listFolder(DirectoryLister& lister, Work& work, Listing& listing
         }
         const bool descend = !entry.mountPoint && !entry.dataless && entry.device == listing.device;
         if (listingWanted && !isAwkwardName(entry.name)) {
-            if (lookup_.folders.find(entry.name) != lookup_.folders.end())
+            if (lookup_.wantsFolder(entry.name))
                 listLine('D', 0, entry.name);
             if (!descend)
                 listLine('X', 0, entry.name);

@@ -77,7 +77,10 @@ private:
         using Set = std::unordered_set<std::string, Hash, std::equal_to<>>;
 
         explicit NameLookup(const WalkSpec::Listing& listing);
+        // Names are compared in any ASCII letter case: the script judges
+        // every name it is given again, and asks for each name only once.
         bool wantsFile(std::string_view name, std::int64_t size) const;
+        bool wantsFolder(std::string_view name) const;
 
         Set below;
         Set exact;
