@@ -114,9 +114,13 @@ Platform makeLinux() {
     p.desktopFolders = &DesktopFolders::builtIn();
     p.cachePlaces += {".cache/*", ".var/app/*/cache"};
     // The re-creatable parts of a folder that holds a store (an editor's
-    // caches beside its settings) are caches wherever that folder is.
-    for (const PersonalStores::Place& part : p.personalStores->cacheParts)
+    // caches beside its settings) are caches wherever that folder is, in a
+    // Flatpak's folders too.
+    for (const PersonalStores::Place& part : p.personalStores->cacheParts) {
         p.cachePlaces += part.components.join(u'/');
+        if (const auto flatpak = PersonalStores::flatpakPlace(part.components))
+            p.cachePlaces += flatpak->join(u'/');
+    }
 
     p.appDataPrefixes = {"."};
     p.cachesFolderText = QStringLiteral("~/.cache");
