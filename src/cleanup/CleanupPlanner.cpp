@@ -191,6 +191,8 @@ private:
                 kLeaveAlone, platform_.systemName +
                                  QStringLiteral(" or one of your libraries needs this. It's listed "
                                                 "so you know where the space goes."));
+        else if (isLikelyPersonal(entry))
+            disposal = CleanupItem::Disposal::manual(kInTheApp, likelyPersonalAdvice(entry.app));
         else if (isUnusedRuntime(entry))
             disposal = CleanupItem::Disposal::manual(kInTheApp, unusedRuntimeAdvice(entry.path));
         else if (!hasParts)
@@ -291,6 +293,19 @@ private:
         if (!insideHome(path))
             return CleanupItem::Disposal::manual(kNeedsAdmin, kOutsideHomeReason);
         return disposal;
+    }
+
+    // A folder the scan judged likely to hold the user's own data: shown so
+    // the space is accounted for, never offered, as a store is not.
+    static bool isLikelyPersonal(const ScanReport::KnownItem& entry) {
+        return entry.catalogId.startsWith(u"personal.likely");
+    }
+
+    static QString likelyPersonalAdvice(const std::optional<QString>& app) {
+        const QString name = app && !app->isEmpty() ? *app : QStringLiteral("its app");
+        return QStringLiteral("This likely holds your own data that %1 keeps, such as messages, "
+                              "notes or logins. Remove what you don't need inside %1.")
+            .arg(name);
     }
 
     // A Flatpak runtime no installed app uses: only flatpak may remove it,
