@@ -298,7 +298,7 @@ CleanupExecutor::Cleaned CleanupExecutor::clean(const CleanupItem& item, ToolCac
                 if (type.kind == PathType::Kind::Folder) {
                     emptyFolder(path);
                     ++removed;
-                } else if (removeItem(home_, path)) {
+                } else if (removeItem(home_, path, *platform_)) {
                     ++removed;
                 } else {
                     ++gone; // went between the look and the removal
@@ -330,7 +330,7 @@ CleanupExecutor::Cleaned CleanupExecutor::clean(const CleanupItem& item, ToolCac
 }
 
 void CleanupExecutor::emptyFolder(const QString& folder) const {
-    qm::emptyFolder(home_, folder);
+    qm::emptyFolder(home_, folder, *platform_);
 }
 
 CleanupRecord::Outcome

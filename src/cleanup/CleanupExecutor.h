@@ -194,9 +194,10 @@ private:
                                                       const QStringList& paths,
                                                       ToolCache& cache) const;
 
-    // Removes every entry of `folder`, which stays. Throws the listing error,
-    // PartialDeletion when some entries went and some didn't, or the first
-    // removal error when none went.
+    // Removes every entry of `folder`, which stays, but for the stores and
+    // the user's own work it meets (see SafeRemoval.h). Throws the listing
+    // error, PartialDeletion when some entries went and some didn't or some
+    // were kept, or the first removal error when none went.
     void emptyFolder(const QString& folder) const;
 
     // The outcome text of a path that is a link, or has one on the way.

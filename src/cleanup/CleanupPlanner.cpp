@@ -43,6 +43,9 @@ const QString kUnrecognisedAbout =
 const QString kLeftBehindAbout =
     QStringLiteral("Named after an app that isn't installed any more, so it's probably left "
                    "behind. We can't see what's inside.");
+const QString kHoldsLikelyPersonal =
+    QStringLiteral("Part of this folder likely holds your own data, so it isn't offered as a "
+                   "whole. Remove what you don't need inside its app.");
 const QString kLeaveAlone = QStringLiteral("Leave alone");
 const QString kLeaveThisAlone = QStringLiteral("Leave this alone.");
 const QString kInTheApp = QStringLiteral("In the app");
@@ -109,6 +112,15 @@ public:
             if (app.bundleId)
                 if (const PathKey id = keyOf(*app.bundleId); !apps_.contains(id))
                     apps_.insert(id, &app);
+        for (const auto& entry : known_) {
+            if (!isLikelyPersonal(entry))
+                continue;
+            const QStringView path = entry.path;
+            likely_.insert(keyOf(path));
+            for (qsizetype slash = path.indexOf(u'/', 1); slash > 0;
+                 slash = path.indexOf(u'/', slash + 1))
+                holdsLikely_.insert(keyOf(path.first(slash)));
+        }
     }
 
     CleanupPlan plan() const {
@@ -117,6 +129,9 @@ public:
         // Items under the size threshold are never built.
         for (size_t k = 0; k < known_.size(); ++k) {
             if (index_.isIgnored(known_[k].path))
+                continue;
+            // A catalogued place judged likely personal is listed once, as that.
+            if (!isLikelyPersonal(known_[k]) && likely_.contains(keyOf(known_[k].path)))
                 continue;
             const PathFacts facts = index_.facts(known_[k].path);
             if (bytesLeft(known_[k].bytes.value_or(0), facts.partsBytes) >= kSmallestItem)
@@ -191,8 +206,12 @@ private:
                 kLeaveAlone, platform_.systemName +
                                  QStringLiteral(" or one of your libraries needs this. It's listed "
                                                 "so you know where the space goes."));
+        else if (isLikelyPersonal(entry))
+            disposal = CleanupItem::Disposal::manual(kInTheApp, likelyPersonalAdvice(entry.app));
         else if (isUnusedRuntime(entry))
             disposal = CleanupItem::Disposal::manual(kInTheApp, unusedRuntimeAdvice(entry.path));
+        else if (holdsLikely_.contains(keyOf(entry.path)))
+            disposal = CleanupItem::Disposal::manual(kInTheApp, kHoldsLikelyPersonal);
         else if (!hasParts)
             disposal = disposalForAction(entry.action, group,
                                          entry.app.value_or(QStringLiteral("Its app")));
@@ -291,6 +310,19 @@ private:
         if (!insideHome(path))
             return CleanupItem::Disposal::manual(kNeedsAdmin, kOutsideHomeReason);
         return disposal;
+    }
+
+    // A folder the scan judged likely to hold the user's own data: shown so
+    // the space is accounted for, never offered, as a store is not.
+    static bool isLikelyPersonal(const ScanReport::KnownItem& entry) {
+        return entry.catalogId.startsWith(u"personal.likely");
+    }
+
+    static QString likelyPersonalAdvice(const std::optional<QString>& app) {
+        const QString name = app && !app->isEmpty() ? *app : QStringLiteral("its app");
+        return QStringLiteral("This likely holds your own data that %1 keeps, such as messages, "
+                              "notes or logins. Remove what you don't need inside %1.")
+            .arg(name);
     }
 
     // A Flatpak runtime no installed app uses: only flatpak may remove it,
@@ -641,6 +673,9 @@ private:
     mutable std::vector<Refusal> refusals_;
     // Keys are views into the report and the ignored set, which outlive the run.
     KnownPathIndex index_;
+    // The folders judged likely personal, and every folder that holds one.
+    QSet<PathKey> likely_;
+    QSet<PathKey> holdsLikely_;
     CatalogNames names_;
     QHash<PathKey, const QString*> backupDevices_;     // path -> device name
     QHash<PathKey, const ScanReport::AppEntry*> apps_; // bundle id -> first app

@@ -85,12 +85,19 @@ int openForRemoval(int parentFd, const QByteArray& name, dev_t device, UniqueFd&
     return 0;
 }
 
+// Why `keep` keeps the entry `name`: empty when it may go.
+QString keptFor(const DescriptorRemover::Keep& keep, const QByteArray& name) {
+    return keep ? keep(name) : QString();
+}
+
 // Removes everything inside one folder tree, depth first, holding at most
-// `budget` of its folders open.
+// `budget` of its folders open. What `keep` keeps stays, with the folders
+// that hold it.
 class TreeRemoval {
 public:
-    TreeRemoval(dev_t device, int budget, RemovalReport& report)
-        : device_(device), budget_(budget), report_(report) {}
+    TreeRemoval(dev_t device, int budget, const DescriptorRemover::Keep& keep,
+                RemovalReport& report)
+        : device_(device), budget_(budget), keep_(keep), report_(report) {}
 
     // Empties the open folder `top` (at `path`), which stays.
     void empty(UniqueFd top, const QByteArray& path) {
@@ -114,7 +121,8 @@ private:
         std::vector<QByteArray> names;
         std::size_t next = 0;
         int listError = 0;
-        qsizetype pathEnd = 0; // the length of its path in path_
+        qsizetype pathEnd = 0;  // the length of its path in path_
+        bool holdsKept = false; // something in it is kept, so it stays
     };
 
     void push(UniqueFd fd, const QByteArray& name, const struct stat& info) {
@@ -202,12 +210,17 @@ private:
             if (levels_.size() == 1)
                 return false;
             const QByteArray name = level.name;
+            const bool holdsKept = level.holdsKept;
             // The deepest level is always held.
             held_.pop_back();
             levels_.pop_back();
             path_.truncate(levels_.back().pathEnd);
             if (!reopenDeepest())
                 return false;
+            if (holdsKept) {
+                levels_.back().holdsKept = true;
+                return true;
+            }
             if (::unlinkat(levels_.back().fd.get(), name.constData(), AT_REMOVEDIR) == 0)
                 ++report_.removed;
             else if (!goneError(errno))
@@ -215,6 +228,11 @@ private:
             return true;
         }
         const QByteArray name = level.names[level.next++];
+        if (QString why = keptFor(keep_, name); !why.isEmpty()) {
+            report_.kept.push_back({joined(path_, name), std::move(why)});
+            level.holdsKept = true;
+            return true;
+        }
         const int parentFd = level.fd.get();
         if (::unlinkat(parentFd, name.constData(), 0) == 0) {
             ++report_.removed;
@@ -242,6 +260,7 @@ private:
 
     dev_t device_;
     int budget_;
+    const DescriptorRemover::Keep& keep_;
     RemovalReport& report_;
     std::vector<Level> levels_;
     std::vector<std::size_t> held_; // the levels held open, shallowest first
@@ -251,8 +270,13 @@ private:
 // Removes `name` in the open folder `parentFd` (whose path is `parentPath`),
 // never leaving `device`.
 void removeEntry(int parentFd, const QByteArray& parentPath, const QByteArray& name, dev_t device,
-                 int budget, RemovalReport& report, bool* gone) {
+                 int budget, const DescriptorRemover::Keep& keep, RemovalReport& report,
+                 bool* gone) {
     const QByteArray path = joined(parentPath, name);
+    if (QString why = keptFor(keep, name); !why.isEmpty()) {
+        report.kept.push_back({path, std::move(why)});
+        return;
+    }
     if (::unlinkat(parentFd, name.constData(), 0) == 0) {
         ++report.removed;
         return;
@@ -280,7 +304,10 @@ void removeEntry(int parentFd, const QByteArray& parentPath, const QByteArray& n
         fail(report, refused, path);
         return;
     }
-    TreeRemoval(device, budget, report).empty(std::move(folder), path);
+    const std::size_t keptBefore = report.kept.size();
+    TreeRemoval(device, budget, keep, report).empty(std::move(folder), path);
+    if (report.kept.size() > keptBefore)
+        return; // it holds what is kept
     if (::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) == 0) {
         ++report.removed;
         return;
@@ -389,7 +416,8 @@ RemovalReport DescriptorRemover::removeAt(int folderFd, const QByteArray& folder
         fail(report, facts.error, joined(folderPath, name));
         return report;
     }
-    removeEntry(folderFd, folderPath, name, facts.device, budget_, report, &report.alreadyGone);
+    removeEntry(folderFd, folderPath, name, facts.device, budget_, keep_, report,
+                &report.alreadyGone);
     return report;
 }
 
@@ -418,7 +446,7 @@ RemovalReport DescriptorRemover::empty(const QByteArray& path) const {
     QByteArray trimmed = path;
     while (trimmed.size() > 1 && trimmed.endsWith('/'))
         trimmed.chop(1);
-    TreeRemoval(facts.device, budget_, report).empty(std::move(folder.fd), trimmed);
+    TreeRemoval(facts.device, budget_, keep_, report).empty(std::move(folder.fd), trimmed);
     return report;
 }
 

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace qm {
 
@@ -19,6 +21,14 @@ struct RemovalReport {
     // The target itself was not there: ENOENT or ENOTDIR on the way to it,
     // with no link passed.
     bool alreadyGone = false;
+    // The entries kept on purpose (see DescriptorRemover::setKeep), with the
+    // reason the keep gave; the folders that hold them stay too, and are
+    // neither listed here nor failures.
+    struct Kept {
+        QByteArray path;
+        QString why;
+    };
+    std::vector<Kept> kept;
 
     bool succeeded() const { return firstError == 0; }
     // Something was removed, but not everything.
@@ -46,6 +56,13 @@ class DescriptorRemover {
 public:
     static constexpr int kDescriptorBudget = 64;
 
+    // Asked about each name a removal meets, the target's own included,
+    // before the entry is touched: a non-empty answer (why) keeps the entry
+    // and everything in it, and the folders that hold it up to the target.
+    // Asked as the walk goes, so an entry that appeared since any earlier
+    // look is asked about too.
+    using Keep = std::function<QString(const QByteArray& name)>;
+
     explicit DescriptorRemover(QByteArray base, Resolution resolution = Resolution::Automatic);
     // A path holding U+FFFD (a byte that wasn't UTF-8) names another file: it
     // is refused with EINVAL, the base as well.
@@ -53,6 +70,8 @@ public:
 
     // Folders held open at most while removing one tree (2 at the least).
     void setDescriptorBudget(int budget) { budget_ = budget < 2 ? 2 : budget; }
+    // What the removals keep; none by default.
+    void setKeep(Keep keep) { keep_ = std::move(keep); }
 
     // Removes the file, link or whole folder at `path`, an absolute path
     // strictly below the base, staying on the file system of its parent.
@@ -78,6 +97,7 @@ private:
     QByteArray base_;
     Resolution resolution_;
     int budget_ = kDescriptorBudget;
+    Keep keep_;
     bool inexact_ = false; // the base came as text holding U+FFFD
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <deque>
 
 namespace qm {
 
@@ -15,8 +16,9 @@ extern const std::size_t kPersonalStoresTable_SIZE;
 
 namespace {
 
-PersonalStores::Place place(QStringList components, QString except, const QStringList& fields) {
-    return {std::move(components), std::move(except), fields[2], fields[1]};
+PersonalStores::Place place(QStringList components, QString except, const QStringList& fields,
+                            bool byPath = false) {
+    return {std::move(components), std::move(except), fields[2], fields[1], byPath};
 }
 
 QStringList homeRelative(const QString& where) {
@@ -46,7 +48,7 @@ PersonalStores PersonalStores::parse(QStringView text) {
             if (components.isEmpty())
                 continue;
             (kind == u"path" ? stores.places : stores.cacheParts)
-                .push_back(place(std::move(components), {}, fields));
+                .push_back(place(std::move(components), {}, fields, true));
         } else if (kind == u"flatpak" && !where.contains(u'/')) {
             stores.places.push_back(place({".var", "app", where, "*"}, "cache", fields));
         } else if (kind == u"snap" && !where.contains(u'/')) {
@@ -66,26 +68,78 @@ const PersonalStores& PersonalStores::builtIn() {
     return stores;
 }
 
+std::optional<QStringList> PersonalStores::flatpakPlace(const QStringList& components) {
+    const qsizetype n = components.size();
+    QString folder;
+    qsizetype rest = 0;
+    if (n > 1 && components[0] == u".config") {
+        folder = QStringLiteral("config");
+        rest = 1;
+    } else if (n > 2 && components[0] == u".local" && components[1] == u"share") {
+        folder = QStringLiteral("data");
+        rest = 2;
+    } else if (n > 1 && components[0] == u".cache") {
+        folder = QStringLiteral("cache");
+        rest = 1;
+    } else {
+        return std::nullopt;
+    }
+    return QStringList{QStringLiteral(".var"), QStringLiteral("app"), QStringLiteral("*"), folder} +
+           components.mid(rest);
+}
+
+QStringView PersonalStores::versionStem(QStringView component) {
+    // The version: the longest run of digits and dots at the end, which must
+    // begin and end with a digit and hold no two dots in a row.
+    qsizetype start = component.size();
+    while (start > 0 && (component[start - 1].isDigit() || component[start - 1] == u'.') &&
+           component[start - 1].unicode() < 128)
+        --start;
+    const QStringView version = component.sliced(start);
+    if (version.isEmpty() || version.front() == u'.' || version.back() == u'.' ||
+        version.contains(u".."))
+        return {};
+    const QStringView stem = component.first(start);
+    if (stem.isEmpty() ||
+        std::none_of(stem.begin(), stem.end(), [](QChar c) { return c.isLetter(); }))
+        return {};
+    return stem;
+}
+
 struct PersonalStores::Index {
+    // How an edge's text compares with a path's component: as it is, case
+    // folded, by its version stem, or by its case-folded version stem.
+    enum Compare : int { Exact, Folded, Versioned, FoldedVersioned };
+
     // A component of a place below the node `parent` (0 is the home).
     struct Edge {
         int parent;
+        int compare;
         QStringView name;
         bool operator==(const Edge&) const = default;
         friend size_t qHash(const Edge& edge, size_t seed = 0) noexcept {
-            return qHashMulti(seed, edge.parent, edge.name);
+            return qHashMulti(seed, edge.parent, edge.compare, edge.name);
         }
     };
     struct Node {
         int wildcard = -1;      // the child for "*", which stands for any one name
+        int compares = 0;       // a bit for each Compare other than Exact its children use
         std::vector<int> ends;  // the places that end here, in table order
         std::vector<int> below; // the places that end further down, in table order
         QStringList appsBelow;  // their apps, each once, in table order
     };
+    // One component of a place as the tree holds it.
+    struct Step {
+        QString text;
+        bool folded = false;    // compared in any letter case
+        bool versioned = false; // a trailing version stands for any version
+    };
 
-    // Own copies of the rows: the keys below are views into them.
+    // Own copies of the rows, and the texts of the tree's edges: the keys
+    // below are views into them.
     std::vector<Place> places;
     std::vector<FileName> fileNames;
+    std::deque<QString> keys;
     // The file name patterns case-folded: a store's file is one whatever the
     // letter case of its name ("Vault.KDBX", "WALLET.DAT").
     std::vector<QString> foldedPatterns;
@@ -101,12 +155,35 @@ struct PersonalStores::Index {
     explicit Index(const PersonalStores& stores)
         : places(stores.places), fileNames(stores.fileNames) {
         for (int row = 0; row < static_cast<int>(places.size()); ++row) {
-            int node = 0;
-            for (const QString& component : places[size_t(row)].components) {
-                nodes[size_t(node)].below.push_back(row);
-                node = child(node, component);
+            const Place& place = places[size_t(row)];
+            const auto steps = [&](const QStringList& components, qsizetype from = 0) {
+                std::vector<Step> list;
+                for (qsizetype i = from; i < components.size(); ++i)
+                    list.push_back({components[i], false, place.byPath});
+                return list;
+            };
+            add(row, steps(place.components), 0);
+            if (!place.byPath)
+                continue;
+            if (const auto flatpak = flatpakPlace(place.components))
+                add(row, steps(*flatpak), 5);
+            const QString& first = place.components[0];
+            static const QStringList notAtTop = {".config", ".local", ".cache", ".var", "snap"};
+            if (first.contains(u'*') || notAtTop.contains(first))
+                continue;
+            const QString name = first.startsWith(u'.') ? first.mid(1) : first;
+            if (name.isEmpty())
+                continue;
+            for (const QStringList& folder :
+                 {QStringList{".config"}, QStringList{".local", "share"}}) {
+                std::vector<Step> list;
+                for (const QString& component : folder)
+                    list.push_back({component, false, false});
+                list.push_back({name, true, true});
+                const std::vector<Step> rest = steps(place.components, 1);
+                list.insert(list.end(), rest.begin(), rest.end());
+                add(row, list, folder.size() + 1);
             }
-            nodes[size_t(node)].ends.push_back(row);
         }
         for (Node& node : nodes)
             for (int row : node.below)
@@ -133,19 +210,50 @@ struct PersonalStores::Index {
         }
     }
 
-    int child(int parent, const QString& component) {
-        const bool wildcard = component == u"*";
-        const int known =
-            wildcard ? nodes[size_t(parent)].wildcard : children.value(Edge{parent, component}, -1);
+    // Adds one form of the place `row`; the nodes of its first `holdsFrom`
+    // components hold no store of this form (they are shared by every app).
+    void add(int row, const std::vector<Step>& steps, qsizetype holdsFrom) {
+        int node = 0;
+        for (qsizetype i = 0; i < qsizetype(steps.size()); ++i) {
+            if (i >= holdsFrom)
+                nodes[size_t(node)].below.push_back(row);
+            node = child(node, steps[size_t(i)]);
+        }
+        nodes[size_t(node)].ends.push_back(row);
+    }
+
+    int child(int parent, const Step& step) {
+        const bool wildcard = step.text == u"*";
+        Edge edge{parent, Exact, {}};
+        if (!wildcard) {
+            const QStringView stem = step.versioned ? versionStem(step.text) : QStringView();
+            if (!stem.isNull())
+                edge = {parent, step.folded ? FoldedVersioned : Versioned,
+                        key(step.folded ? stem.toString().toCaseFolded() : stem.toString())};
+            else
+                edge = {parent, step.folded ? Folded : Exact,
+                        key(step.folded ? step.text.toCaseFolded() : step.text)};
+        }
+        const int known = wildcard ? nodes[size_t(parent)].wildcard : children.value(edge, -1);
         if (known > 0)
             return known;
         const int added = static_cast<int>(nodes.size());
         nodes.emplace_back();
-        if (wildcard)
+        if (wildcard) {
             nodes[size_t(parent)].wildcard = added;
-        else
-            children.insert(Edge{parent, component}, added);
+        } else {
+            children.insert(edge, added);
+            if (edge.compare != Exact)
+                nodes[size_t(parent)].compares |= 1 << edge.compare;
+        }
         return added;
+    }
+
+    // A text kept for the life of the index, for a key to view (a deque
+    // never moves what it holds).
+    QStringView key(QString text) {
+        keys.push_back(std::move(text));
+        return keys.back();
     }
 
     // The tree walked along a path's components.
@@ -160,12 +268,43 @@ struct PersonalStores::Index {
         QVarLengthArray<int, 8> next;
         for (QStringView part : inHome) {
             next.clear();
+            // Made once a part, and only where a node compares so.
+            QString folded;
+            QStringView stem;
+            bool stemRead = false;
+            QString foldedStem;
+            const auto follow = [&](int node, int compare, QStringView name) {
+                if (const auto found = children.constFind(Edge{node, compare, name});
+                    found != children.cend())
+                    next.append(*found);
+            };
             for (int node : walk.reached) {
-                if (const auto literal = children.constFind(Edge{node, part});
-                    literal != children.cend())
-                    next.append(*literal);
-                if (nodes[size_t(node)].wildcard > 0)
-                    next.append(nodes[size_t(node)].wildcard);
+                follow(node, Exact, part);
+                const Node& at = nodes[size_t(node)];
+                if (at.wildcard > 0)
+                    next.append(at.wildcard);
+                if (at.compares == 0)
+                    continue;
+                if (at.compares & (1 << Folded)) {
+                    if (folded.isNull())
+                        folded = part.toString().toCaseFolded();
+                    follow(node, Folded, folded);
+                }
+                if (!(at.compares & (1 << Versioned | 1 << FoldedVersioned)))
+                    continue;
+                if (!stemRead) {
+                    stem = versionStem(part);
+                    stemRead = true;
+                }
+                if (stem.isNull())
+                    continue;
+                if (at.compares & (1 << Versioned))
+                    follow(node, Versioned, stem);
+                if (at.compares & (1 << FoldedVersioned)) {
+                    if (foldedStem.isNull())
+                        foldedStem = stem.toString().toCaseFolded();
+                    follow(node, FoldedVersioned, foldedStem);
+                }
             }
             walk.reached = next;
             if (walk.reached.isEmpty())

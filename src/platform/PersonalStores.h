@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qm {
@@ -14,6 +15,18 @@ namespace qm {
 // machines, game saves. One table (resources/stores.tsv) read by the scanner
 // script and, built into the program, by the path rule, so the two never
 // disagree. Nothing in a store, above it or below it is offered for cleaning.
+//
+// A store given by its path (a `path` row) covers its app's other places too:
+//  - under ~/.config, ~/.local/share or ~/.cache, the same rest in every
+//    Flatpak's config/, data/ or cache/ (~/.var/app/ID/config/REST...);
+//  - at the home's top (~/NAME, ~/.NAME, but not ~/.config, ~/.local,
+//    ~/.cache, ~/.var or ~/snap), NAME without its dot in ~/.config and
+//    ~/.local/share, in any letter case;
+//  - a component ending in a version ("IntelliJIdea2023.1", ".gimp-2.8":
+//    a stem with a letter, not ending in a digit or ".", then digit groups
+//    joined by ".") stands for the same stem with any version.
+// The Flatpak and XDG forms hold stores only from below their app's folder:
+// ~/.var/app/ID/cache itself is no store's holder, as ~/.cache isn't.
 struct PersonalStores {
     // A store: a path relative to the home, component by component ("*"
     // stands for any one name). A path whose component at the pattern's last
@@ -23,6 +36,8 @@ struct PersonalStores {
         QString except;
         QString app;
         QString category;
+        // Given by its path: it covers its app's other places (above).
+        bool byPath = false;
     };
     // A file name that makes a file a store wherever it lies ("*" stands for
     // any text), and every folder that holds one a folder not to offer.
@@ -45,6 +60,14 @@ struct PersonalStores {
     static PersonalStores parse(QStringView text);
     // The table the program was built with.
     static const PersonalStores& builtIn();
+
+    // The same place in every Flatpak's folder for a place under ~/.config,
+    // ~/.local/share or ~/.cache ("*" for the Flatpak's id); nothing for
+    // another place.
+    static std::optional<QStringList> flatpakPlace(const QStringList& components);
+    // The stem of a component that ends in a version ("IntelliJIdea" of
+    // "IntelliJIdea2024.2"); a null view when it doesn't.
+    static QStringView versionStem(QStringView component);
 
     // What the table says about one path, in one walk over its components.
     struct Standing {

@@ -2,6 +2,7 @@
 
 #include "platform/DesktopFolders.h"
 #include "platform/PersonalStores.h"
+#include "platform/WorkEvidence.h"
 
 namespace qm {
 
@@ -112,11 +113,16 @@ Platform makeLinux() {
     p.homeBroadFolders += QStringLiteral(".local/share");
     p.personalStores = &PersonalStores::builtIn();
     p.desktopFolders = &DesktopFolders::builtIn();
+    p.workEvidence = &WorkEvidence::builtIn();
     p.cachePlaces += {".cache/*", ".var/app/*/cache"};
     // The re-creatable parts of a folder that holds a store (an editor's
-    // caches beside its settings) are caches wherever that folder is.
-    for (const PersonalStores::Place& part : p.personalStores->cacheParts)
+    // caches beside its settings) are caches wherever that folder is, in a
+    // Flatpak's folders too.
+    for (const PersonalStores::Place& part : p.personalStores->cacheParts) {
         p.cachePlaces += part.components.join(u'/');
+        if (const auto flatpak = PersonalStores::flatpakPlace(part.components))
+            p.cachePlaces += flatpak->join(u'/');
+    }
 
     p.appDataPrefixes = {"."};
     p.cachesFolderText = QStringLiteral("~/.cache");

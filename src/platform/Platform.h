@@ -8,6 +8,7 @@ namespace qm {
 
 struct DesktopFolders;
 struct PersonalStores;
+struct WorkEvidence;
 
 // The facts about the operating system that the pure logic depends on.
 // forMacOS() holds the values of the system the program was designed for;
@@ -59,6 +60,9 @@ struct Platform {
     // and the program's own: refused as part of the system (the program's
     // as its own). None for macOS, whose system folders are the lists above.
     const DesktopFolders* desktopFolders = nullptr;
+    // The names of the user's own work kept in caches, which a removal for
+    // good leaves (evidence.tsv on Linux); none elsewhere.
+    const WorkEvidence* workEvidence = nullptr;
     QString photosLibrarySuffix; // a component ending so is a photo library
     QString dockerDiskImage;     // the name of Docker's disk image
     QString dockerVmFolder;      // a path holding this text is inside Docker's VM folder

@@ -200,6 +200,53 @@ TEST(CleanupPlanner, KnownItemCarriesItsFields) {
     EXPECT_TRUE(plan.largeFiles.isEmpty());
 }
 
+// A folder the scan judged likely personal is shown with its app's name and
+// never offered; a catalogued place that is one is listed once, as that, and
+// one that holds one is not offered whole. Never suggesting it again takes
+// it out. A plain catalogued cache beside them is still deleted for good.
+TEST(CleanupPlanner, LikelyPersonalFoldersAreShownNeverOffered) {
+    const std::string report = knownList(R"(
+        {"catalog_id": "personal.likely_1", "group": "apps", "app": "Jotter", "kind": "app_data",
+         "risk": "high", "action": "review", "path": "/home/a/.cache/jotter", "bytes": 20000000},
+        {"catalog_id": "test.cache", "risk": "safe", "action": "delete",
+         "path": "/home/a/.cache/jotter", "bytes": 20000000},
+        {"catalog_id": "personal.likely_2", "group": "apps", "kind": "app_data", "risk": "high",
+         "action": "review", "path": "/home/a/.cache/ide/Studio2023.1/LocalHistory",
+         "bytes": 20000000},
+        {"catalog_id": "test.ide", "risk": "safe", "action": "delete",
+         "path": "/home/a/.cache/ide", "bytes": 60000000},
+        {"catalog_id": "test.plain", "risk": "safe", "action": "delete",
+         "path": "/home/a/.cache/plain", "bytes": 20000000})");
+    const std::string home = R"({"home": "/home/a"})";
+    const CleanupPlan plan = planOf(report, {}, Platform::forLinux(), home);
+    EXPECT_EQ(ids(plan.items),
+              (std::vector<std::string>{"known:/home/a/.cache/ide", "known:/home/a/.cache/jotter",
+                                        "known:/home/a/.cache/ide/Studio2023.1/LocalHistory",
+                                        "known:/home/a/.cache/plain"}));
+    const CleanupItem* jotter = find(plan, "known:/home/a/.cache/jotter");
+    ASSERT_TRUE(jotter);
+    EXPECT_EQ(jotter->group, RiskGroup::Personal);
+    EXPECT_EQ(describe(jotter->disposal),
+              describe(Disposal::manual("In the app",
+                                        "This likely holds your own data that Jotter keeps, such "
+                                        "as messages, notes or logins. Remove what you don't need "
+                                        "inside Jotter.")));
+    const CleanupItem* history = find(plan, "known:/home/a/.cache/ide/Studio2023.1/LocalHistory");
+    ASSERT_TRUE(history);
+    EXPECT_TRUE(history->disposal.isManual());
+    EXPECT_TRUE(history->disposal.asManual()->reason.contains(u"that its app keeps"));
+    const CleanupItem* ide = find(plan, "known:/home/a/.cache/ide");
+    ASSERT_TRUE(ide);
+    EXPECT_TRUE(ide->disposal.isManual());
+    EXPECT_EQ(describe(find(plan, "known:/home/a/.cache/plain")->disposal),
+              describe(Disposal::deleteForGood()));
+
+    const CleanupPlan without =
+        planOf(report, {"/home/a/.cache/jotter"}, Platform::forLinux(), home);
+    EXPECT_FALSE(find(without, "known:/home/a/.cache/jotter"));
+    EXPECT_TRUE(find(without, "known:/home/a/.cache/plain"));
+}
+
 TEST(CleanupPlanner, EmptyReportGivesTheEmptyPlan) {
     EXPECT_EQ(plannerOf(ScanReport::decode("{}"), {}, Platform::forMacOS(), kPlannerHome).plan(),
               CleanupPlan{});

@@ -45,6 +45,17 @@ const char* const kHoldsSteam = "This holds data that Steam manages. Deleting fi
                                 "lose data or delete it in the cloud.";
 const char* const kHoldsHuggingFace = "This holds data that Hugging Face manages. Deleting files "
                                       "here can lose data or delete it in the cloud.";
+#define QM_MANAGED_BY(app)                                                                         \
+    "This is managed by " app ". Deleting files here can lose data or delete it in the cloud."
+const char* const kObsidian = QM_MANAGED_BY("Obsidian");
+const char* const kAnki = QM_MANAGED_BY("Anki");
+const char* const kThunderbird = QM_MANAGED_BY("Thunderbird");
+const char* const kZotero = QM_MANAGED_BY("Zotero");
+const char* const kPidgin = QM_MANAGED_BY("Pidgin");
+const char* const kGimp = QM_MANAGED_BY("GIMP");
+const char* const kArdour = QM_MANAGED_BY("Ardour");
+const char* const kSublime = QM_MANAGED_BY("Sublime Text");
+#undef QM_MANAGED_BY
 const char* const kProgramsOwn =
     "This is managed by Quillmoor. Deleting files here can lose data or delete it in the cloud.";
 const char* const kLinuxShared =
@@ -226,6 +237,42 @@ const RuleCase kRules[] = {
     RuleCase{kLinux, "ToolCacheBesideCredentials", "/home/a/.cargo/registry", nullptr, nullptr},
     RuleCase{kLinux, "VirtualMachines", "/home/a/.local/share/libvirt/images/w.qcow2", "In the app",
              nullptr},
+    // A store's other places: the same rest in any Flatpak's config, data or
+    // cache folder, a home's top-level store in ~/.config and ~/.local/share
+    // in any letter case, any version of a versioned name. The Flatpak's
+    // folders themselves, the bare stem and look-alikes stay allowed.
+    RuleCase{kLinux, "FlatpakConfigForm", "/home/a/.var/app/md.obsidian.Obsidian/config/obsidian/x",
+             "In the app", kObsidian},
+    RuleCase{kLinux, "OtherFlatpakConfigForm", "/home/a/.var/app/org.example.Notes/config/obsidian",
+             "In the app", kObsidian},
+    RuleCase{kLinux, "FlatpakDataForm", "/home/a/.var/app/org.example.App/data/Anki2/User 1",
+             "In the app", kAnki},
+    RuleCase{kLinux, "FlatpakCacheForm", "/home/a/.var/app/org.example.App/cache/huggingface/token",
+             "In the app", kHuggingFace},
+    RuleCase{kLinux, "FlatpakCacheHoldingALogin",
+             "/home/a/.var/app/org.example.App/cache/huggingface", "In the app", kHoldsHuggingFace},
+    RuleCase{kLinux, "FlatpakCacheFolder", "/home/a/.var/app/org.example.App/cache", nullptr,
+             nullptr},
+    RuleCase{kLinux, "FlatpakConfigFolder", "/home/a/.var/app/org.example.App/config", nullptr,
+             nullptr},
+    RuleCase{kLinux, "FlatpakFolder", "/home/a/.var/app/org.example.App", nullptr, nullptr},
+    RuleCase{kLinux, "ConfigRowNotInFlatpakCache",
+             "/home/a/.var/app/org.example.App/cache/obsidian", nullptr, nullptr},
+    RuleCase{kLinux, "TopRowInConfig", "/home/a/.config/Zotero/zotero.sqlite", "In the app",
+             kZotero},
+    RuleCase{kLinux, "TopRowInDataOtherCase", "/home/a/.local/share/THUNDERBIRD", "In the app",
+             kThunderbird},
+    RuleCase{kLinux, "DotTopRowInConfig", "/home/a/.config/purple/accounts.xml", "In the app",
+             kPidgin},
+    RuleCase{kLinux, "TopRowLookAlike", "/home/a/.config/purpleX", nullptr, nullptr},
+    RuleCase{kLinux, "TopRowInCache", "/home/a/.cache/zotero", nullptr, nullptr},
+    RuleCase{kLinux, "NextVersion", "/home/a/.config/ardour9/sessions", "In the app", kArdour},
+    RuleCase{kLinux, "NextVersionWithDots", "/home/a/.gimp-2.10", "In the app", kGimp},
+    RuleCase{kLinux, "NextVersionAtTopInConfig", "/home/a/.config/GIMP-3.0", "In the app", kGimp},
+    RuleCase{kLinux, "VersionAfterAHyphen", "/home/a/.config/sublime-text-4", "In the app",
+             kSublime},
+    RuleCase{kLinux, "BareStem", "/home/a/.config/ardour", nullptr, nullptr},
+    RuleCase{kLinux, "StemWithMore", "/home/a/.config/ardourX8", nullptr, nullptr},
     RuleCase{kMac, "NoTableForMacOS", "/Users/a/.config/Signal", nullptr, nullptr},
     // The desktop's own folders, shared by every app, directly in the four
     // places, in any letter case; what lies in them is judged on its own.

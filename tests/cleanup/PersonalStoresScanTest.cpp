@@ -3,12 +3,15 @@
 // nothing offered touches a store, what holds it or what lies in it, while
 // the caches beside the stores and real project output are still offered.
 
+#include "cleanup/CleanupExecutor.h"
 #include "cleanup/CleanupPlanner.h"
 #include "cleanup/PathRule.h"
 #include "testkit/FakeHome.h"
 #include "testkit/SharedScan.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <set>
@@ -415,12 +418,18 @@ TEST_F(PersonalStoresScan, TheCachesBesideTheStoresAreStillOffered) {
     }
 }
 
+// Shown so the space is accounted for, never offered: its disposal is the
+// app's, like a store's.
 TEST_F(PersonalStoresScan, FoldersHoldingADatabaseOrASignInAreLikelyPersonal) {
     for (const char* folder : {".config/notesy", ".local/share/chatty"}) {
         const CleanupItem* found = item(QStringLiteral("known:") + home(folder));
         ASSERT_TRUE(found) << folder;
         EXPECT_EQ(found->group, RiskGroup::Personal) << folder;
-        EXPECT_TRUE(found->disposal.kind() == CleanupItem::Disposal::Kind::MoveToTrash) << folder;
+        const auto* manual = found->disposal.asManual();
+        ASSERT_TRUE(manual) << folder;
+        EXPECT_EQ(manual->label, QStringLiteral("In the app")) << folder;
+        EXPECT_TRUE(manual->reason.contains(QString::fromUtf8(folder).section(u'/', -1)))
+            << manual->reason.toStdString();
         EXPECT_FALSE(item(QStringLiteral("library:") + home(folder))) << folder << ": listed once";
     }
     EXPECT_EQ(item(QStringLiteral("known:") + home(".config/notesy"))->name,
@@ -449,7 +458,7 @@ TEST_F(PersonalStoresScan, WhatAFolderHoldsDecidesHowItIsOffered) {
         } else if (folder.personal) {
             ASSERT_TRUE(likely);
             EXPECT_EQ(likely->group, RiskGroup::Personal);
-            EXPECT_TRUE(likely->disposal.kind() == CleanupItem::Disposal::Kind::MoveToTrash);
+            EXPECT_TRUE(likely->disposal.isManual());
             EXPECT_FALSE(plain);
         } else {
             EXPECT_FALSE(likely);
@@ -457,6 +466,61 @@ TEST_F(PersonalStoresScan, WhatAFolderHoldsDecidesHowItIsOffered) {
             EXPECT_EQ(plain->group, RiskGroup::Unknown);
         }
     }
+}
+
+// "Never suggest this again" on a likely-personal folder takes it out of the
+// plan, and only it.
+TEST_F(PersonalStoresScan, ALikelyPersonalFolderCanBeNeverSuggestedAgain) {
+    const QString notesy = home(".config/notesy");
+    const CleanupPlan plan =
+        CleanupPlanner(report_, {notesy}, Platform::forLinux(), fh_.home(), fh_.home()).plan();
+    for (const CleanupItem& item : plan.items)
+        for (const QString& path : item.paths)
+            EXPECT_FALSE(within(path, notesy)) << item.id.toStdString();
+    EXPECT_TRUE(plan.item(QStringLiteral("known:") + home(".local/share/chatty")));
+}
+
+// A store or the user's own work saved into an offered cache after the plan
+// was made stays, deep down and in any letter case, with the folders that
+// hold it; the rest of the cache goes, and the outcome says what stayed.
+// Caches without such names are removed whole.
+TEST_F(PersonalStoresScan, WhatWasSavedIntoACacheAfterThePlanIsKept) {
+    const CleanupItem* caches = item(QStringLiteral("appcaches"));
+    ASSERT_TRUE(caches);
+    ASSERT_TRUE(caches->disposal.kind() == CleanupItem::Disposal::Kind::DeleteForGood);
+    const CleanupItem* chrome = item(QStringLiteral("known:") + home(".cache/google-chrome"));
+    ASSERT_TRUE(chrome);
+    const QStringList saved = {".cache/pipx/venvs/x/lib/one/two/three/PASSWORDS.KDBX",
+                               ".cache/shotwell/a/b/c/d/e/Auth.Json",
+                               ".cache/JetBrains/IntelliJIdea2024.1/LOCALHISTORY/changes.dat",
+                               ".var/app/net.ankiweb.Anki/cache/Autosaves/deck.apkg"};
+    for (const QString& file : saved)
+        FakeHome::writeFile(home(file.toUtf8().constData()), 1 * KiB);
+
+    const CleanupRecord record =
+        CleanupExecutor(fh_.home(), Platform::forLinux()).run({*caches, *chrome});
+    ASSERT_EQ(record.entries.size(), 2);
+    for (const CleanupRecord::Entry& entry : record.entries) {
+        if (entry.itemID == caches->id) {
+            EXPECT_EQ(entry.outcome.kind, CleanupRecord::Outcome::Kind::Partly);
+            // Each of its folders is removed on its own: the first one that
+            // kept something says so.
+            EXPECT_TRUE(
+                entry.outcome.message.contains(QStringLiteral(" was kept, with the folders "
+                                                              "that hold it: its name marks")))
+                << entry.outcome.message.toStdString();
+        } else {
+            EXPECT_EQ(entry.outcome.kind, CleanupRecord::Outcome::Kind::Done)
+                << entry.outcome.message.toStdString();
+        }
+    }
+    for (const QString& file : saved)
+        EXPECT_TRUE(QFile::exists(home(file.toUtf8().constData()))) << file.toStdString();
+    for (const char* gone :
+         {".cache/pipx/venvs/x/lib/big.so", ".cache/JetBrains/IntelliJIdea2024.1/caches/x",
+          ".cache/shotwell/thumbs", ".var/app/net.ankiweb.Anki/cache/x", ".cache/mozilla/firefox",
+          ".cache/google-chrome/Default"})
+        EXPECT_FALSE(QFileInfo::exists(home(gone))) << gone;
 }
 
 TEST_F(PersonalStoresScan, BuildOutputIsOfferedOnlyWithProof) {

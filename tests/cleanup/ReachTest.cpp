@@ -425,10 +425,12 @@ TEST_F(Reach, AHomeOrPathThatIsNotUtf8IsRefusedEverywhereItWouldReachTheDisk) {
          "failed(" + notHere + ")"},
         {"executor, the path's type",
          [&] { return CleanupExecutor::pathType(inexactPath, home()).error; }, notHere},
-        {"remover, one item", [&] { return errorOf([&] { removeItem(inexactHome, inHome); }); },
+        {"remover, one item",
+         [&] { return errorOf([&] { removeItem(inexactHome, inHome, Platform::forLinux()); }); },
          notHere},
         {"remover, a folder's entries",
-         [&] { return errorOf([&] { emptyFolder(home(), inexactPath); }); }, notHere},
+         [&] { return errorOf([&] { emptyFolder(home(), inexactPath, Platform::forLinux()); }); },
+         notHere},
         {"descriptor remover",
          [&] {
              return QString::number(DescriptorRemover(inexactHome).remove(inHome).firstError) +

@@ -38,7 +38,7 @@ void giveToNobody(const QString& path) {
 TEST(CleanupRemovalChild, DISABLED_AsNobody) {
     const QString home = qEnvironmentVariable("QM_CHILD_HOME");
     try {
-        emptyFolder(home, home + QStringLiteral("/.cache/mixed"));
+        emptyFolder(home, home + QStringLiteral("/.cache/mixed"), Platform::forLinux());
         ADD_FAILURE() << "emptied";
     } catch (const PartialDeletion& partial) {
         EXPECT_TRUE(partial.firstError().message().contains(QStringLiteral("locked/file")))

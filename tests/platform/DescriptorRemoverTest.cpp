@@ -253,6 +253,74 @@ TEST_P(DescriptorRemoverTest, RemovesAnEntryOfAFolderItHoldsOpenNeverByPathAgain
     expectOutsideIntact();
 }
 
+// What the keep keeps stays where it is, with every folder on the way down to
+// it; everything else goes, at any depth and however few folders are held.
+TEST_P(DescriptorRemoverTest, KeptEntriesStayWithTheFoldersThatHoldThem) {
+    const auto keep = [](const QByteArray& name) {
+        return name == "keep.me" || name == "kept-folder" ? QStringLiteral("mine") : QString();
+    };
+    for (const int budget : {2, DescriptorRemover::kDescriptorBudget}) {
+        SCOPED_TRACE(budget);
+        const QString tree = home + QStringLiteral("/junk") + QString::number(budget);
+        const QStringList gone = {"/a.bin",          "/sub/other.bin",
+                                  "/sub/x/y.bin",    "/clean/z.bin",
+                                  "/d1/d2/side.bin", "/d1/d2/d3/d4/d5/d6/d7/after.bin"};
+        const QStringList kept = {"/sub/deeper/keep.me", "/d1/d2/d3/d4/d5/d6/d7/keep.me",
+                                  "/kept-folder/inside/any.bin"};
+        for (const QStringList* list : {&gone, &kept})
+            for (const QString& file : *list)
+                FakeHome::writeFile(tree + file, 10);
+        DescriptorRemover remover(home, GetParam());
+        remover.setDescriptorBudget(budget);
+        remover.setKeep(keep);
+
+        const RemovalReport report = remover.remove(tree);
+        EXPECT_TRUE(report.succeeded()) << report.errorText().toStdString();
+        ASSERT_EQ(report.kept.size(), 3u);
+        QStringList keptPaths;
+        for (const RemovalReport::Kept& k : report.kept) {
+            keptPaths << QFile::decodeName(k.path).mid(tree.size());
+            EXPECT_EQ(k.why, QStringLiteral("mine"));
+        }
+        keptPaths.sort();
+        EXPECT_EQ(keptPaths, QStringList({"/d1/d2/d3/d4/d5/d6/d7/keep.me", "/kept-folder",
+                                          "/sub/deeper/keep.me"}));
+        for (const QString& file : kept)
+            EXPECT_TRUE(exists(tree + file)) << file.toStdString();
+        for (const QString& file : gone)
+            EXPECT_FALSE(exists(tree + file)) << file.toStdString();
+        for (const char* folder : {"/sub/x", "/clean"})
+            EXPECT_FALSE(exists(tree + QLatin1String(folder))) << folder;
+        EXPECT_GT(report.removed, 0);
+    }
+    expectOutsideIntact();
+}
+
+// The target's own name is asked too, and emptying a folder keeps what the
+// keep keeps in it.
+TEST_P(DescriptorRemoverTest, TheTargetItselfAndEmptiedFoldersAreAsked) {
+    DescriptorRemover remover(home, GetParam());
+    remover.setKeep([](const QByteArray& name) {
+        return name.endsWith(".kdbx") ? QStringLiteral("a store") : QString();
+    });
+    FakeHome::writeFile(home + QStringLiteral("/.cache/app/Passwords.kdbx"), 10);
+    const RemovalReport itself =
+        remover.remove(home + QStringLiteral("/.cache/app/Passwords.kdbx"));
+    EXPECT_TRUE(itself.succeeded());
+    EXPECT_EQ(itself.removed, 0);
+    ASSERT_EQ(itself.kept.size(), 1u);
+    EXPECT_TRUE(exists(home + QStringLiteral("/.cache/app/Passwords.kdbx")));
+
+    FakeHome::writeFile(home + QStringLiteral("/.cache/app/blob"), 10);
+    const RemovalReport emptied = remover.empty(home + QStringLiteral("/.cache/app"));
+    EXPECT_TRUE(emptied.succeeded());
+    EXPECT_EQ(emptied.removed, 1);
+    ASSERT_EQ(emptied.kept.size(), 1u);
+    EXPECT_EQ(emptied.kept[0].path, QFile::encodeName(home + "/.cache/app/Passwords.kdbx"));
+    EXPECT_EQ(emptied.kept[0].why, QStringLiteral("a store"));
+    EXPECT_FALSE(exists(home + QStringLiteral("/.cache/app/blob")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Resolutions, DescriptorRemoverTest,
                          testing::Values(Resolution::Automatic, Resolution::ComponentWise),
                          [](const testing::TestParamInfo<Resolution>& info) {

@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -121,37 +122,121 @@ bool globMatches(QStringView pattern, QStringView name) {
     return false;
 }
 
-bool componentMatches(const QString& want, QStringView part) {
-    return want == u"*" || part == want;
+// A component's stem when it ends in a version, else a null text.
+QString stemOf(QStringView component) {
+    static const QRegularExpression versioned(QStringLiteral("^(.*[^0-9.])([0-9]+(\\.[0-9]+)*)$"));
+    const QRegularExpressionMatch match = versioned.match(component.toString());
+    if (!match.hasMatch())
+        return {};
+    const QString stem = match.captured(1);
+    return stem.contains(QRegularExpression(QStringLiteral("\\p{L}"))) ? stem : QString();
 }
 
-QString storeOwner(const PersonalStores& stores, const QList<QStringView>& inHome) {
-    for (const PersonalStores::Place& store : stores.places) {
-        const qsizetype n = store.components.size();
-        if (inHome.size() < n)
-            continue;
-        bool matches = true;
-        for (qsizetype i = 0; matches && i < n; ++i)
-            matches = componentMatches(store.components[i], inHome[i]);
-        if (matches && (store.except.isEmpty() || inHome[n - 1] != store.except))
-            return store.app;
+// One component of a place: any case where `folded`, any version where
+// `versioned` (then `stem` is its stem, if it has a version).
+struct Want {
+    QString text;
+    bool folded = false;
+    bool versioned = false;
+    QString stem = versioned ? stemOf(text) : QString();
+};
+
+bool componentMatches(const Want& want, QStringView part) {
+    if (want.text == u"*")
+        return true;
+    const Qt::CaseSensitivity cs = want.folded ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (!want.stem.isNull()) {
+        if (!part.startsWith(want.stem, cs))
+            return false;
+        const QString partStem = stemOf(part);
+        return !partStem.isNull() && partStem.compare(want.stem, cs) == 0;
     }
+    return part.compare(want.text, cs) == 0;
+}
+
+// A place a row covers, and from which depth it makes a folder a holder.
+struct Form {
+    std::vector<Want> wants;
+    qsizetype holdsFrom = 0;
+};
+
+// A path row covers the same rest in every Flatpak's folders, a top-level
+// name in ~/.config and ~/.local/share, and any version of a versioned name.
+std::vector<Form> formsOf(const PersonalStores::Place& store) {
+    const bool byPath = store.byPath;
+    const auto wants = [&](const QStringList& components) {
+        std::vector<Want> list;
+        for (const QString& c : components)
+            list.push_back({c, false, byPath});
+        return list;
+    };
+    std::vector<Form> forms{{wants(store.components), 0}};
+    if (!byPath)
+        return forms;
+    const QString joined = store.components.join(u'/');
+    for (const auto& [xdg, flatpak] :
+         {std::pair{".config/", "config"}, std::pair{".local/share/", "data"},
+          std::pair{".cache/", "cache"}})
+        if (joined.startsWith(QLatin1StringView(xdg)))
+            forms.push_back({wants(QStringList{".var", "app", "*", flatpak} +
+                                   joined.mid(qsizetype(strlen(xdg))).split(u'/')),
+                             5});
+    const QString& first = store.components[0];
+    if (!QStringList{".config", ".local", ".cache", ".var", "snap"}.contains(first) &&
+        !first.contains(u'*') && first != u".") {
+        const QString name = first.startsWith(u'.') ? first.mid(1) : first;
+        for (const QStringList& folder : {QStringList{".config"}, QStringList{".local", "share"}}) {
+            std::vector<Want> list = wants(folder);
+            list.push_back({name, true, true});
+            for (const Want& rest : wants(store.components.mid(1)))
+                list.push_back(rest);
+            forms.push_back({list, folder.size() + 1});
+        }
+    }
+    return forms;
+}
+
+// Every row's forms, in table order.
+using Forms = std::vector<std::pair<const PersonalStores::Place*, std::vector<Form>>>;
+
+Forms formsOf(const PersonalStores& stores) {
+    Forms all;
+    for (const PersonalStores::Place& store : stores.places)
+        all.emplace_back(&store, formsOf(store));
+    return all;
+}
+
+QString storeOwner(const Forms& rows, const QList<QStringView>& inHome) {
+    for (const auto& [place, forms] : rows)
+        for (const Form& form : forms) {
+            const PersonalStores::Place& store = *place;
+            const qsizetype n = qsizetype(form.wants.size());
+            if (inHome.size() < n)
+                continue;
+            bool matches = true;
+            for (qsizetype i = 0; matches && i < n; ++i)
+                matches = componentMatches(form.wants[size_t(i)], inHome[i]);
+            if (matches && (store.except.isEmpty() || inHome[n - 1] != store.except))
+                return store.app;
+        }
     return QStringLiteral("none");
 }
 
-QStringList appsBelow(const PersonalStores& stores, const QList<QStringView>& inHome) {
+QStringList appsBelow(const Forms& rows, const QList<QStringView>& inHome) {
     QStringList apps;
     if (inHome.isEmpty())
         return apps;
-    for (const PersonalStores::Place& store : stores.places) {
-        if (inHome.size() >= store.components.size())
-            continue;
-        bool matches = true;
-        for (qsizetype i = 0; matches && i < inHome.size(); ++i)
-            matches = componentMatches(store.components[i], inHome[i]);
-        if (matches && !apps.contains(store.app))
-            apps << store.app;
-    }
+    for (const auto& [place, forms] : rows)
+        for (const Form& form : forms) {
+            const PersonalStores::Place& store = *place;
+            if (inHome.size() >= qsizetype(form.wants.size()) || inHome.size() < form.holdsFrom)
+                continue;
+            bool matches = true;
+            for (qsizetype i = 0; matches && i < inHome.size(); ++i)
+                matches = componentMatches(form.wants[size_t(i)], inHome[i]);
+            if (matches && !apps.contains(store.app))
+                apps << store.app;
+        }
     return apps;
 }
 
@@ -175,6 +260,24 @@ QStringList pathsNear(const PersonalStores& stores, QStringList& names) {
     QList<QSet<QString>> atDepth; // the components the table uses, by place
     auto rows = stores.places;
     rows.insert(rows.end(), stores.cacheParts.begin(), stores.cacheParts.end());
+    // The other places rows cover, as they are and in other letter cases and
+    // versions.
+    for (const PersonalStores::Place& store : stores.places)
+        for (const plain::Form& form : plain::formsOf(store)) {
+            const bool original = form.holdsFrom == 0;
+            QStringList as, other;
+            for (const plain::Want& want : form.wants) {
+                as << want.text;
+                const QString stem = plain::stemOf(want.text);
+                QString changed =
+                    want.versioned && !stem.isNull() ? stem + QStringLiteral("10.2") : want.text;
+                other << (want.folded ? changed.toUpper() : changed);
+            }
+            if (!original)
+                rows.push_back({as, {}, store.app, store.category});
+            if (other != as)
+                rows.push_back({other, {}, store.app, store.category});
+        }
     for (const PersonalStores::Place& row : rows)
         for (qsizetype i = 0; i < row.components.size(); ++i) {
             if (atDepth.size() <= i)
@@ -245,10 +348,11 @@ QStringList pathsNear(const PersonalStores& stores, QStringList& names) {
 void expectIndexedAnswersArePlain(const PersonalStores& stores) {
     QStringList names;
     const QStringList paths = pathsNear(stores, names);
+    const plain::Forms forms = plain::formsOf(stores);
     for (const QString& path : paths) {
         const QList<QStringView> inHome = parts(path);
-        const QString owner = plain::storeOwner(stores, inHome);
-        const QStringList below = plain::appsBelow(stores, inHome);
+        const QString owner = plain::storeOwner(forms, inHome);
+        const QStringList below = plain::appsBelow(forms, inHome);
         ASSERT_EQ(orNone(stores.storeOwner(inHome)), owner) << path.toStdString();
         ASSERT_EQ(stores.appsBelow(inHome), below) << path.toStdString();
         const QStringView last = inHome.isEmpty() ? QStringView() : inHome.last();

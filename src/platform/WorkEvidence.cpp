@@ -1,0 +1,62 @@
+#include "platform/WorkEvidence.h"
+
+#include "platform/NamePattern.h"
+
+#include <QList>
+
+namespace qm {
+
+extern const unsigned char kWorkEvidenceTable[];
+extern const std::size_t kWorkEvidenceTable_SIZE;
+
+WorkEvidence WorkEvidence::parse(QStringView text) {
+    WorkEvidence table;
+    for (QStringView line : text.split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QList<QStringView> fields = line.split(u'\t');
+        if (fields.size() != 2 || fields[1].isEmpty() || fields[1].contains(u'/'))
+            continue;
+        if (fields[0] == u"folder")
+            table.names.push_back({Kind::Folder, fields[1].toString()});
+        else if (fields[0] == u"file")
+            table.names.push_back({Kind::File, fields[1].toString()});
+        else
+            continue;
+        const std::size_t row = table.names.size() - 1;
+        if (fields[1].contains(u'*'))
+            table.globs_.push_back(row);
+        else if (const QString folded = fields[1].toString().toCaseFolded();
+                 !table.exact_.contains(folded))
+            table.exact_.insert(folded, row);
+    }
+    return table;
+}
+
+const WorkEvidence& WorkEvidence::builtIn() {
+    static const WorkEvidence table =
+        parse(QString::fromUtf8(reinterpret_cast<const char*>(kWorkEvidenceTable),
+                                static_cast<qsizetype>(kWorkEvidenceTable_SIZE)));
+    return table;
+}
+
+const WorkEvidence::Name* WorkEvidence::match(QStringView name) const {
+    if (name.isEmpty())
+        return nullptr;
+    std::size_t first = names.size();
+    if (const auto exact = exact_.constFind(name.toString().toCaseFolded()); exact != exact_.cend())
+        first = *exact;
+    for (const std::size_t row : globs_) {
+        if (row > first)
+            break;
+        if (namePatternMatches(names[row].pattern, name, Qt::CaseInsensitive)) {
+            first = row;
+            break;
+        }
+    }
+    return first == names.size() ? nullptr : &names[first];
+}
+
+} // namespace qm
