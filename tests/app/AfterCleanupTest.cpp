@@ -206,9 +206,10 @@ TEST(AfterACleanup, APartOfAppCachesThatWentLeavesTheItem) {
             EXPECT_EQ(item->bytes, bytes);
             EXPECT_EQ(shown.plan().bytesIn(RiskGroup::UsuallySafe), bytes);
             for (const Part& part : {sketch, other, paint}) {
-                if (!c.left.contains(part))
+                if (!c.left.contains(part)) {
                     EXPECT_FALSE(item->detail.contains(QString::fromLatin1(part.owner)))
                         << item->detail.toStdString();
+                }
             }
         };
         expectLeft(model);
