@@ -383,6 +383,9 @@ private:
     // What the cleanups recorded since the report's scan removed, the
     // cleaned plan actions' paths included.
     CleanedSince cleanedSinceScan() const;
+    // The App caches item without the parts `cleaned` took: its paths, size
+    // and detail as the plan built again would have them.
+    void refitAppCaches(const CleanedSince& cleaned);
     // The Trash as the planner names it: in the home the report measured.
     QString trashItemId() const;
     // The plan's Trash item at the Trash's measured size; gone when the

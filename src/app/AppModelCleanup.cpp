@@ -164,12 +164,43 @@ void AppModel::recordCleanup(CleanupRecord record, const QList<CleanupRecord::En
     // What went for good leaves every list at once, also under the ids of
     // other items with the same paths (the Large files entry of an app just
     // uninstalled), as it does when the plan is built again.
-    CleanedSince(QList<CleanupRecord>{record}, record.date).removeFrom(plan_);
+    const CleanedSince cleaned(QList<CleanupRecord>{record}, record.date);
+    cleaned.removeFrom(plan_);
+    refitAppCaches(cleaned);
     emit planChanged();
     setCleaning(std::nullopt);
     if (completion)
         completion(record);
     refreshTrash();
+}
+
+void AppModel::refitAppCaches(const CleanedSince& cleaned) {
+    const QString id = QStringLiteral("appcaches");
+    const std::optional<CleanupItem> item = plan_.item(id);
+    if (!item || !report_ ||
+        std::none_of(item->paths.begin(), item->paths.end(),
+                     [&](const QString& path) { return cleaned.took(path); }))
+        return;
+    // Built as the plan would be built again, with what this cleanup took
+    // counted even when the scan's date is unknown.
+    CleanedSince since = cleanedSinceScan();
+    since.addPaths(cleaned.paths());
+    const std::optional<CleanupItem> fitted =
+        CleanupPlanner::borrowing(*report_, ignored_, *environment_.platform, planHome_,
+                                  environment_.home)
+            .leavingOut(std::move(since))
+            .plan()
+            .item(id);
+    if (!fitted) {
+        plan_.removeItems({id});
+        return;
+    }
+    for (CleanupItem& kept : plan_.items)
+        if (kept.id == id) {
+            kept.paths = fitted->paths;
+            kept.detail = fitted->detail;
+        }
+    plan_.resize(id, fitted->bytes);
 }
 
 void AppModel::removePlanItems(const QSet<QString>& ids) {

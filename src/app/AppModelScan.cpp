@@ -210,11 +210,13 @@ void AppModel::rebuildPlan() {
         setPlan(emptyPlan());
         return;
     }
+    const CleanedSince cleaned = cleanedSinceScan();
     CleanupPlan plan = CleanupPlanner::borrowing(*report_, ignored_, *environment_.platform,
                                                  planHome_, environment_.home)
+                           .leavingOut(cleaned)
                            .plan();
     // Once measured, the Trash's own figure holds, whatever was emptied.
-    cleanedSinceScan().removeFrom(plan, trashContents_ ? trashItemId() : QString());
+    cleaned.removeFrom(plan, trashContents_ ? trashItemId() : QString());
     fitMeasuredTrash(plan);
     setPlan(std::move(plan));
     QSet<QString> kept;

@@ -159,6 +159,7 @@ void AppModel::runTicked(const QList<AIAction>& actions, const CleanupRecord& re
         tessary_->store.savePlan(std::nullopt, {});
 
     QSet<QString> paths;
+    CleanedSince taken({}, std::nullopt);
     bool uninstalled = false;
     for (const AIAction& action : std::as_const(cleaned)) {
         if (const auto* uninstall = action.operation.as<AIAction::Operation::UninstallApp>()) {
@@ -168,12 +169,15 @@ void AppModel::runTicked(const QList<AIAction>& actions, const CleanupRecord& re
         for (const QString& path : action.paths()) {
             paths.insert(path);
             // A later rebuild of the cleanup plan leaves them out too.
-            if (wholeIds.contains(QStringLiteral("ai:") + action.id))
+            if (wholeIds.contains(QStringLiteral("ai:") + action.id)) {
                 planCleanedPaths_.insert(path);
+                taken.addPaths({path});
+            }
         }
     }
     if (uninstalled)
         emit uninstalledAppsChanged();
+    refitAppCaches(taken);
     removeFromPlan(paths);
     setSelection(SidebarItem::history());
 }

@@ -46,6 +46,18 @@ bool CleanedSince::covers(const CleanupItem& item) const {
                        [&](const QString& path) { return paths_.contains(path); });
 }
 
+bool CleanedSince::took(const QString& path) const {
+    for (QStringView at = path; !at.isEmpty();) {
+        if (paths_.contains(at.toString()))
+            return true;
+        const qsizetype slash = at.lastIndexOf(u'/');
+        if (slash <= 0)
+            break;
+        at = at.left(slash);
+    }
+    return false;
+}
+
 void CleanedSince::removeFrom(CleanupPlan& plan, const QString& keepId) const {
     const auto cleaned = [&](const CleanupItem& item) { return item.id != keepId && covers(item); };
     plan.items.removeIf(cleaned);

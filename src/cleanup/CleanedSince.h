@@ -33,6 +33,8 @@ public:
 
     // The item's id was cleaned, or every one of its paths was.
     bool covers(const CleanupItem& item) const;
+    // `path` was cleaned, or a folder it lies in was.
+    bool took(const QString& path) const;
     // Removes the covered items from both lists, except the one with `keepId`.
     void removeFrom(CleanupPlan& plan, const QString& keepId = {}) const;
 

@@ -215,8 +215,10 @@ CleanupExecutor::Cleaned CleanupExecutor::clean(const CleanupItem& item, ToolCac
     int removed = 0;
     int gone = 0;
     QList<Operation> operations;
-    // What the removals here freed, measured: the scan's figure may be old,
-    // and an emptied folder kept in place frees nothing of its own.
+    // What the removals here freed, or what the items moved to the Trash
+    // hold there, measured: the scan's figure may be old, an emptied folder
+    // kept in place frees nothing of its own, and a file with a name left
+    // outside frees nothing.
     qint64 freed = 0;
 
     if (inexact(home_)) {
@@ -278,9 +280,12 @@ CleanupExecutor::Cleaned CleanupExecutor::clean(const CleanupItem& item, ToolCac
                 continue;
             }
             if (kind == Kind::MoveToTrash) {
+                // Measured where it went: what emptying the Trash would free.
+                const HeldPlace place = HeldPlace::unmeasured(home_, path);
                 try {
                     moveToTrash_(path);
                     ++removed;
+                    freed = saturatingAdd(freed, place.bytesHeld());
                 } catch (const Error& error) {
                     if (pendingOperation)
                         operations << *pendingOperation;
@@ -321,8 +326,9 @@ CleanupExecutor::Cleaned CleanupExecutor::clean(const CleanupItem& item, ToolCac
         outcome = Outcome::alreadyGone();
     // Only where every path was handled here: the administrator's
     // operations are not measured.
-    const bool measured = item.disposal.kind() == Kind::DeleteForGood && removed > 0 &&
-                          operations.isEmpty() && !inexact(home_);
+    const Kind kind = item.disposal.kind();
+    const bool measured = (kind == Kind::DeleteForGood || kind == Kind::MoveToTrash) &&
+                          removed > 0 && operations.isEmpty() && !inexact(home_);
 
     return {
         {item.id, item.name, item.detail, measured ? freed : item.bytes, item.disposal, outcome},

@@ -177,11 +177,13 @@ private:
 
     // A tool item's entry. Its outcome and bytes come from measuring its
     // paths before and after the command, not from the command's status:
-    // nothing freed is a failure; some freed is done with the bytes that
-    // went, or partly done when a command that empties its whole cache left
-    // some (what a prune keeps is kept on purpose). An item without paths
-    // keeps the command's own word and the item's figure; one whose paths
-    // held nothing keeps the command's word and frees nothing.
+    // nothing freed is a failure of a command meant to remove all of it, and
+    // done for a prune that found nothing unused; some freed is done with the
+    // bytes that went, or partly done when a command that empties its whole
+    // cache left some (what a prune keeps is kept on purpose). An item
+    // without paths keeps the command's own word and the item's figure; one
+    // whose paths held nothing keeps the command's word. A Flatpak's
+    // uninstall counts what left its whole installation.
     CleanupRecord::Entry cleanWithTool(const CleanupItem& item, ToolCache& cache) const;
 
     // The tool part of an item: nothing when it succeeded, else its outcome

@@ -35,6 +35,21 @@ std::optional<ToolCommand> knownCommand(const QString& id,
     return std::nullopt;
 }
 
+// The user's Flatpak installation an uninstall item's app lies in
+// (INSTALLATION/app/ID). The app's files are links into the installation's
+// object store, which the uninstall prunes: measured alone, the app would
+// free only its folders.
+std::optional<QString> flatpakInstallation(const CleanupItem::Disposal::RunTool& tool,
+                                           const QStringList& paths) {
+    if (tool.command != QStringLiteral("flatpak.uninstall_user") || !tool.arguments ||
+        tool.arguments->size() != 1 || paths.size() != 1)
+        return std::nullopt;
+    const QString tail = QStringLiteral("/app/") + tool.arguments->first();
+    if (!paths.first().endsWith(tail) || paths.first().size() == tail.size())
+        return std::nullopt;
+    return paths.first().chopped(tail.size());
+}
+
 } // namespace
 
 CleanupRecord::Entry CleanupExecutor::cleanWithTool(const CleanupItem& item,
@@ -57,25 +72,37 @@ CleanupRecord::Entry CleanupExecutor::cleanWithTool(const CleanupItem& item,
         if (!cache.held.contains(path))
             cache.held.emplace(path, HeldPlace(home_, path));
     qint64 before = 0;
-    for (const QString& path : item.paths)
+    qint64 inside = 0;
+    for (const QString& path : item.paths) {
         before = saturatingAdd(before, cache.held.at(path).bytesBefore());
+        inside = saturatingAdd(inside, cache.held.at(path).bytesInsideBefore());
+    }
+    // Measured around this command alone, not from the start of the run.
+    std::optional<HeldPlace> installation;
+    if (const std::optional<QString> folder = flatpakInstallation(tool, item.paths))
+        installation.emplace(home_, *folder);
     const std::optional<Outcome> failure =
         runToolItem(tool.command, tool.arguments, item.paths, cache);
-    if (before <= 0) {
+    qint64 left = 0;
+    qint64 leftInside = 0;
+    for (const QString& path : item.paths) {
+        left = saturatingAdd(left, cache.held.at(path).bytesLeft());
+        leftInside = saturatingAdd(leftInside, cache.held.at(path).bytesLeftInside());
+    }
+    const qint64 freed = std::max<qint64>(0, saturatingSub(before, left));
+    if (inside <= 0) {
         // Nothing there to measure: the command's own word stands. Paths that
-        // held nothing free nothing; a command that names no path keeps the
-        // item's own figure.
+        // held nothing free no more than an empty folder that went; a command
+        // that names no path keeps the item's own figure.
         if (!item.paths.isEmpty())
-            entry.bytes = 0;
+            entry.bytes = installation ? installation->bytesFreed() : freed;
         if (failure)
             entry.outcome = *failure;
         return entry;
     }
-    qint64 left = 0;
-    for (const QString& path : item.paths)
-        left = saturatingAdd(left, cache.held.at(path).bytesLeft());
-    const qint64 freed = std::max<qint64>(0, saturatingSub(before, left));
-    if (freed == 0) {
+    const std::optional<ToolCommand> command = knownCommand(tool.command, tool.arguments);
+    const bool removesAll = uninstalls || (command && command->emptiesWholeCache);
+    if (freed == 0 && (failure || removesAll)) {
         entry.outcome = Outcome::failed(
             failure ? failure->message
                     : toolName(tool.command) +
@@ -83,12 +110,11 @@ CleanupRecord::Entry CleanupExecutor::cleanWithTool(const CleanupItem& item,
                                       : QStringLiteral(" finished but its cache is still there.")));
         return entry;
     }
-    entry.bytes = freed;
+    // A prune that ran and found nothing unused is done, having freed nothing.
+    entry.bytes = installation ? installation->bytesFreed() : freed;
     // A prune keeps what is in use by design: only a command meant to remove
     // all of it has left something undone.
-    const std::optional<ToolCommand> command = knownCommand(tool.command, tool.arguments);
-    const bool removesAll = uninstalls || (command && command->emptiesWholeCache);
-    if (failure || (left > 0 && removesAll))
+    if (failure || (leftInside > 0 && removesAll))
         entry.outcome = Outcome::partly(
             failure ? failure->message
                     : toolName(tool.command) +

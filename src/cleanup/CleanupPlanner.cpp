@@ -99,7 +99,8 @@ class CleanupPlanner::Run {
 public:
     explicit Run(const CleanupPlanner& planner)
         : report_(*planner.report_), platform_(*planner.platform_), home_(planner.home_),
-          userHome_(planner.userHome_), known_(listOf(report_.known)),
+          userHome_(planner.userHome_), taken_(planner.taken_ ? &*planner.taken_ : nullptr),
+          known_(listOf(report_.known)),
           // A known path too broad to be one thing ("/", a whole home) would
           // hide everything under it: it overlaps nothing.
           index_(known_, planner.ignored_, [&](const QString& path) { return !tooBroad(path); }),
@@ -396,6 +397,7 @@ private:
             const QString* path;
             QString name;
             qint64 bytes;
+            bool fromLibrary;
         };
         std::vector<Part> candidates;
         if (report_.library)
@@ -405,15 +407,14 @@ private:
                 candidates.push_back({&entry.path,
                                       entry.matchedApp.value_or(entry.name.value_or(
                                           lastComponent(entry.path).toString())),
-                                      entry.bytes.value_or(0)});
+                                      entry.bytes.value_or(0), true});
             }
-        const size_t fromLibrary = candidates.size();
         for (const auto& entry : listOf(report_.appCaches)) {
             if (excluded(entry.path))
                 continue;
             candidates.push_back(
                 {&entry.path, entry.owner.value_or(entry.name.value_or(QStringLiteral("An app"))),
-                 entry.bytes.value_or(0)});
+                 entry.bytes.value_or(0), false});
         }
 
         // Parts the path rule refuses, that lie outside the home or outside the
@@ -425,11 +426,15 @@ private:
                 parts.push_back(std::move(candidate));
 
         qint64 total = 0;
-        for (const Part& part : parts) {
+        for (const Part& part : parts)
             partSizes.add(*part.path, part.bytes);
-            total = saturatingAdd(total, part.bytes);
-        }
         partSizes.finish();
+        // A part a cleanup took since the scan is gone from the folder that
+        // held it as well, but no part of the item any more.
+        if (taken_)
+            std::erase_if(parts, [&](const Part& part) { return taken_->took(*part.path); });
+        for (const Part& part : parts)
+            total = saturatingAdd(total, part.bytes);
 
         if (total < kSmallestItem)
             return std::nullopt;
@@ -451,7 +456,8 @@ private:
         if (names.size() > 3)
             detail += QStringLiteral(" and %1 more").arg(names.size() - 3);
         detail += kDot + platform_.cachesFolderText;
-        if (parts.size() != fromLibrary)
+        if (std::any_of(parts.begin(), parts.end(),
+                        [](const Part& part) { return !part.fromLibrary; }))
             detail += QStringLiteral(" and app data");
 
         CleanupItem item;
@@ -668,6 +674,7 @@ private:
     const Platform& platform_;
     const QString& home_;
     const QString& userHome_;
+    const CleanedSince* taken_; // none: nothing left out
     const std::vector<ScanReport::KnownItem>& known_;
     mutable QHash<PathKey, int> refusalOf_; // a place in refusals_, -1 for none
     mutable std::vector<Refusal> refusals_;
@@ -695,6 +702,11 @@ CleanupPlanner CleanupPlanner::borrowing(const ScanReport& report, QSet<QString>
                                          const Platform& platform, QString home, QString userHome) {
     return CleanupPlanner(Borrow{}, report, std::move(ignored), platform, std::move(home),
                           std::move(userHome));
+}
+
+CleanupPlanner& CleanupPlanner::leavingOut(CleanedSince cleaned) {
+    taken_ = std::move(cleaned);
+    return *this;
 }
 
 CleanupPlan CleanupPlanner::plan() const {

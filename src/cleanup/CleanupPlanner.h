@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cleanup/CleanedSince.h"
 #include "cleanup/CleanupItem.h"
 #include "cleanup/CleanupPlan.h"
 #include "platform/Platform.h"
@@ -35,6 +36,10 @@ public:
     CleanupPlanner(const CleanupPlanner&) = delete;
     CleanupPlanner& operator=(const CleanupPlanner&) = delete;
 
+    // Leaves out of the App caches item the parts `cleaned` took (the other
+    // items a cleanup took, CleanedSince removes from the plan itself).
+    CleanupPlanner& leavingOut(CleanedSince cleaned);
+
     // The plan: the risk-group items and the large files, each largest first.
     // Never fails; a report without lists gives the empty plan.
     CleanupPlan plan() const;
@@ -69,6 +74,7 @@ private:
     const Platform* platform_;
     QString home_;
     QString userHome_;
+    std::optional<CleanedSince> taken_;
 };
 
 } // namespace qm

@@ -2,17 +2,15 @@
 
 #include "cleanup/HomePaths.h"
 #include "platform/FolderBeneath.h"
+#include "platform/FreeableSpace.h"
 #include "support/Saturating.h"
 
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <map>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <utility>
-#include <vector>
 
 namespace qm {
 
@@ -28,57 +26,25 @@ int openAt(int at, const char* name, int flags) {
     return fd;
 }
 
-// A file with several names is counted only when all of them were met: one
-// name elsewhere (a project's copy of a shared package, say) keeps its bytes
-// on the disk whatever happens here.
-struct SharedFile {
-    qint64 bytes = 0;
-    std::uint32_t links = 0;
-    std::uint32_t met = 0;
-};
-using SharedFiles = std::map<std::pair<dev_t, ino_t>, SharedFile>;
-
-// The regular files' allocated bytes below the open folder, staying on
-// `device` and out of mounts.
-qint64 treeBytes(int folderFd, dev_t device, SharedFiles& shared) {
-    std::vector<QByteArray> names;
-    listFolderNames(folderFd, &names);
-    qint64 total = 0;
-    for (const QByteArray& name : names) {
-        struct statx info {};
-        if (::statx(folderFd, name.constData(),
-                    AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC,
-                    STATX_TYPE | STATX_NLINK | STATX_INO | STATX_BLOCKS, &info) != 0)
-            continue;
-        const mode_t type = info.stx_mode & S_IFMT;
-        const dev_t on = makedev(info.stx_dev_major, info.stx_dev_minor);
-        if (type == S_IFREG) {
-            const auto bytes = static_cast<qint64>(info.stx_blocks) * 512;
-            if (info.stx_nlink <= 1) {
-                total = saturatingAdd(total, bytes);
-            } else {
-                SharedFile& file = shared[{on, static_cast<ino_t>(info.stx_ino)}];
-                file.bytes = bytes;
-                file.links = info.stx_nlink;
-                ++file.met;
-            }
-            continue;
-        }
-        const bool mountRoot = (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
-                               (info.stx_attributes & STATX_ATTR_MOUNT_ROOT);
-        if (type != S_IFDIR || on != device || mountRoot)
-            continue;
-        const UniqueFd below(openAt(folderFd, name.constData(), kFolderFlags));
-        if (below.valid())
-            total = saturatingAdd(total, treeBytes(below.get(), device, shared));
-    }
-    return total;
-}
-
 } // namespace
 
 HeldPlace::HeldPlace(const QString& home, const QString& path)
-    : home_(home), path_(path), held_(open(home, path)), before_(bytesOf(held_)) {}
+    : home_(home), path_(path), held_(open(home, path)), before_(bytesOf(held_)) {
+    struct stat info {};
+    if (held_.kind == Kind::Folder && ::fstat(held_.fd.get(), &info) == 0)
+        ownBefore_ = static_cast<qint64>(info.st_blocks) * 512;
+}
+
+HeldPlace::HeldPlace(Unmeasured, const QString& home, const QString& path)
+    : home_(home), path_(path), held_(open(home, path)) {}
+
+HeldPlace HeldPlace::unmeasured(const QString& home, const QString& path) {
+    return HeldPlace(Unmeasured{}, home, path);
+}
+
+qint64 HeldPlace::bytesHeld() const {
+    return bytesOf(held_);
+}
 
 HeldPlace::Opened HeldPlace::open(const QString& home, const QString& path) {
     Opened opened;
@@ -144,33 +110,34 @@ HeldPlace::Opened HeldPlace::open(const QString& home, const QString& path) {
 qint64 HeldPlace::bytesOf(const Opened& opened) {
     if (!opened.fd.valid())
         return 0;
-    if (opened.kind == Kind::Folder) {
-        SharedFiles shared;
-        qint64 total = treeBytes(opened.fd.get(), opened.device, shared);
-        for (const auto& [id, file] : shared)
-            if (file.met >= file.links)
-                total = saturatingAdd(total, file.bytes);
-        return total;
-    }
-    struct stat info {};
-    // A file whose last name went holds nothing any more (its blocks go when
-    // the descriptor closes).
-    if (::fstat(opened.fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1)
-        return 0;
-    return static_cast<qint64>(info.st_blocks) * 512;
+    FreeableSpace space;
+    space.addOpen(opened.fd.get());
+    return space.bytes();
 }
 
 qint64 HeldPlace::bytesLeft() const {
+    return left(false);
+}
+
+qint64 HeldPlace::bytesLeftInside() const {
+    return left(true);
+}
+
+qint64 HeldPlace::bytesInsideBefore() const {
+    return std::max<qint64>(0, saturatingSub(before_, ownBefore_));
+}
+
+qint64 HeldPlace::left(bool inside) const {
     if (before_ <= 0)
         return 0;
     const Opened now = open(home_, path_);
     if (now.kind == Kind::Link)
         return before_;
-    qint64 left = bytesOf(held_);
     const bool same = now.fd.valid() && held_.fd.valid() && now.device == held_.device &&
                       now.inode == held_.inode;
+    qint64 left = same && inside ? insideOf(held_) : bytesOf(held_);
     if (!same)
-        left = saturatingAdd(left, bytesOf(now));
+        left = saturatingAdd(left, inside ? insideOf(now) : bytesOf(now));
     return left;
 }
 
@@ -178,8 +145,16 @@ qint64 HeldPlace::bytesFreed() const {
     return std::max<qint64>(0, saturatingSub(before_, bytesLeft()));
 }
 
+qint64 HeldPlace::insideOf(const Opened& opened) {
+    if (opened.kind != Kind::Folder)
+        return bytesOf(opened);
+    FreeableSpace space;
+    space.addInside(opened.fd.get());
+    return space.bytes();
+}
+
 qint64 HeldPlace::measure(const QString& home, const QString& path) {
-    return bytesOf(open(home, path));
+    return insideOf(open(home, path));
 }
 
 } // namespace qm

@@ -2,7 +2,7 @@
 
 #include "platform/DescriptorRemover.h"
 #include "platform/FolderBeneath.h"
-#include "platform/LinuxDirectoryLister.h"
+#include "platform/FreeableSpace.h"
 #include "support/AtomicFile.h"
 #include "support/Error.h"
 #include "support/Saturating.h"
@@ -10,7 +10,6 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -64,52 +63,6 @@ std::optional<std::vector<QByteArray>> entryNames(int folderFd) {
         return std::nullopt;
     std::erase(names, kFinderFile);
     return names;
-}
-
-std::int64_t treeSize(DirectoryLister& lister, const DirectoryLister::Folder& folder,
-                      std::uint64_t device) {
-    std::int64_t total = 0;
-    std::vector<std::string> subfolders;
-    lister.list(folder, [&](const DirectoryLister::Entry& entry) {
-        if (entry.error != 0)
-            return;
-        if (entry.type == DirectoryLister::Type::RegularFile)
-            total = saturatingAdd(total, entry.allocatedBytes);
-        else if (entry.type == DirectoryLister::Type::Folder && entry.device == device &&
-                 !entry.mountPoint && !entry.dataless)
-            subfolders.emplace_back(entry.name);
-    });
-    for (const std::string& name : subfolders) {
-        const DirectoryLister::Opened sub = lister.openBeneath(folder, name);
-        if (sub.folder)
-            total = saturatingAdd(total, treeSize(lister, *sub.folder, device));
-    }
-    return total;
-}
-
-// The allocated size of the tree at the path (bytes as the system has them).
-std::int64_t sizeAt(const std::string& name) {
-    // A link never counts what it points to; the lister's roots would follow it.
-    struct stat info {};
-    if (::lstat(name.c_str(), &info) != 0 || S_ISLNK(info.st_mode))
-        return 0;
-    LinuxDirectoryLister lister;
-    const DirectoryLister::Entry top = lister.examine(name);
-    if (top.error != 0)
-        return 0;
-    switch (top.type) {
-    case DirectoryLister::Type::RegularFile:
-        return top.allocatedBytes;
-    case DirectoryLister::Type::Folder: {
-        if (top.dataless)
-            return 0;
-        const DirectoryLister::Opened opened = lister.openRoot(name);
-        return opened.folder ? treeSize(lister, *opened.folder, top.device) : 0;
-    }
-    case DirectoryLister::Type::Other:
-        break;
-    }
-    return 0;
 }
 
 // Drops the lines of the folder-size cache whose folder is no longer in the
@@ -175,7 +128,7 @@ QString TrashService::entriesFolder() const {
 }
 
 std::int64_t TrashService::allocatedSize(const QString& path) {
-    return sizeAt(QFile::encodeName(path).toStdString());
+    return FreeableSpace::of(path);
 }
 
 std::optional<TrashService::Opened> TrashService::open() const {
@@ -219,11 +172,12 @@ std::optional<TrashService::Contents> TrashService::measure(const Opened& opened
         return std::nullopt;
     Contents result;
     result.items = static_cast<std::int64_t>(names->size());
-    // Sizes are read by path, the exact bytes of each name: a folder swapped
-    // meanwhile only changes a figure.
-    const QByteArray folder = QFile::encodeName(entriesFolder()) + '/';
+    // All entries in one measure: a file with two names in the Trash goes
+    // when it is emptied, one with a name outside stays.
+    FreeableSpace space;
     for (const QByteArray& name : *names)
-        result.bytes = saturatingAdd(result.bytes, sizeAt((folder + name).toStdString()));
+        space.addAt(opened.entries.get(), name);
+    result.bytes = space.bytes();
     return result;
 }
 

@@ -21,7 +21,7 @@ class TrashService {
 public:
     struct Contents {
         std::int64_t items = 0; // entries directly inside, ".DS_Store" left out
-        std::int64_t bytes = 0; // their allocated size
+        std::int64_t bytes = 0; // what emptying would free (FreeableSpace)
         bool operator==(const Contents&) const = default;
     };
 
@@ -46,9 +46,10 @@ public:
     // or the Trash's path holds a byte that wasn't UTF-8.
     std::optional<EmptyResult> empty() const;
 
-    // The allocated size of the file or folder tree at `path`: links count 0
-    // and are never followed, folders on other file systems are not entered,
-    // a file's hard links count once per path; 0 when it can't be measured.
+    // What the file or folder tree at `path` would free if it went
+    // (FreeableSpace): links are never followed, folders on other file
+    // systems are not entered, a file counts once and only when none of its
+    // names lies outside; 0 when it can't be measured.
     static std::int64_t allocatedSize(const QString& path);
 
     // The folder whose entries are the Trash's items.

@@ -127,6 +127,98 @@ TEST(AfterACleanup, CleanedItemsStayOutOfRebuildsAndRestarts) {
     stop(again);
 }
 
+// A part of App caches that a cleanup or an uninstall took leaves the item's
+// paths, size and detail at once, and stays out after a restart from the
+// stored scan.
+TEST(AfterACleanup, APartOfAppCachesThatWentLeavesTheItem) {
+    struct Part {
+        QString relative;
+        const char* owner;
+        qint64 bytes;
+        bool operator==(const Part&) const = default;
+    };
+    const Part sketch{".cache/lumen-sketch", "Lumen Sketch", 21'000'000};
+    const Part other{".cache/other-app", "Other App", 62'900'000};
+    const Part paint{".var/app/org.example.Paint/cache", "Paint", 5'000'000};
+    const struct {
+        const char* name;
+        QStringList taken; // below the home, moved to the Trash
+        QList<Part> left;  // none: the item is gone, below the smallest size
+    } cases[] = {
+        {"the app's cache", {sketch.relative}, {other, paint}},
+        {"the folder a part lies in", {".var/app/org.example.Paint"}, {other, sketch}},
+        {"all but a small part", {sketch.relative, other.relative}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScanModelFixture f;
+        const QString h = f.fake.home();
+        QStringList entries;
+        for (const Part& part : {sketch, other, paint}) {
+            FakeHome::writeFile(h + "/" + part.relative + "/blob", 64 * 1024);
+            entries << QStringLiteral(R"({"path": "%1/%2", "owner": "%3", "bytes": %4})")
+                           .arg(h, part.relative, QString::fromLatin1(part.owner))
+                           .arg(part.bytes);
+        }
+        f.base.clock->setNow(QDateTime(QDate(2026, 12, 2), QTime(8, 0), Qt::UTC));
+        f.useCannedReport(QStringLiteral(R"({"host": {"home": "%1"}, )"
+                                         R"("scanner": {"started_at": "2026-12-01T09:30:00Z"}, )"
+                                         R"("known": [], "appCaches": [%2]})")
+                              .arg(h, entries.join(u','))
+                              .toUtf8());
+        ASSERT_TRUE(f.scan());
+        AppModel& model = f.model();
+        const std::optional<CleanupItem> before = model.plan().item(u"appcaches");
+        ASSERT_TRUE(before);
+        ASSERT_EQ(before->bytes, 88'900'000);
+
+        QList<CleanupItem> items;
+        for (const QString& relative : c.taken) {
+            CleanupItem item;
+            item.id = "uninstall:" + h + "/" + relative;
+            item.name = relative;
+            item.paths = {h + "/" + relative};
+            item.group = RiskGroup::YourData;
+            item.disposal = CleanupItem::Disposal::moveToTrash();
+            items << item;
+        }
+        model.clean(items, {}, {});
+        ASSERT_TRUE(runUntil([&] { return !model.cleaning(); }));
+        for (const QString& relative : c.taken)
+            ASSERT_FALSE(exists(h + "/" + relative));
+
+        const auto expectLeft = [&](const AppModel& shown) {
+            const std::optional<CleanupItem> item = shown.plan().item(u"appcaches");
+            if (c.left.isEmpty()) {
+                EXPECT_FALSE(item);
+                return;
+            }
+            ASSERT_TRUE(item);
+            QStringList paths;
+            qint64 bytes = 0;
+            for (const Part& part : c.left) {
+                paths << h + "/" + part.relative;
+                bytes += part.bytes;
+                EXPECT_TRUE(item->detail.contains(QString::fromLatin1(part.owner)))
+                    << item->detail.toStdString();
+            }
+            EXPECT_EQ(item->paths, paths);
+            EXPECT_EQ(item->bytes, bytes);
+            EXPECT_EQ(shown.plan().bytesIn(RiskGroup::UsuallySafe), bytes);
+            for (const Part& part : {sketch, other, paint}) {
+                if (!c.left.contains(part)) {
+                    EXPECT_FALSE(item->detail.contains(QString::fromLatin1(part.owner)))
+                        << item->detail.toStdString();
+                }
+            }
+        };
+        expectLeft(model);
+        std::unique_ptr<AppModel> again = restart(f.base, h);
+        expectLeft(*again);
+        stop(again);
+    }
+}
+
 TEST(AfterACleanup, AFailedOrPartlyCleanedItemComesBack) {
     CleanedHome f;
     AppModel& model = f.model();

@@ -8,6 +8,7 @@
 #include "cleanup/CleanupExecutor.h"
 #include "cleanup/CleanupPlanner.h"
 #include "testkit/FakeHome.h"
+#include "testkit/MeasureTrees.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -384,6 +385,63 @@ TEST_F(UninstallScan, AFlatpakGoneBeforeTheRunIsAlreadyGone) {
     EXPECT_FALSE(QFileInfo::exists(fake.root() + "/called")) << "flatpak had nothing to do";
     // The app isn't there: its data goes.
     EXPECT_EQ(record.entries[1].outcome, Outcome::done());
+}
+
+// A Flatpak's files are links into its installation's object store, which
+// the uninstall prunes: what it freed is what left the whole installation,
+// and an object a runtime still uses frees nothing.
+TEST_F(UninstallScan, AFlatpaksUninstallFreesWhatLeftItsInstallation) {
+    const QString installation = h + "/.local/share/flatpak";
+    const QString notes = userFlatpak("org.example.Notes", "Notes");
+    const QString files = notes + "/x86_64/stable/abc/files";
+    QFile::remove(files + "/bin/app");
+    const QString objects = installation + "/repo/objects";
+    const QString runtime = installation + "/runtime/org.example.Platform/x86_64/1/def/files";
+    const struct {
+        const char* object;
+        const char* name; // below the app's files/
+        bool runtimeToo;
+    } links[] = {
+        {"aa/1.file", "bin/app", false},
+        {"bb/2.file", "share/notes/data.db", false},
+        {"cc/3.file", "lib/libshared.so", true},
+    };
+    QStringList freed = {notes,
+                         notes + "/x86_64",
+                         notes + "/x86_64/stable",
+                         notes + "/x86_64/stable/active",
+                         notes + "/x86_64/stable/abc",
+                         files,
+                         files + "/bin",
+                         files + "/share",
+                         files + "/share/notes",
+                         files + "/lib"};
+    for (const auto& link : links) {
+        const QString object = objects + "/" + link.object;
+        FakeHome::writeFile(object, 96 * 1024);
+        test::hardLink(object, files + "/" + link.name);
+        if (link.runtimeToo)
+            test::hardLink(object, runtime + "/" + link.name);
+        else
+            freed << object;
+    }
+    const qint64 expected = test::blocksOf(freed);
+    // Removes the app's deploy, then prunes the objects nothing else uses.
+    flatpak("rm -rf \"" + QFile::encodeName(h) + "/.local/share/flatpak/app/$4\" && find \"" +
+            QFile::encodeName(objects) + "\" -type f -links 1 -delete");
+    const ScanReport report = scan();
+    const std::optional<ScanReport::AppEntry> app = appAt(report, notes);
+    ASSERT_TRUE(app);
+    const AppUninstaller uninstaller(h, Platform::forLinux());
+
+    const CleanupRecord record = run({uninstaller.items(*app, {}).first()});
+    ASSERT_EQ(record.entries.size(), 1u);
+    EXPECT_EQ(record.entries[0].outcome, Outcome::done());
+    EXPECT_EQ(record.entries[0].bytes, expected);
+    EXPECT_EQ(record.freedBytes(), expected);
+    EXPECT_FALSE(QFileInfo::exists(objects + "/aa/1.file"));
+    EXPECT_TRUE(QFileInfo::exists(runtime + "/lib/libshared.so"));
+    EXPECT_TRUE(QFileInfo::exists(objects + "/cc/3.file"));
 }
 
 // Only real AppImages that are the user's are apps: not a file merely named

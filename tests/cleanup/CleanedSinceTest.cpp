@@ -61,6 +61,27 @@ TEST(CleanedSince, CountsWhatWasWhollyCleanedSinceTheScanBegan) {
         EXPECT_EQ(cleaned.covers(row.item), row.covered) << row.name;
 }
 
+TEST(CleanedSince, TookAPathOrAFolderItLiesIn) {
+    CleanedSince cleaned(
+        {CleanupRecord::make(at(3, 9), {entry("uninstall:/h/.var/app/org.x.Y", Outcome::done())})},
+        at(2, 9));
+    cleaned.addPaths({"/h/.cache/sketch"});
+    const struct {
+        const char* path;
+        bool took;
+    } rows[] = {
+        {"/h/.cache/sketch", true},
+        {"/h/.cache/sketch/sub", true},
+        {"/h/.var/app/org.x.Y/cache", true},
+        {"/h/.cache/sketch-2", false},
+        {"/h/.cache", false},
+        {"/h/.var/app/org.x.Yz/cache", false},
+        {"/h", false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(cleaned.took(row.path), row.took) << row.path;
+}
+
 TEST(CleanedSince, WithoutAScanDateNothingCounts) {
     const CleanedSince cleaned(
         {CleanupRecord::make(at(3, 9), {entry("known:/a", Outcome::done())})}, std::nullopt);

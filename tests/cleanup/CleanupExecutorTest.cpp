@@ -7,6 +7,7 @@
 #include "support/RealHome.h"
 #include "testkit/ChildCase.h"
 #include "testkit/FakeHome.h"
+#include "testkit/MeasureTrees.h"
 #include "testkit/SettableClock.h"
 
 #include <QDir>
@@ -539,6 +540,41 @@ TEST_F(Executor, ProgressCountsEveryItemEvenWhenAllFail) {
                     item("c", Disposal::deleteForGood(), {"/opt/x"})},
                    [&](int handled) { progress.push_back(handled); });
     EXPECT_EQ(progress, (std::vector<int>{1, 2, 3}));
+}
+
+// What an item deleted for good freed, and what an item moved to the Trash
+// holds there, are what leaves the disk with it: a file with a name left
+// outside frees nothing, a file with two names inside counts once.
+TEST_F(Executor, FreedAndTrashedAreWhatLeavesTheDisk) {
+    const QString top = home() + "/junk/item";
+    const QString kept = home() + "/kept";
+    for (const test::MeasureTree& tree : test::measureTrees()) {
+        for (const Disposal& disposal : {Disposal::deleteForGood(), Disposal::moveToTrash()}) {
+            const bool toTrash = disposal.kind() == Disposal::Kind::MoveToTrash;
+            SCOPED_TRACE(std::string(tree.name) + (toTrash ? " to the Trash" : " for good"));
+            QDir(home() + "/junk").removeRecursively();
+            QDir(kept).removeRecursively();
+            QDir(trash()).removeRecursively();
+            const QStringList freed = tree.make(top, kept);
+            qint64 expected = test::blocksOf(freed);
+            // A folder deleted for good is emptied and stays, with its own blocks.
+            if (!toTrash && QFileInfo(top).isDir())
+                expected -= test::blocksOf({top});
+
+            const CleanupRecord record = executor().run({item("x", disposal, {top})});
+            ASSERT_EQ(record.entries.size(), 1);
+            EXPECT_EQ(describe(record.entries[0].outcome), "done");
+            EXPECT_EQ(record.entries[0].bytes, expected);
+            EXPECT_EQ(toTrash ? record.trashedBytes() : record.freedBytes(), expected);
+            if (toTrash) {
+                // The figure is what the Trash now holds that emptying frees.
+                const std::optional<TrashService::Contents> contents =
+                    TrashService(Platform::forLinux(), trash()).contents();
+                ASSERT_TRUE(contents);
+                EXPECT_EQ(contents->bytes, expected);
+            }
+        }
+    }
 }
 
 // ---- tool items ----

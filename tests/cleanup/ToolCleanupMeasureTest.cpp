@@ -5,6 +5,7 @@
 #include "cleanup/CleanupExecutor.h"
 #include "cleanup/TrashService.h"
 #include "testkit/FakeHome.h"
+#include "testkit/MeasureTrees.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,6 +112,7 @@ TEST_F(ToolMeasure, OutcomeAndBytesComeFromTheCacheFolders) {
         FakeHome::writeFile(cache + "/b", 64 * 1024);
         const qint64 fileSize = TrashService::allocatedSize(cache + "/a");
         ASSERT_GT(fileSize, 0);
+        const qint64 folderSize = test::blocksOf({cache});
         fakeTool(c.tool, QString::fromLatin1(c.script).arg(cache).toUtf8());
 
         const CleanupRecord record = executor().run({toolItem(c.command, {cache})});
@@ -118,12 +120,35 @@ TEST_F(ToolMeasure, OutcomeAndBytesComeFromTheCacheFolders) {
         const CleanupRecord::Entry& entry = record.entries[0];
         EXPECT_EQ(describe(entry.outcome), c.expected);
         if (c.freedFiles > 0) {
-            EXPECT_EQ(entry.bytes, c.freedFiles * fileSize);
+            // A cache folder that went frees its own blocks too.
+            EXPECT_EQ(entry.bytes, c.freedFiles * fileSize + (there(cache) ? 0 : folderSize));
         } else {
             EXPECT_EQ(record.freedBytes(), 0);
         }
         EXPECT_EQ(there(cache + "/a"), c.aLeft);
         EXPECT_EQ(there(cache + "/b"), c.bLeft);
+    }
+}
+
+// A tool's freed bytes are what left the disk: the folders that went count,
+// a file whose other name stays frees nothing.
+TEST_F(ToolMeasure, FreedIsWhatLeftTheDisk) {
+    const QString cache = home() + "/.npm/_cacache";
+    const QString kept = home() + "/kept";
+    fakeTool("npm", "rm -rf '" + cache.toUtf8() + "'");
+    for (const test::MeasureTree& tree : test::measureTrees()) {
+        SCOPED_TRACE(tree.name);
+        QDir(cache).removeRecursively();
+        QDir(kept).removeRecursively();
+        const qint64 expected = test::blocksOf(tree.make(cache, kept));
+        const QStringList left = QDir(kept).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        const CleanupRecord record = executor().run({toolItem("npm.cache_clean", {cache})});
+        ASSERT_EQ(record.entries.size(), 1);
+        EXPECT_EQ(describe(record.entries[0].outcome), "done");
+        EXPECT_EQ(record.freedBytes(), expected);
+        EXPECT_FALSE(there(cache));
+        EXPECT_EQ(QDir(kept).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), left);
     }
 }
 
@@ -147,8 +172,11 @@ TEST_F(ToolMeasure, APruneKeepsWhatItKeepsAndAPurgeIsFinished) {
          "rm '%1/unused'", false, "done", true, false, true, false},
         {"PruneOfASharedStore", "pnpm.store_prune", "pnpm", ".local/share/pnpm/store",
          "rm '%1/unused'", true, "done", true, false, true, false},
-        {"PruneFreeingNothing", "pnpm.store_prune", "pnpm", ".local/share/pnpm/store", "exit 0",
-         false, "failed(pnpm finished but its cache is still there.)", true, true, false, false},
+        // Everything in use: nothing unused found is no failure.
+        {"PruneFindingNothingUnused", "pnpm.store_prune", "pnpm", ".local/share/pnpm/store",
+         "exit 0", false, "done", true, true, false, false},
+        {"PruneOfAStoreAllShared", "pnpm.store_prune", "pnpm", ".local/share/pnpm/store",
+         "rm -f '%1/used'", true, "done", false, true, false, false},
         {"BrewKeepsTheNewest", "brew.cleanup", "brew", ".cache/Homebrew", "rm '%1/unused'", false,
          "done", true, false, true, false},
         {"NpmPurgeLeavesAll", "npm.cache_clean", "npm", ".npm/_cacache", "exit 0", false, "done",

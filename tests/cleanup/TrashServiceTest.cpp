@@ -2,6 +2,7 @@
 
 #include "platform/TrashMover.h"
 #include "testkit/FakeHome.h"
+#include "testkit/MeasureTrees.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,8 +119,10 @@ TEST_P(TrashServiceTest, CountsTopEntriesAndMeasuresWholeTreesButNeverLinks) {
     makeLink(fake.root() + QStringLiteral("/big-target"), entries() + QStringLiteral("/link"));
     FakeHome::writeText(entries() + QStringLiteral("/.DS_Store"), "finder");
 
-    const std::int64_t expected = fileBlocks(
-        {file, folder + QStringLiteral("/a.bin"), folder + QStringLiteral("/.hidden/b.bin")});
+    // Folders count their own blocks, a link its own, never its target's.
+    const std::int64_t expected = test::blocksOf(
+        {file, folder, folder + QStringLiteral("/a.bin"), folder + QStringLiteral("/.hidden"),
+         folder + QStringLiteral("/.hidden/b.bin"), entries() + QStringLiteral("/link")});
     ASSERT_GT(expected, 0);
     const std::optional<TrashService::Contents> contents = service().contents();
     ASSERT_TRUE(contents);
@@ -156,6 +159,34 @@ TEST_P(TrashServiceTest, EmptyingRemovesEntriesWithTheirRecordsAndKeepsFinderFil
     EXPECT_EQ(service().contents(), TrashService::Contents{});
 }
 
+// The Trash's size and what emptying it frees are what leaves the disk with
+// it: a file with a name left outside the Trash frees nothing.
+TEST_P(TrashServiceTest, SizeAndEmptyingCountTheBlocksWhoseLastNameIsInTheTrash) {
+    const QString item = fake.home() + QStringLiteral("/work/item");
+    const QString outside = fake.home() + QStringLiteral("/outside");
+    for (const test::MeasureTree& tree : test::measureTrees()) {
+        SCOPED_TRACE(tree.name);
+        QDir(entries()).removeRecursively();
+        QDir(trash + QStringLiteral("/info")).removeRecursively();
+        QDir().mkpath(entries());
+        QDir(outside).removeRecursively();
+        const QStringList freed = tree.make(item, outside);
+        const std::int64_t expected = test::blocksOf(freed);
+        const QStringList kept = entriesOf(outside);
+        trashed(QStringLiteral("item"));
+
+        const std::optional<TrashService::Contents> contents = service().contents();
+        ASSERT_TRUE(contents);
+        EXPECT_EQ(contents->items, 1);
+        EXPECT_EQ(contents->bytes, expected);
+        const std::optional<TrashService::EmptyResult> emptied = service().empty();
+        ASSERT_TRUE(emptied);
+        EXPECT_EQ(emptied->removed, 1);
+        EXPECT_EQ(emptied->bytes, expected);
+        EXPECT_EQ(entriesOf(outside), kept);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Layouts, TrashServiceTest,
     testing::Values(Profile{"Linux", FakeHome::Layout::Linux, &Platform::forLinux,
@@ -186,9 +217,13 @@ TEST(TrashServiceAllocatedSize, MeasuresBlocksNotLengthsAndNeverFollowsLinks) {
         {"missing", base + QStringLiteral("/nothing"), 0},
         {"zero-length file", base + QStringLiteral("/empty.bin"), 0},
         {"one-byte file", base + QStringLiteral("/one.bin"), oneBlock},
-        {"link to a folder", base + QStringLiteral("/folder-link"), 0},
+        {"link to a folder", base + QStringLiteral("/folder-link"),
+         test::blocksOf({base + QStringLiteral("/folder-link")})},
         {"folder", base + QStringLiteral("/tree"),
-         fileBlocks({base + QStringLiteral("/tree/.a"), base + QStringLiteral("/tree/b/c")})},
+         test::blocksOf({base + QStringLiteral("/tree"), base + QStringLiteral("/tree/.a"),
+                         base + QStringLiteral("/tree/b"), base + QStringLiteral("/tree/b/c"),
+                         base + QStringLiteral("/tree/link-to-file"),
+                         base + QStringLiteral("/tree/link-to-folder")})},
     };
     for (const Row& row : rows)
         EXPECT_EQ(TrashService::allocatedSize(row.path), row.expected) << row.name;

@@ -23,8 +23,13 @@ OutcomeRow outcomeRow(const CleanupRecord::Entry& entry) {
         break;
     }
     switch (entry.disposal.kind()) {
-    case CleanupItem::Disposal::Kind::DeleteForGood:
     case CleanupItem::Disposal::Kind::RunTool:
+        // A prune that found nothing unused, or a cache already empty.
+        if (entry.bytes == 0)
+            return {Symbols::Id::CheckCircleFilled, Theme::green(),
+                    QStringLiteral("Found nothing to remove · ") + entry.detail};
+        [[fallthrough]];
+    case CleanupItem::Disposal::Kind::DeleteForGood:
         return {Symbols::Id::CheckCircleFilled, Theme::green(),
                 QStringLiteral("Deleted for good · ") + entry.detail};
     case CleanupItem::Disposal::Kind::MoveToTrash:

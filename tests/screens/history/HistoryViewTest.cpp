@@ -56,6 +56,7 @@ TEST(HistoryTexts, OutcomeRowByOutcomeThenDisposal) {
         Symbols::Id symbol;
         QColor colour;
         const char* text;
+        qint64 bytes = 5;
     };
     const Row rows[] = {
         {"partly", Disposal::moveToTrash(), Outcome::partly(QStringLiteral("2 files in use")),
@@ -72,11 +73,14 @@ TEST(HistoryTexts, OutcomeRowByOutcomeThenDisposal) {
          "Deleted for good \u00b7 ~/Library/Caches/x"},
         {"trashed", Disposal::moveToTrash(), Outcome::done(), Symbols::Id::TrashCircleFilled,
          Theme::green(), "In the Trash \u00b7 ~/Library/Caches/x"},
+        {"prune that found nothing unused", Disposal::runTool(QStringLiteral("pnpm.store_prune")),
+         Outcome::done(), Symbols::Id::CheckCircleFilled, Theme::green(),
+         "Found nothing to remove \u00b7 ~/Library/Caches/x", 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const OutcomeRow look =
-            outcomeRow(entry(QStringLiteral("a"), 5, row.disposal, row.outcome));
+            outcomeRow(entry(QStringLiteral("a"), row.bytes, row.disposal, row.outcome));
         EXPECT_EQ(look.symbol, row.symbol);
         EXPECT_EQ(look.colour, row.colour);
         EXPECT_EQ(look.text, QString::fromUtf8(row.text));
