@@ -113,9 +113,9 @@ seen_days() {
 }
 
 # Reads each path of its standard input (NUL after each) that is a regular
-# file, not a link, and holds the AppImage signature, and prints "atime<TAB>
-# path" for it: its access time in seconds since 1970, taken before any of its
-# bytes are read. The signature is an ELF with the AppImage type bytes ("AI"
+# file, not a link, and holds the AppImage signature, and prints "atime<TAB>KB
+# <TAB>path" for it: its access time in seconds since 1970, taken before any
+# of its bytes are read, and its size on disk in KiB (rounded up, as du). The signature is an ELF with the AppImage type bytes ("AI"
 # and 1 or 2 at offset 8), or an ELF that is also an ISO 9660 image (the older
 # form); the name proves nothing. The bytes are read without moving the access
 # time where the system allows it (the user's own files): under relatime one
@@ -147,7 +147,7 @@ while (my $path = <STDIN>) {
         my $head = bytes_at($fh, 0, 11);
         if (substr($head, 0, 4) eq "\x7fELF" &&
             ($head =~ /^.{8}AI[\x01\x02]\z/s || bytes_at($fh, 32769, 5) eq "CD001")) {
-            print "$before[8]\t$path\n";
+            print "$before[8]\t", int(($before[12] + 1) / 2), "\t$path\n";
         }
     }
     close $fh;
@@ -157,11 +157,12 @@ while (my $path = <STDIN>) {
 # in the home, and those in ~/Applications; named by their entry. Only real
 # ones that are the user's: a regular file with the signature, reached
 # without a link on the way, outside the Trash and outside any personal store.
-# Their last use is the access time the file had before the scan.
+# Their last use is the access time the file had before the scan; their
+# size is read with it, so no AppImage costs a process of its own.
 appimages() {
-    local app name id n version t used where prog icon data
+    local app name id n version t kb used where prog icon data
     local -a found=() candidates=() real=()
-    local -A entry_of=() listed=() atime=()
+    local -A entry_of=() listed=() atime=() size_kb=()
     while IFS=$'\037' read -r where id prog n version _; do
         [ "$where" = local ] && [ -n "$prog" ] && [ -z "${entry_of[$prog]+x}" ] || continue
         entry_of[$prog]=$id$'\037'$n$'\037'$version
@@ -181,8 +182,9 @@ appimages() {
         candidates+=("$app")
     done
     [ ${#candidates[@]} -gt 0 ] || return 0
-    while IFS=$'\t' read -r t app; do
+    while IFS=$'\t' read -r t kb app; do
         atime[$app]=$t
+        size_kb[$app]=$kb
         real+=("$app")
     done < <(printf '%s\0' "${candidates[@]}" | perl -e "$appimage_reader" 2>/dev/null)
     [ ${#real[@]} -gt 0 ] || return 0
@@ -202,7 +204,7 @@ appimages() {
         fi
         iso_days used "${atime[$app]}"
         app_row "$name" "$app" "$id" "$version" "$used" false "$app" appimage "" "" "" "$icon"
-        want_size "$app"
+        KB[$app]=${size_kb[$app]}
     done
 }
 
