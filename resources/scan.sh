@@ -17,10 +17,12 @@
 # the report: it works in a private scratch folder beside F, renames the
 # finished report into place and removes the folder on exit.
 #
-# The places it knows come from catalogue.tsv beside it.
+# Its parts (scanner/) and its tables (catalogue.tsv, stores.tsv, desktop.tsv,
+# evidence.tsv) lie beside it once links are resolved.
 #
 # Exit status: 0 on success, 2 for bad arguments, 1 when the report cannot be
-# written or the catalogue or a part of the scanner is missing.
+# written, 3 when a part or a table of the scanner is missing or can't be read
+# (the program then asks the user to reinstall it).
 #
 # This file holds the settings and the order of the phases; the phases
 # themselves are in the parts in scanner/ beside it, sourced below
@@ -55,29 +57,37 @@ BIG_DIRS_MAX=50
 # tree; it is empty for the real one.
 SYS=${QUILLMOOR_SCAN_SYSROOT:-}
 SYS=${SYS%/}
-CATALOGUE_FILE=${BASH_SOURCE[0]%/*}/catalogue.tsv
-[ "$CATALOGUE_FILE" != "${BASH_SOURCE[0]}/catalogue.tsv" ] || CATALOGUE_FILE=./catalogue.tsv
 
 fail() {
     printf 'scan.sh: %s\n' "$1" >&2
     exit "${2:-2}"
 }
 
-# --- the parts ---------------------------------------------------------------
+# --- the parts and the tables --------------------------------------------------
 
 # The path this file was run or sourced by, as bash was given it.
 SCANNER_FILE=${BASH_SOURCE[0]}
-# The parts are in scanner/ beside this file once links are resolved, so the
-# scanner reached through a link finds them too. Only the path bash opened
-# this file by counts (a relative one is where bash found it): never the
-# working folder or a variable of the caller.
-SCANNER_PARTS=$(realpath -e -- "$SCANNER_FILE" 2>/dev/null) || fail "can't find the scanner's own folder" 1
-SCANNER_PARTS=${SCANNER_PARTS%/*}/scanner
-for part in paths sizes catalogue apps library stores places report; do
-    [ -f "$SCANNER_PARTS/$part.sh" ] && [ -r "$SCANNER_PARTS/$part.sh" ] ||
-        fail "the part $SCANNER_PARTS/$part.sh is missing" 1
+# One rule for the parts and the tables: they lie in the folder of this file
+# once links are resolved, so the scanner reached through a link to it or to
+# its folder finds them all. Only the path bash opened this file by counts (a
+# relative one is where bash found it): never the working folder or a
+# variable of the caller.
+SCANNER_HOME=$(realpath -e -- "$SCANNER_FILE" 2>/dev/null) || fail "can't find the scanner's own folder" 3
+SCANNER_HOME=${SCANNER_HOME%/*}
+SCANNER_PARTS=$SCANNER_HOME/scanner
+CATALOGUE_FILE=$SCANNER_HOME/catalogue.tsv
+for part in scanner/paths.sh scanner/sizes.sh scanner/catalogue.sh scanner/apps.sh \
+    scanner/library.sh scanner/stores.sh scanner/places.sh scanner/report.sh \
+    catalogue.tsv stores.tsv desktop.tsv evidence.tsv; do
+    what=part
+    case $part in *.tsv) what=table ;; esac
+    if [ ! -e "$SCANNER_HOME/$part" ]; then
+        fail "the $what $SCANNER_HOME/$part is missing" 3
+    elif [ ! -f "$SCANNER_HOME/$part" ] || [ ! -r "$SCANNER_HOME/$part" ]; then
+        fail "the $what $SCANNER_HOME/$part can't be read" 3
+    fi
 done
-unset part
+unset part what
 # Sourced here, at the top level, so their declarations stay global.
 # shellcheck source=scanner/paths.sh
 source "$SCANNER_PARTS/paths.sh"

@@ -112,25 +112,57 @@ seen_days() {
     [ -z "$t" ] || iso_days "$1" "$t"
 }
 
-# True when the file $1 holds the AppImage signature: an ELF with the
-# AppImage type bytes ("AI" and 1 or 2 at offset 8), or an ELF that is also
-# an ISO 9660 image (the older form). Its name proves nothing.
-appimage_signature() {
-    local head iso
-    head=$(LC_ALL=C od -An -tx1 -N11 -- "$1" 2>/dev/null | tr -d ' \n')
-    case $head in 7f454c46????????41490[12]) return 0 ;; 7f454c46*) ;; *) return 1 ;; esac
-    iso=$(LC_ALL=C od -An -tx1 -j32769 -N5 -- "$1" 2>/dev/null | tr -d ' \n')
-    [ "$iso" = 4344303031 ]
+# Reads each path of its standard input (NUL after each) that is a regular
+# file, not a link, and holds the AppImage signature, and prints "atime<TAB>KB
+# <TAB>path" for it: its access time in seconds since 1970, taken before any
+# of its bytes are read, and its size on disk in KiB (rounded up, as du). The signature is an ELF with the AppImage type bytes ("AI"
+# and 1 or 2 at offset 8), or an ELF that is also an ISO 9660 image (the older
+# form); the name proves nothing. The bytes are read without moving the access
+# time where the system allows it (the user's own files): under relatime one
+# read would make an AppImage unused for months "last opened today". One
+# process for all of them, however many there are.
+appimage_reader='
+use strict;
+use Fcntl qw(O_RDONLY O_NOATIME O_NOFOLLOW O_NONBLOCK O_NOCTTY SEEK_SET);
+binmode STDIN;
+binmode STDOUT;
+$/ = "\0";
+sub bytes_at {
+    my ($fh, $at, $count) = @_;
+    my $got = "";
+    sysseek($fh, $at, SEEK_SET) or return "";
+    sysread($fh, $got, $count);
+    return $got;
 }
+while (my $path = <STDIN>) {
+    chomp $path;
+    my @before = lstat $path;
+    next unless @before && -f _;
+    my $flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    my $fh;
+    sysopen($fh, $path, $flags | O_NOATIME) or sysopen($fh, $path, $flags) or next;
+    binmode $fh;
+    my @opened = stat $fh;
+    if (@opened && -f _ && $opened[0] == $before[0] && $opened[1] == $before[1]) {
+        my $head = bytes_at($fh, 0, 11);
+        if (substr($head, 0, 4) eq "\x7fELF" &&
+            ($head =~ /^.{8}AI[\x01\x02]\z/s || bytes_at($fh, 32769, 5) eq "CD001")) {
+            print "$before[8]\t", int(($before[12] + 1) / 2), "\t$path\n";
+        }
+    }
+    close $fh;
+}'
 
 # AppImages: those the user's own desktop entries start, wherever they lie
 # in the home, and those in ~/Applications; named by their entry. Only real
 # ones that are the user's: a regular file with the signature, reached
 # without a link on the way, outside the Trash and outside any personal store.
+# Their last use is the access time the file had before the scan; their
+# size is read with it, so no AppImage costs a process of its own.
 appimages() {
-    local app name id n version t used where prog icon data
-    local -a found=() real=()
-    local -A entry_of=() listed=()
+    local app name id n version t kb used where prog icon data
+    local -a found=() candidates=() real=()
+    local -A entry_of=() listed=() atime=() size_kb=()
     while IFS=$'\037' read -r where id prog n version _; do
         [ "$where" = local ] && [ -n "$prog" ] && [ -z "${entry_of[$prog]+x}" ] || continue
         entry_of[$prog]=$id$'\037'$n$'\037'$version
@@ -146,9 +178,15 @@ appimages() {
         [ -z "${listed[$app]+x}" ] && [ -f "$app" ] && [ ! -L "$app" ] && ! has_break "$app" || continue
         listed[$app]=1
         ! linked_below_home "$app" && ! inside "$app" "$data/Trash" &&
-            ! inside "$app" "$home/.local/share/Trash" && appimage_signature "$app" || continue
-        real+=("$app")
+            ! inside "$app" "$home/.local/share/Trash" || continue
+        candidates+=("$app")
     done
+    [ ${#candidates[@]} -gt 0 ] || return 0
+    while IFS=$'\t' read -r t kb app; do
+        atime[$app]=$t
+        size_kb[$app]=$kb
+        real+=("$app")
+    done < <(printf '%s\0' "${candidates[@]}" | perl -e "$appimage_reader" 2>/dev/null)
     [ ${#real[@]} -gt 0 ] || return 0
     read_stores
     mapfile -t real < <(printf '%s\n' "${real[@]}" | AWK_W=$W AWK_HOME=$home awk "$stores_awk"'
@@ -164,10 +202,9 @@ appimages() {
             [ -z "$id" ] || icon=${SHOWN[$home/.local/share/applications/$id.desktop]-}
             icon=${icon##*$'\037'}
         fi
-        t=$(stat -c %X -- "$app" 2>/dev/null) && [ -n "$t" ] || continue # gone since it was listed
-        iso_days used "$t"
+        iso_days used "${atime[$app]}"
         app_row "$name" "$app" "$id" "$version" "$used" false "$app" appimage "" "" "" "$icon"
-        want_size "$app"
+        KB[$app]=${size_kb[$app]}
     done
 }
 

@@ -101,15 +101,18 @@ struct ToolCommand {
         bool operator==(const ProcessResult&) const = default;
     };
 
-    // How long a child asked to stop at its limit has before the run returns.
+    // How long a child asked to stop at its limit has before it is killed.
     static constexpr std::chrono::milliseconds kGrace{5000};
 
     // Runs `executable` with `arguments` in `workingFolder` (the home for a
     // user's tool, "/" for the system's; never this program's own, which a
     // tool would read its project settings or modules from) and waits up to
     // `timeout` seconds. At the limit its process group is asked to terminate
-    // (never killed) and gets `grace` more; the result then has status -1
-    // and `timedOut`, even when it exits meanwhile. PATH is the executable's
+    // and gets `grace` more, then what is left of it is killed: the call
+    // returns once the tool has ended (waiting up to `grace` again for the
+    // kill), so nothing of it deletes or locks anything after the outcome.
+    // The result then has status -1 and `timedOut`, even when it exits
+    // meanwhile. PATH is the executable's
     // folder, the common tool folders and the profile's absolute extra
     // folders; the rest of the environment is this program's, with a usable
     // $TMPDIR, and nothing else is added. Output goes

@@ -298,7 +298,8 @@ TessaryAPI::RunStatus TessaryAPI::parseRunStatus(QByteArrayView body, const QByt
 }
 
 QCoro::Task<QByteArray> TessaryAPI::send(Method method, QString path, QString device,
-                                         QByteArray body, CancelFlag* cancel) const {
+                                         QByteArray body, CancelFlag* cancel,
+                                         bool needsAnswer) const {
     QNetworkRequest request(url(path));
     request.setTransferTimeout(static_cast<int>(limits_.stall.count()));
     // Nothing goes anywhere but the named server: a redirect is answered
@@ -379,7 +380,7 @@ QCoro::Task<QByteArray> TessaryAPI::send(Method method, QString path, QString de
         throw Failure::offline();
     if (status.isValid()) {
         QByteArray answer = reply->readAll();
-        if (code >= 200 && code <= 299)
+        if (code >= 200 && code <= 299 && !(needsAnswer && (code == 204 || code == 205)))
             co_return answer;
         throw failure(code, answer);
     }
@@ -395,7 +396,7 @@ QCoro::Task<> TessaryAPI::startPlan(QString runID, QString device, QByteArray ke
 QCoro::Task<TessaryAPI::RunStatus> TessaryAPI::status(QString runID, QString device, QByteArray key,
                                                       CancelFlag* cancel) const {
     const QByteArray body =
-        co_await send(Method::Get, QStringLiteral("v1/plan/") + runID, device, {}, cancel);
+        co_await send(Method::Get, QStringLiteral("v1/plan/") + runID, device, {}, cancel, true);
     co_return parseRunStatus(body, key);
 }
 

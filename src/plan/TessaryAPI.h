@@ -134,8 +134,11 @@ public:
 
 private:
     enum class Method { Post, Get, Delete };
+    // The body of a 2xx answer. With `needsAnswer`, an answer that has no
+    // content by its status (204, 205) is the server's fault, not this
+    // version's.
     QCoro::Task<QByteArray> send(Method method, QString path, QString device, QByteArray body,
-                                 CancelFlag* cancel) const;
+                                 CancelFlag* cancel, bool needsAnswer = false) const;
 
     QUrl baseURL_;
     Limits limits_;

@@ -14,4 +14,11 @@ ScanError ScanError::scannerMissing() {
             {}};
 }
 
+ScanError ScanError::scannerIncomplete() {
+    return {Kind::ScannerIncomplete,
+            QStringLiteral("Quillmoor's scanner is incomplete. Reinstall Quillmoor."),
+            0,
+            {}};
+}
+
 } // namespace qm

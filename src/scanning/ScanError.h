@@ -11,8 +11,9 @@ namespace qm {
 class ScanError : public Error {
 public:
     enum class Kind {
-        Failed,         // a run of the scanner ended badly
-        ScannerMissing, // the scanner script is not installed with the program
+        Failed,            // a run of the scanner ended badly
+        ScannerMissing,    // the scanner script is not installed with the program
+        ScannerIncomplete, // a part or a table of the scanner is missing or unreadable
     };
 
     // "The scan stopped (code <status>). <detail>". A script ended by a
@@ -20,6 +21,9 @@ public:
     static ScanError failed(std::int32_t status, const QString& detail);
     // "The scanner is missing from the app. Reinstall Quillmoor."
     static ScanError scannerMissing();
+    // "Quillmoor's scanner is incomplete. Reinstall Quillmoor." What is
+    // missing, and where, is the scanner's own message, never the window's.
+    static ScanError scannerIncomplete();
 
     Kind kind() const noexcept { return kind_; }
     std::int32_t status() const noexcept { return status_; }

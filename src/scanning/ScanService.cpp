@@ -225,6 +225,10 @@ QString ScanRun::runScanner(bool walked, int from, int to) {
     }
     if (!exit)
         throw Cancelled{};
+    // The scanner's own words name a path of this computer: the window says
+    // what the user can do.
+    if (!exit->signalled && exit->value == ScanService::kIncompleteStatus)
+        throw ScanError::scannerIncomplete();
     if (!exit->succeeded())
         throw ScanError::failed(
             exit->status(),

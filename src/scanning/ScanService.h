@@ -25,9 +25,14 @@ namespace qm {
 // the consumer.
 // A home the scanner cannot carry through its line-based files, or one that
 // is the whole system, is refused before anything runs; a report run that
-// writes no line for the silence limit ends as failed.
+// writes no line for the silence limit ends as failed, and one that ends with
+// kIncompleteStatus (a part or a table of the scanner is missing or can't be
+// read) as the incomplete scanner, whose message asks to reinstall.
 class ScanService {
 public:
+    // The scanner's exit status for an installation it can't run from.
+    static constexpr int kIncompleteStatus = 3;
+
     struct Settings {
         // `home` is the home folder to measure; `platform` the profile that
         // judges whether it can be scanned.

@@ -328,6 +328,15 @@ void Subprocess::terminate() {
     }
 }
 
+void Subprocess::kill() {
+    std::lock_guard lock(signalLock_);
+    if (pid_ <= 0 || ended_)
+        return;
+    // The child is not reaped yet, so its group's id still names its group.
+    if (::kill(-pid_, SIGKILL) != 0 && errno == ESRCH)
+        ::kill(pid_, SIGKILL); // it made a group of its own
+}
+
 void Subprocess::interrupt() {
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
@@ -492,6 +501,14 @@ Subprocess::Result Subprocess::run(const Options& options, std::chrono::millisec
         const auto graceEnd = Clock::now() + grace;
         child.read(keep, graceEnd);
         result.exit = child.waitUntil(graceEnd);
+        // Also when the child itself ended: a process it started that ignored
+        // the request would otherwise go on after the run has returned.
+        child.kill();
+        if (!result.exit) {
+            const auto killEnd = Clock::now() + grace;
+            child.read(keep, killEnd);
+            result.exit = child.waitUntil(killEnd);
+        }
     }
     return result;
 }

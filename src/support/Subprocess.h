@@ -20,10 +20,12 @@ namespace qm {
 // The child is started with posix_spawn from an executable path and an
 // argument list (never a shell line), with exactly the environment it is
 // given, in the working folder its caller names, in a process group of its own, with default signal
-// handling and no inherited descriptors but its three standard streams. It is asked to end only
-// with SIGTERM (and SIGCONT, so a stopped one hears it), sent to its whole group; it is never
-// killed. Every child is reaped: by the object when it has ended, else by a background thread after
-// the object is gone, so no zombie is left.
+// handling and no inherited descriptors but its three standard streams. It is asked to end with
+// SIGTERM first (and SIGCONT, so a stopped one hears it), sent to its whole group, so it can finish
+// a write and remove its own temporary files; terminate() and the object's end never do more. Only
+// kill() and run() past its grace period send SIGKILL, to what is left of the group, so nothing a
+// timed-out run started goes on after the call. Every child is reaped: by the object when it has
+// ended, else by a background thread after the object is gone, so no zombie is left.
 //
 // One thread owns the object; terminate() and interrupt() may be called from
 // any thread while it exists.
@@ -153,13 +155,19 @@ public:
     // child alone if it left the group). Harmless when they have ended;
     // thread-safe.
     void terminate();
+    // Sends SIGKILL to the child's process group (to the child alone if it
+    // left the group), whatever is left of it: processes of the group that
+    // outlived the child too. Harmless when they have ended; thread-safe.
+    void kill();
     // Makes a running or the next read() return Interrupted; thread-safe.
     void interrupt();
 
     // Starts a child, reads its piped streams into memory and waits for it.
     // When `limit` runs out, the group is sent SIGTERM and the call waits up
-    // to `grace` longer for the child to end; a child that outlives that is
-    // left to end on its own (and reaped then). Throws StartError.
+    // to `grace` longer for the child to end; then whatever is left of the
+    // group is killed (SIGKILL), the child's own end awaited up to `grace`
+    // again. So a run that timed out returns once its group has been ended.
+    // Throws StartError.
     struct Result {
         std::optional<Exit> exit; // absent when the child had not ended
         bool timedOut = false;

@@ -128,10 +128,56 @@ TEST_F(ToolRun, ATimeOutWithNoOutputSoFar) {
     EXPECT_EQ(run(script("silent", "sleep 30"), 0.2), (Result{-1, "", true}));
 }
 
-TEST_F(ToolRun, AToolThatIgnoresTheRequestIsLeftAfterTheGrace) {
-    // Ignoring is inherited, so the sleep ignores it too; it ends on its own.
-    const QString tool = script("stubborn", "trap '' TERM; echo stay; sleep 2");
-    EXPECT_EQ(run(tool, 0.2, 200ms), (Result{-1, "stay\n", true}));
+// The process's state letter from /proc, or 0 when it is gone.
+char processState(pid_t pid) {
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || close + 2 >= text.size() ? 0 : text.at(close + 2);
+}
+
+bool isRunning(pid_t pid) {
+    const char state = processState(pid);
+    return state != 0 && state != 'Z' && state != 'X';
+}
+
+// A killed process that is not ours is gone once its parent has reaped it:
+// a short wait for that, never for it to decide to end.
+bool endsSoon(pid_t pid) {
+    for (int i = 0; i < 200 && isRunning(pid); ++i)
+        std::this_thread::sleep_for(10ms);
+    return !isRunning(pid);
+}
+
+// "Took too long and was stopped" holds when it is said: a tool that ignores
+// the request to end, and what it started in its group, are killed after the
+// grace, also when the tool itself obeys and only its child stays.
+TEST_F(ToolRun, WhatIgnoresTheRequestIsKilledWithItsGroupAfterTheGrace) {
+    const struct {
+        const char* name;
+        const char* body;
+    } cases[] = {
+        // Ignoring is inherited: the sleep in the group ignores it too.
+        {"ToolAndChildIgnoreIt", "trap '' TERM; sleep 60 & echo $! > \"$0.pids\"; "
+                                 "echo $$ >> \"$0.pids\"; echo stay; while :; do sleep 1; done"},
+        {"OnlyTheChildIgnoresIt", "(trap '' TERM; exec sleep 60) & echo $! > \"$0.pids\"; "
+                                  "trap 'exit 0' TERM; echo stay; sleep 60 & wait"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString tool = script(c.name, c.body);
+        EXPECT_EQ(run(tool, 0.5, 300ms), (Result{-1, "stay\n", true}));
+        QFile file(tool + ".pids");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> pids = file.readAll().trimmed().split('\n');
+        ASSERT_FALSE(pids.isEmpty());
+        for (const QByteArray& pid : pids) {
+            ASSERT_GT(pid.toInt(), 1);
+            EXPECT_TRUE(endsSoon(pid.toInt())) << "process " << pid.constData() << " went on";
+        }
+    }
 }
 
 TEST_F(ToolRun, AGrandchildHoldingTheOutputDoesNotHoldTheRun) {

@@ -312,6 +312,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"DroppedConnection", Step::drop(), Failure::offline()},
         FailureCase{"NotHttp", Step::garbage(), Failure::offline()},
         FailureCase{"Hang", Step::hang(), Failure::offline()},
+        FailureCase{"NoContent", Step::answer(204, {}), serverProblem(204)},
+        // An answer is whole only when its length says so, however much of it parses.
+        FailureCase{"LengthCutShort", Step::cut(R"({"status":"running"})", 10), Failure::offline()},
+        FailureCase{"LengthCutAtAWholeDocument", Step::cut(R"({"status":"running"}   )", 20),
+                    Failure::offline()},
         FailureCase{"NotJson", Step::answer(200, "<html>"), Failure::unreadable()},
         FailureCase{"StatusQueued", Step::answer(200, R"({"status":"queued"})"),
                     Failure::unreadable()},

@@ -320,7 +320,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ReportFailure{"FourDiagnosticsThenExitTwo",
                                   "printf 'a\\nb\\n@progress 5 x\\nc\\n@done\\nd\\n' >&2; exit 2",
                                   "The scan stopped (code 2). b c d"},
-                    ReportFailure{"NoDiagnostics", "exit 3", "The scan stopped (code 3). "},
+                    ReportFailure{"NoDiagnostics", "exit 5", "The scan stopped (code 5). "},
+                    // The scanner's own words name a path of this computer.
+                    ReportFailure{"IncompleteScanner",
+                                  "echo 'scan.sh: the part /opt/q/scanner/apps.sh is missing' "
+                                  ">&2; exit 3",
+                                  "Quillmoor's scanner is incomplete. Reinstall Quillmoor."},
                     ReportFailure{"LastLineWithoutLineFeed", "printf 'first\\nno end' >&2; exit 4",
                                   "The scan stopped (code 4). first no end"},
                     ReportFailure{"BadProgressLinesAreDiagnostics",

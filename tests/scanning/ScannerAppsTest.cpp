@@ -8,12 +8,15 @@
 #include "scanning/ScanReport.h"
 #include "scanning/WalkSpec.h"
 #include "support/Json.h"
+#include "support/Uuid.h"
+#include "testkit/ChildCase.h"
 #include "testkit/FakeHome.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qm {
@@ -269,6 +272,110 @@ TEST_F(ScannerApps, AnRpmSystemAsksRpm) {
     EXPECT_EQ(packages[0].value("bytes", std::int64_t(-1)), 262144123);
     EXPECT_EQ(packages[0].value("version", std::string()), "128.0-1.fc40");
     EXPECT_EQ(packages[0].value("package_manager", std::string()), "dnf");
+}
+
+// --- when an AppImage was last opened ---------------------------------------------
+
+// Linux keeps no other record of an AppImage's use than its access time, and
+// under relatime (the usual mount option) one read of a file not read for a
+// day sets it to now. The scanner reads every candidate's first bytes for
+// the signature: that read must leave the time as it was, or one scan makes
+// every AppImage "last opened today" for good.
+constexpr const char* kRelatimeFolder = "QM_RELATIME_FOLDER";
+
+std::int64_t accessTime(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return info.st_atime;
+}
+
+// A file of `bytes` bytes that holds `head` at its start and `tail` at
+// `tailAt`, zeros elsewhere.
+void writeWith(const QString& path, qint64 bytes, const QByteArray& head,
+               const QByteArray& tail = {}, qint64 tailAt = 0) {
+    QByteArray data(bytes, '\0');
+    data.replace(0, head.size(), head);
+    if (!tail.isEmpty())
+        data.replace(tailAt, tail.size(), tail);
+    FakeHome::writeText(path, data);
+}
+
+// Run by KeepTheirLastUseOnARelatimeMount in a mount namespace of its own,
+// with a tmpfs mounted with relatime on the folder the variable names.
+TEST(ScannerAppImages, DISABLED_OnARelatimeMount) {
+    const QString mount = qEnvironmentVariable(kRelatimeFolder);
+    ASSERT_FALSE(mount.isEmpty());
+    FakeHome fh(mount, FakeHome::Layout::Linux);
+    const QString h = fh.home();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+
+    // The mount shows the fault: a plain read moves a time 250 days old to now.
+    const QString control = h + "/control.bin";
+    FakeHome::writeFile(control, 4096);
+    FakeHome::age(control, 250);
+    {
+        QFile file(control);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_EQ(file.read(16).size(), 16);
+    }
+    ASSERT_GT(accessTime(control), now - 86400) << "this mount doesn't move access times";
+
+    const QByteArray elf("\x7f"
+                         "ELF\x02\x01\x01\x00",
+                         8);
+    const struct Case {
+        const char* name;
+        QString path;
+        int daysAgo;
+        bool listed;
+    } cases[] = {
+        {"the AppImage type bytes", h + "/Applications/Old.AppImage", 250, true},
+        {"an ELF that is an ISO 9660 image", h + "/Applications/Iso.AppImage", 100, true},
+        {"an ELF without either", h + "/Applications/Plain.AppImage", 30, false},
+        {"the type bytes in no ELF", h + "/Applications/Text.AppImage", 30, false},
+    };
+    FakeHome::writeAppImage(cases[0].path, 64 * 1024);
+    writeWith(cases[1].path, 40 * 1024, elf + QByteArray("\0\0\0", 3), "CD001", 32769);
+    writeWith(cases[2].path, 40 * 1024, elf + QByteArray("\0\0\0", 3));
+    writeWith(cases[3].path, 40 * 1024, QByteArray("#!/bin/\nAI\x02", 11));
+    std::map<QString, std::int64_t> before;
+    for (const Case& c : cases) {
+        FakeHome::age(c.path, c.daysAgo);
+        before[c.path] = accessTime(c.path);
+    }
+
+    const QString out = fh.outFolder() + "/report.json";
+    const auto run = test::runScanScript({"--out", out, "--home", h}, fh.sysroot());
+    ASSERT_TRUE(run.exit && run.exit->succeeded()) << run.error.constData();
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const Json apps = parseJson(file.readAll()).at("apps");
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(accessTime(c.path), before[c.path]) << "the scan moved its access time";
+        const auto found = std::find_if(
+            apps.begin(), apps.end(), [&](const Json& app) { return app.at("path") == s(c.path); });
+        ASSERT_EQ(found != apps.end(), c.listed) << apps.dump(1);
+        if (c.listed) {
+            EXPECT_EQ(found->value("kind", std::string()), "appimage");
+            EXPECT_EQ(found->value("last_used_days_ago", std::int64_t(-1)), c.daysAgo);
+        }
+    }
+}
+
+TEST(ScannerAppImages, KeepTheirLastUseOnARelatimeMount) {
+    const QString folder = test::testRoot() + "/relatime-" + newUuidText();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QM_RUN_CHILD_CASE(run, test::ChildCase{"ScannerAppImages.DISABLED_OnARelatimeMount",
+                                           test::ChildCase::As::OwnMountNamespace,
+                                           {QString(kRelatimeFolder) + "=" + folder},
+                                           {},
+                                           "mount -t tmpfs -o relatime,mode=0755 quillmoor-test "
+                                           "\"$QM_RELATIME_FOLDER\""});
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
+    QDir(folder).removeRecursively();
 }
 
 } // namespace

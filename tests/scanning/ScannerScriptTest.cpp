@@ -215,10 +215,79 @@ TEST(ScannerScript, FindsItsPartsBesideItselfOnly) {
 
     const auto run = walkSpec(partial, decoy);
     ASSERT_TRUE(run.exit);
-    EXPECT_EQ(run.exit->status(), 1);
+    EXPECT_EQ(run.exit->status(), 3);
     EXPECT_EQ(run.error, "scan.sh: the part " + QFile::encodeName(QDir(r).canonicalPath()) +
                              "/partial/scanner/places.sh is missing\n");
     EXPECT_TRUE(run.output.isEmpty());
+}
+
+// The tables follow the same rule as the parts: the report run through a
+// link to the script, or to its folder, reads the tables of the scanner's own
+// folder. A part or a table missing, or there but not a file that can be
+// read, stops the scanner with the status the program tells from the others.
+TEST(ScannerScript, FindsItsTablesBesideItselfAndSaysWhatIsWrongWithAPart) {
+    FakeHome fh(Layout::Linux);
+    const QString r = fh.root();
+    ASSERT_TRUE(QDir().mkpath(r + "/installed"));
+    const QString script = test::copyScannerInto(r + "/installed");
+    ASSERT_TRUE(QDir().mkpath(r + "/links"));
+    ASSERT_TRUE(QFile::link(script, r + "/links/scan.sh"));
+    ASSERT_TRUE(QFile::link(r + "/installed", r + "/linked-folder"));
+    const auto reportRun = [&](const QString& path, const QString& out) {
+        Subprocess::Options o(QStringLiteral("/"));
+        o.executable = QStringLiteral("/bin/bash");
+        o.arguments = {path, "--out", out, "--home", fh.home()};
+        QStringList env = Subprocess::withVariable(Subprocess::currentEnvironment(),
+                                                   "QUILLMOOR_SCAN_SYSROOT", fh.sysroot());
+        env = Subprocess::withVariable(env, "HOME", "/nonexistent");
+        env.removeIf([](const QString& entry) { return entry.startsWith(u"XDG_DATA_HOME="); });
+        o.environment = env;
+        o.output = Subprocess::Target::pipe();
+        o.error = Subprocess::Target::pipe();
+        return Subprocess::run(o, std::chrono::seconds(120));
+    };
+    for (const QString& path : {r + "/links/scan.sh", r + "/linked-folder/scan.sh"}) {
+        const QString out = fh.outFolder() + "/through-link.json";
+        const auto run = reportRun(path, out);
+        ASSERT_TRUE(run.exit) << path.toStdString();
+        EXPECT_TRUE(run.exit->succeeded()) << path.toStdString() << ": " << run.error.constData();
+        EXPECT_TRUE(QFile::exists(out)) << path.toStdString();
+        QFile::remove(out);
+    }
+
+    const QByteArray real = QFile::encodeName(QDir(r).canonicalPath()) + "/broken/";
+    const struct {
+        const char* name;
+        const char* file;
+        bool folderInItsPlace; // else it is removed
+        QByteArray error;
+    } cases[] = {
+        {"MissingPart", "scanner/apps.sh", false,
+         "scan.sh: the part " + real + "scanner/apps.sh is missing\n"},
+        {"UnreadablePart", "scanner/apps.sh", true,
+         "scan.sh: the part " + real + "scanner/apps.sh can't be read\n"},
+        {"MissingTable", "evidence.tsv", false,
+         "scan.sh: the table " + real + "evidence.tsv is missing\n"},
+        {"UnreadableTable", "catalogue.tsv", true,
+         "scan.sh: the table " + real + "catalogue.tsv can't be read\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(r + "/broken").removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(r + "/broken"));
+        const QString broken = test::copyScannerInto(r + "/broken");
+        ASSERT_TRUE(QFile::remove(r + "/broken/" + c.file));
+        if (c.folderInItsPlace) {
+            ASSERT_TRUE(QDir().mkpath(r + "/broken/" + c.file));
+        }
+        const QString out = fh.outFolder() + "/broken.json";
+        const auto run = reportRun(broken, out);
+        ASSERT_TRUE(run.exit);
+        EXPECT_EQ(run.exit->status(), 3);
+        EXPECT_FALSE(run.exit->signalled);
+        EXPECT_EQ(run.error, c.error);
+        EXPECT_FALSE(QFile::exists(out));
+    }
 }
 
 // --- the report ---------------------------------------------------------------------

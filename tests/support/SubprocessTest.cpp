@@ -418,9 +418,27 @@ TEST(Subprocess, RunPastItsLimitIsTimedOutEvenIfTheChildThenExitsWell) {
     EXPECT_EQ(polite.exit, (Subprocess::Exit{false, 0}));
     EXPECT_EQ(polite.output, "hi\nbye\n");
 
-    const auto stubborn = Subprocess::run(bash("trap '' TERM; sleep 3"), 1s, 100ms);
+    // One that ignores the request is killed after the grace, with what it
+    // started in its group (the sleep inherits the ignoring).
+    const auto stubborn = Subprocess::run(
+        bash("trap '' TERM; sleep 60 & echo $!; while :; do sleep 1; done"), 1s, 100ms);
     EXPECT_TRUE(stubborn.timedOut);
-    EXPECT_EQ(stubborn.exit, std::nullopt);
+    EXPECT_EQ(stubborn.exit, (Subprocess::Exit{true, SIGKILL}));
+    EXPECT_TRUE(endsSoon(stubborn.output.trimmed().toInt()));
+}
+
+TEST(Subprocess, KillEndsWhatIsLeftOfTheGroup) {
+    // The child has ended; its grandchild ignores the request and stays.
+    Subprocess child(bash("trap '' TERM; sleep 60 & echo $!"));
+    const std::vector<QByteArray> output = lines(child, Subprocess::Channel::Output);
+    ASSERT_EQ(output.size(), 1u);
+    const pid_t grandchild = output[0].toInt();
+    EXPECT_EQ(child.waitUntil(Clock::now() + 10s), (Subprocess::Exit{false, 0}));
+    child.terminate();
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(isRunning(grandchild));
+    child.kill();
+    EXPECT_TRUE(endsSoon(grandchild));
 }
 
 } // namespace

@@ -90,6 +90,12 @@ PlanServer::Step PlanServer::Step::stall(QByteArray body) {
     return {Kind::Stall, 200, std::move(body), false, {}, 0};
 }
 
+PlanServer::Step PlanServer::Step::cut(QByteArray body, int sentBytes) {
+    Step step{Kind::Cut, 200, std::move(body), false, {}, 0};
+    step.sentBytes = sentBytes;
+    return step;
+}
+
 QByteArray PlanServer::Request::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0)
@@ -253,6 +259,12 @@ void PlanServer::answerWith(QTcpSocket* socket, const Step& step, const QByteArr
         pace->start(step.byteEveryMs);
         return;
     }
+    case Step::Kind::Cut:
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                      QByteArray::number(step.body.size()) + "\r\nConnection: close\r\n\r\n" +
+                      step.body.left(step.sentBytes));
+        socket->disconnectFromHost();
+        return;
     case Step::Kind::Answer:
         break;
     }

@@ -26,13 +26,14 @@ public:
     enum class Mode { Fixture, Demo };
 
     struct Step {
-        enum class Kind { Answer, Sealed, Drop, Hang, Garbage, Redirect, Trickle, Stall };
+        enum class Kind { Answer, Sealed, Drop, Hang, Garbage, Redirect, Trickle, Stall, Cut };
         Kind kind = Kind::Answer;
         int status = 200;
         QByteArray body; // the answer's body, or the plaintext to seal
         bool badTag = false;
         QByteArray location; // a redirect's target
         int byteEveryMs = 0; // a trickle's pace
+        int sentBytes = 0;   // how much of a cut answer is sent
 
         static Step answer(int status, QByteArray body);
         static Step running(const QString& stage, int actions, bool again);
@@ -48,6 +49,9 @@ public:
         static Step trickle(QByteArray body, int byteEveryMs);
         // The headers of a 200 answer with `body`, its first half, then nothing.
         static Step stall(QByteArray body);
+        // The headers of a 200 answer with the length of `body`, its first
+        // `sentBytes` bytes, then the connection closes.
+        static Step cut(QByteArray body, int sentBytes);
     };
 
     struct Request {
