@@ -419,7 +419,7 @@ QList<AppUninstaller::Leftover> AppUninstaller::test(const ScanReport::AppEntry&
         QString why;
         if (candidate.byName) {
             if (!programs)
-                programs.emplace(systemRoot_, home_, app.path);
+                programs.emplace(systemRoot_, home_, app.path, app.bundleId.value_or(QString()));
             if (const std::optional<QString> other = programs->answering(foundName(path)))
                 why = alsoUsedBy(*other);
         }

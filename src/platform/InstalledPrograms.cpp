@@ -35,12 +35,12 @@ bool sameFile(const QString& a, const QString& b) {
 } // namespace
 
 InstalledPrograms::InstalledPrograms(const QString& systemRoot, const QString& home,
-                                     const QString& except) {
+                                     const QString& except, const QString& exceptId) {
     for (const char* folder :
          {"/usr/share/applications", "/usr/local/share/applications",
           "/var/lib/flatpak/exports/share/applications", "/var/lib/snapd/desktop/applications"})
         readDesktopEntries(systemRoot + QLatin1String(folder), except);
-    readDesktopEntries(home + QStringLiteral("/.local/share/applications"), except);
+    readDesktopEntries(home + QStringLiteral("/.local/share/applications"), except, exceptId);
     readDesktopEntries(home + QStringLiteral("/.local/share/flatpak/exports/share/applications"),
                        except);
     for (const char* folder : {"/usr/bin", "/bin", "/usr/sbin", "/usr/local/bin", "/usr/games",
@@ -68,8 +68,11 @@ void InstalledPrograms::add(const QString& key, const QString& shown) {
         names_.insert(folded, shown);
 }
 
-void InstalledPrograms::readDesktopEntries(const QString& folder, const QString& except) {
+void InstalledPrograms::readDesktopEntries(const QString& folder, const QString& except,
+                                           const QString& exceptId) {
     for (const QString& file : entriesOf(folder, {QStringLiteral("*.desktop")})) {
+        if (!exceptId.isEmpty() && file == exceptId + QStringLiteral(".desktop"))
+            continue;
         const DesktopEntryIndex::Entry entry = DesktopEntryIndex::read(folder + u'/' + file);
         const QString program = DesktopEntryIndex::execProgram(entry.exec);
         // The app's own menu entries.

@@ -22,8 +22,10 @@ public:
     // own; a test's fake root stands for the system). `home` is the user's
     // home. `except` is the program the question is about (an AppImage's
     // path): a desktop entry that starts it, and a program in the home that
-    // is it or a link to it, are not another program.
-    InstalledPrograms(const QString& systemRoot, const QString& home, const QString& except = {});
+    // is it or a link to it, are not another program; nor is the entry of
+    // the user's menu whose id is `exceptId` (the entry the app was named by).
+    InstalledPrograms(const QString& systemRoot, const QString& home, const QString& except = {},
+                      const QString& exceptId = {});
 
     // The name (as the program gives it) of an installed program that
     // answers to `name` in any letter case; nothing when none does.
@@ -31,7 +33,8 @@ public:
 
 private:
     void add(const QString& key, const QString& shown);
-    void readDesktopEntries(const QString& folder, const QString& except);
+    void readDesktopEntries(const QString& folder, const QString& except,
+                            const QString& exceptId = {});
     void readPrograms(const QString& folder, const QString& except);
     void readFlatpaks(const QString& folder);
     void readSnaps(const QString& folder);
