@@ -81,6 +81,9 @@ find_large_files() {
         [ ${#tool_folders[@]} -eq 0 ] || printf -v tools '%s\n' "${tool_folders[@]}"
         printf -v p '%s\n' "${own_files[@]}"
         tools+=$p
+        find_installation_folders
+        [ ${#installation_folders[@]} -eq 0 ] || printf -v p '%s\n' "${installation_folders[@]}"
+        [ ${#installation_folders[@]} -eq 0 ] || tools+=$p
         # In the shared temporary folders only the files of the home's owner
         # (not those of whoever runs the scan) are the user's: the owner of
         # the home itself, not of a link to it (root's, on some systems).

@@ -9,17 +9,42 @@
 
 # Folders of the desktop, the session and the system, and the program's own
 # (desktop.tsv beside the script, the table the program's path rule reads
-# too): never offered. linux_system_names matches their names in lower case.
+# too): never offered. linux_system_names matches their names in lower case;
+# installation_names are the names of the installations, nothing in which is
+# offered either.
 DESKTOP_FILE=${CATALOGUE_FILE%/catalogue.tsv}/desktop.tsv
 [ "$DESKTOP_FILE" != "${CATALOGUE_FILE}/desktop.tsv" ] || DESKTOP_FILE=./desktop.tsv
 linux_system_names=''
+installation_names=()
 read_desktop_folders() {
     [ -z "$linux_system_names" ] || return 0
     readable_file "$DESKTOP_FILE" || fail "the table of the desktop's folders $DESKTOP_FILE is missing" 1
     linux_system_names=$(awk -F'\t' '
-        /^#/ || NF != 2 || $2 == "" || $2 ~ /\// || ($1 != "desktop" && $1 != "program") { next }
+        /^#/ || NF != 2 || $2 == "" || $2 ~ /\// || ($1 != "desktop" && $1 != "program" && $1 != "installation") { next }
         { r = tolower($2); gsub(/[][\\.^$+?(){}|]/, "\\\\&", r); gsub(/\*/, ".*", r); all = all (all == "" ? "" : "|") r }
         END { print "^(" all ")$" }' "$DESKTOP_FILE")
+    mapfile -t installation_names < <(awk -F'\t' '
+        NF == 2 && $1 == "installation" && $2 != "" && $2 !~ /[\/*]/ { print $2 }' "$DESKTOP_FILE")
+}
+
+# The installations of the table that the home holds, in any letter case,
+# into installation_folders.
+installation_folders=()
+find_installation_folders() {
+    local place name d base
+    read_desktop_folders
+    installation_folders=()
+    [ ${#installation_names[@]} -gt 0 ] || return 0
+    shopt -s nullglob
+    for place in .config .local/share .local/state .cache; do
+        for d in "$home/$place"/*; do
+            base=${d##*/}
+            for name in "${installation_names[@]}"; do
+                [ "${base,,}" != "${name,,}" ] || installation_folders+=("$d")
+            done
+        done
+    done
+    shopt -u nullglob
 }
 mac_system_names='^(com\.apple\..*|group\.com\.apple\..*|Apple|AddressBook|CallHistoryDB|CallHistoryTransactions|CloudDocs|CrashReporter|DiskImages|Dock|FileProvider|Knowledge|MobileSync|SyncServices|iCloud|icdd|identityservicesd|networkserviceproxy|AppStore|Accounts|ContextStoreAgent|homeenergyd|Quillmoor|.*\.com\.apple\..*)$'
 

@@ -15,6 +15,7 @@
 #include "cleanup/TrashService.h"
 #include "plan/AIPlan.h"
 #include "plan/JSONValue.h"
+#include "plan/PlanBuilder.h"
 #include "plan/TessaryAPI.h"
 #include "plan/TessaryState.h"
 #include "platform/DesktopService.h"
@@ -434,6 +435,14 @@ private:
     QCoro::Task<> quitAppsThenClean(std::vector<AppQuitter::Match> matches, QList<AIAction> actions,
                                     QString home);
     void runTicked(const QList<AIAction>& actions, const CleanupRecord& record);
+    // A plan's uninstall_app as the uninstaller takes it; nothing without a
+    // scan listing an app there that may be uninstalled.
+    std::optional<PlanBuilder::UninstallItems> planUninstallItems(const AIAction& action) const;
+    // Adds an uninstall action's items to `items`, or, when one of the apps
+    // it names is still open, their outcomes to `extraEntries`; the related
+    // paths that stay go to `extraEntries` with why.
+    void cleanUninstall(const AIAction& action, const QSet<QString>& stillRunning,
+                        QList<CleanupItem>& items, QList<CleanupRecord::Entry>& extraEntries) const;
     // Ends the task `task`: no writing, no task.
     void endPlanTask(const PlanTask& task);
     std::unique_ptr<TessaryState> tessary_;

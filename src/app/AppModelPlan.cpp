@@ -9,8 +9,20 @@
 namespace qm {
 
 bool AppModel::canTick(const AIAction& action) const {
+    // An app goes as the Apps screen takes it, by the uninstaller's rules.
+    if (action.operation.as<AIAction::Operation::UninstallApp>())
+        return planUninstallItems(action).has_value();
     const std::optional<CleanupItem> item = action.cleanupItem(planHome(), *environment_.platform);
     return item && !item->disposal.isManual();
+}
+
+std::optional<PlanBuilder::UninstallItems>
+AppModel::planUninstallItems(const AIAction& action) const {
+    if (!report_)
+        return std::nullopt;
+    const AppUninstaller uninstaller(planHome(), *environment_.platform,
+                                     AppUninstaller::likelyPersonal(*report_));
+    return PlanBuilder::uninstallItems(action, *report_, uninstaller);
 }
 
 void AppModel::showPlan(AIPlan plan, const QSet<QString>& cleaned, bool keepTicks) {

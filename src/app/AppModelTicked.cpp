@@ -1,5 +1,7 @@
 // Ticked plan actions and their cleanup.
 #include "app/AppModel.h"
+#include "cleanup/HomePaths.h"
+#include "support/PathText.h"
 #include "support/Saturating.h"
 #include "support/TextList.h"
 
@@ -100,6 +102,10 @@ QCoro::Task<> AppModel::quitAppsThenClean(std::vector<AppQuitter::Match> matches
     QList<CleanupItem> items;
     QList<CleanupRecord::Entry> extraEntries;
     for (const AIAction& action : std::as_const(actions)) {
+        if (action.operation.as<AIAction::Operation::UninstallApp>()) {
+            cleanUninstall(action, stillRunning, items, extraEntries);
+            continue;
+        }
         std::optional<CleanupItem> item = action.cleanupItem(home, *environment_.platform);
         if (!item || item->disposal.isManual())
             continue;
@@ -123,6 +129,38 @@ QCoro::Task<> AppModel::quitAppsThenClean(std::vector<AppQuitter::Match> matches
         if (self)
             self->runTicked(actions, record);
     });
+}
+
+void AppModel::cleanUninstall(const AIAction& action, const QSet<QString>& stillRunning,
+                              QList<CleanupItem>& items,
+                              QList<CleanupRecord::Entry>& extraEntries) const {
+    std::optional<PlanBuilder::UninstallItems> uninstall = planUninstallItems(action);
+    if (!uninstall)
+        return;
+    // What stays is recorded with why, as it stays whatever the app does.
+    for (const AppUninstaller::Leftover& leftover : uninstall->kept)
+        extraEntries << CleanupRecord::Entry{QStringLiteral("uninstall:") + leftover.path,
+                                             lastComponent(leftover.path).toString(),
+                                             homeRelative(leftover.path, planHome()),
+                                             leftover.bytes,
+                                             CleanupItem::Disposal::moveToTrash(),
+                                             CleanupRecord::Outcome::failed(leftover.keptBecause)};
+    const auto open =
+        std::find_if(action.quitApps.begin(), action.quitApps.end(),
+                     [&](const QString& name) { return stillRunning.contains(name); });
+    if (open == action.quitApps.end()) {
+        items += uninstall->items;
+        return;
+    }
+    for (const CleanupItem& item : uninstall->items)
+        extraEntries << CleanupRecord::Entry{
+            item.id,
+            item.name,
+            item.detail,
+            item.bytes,
+            item.disposal,
+            CleanupRecord::Outcome::failed(
+                *open + QStringLiteral(" was still open, so this wasn't cleaned."))};
 }
 
 void AppModel::runTicked(const QList<AIAction>& actions, const CleanupRecord& record) {
@@ -166,10 +204,18 @@ void AppModel::runTicked(const QList<AIAction>& actions, const CleanupRecord& re
             uninstalledApps_.insert(uninstall->appPath);
             uninstalled = true;
         }
-        for (const QString& path : action.paths()) {
+        const bool uninstalls = action.operation.as<AIAction::Operation::UninstallApp>();
+        const QStringList actionPaths = action.paths();
+        for (qsizetype i = 0; i < actionPaths.size(); ++i) {
+            const QString& path = actionPaths[i];
+            // An app's related paths have items of their own: one kept is still there.
+            const QString id = uninstalls && i > 0 ? QStringLiteral("uninstall:") + path
+                                                   : QStringLiteral("ai:") + action.id;
+            if (!doneIds.contains(id))
+                continue;
             paths.insert(path);
             // A later rebuild of the cleanup plan leaves them out too.
-            if (wholeIds.contains(QStringLiteral("ai:") + action.id)) {
+            if (wholeIds.contains(id)) {
                 planCleanedPaths_.insert(path);
                 taken.addPaths({path});
             }

@@ -8,6 +8,7 @@
 #include "platform/DesktopEntryIndex.h"
 #include "platform/DesktopFolders.h"
 #include "platform/FolderBeneath.h"
+#include "platform/InstalledPrograms.h"
 #include "platform/PersonalStores.h"
 #include "support/PathText.h"
 #include "support/Regex.h"
@@ -18,6 +19,7 @@
 #include <QSet>
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -105,24 +107,37 @@ bool presentWithoutLinks(const QString& home, const QString& path) {
 // Deeper than any app keeps its files; the scan looks four levels down.
 constexpr int kStoreSearchDepth = 32;
 
-// The app whose store file lies in the open folder `fd` or below it, at most
-// `depth` levels down; links are not followed. Null when there is none.
-const QString* storeFileBelow(const PersonalStores& stores, int fd, int depth) {
+// What the search below a leftover saw.
+struct Search {
+    // The app whose store file lies there; null when none was seen.
+    const QString* owner = nullptr;
+    // A folder couldn't be listed, or lies deeper than the search goes.
+    bool incomplete = false;
+};
+
+// Searches the open folder `fd` and below it, at most `depth` levels down,
+// for a store's file (in any letter case); links are not followed. Stops at
+// the first store file.
+void searchBelow(const PersonalStores& stores, int fd, int depth, Search& search) {
     DIR* folder = ::fdopendir(fd);
     if (!folder) {
         ::close(fd);
-        return nullptr;
+        search.incomplete = true;
+        return;
     }
-    const QString* owner = nullptr;
-    while (!owner) {
+    while (!search.owner) {
+        errno = 0;
         const dirent* entry = ::readdir(folder);
-        if (!entry)
+        if (!entry) {
+            if (errno != 0)
+                search.incomplete = true;
             break;
+        }
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
-        owner = stores.fileOwner(QFile::decodeName(name));
-        if (owner || depth <= 1)
+        search.owner = stores.fileOwner(QFile::decodeName(name));
+        if (search.owner)
             continue;
         bool isFolder = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN) {
@@ -132,19 +147,49 @@ const QString* storeFileBelow(const PersonalStores& stores, int fd, int depth) {
         }
         if (!isFolder)
             continue;
+        if (depth <= 1) {
+            search.incomplete = true;
+            continue;
+        }
         const int child = ::openat(::dirfd(folder), name,
                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (child >= 0)
-            owner = storeFileBelow(stores, child, depth - 1);
+        if (child < 0)
+            search.incomplete = true;
+        else
+            searchBelow(stores, child, depth - 1, search);
     }
     ::closedir(folder);
-    return owner;
+}
+
+// The name a leftover was found by: its file name, without a desktop
+// entry's extension.
+QString foundName(const QString& path) {
+    QString name = lastComponent(path).toString();
+    if (name.endsWith(QStringLiteral(".desktop"), Qt::CaseInsensitive))
+        name.chop(8);
+    return name;
+}
+
+// A desktop entry whose Exec= starts the app at `appPath`.
+bool startsApp(const QString& entry, const QString& appPath) {
+    return entry.endsWith(QStringLiteral(".desktop")) &&
+           DesktopEntryIndex::execProgram(DesktopEntryIndex::read(entry).exec) == appPath;
 }
 
 } // namespace
 
-AppUninstaller::AppUninstaller(QString home, const Platform& platform, QSet<QString> likelyPersonal)
-    : home_(std::move(home)), platform_(&platform), likelyPersonal_(std::move(likelyPersonal)) {}
+AppUninstaller::AppUninstaller(QString home, const Platform& platform, QSet<QString> likelyPersonal,
+                               QString systemRoot)
+    : home_(std::move(home)), platform_(&platform), likelyPersonal_(std::move(likelyPersonal)),
+      systemRoot_(std::move(systemRoot)) {}
+
+QString AppUninstaller::alsoUsedBy(const QString& program) {
+    return QStringLiteral("Also used by %1, so it stays.").arg(program);
+}
+
+QString AppUninstaller::notSeenWhole() {
+    return QStringLiteral("Quillmoor couldn't look inside all of it, so it stays.");
+}
 
 QSet<QString> AppUninstaller::likelyPersonal(const ScanReport& report) {
     QSet<QString> paths;
@@ -222,44 +267,71 @@ std::optional<QString> AppUninstaller::removalCommand(const ScanReport::AppEntry
     return std::nullopt;
 }
 
-QStringList AppUninstaller::candidates(const ScanReport::AppEntry& app) const {
+// An AppImage, or on Linux an app of the home's Applications folder: an app
+// known only by its names.
+bool AppUninstaller::isAppImageKind(const ScanReport::AppEntry& app) const {
+    return isKind(app, u"appimage") || (!app.kind && platform_->kind == Platform::Kind::Linux);
+}
+
+QList<AppUninstaller::Candidate> AppUninstaller::candidates(const ScanReport::AppEntry& app) const {
     // A Flatpak keeps everything in its own folder, a snap likewise.
     if (isKind(app, u"flatpak") || isKind(app, u"snap")) {
         const QString package = app.package.value_or(QString());
         if (!usableKey(package))
             return {};
-        return {
-            home_ +
-            (isKind(app, u"flatpak") ? QStringLiteral("/.var/app/") : QStringLiteral("/snap/")) +
-            package};
+        return {{home_ +
+                     (isKind(app, u"flatpak") ? QStringLiteral("/.var/app/")
+                                              : QStringLiteral("/snap/")) +
+                     package,
+                 false}};
     }
     const QString id = app.bundleId.value_or(QString());
     const QString name = displayName(app);
     const bool useId = usableKey(id);
     // An AppImage's launcher id carries its integrator's prefix
-    // ("appimagekit-kestrel-notes"); the app itself names its folders
-    // without it ("~/.cache/kestrel-notes"). Only folders: a launcher of that
-    // bare name would be another install's.
-    static const QLatin1StringView kLauncherPrefix("appimagekit-");
-    const QString bareId = isKind(app, u"appimage") && id.startsWith(kLauncherPrefix)
-                               ? id.mid(kLauncherPrefix.size())
-                               : QString();
+    // ("appimagekit-kestrel-notes", "appimagekit_kestrel-notes"); the app
+    // itself names its folders without it ("~/.cache/kestrel-notes"). Only
+    // folders: a launcher of that bare name would be another install's.
+    QString bareId;
+    if (isKind(app, u"appimage"))
+        for (const QLatin1StringView prefix :
+             {QLatin1StringView("appimagekit-"), QLatin1StringView("appimagekit_")})
+            if (id.startsWith(prefix, Qt::CaseInsensitive))
+                bareId = id.mid(prefix.size());
     const bool useBareId = characterCount(bareId) >= 3 && usableKey(bareId);
     const bool useName = characterCount(name) >= 3 && usableKey(name);
-    QStringList paths;
+    // On Linux names are matched in any letter case (apps spell their own
+    // folders in lower case), and any of them may be another program's.
+    const bool linux = platform_->kind == Platform::Kind::Linux;
+    const bool byName = isAppImageKind(app);
+    QList<Candidate> paths;
+    const auto add = [&](const QString& folder, const QString& entry) {
+        if (!linux) {
+            paths.append({folder + u'/' + entry, byName});
+            return;
+        }
+        // An unreadable folder gives no names.
+        const QString wanted = entry.toCaseFolded();
+        for (const QString& found : QDir(folder).entryList(
+                 QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
+            if (found.toCaseFolded() == wanted) {
+                const QString path = folder + u'/' + found;
+                paths.append({path, byName && !startsApp(path, app.path)});
+            }
+    };
     for (const Place& place : platform_->leftoverPlaces) {
         const QString folder = home_ + u'/' + place.folder;
         if (place.key == Place::Key::DisplayName) {
             if (useName)
-                paths << folder + u'/' + name + place.suffix;
+                add(folder, name + place.suffix);
             continue;
         }
         if (!useId)
             continue;
         if (place.listing == Place::Listing::None) {
-            paths << folder + u'/' + id + place.suffix;
+            add(folder, id + place.suffix);
             if (useBareId && place.suffix.isEmpty())
-                paths << folder + u'/' + bareId;
+                add(folder, bareId);
             continue;
         }
         // An unreadable folder gives no names.
@@ -270,18 +342,18 @@ QStringList AppUninstaller::candidates(const ScanReport::AppEntry& app) const {
                                      ? groupContainerMatches(entry, id)
                                      : byHostMatches(entry, id);
             if (matches)
-                paths << folder + u'/' + entry;
+                paths.append({folder + u'/' + entry, false});
         }
     }
-    if (isKind(app, u"appimage") || (!app.kind && platform_->kind == Platform::Kind::Linux)) {
+    if (isAppImageKind(app)) {
         // Every menu entry that starts it, whatever its id: one left behind
         // is a dead entry in the menu.
         const QString entries = home_ + QStringLiteral("/.local/share/applications");
         for (const QString& entry : QDir(entries).entryList(
                  {QStringLiteral("*.desktop")}, QDir::Files | QDir::Hidden, QDir::Name)) {
             const QString path = entries + u'/' + entry;
-            if (DesktopEntryIndex::execProgram(DesktopEntryIndex::read(path).exec) == app.path)
-                paths << path;
+            if (startsApp(path, app.path))
+                paths.append({path, false});
         }
     }
     return paths;
@@ -308,7 +380,8 @@ bool AppUninstaller::sharedOrPersonal(const QString& path) const {
                       stores->fileOwner(inHome.last()));
 }
 
-// A leftover that holds the user's own data stays when its app goes.
+// A leftover that holds the user's own data, or that can't be looked into
+// whole, stays when its app goes.
 QString AppUninstaller::whyKept(const QString& path) const {
     for (const QString& personal : likelyPersonal_)
         if (personal == path || personal.startsWith(path + u'/'))
@@ -318,28 +391,73 @@ QString AppUninstaller::whyKept(const QString& path) const {
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return {};
-    if (const QString* owner = storeFileBelow(*platform_->personalStores, fd, kStoreSearchDepth))
-        return QStringLiteral("Holds data that %1 manages, so it stays.").arg(*owner);
+        // A file holds nothing to look into; a folder that won't open hides all of it.
+        return errno == ENOTDIR ? QString() : notSeenWhole();
+    Search search;
+    searchBelow(*platform_->personalStores, fd, kStoreSearchDepth, search);
+    if (search.owner)
+        return QStringLiteral("Holds data that %1 manages, so it stays.").arg(*search.owner);
+    if (search.incomplete)
+        return notSeenWhole();
     return {};
 }
 
-QList<AppUninstaller::Leftover> AppUninstaller::leftovers(const ScanReport::AppEntry& app) const {
+QList<AppUninstaller::Leftover> AppUninstaller::test(const ScanReport::AppEntry& app,
+                                                     const QList<Candidate>& candidates) const {
     QList<Leftover> found;
     QSet<QString> tested;
-    for (const QString& path : candidates(app)) {
+    // Read once, and only when a name needs it.
+    std::optional<InstalledPrograms> programs;
+    for (const Candidate& candidate : candidates) {
+        const QString& path = candidate.path;
         if (tested.contains(path))
             continue;
         tested.insert(path);
         if (refusalReason(path, *platform_) || !insideHome(path, home_) || sharedOrPersonal(path) ||
             !presentWithoutLinks(home_, path))
             continue;
-        found.append(
-            {path, TrashService::allocatedSize(path), QFileInfo(path).isDir(), whyKept(path)});
+        QString why;
+        if (candidate.byName) {
+            if (!programs)
+                programs.emplace(systemRoot_, home_, app.path, app.bundleId.value_or(QString()));
+            if (const std::optional<QString> other = programs->answering(foundName(path)))
+                why = alsoUsedBy(*other);
+        }
+        if (why.isEmpty())
+            why = whyKept(path);
+        found.append({path, TrashService::allocatedSize(path), QFileInfo(path).isDir(), why});
     }
+    return found;
+}
+
+QList<AppUninstaller::Leftover> AppUninstaller::leftovers(const ScanReport::AppEntry& app) const {
+    QList<Leftover> found = test(app, candidates(app));
     std::stable_sort(found.begin(), found.end(),
                      [](const Leftover& a, const Leftover& b) { return a.bytes > b.bytes; });
     return found;
+}
+
+QList<AppUninstaller::Leftover> AppUninstaller::judged(const ScanReport::AppEntry& app,
+                                                       const QStringList& paths) const {
+    const QList<Leftover> own = leftovers(app);
+    QList<Leftover> result;
+    QSet<QString> seen;
+    for (const QString& path : paths) {
+        if (seen.contains(path))
+            continue;
+        seen.insert(path);
+        const auto found = std::find_if(own.begin(), own.end(), [&](const Leftover& leftover) {
+            return leftover.path == path;
+        });
+        if (found != own.end())
+            result.append(*found);
+        else
+            result.append(
+                {path, 0, QFileInfo(path).isDir(),
+                 QStringLiteral("It isn't one of the places %1 keeps its files, so it stays.")
+                     .arg(displayName(app))});
+    }
+    return result;
 }
 
 QList<AppUninstaller::Leftover> AppUninstaller::going(const QList<Leftover>& leftovers) {
@@ -362,8 +480,15 @@ QList<CleanupItem> AppUninstaller::items(const ScanReport::AppEntry& app,
     own.bytes = app.bytes.value_or(0);
     own.group = RiskGroup::Redownload;
     own.disposal = CleanupItem::Disposal::moveToTrash();
-    if (isUserFlatpak(app))
+    if (isUserFlatpak(app)) {
         own.disposal = CleanupItem::Disposal::runTool(kFlatpakUninstall, QStringList{*app.package});
+    } else if (isAppImageKind(app)) {
+        // Taken now, tested again when the item runs: a file put in its
+        // place since is not the app.
+        const std::optional<AppImageFile::Identity> file = AppImageFile::identity(home_, app.path);
+        own.appImage =
+            file ? CleanupItem::SameFile{file->device, file->inode} : CleanupItem::SameFile{};
+    }
     own.about = QStringLiteral("The app itself.");
     if (app.lastUsedDaysAgo)
         own.modifiedDaysAgo = static_cast<int>(

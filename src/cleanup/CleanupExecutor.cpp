@@ -3,6 +3,7 @@
 #include "cleanup/HomePaths.h"
 #include "cleanup/PathRule.h"
 #include "cleanup/SafeRemoval.h"
+#include "platform/AppImageFile.h"
 #include "platform/FolderBeneath.h"
 #include "platform/TrashMover.h"
 #include "support/ErrnoText.h"
@@ -84,6 +85,20 @@ CleanupRecord::Entry kept(const CleanupItem& item, const CleanupRecord::Entry* a
             item.disposal,
             Outcome::failed(QStringLiteral("Kept because ") + what +
                             QStringLiteral(" is still there."))};
+}
+
+const QString kNotTheAppText =
+    QStringLiteral("This is no longer the app Quillmoor found, so it was left alone.");
+
+// An AppImage's item still names the file it was made for, and that file is
+// still an AppImage; one that is gone is left to the usual checks.
+bool sameAppImage(const CleanupItem& item, const QString& home) {
+    const CleanupItem::SameFile& want = *item.appImage;
+    if (item.paths.size() != 1 || want.inode == 0)
+        return false;
+    if (const auto file = AppImageFile::identity(home, item.paths.front()))
+        return file->device == want.device && file->inode == want.inode;
+    return CleanupExecutor::pathType(item.paths.front(), home).kind == PathType::Kind::Gone;
 }
 
 bool doneOrGone(const Outcome& outcome) {
@@ -225,6 +240,8 @@ CleanupExecutor::Cleaned CleanupExecutor::clean(const CleanupItem& item, ToolCac
         // Tools are looked for in the home too: with the wrong one, another
         // account's programs would run.
         failures << kInexactHomeText;
+    } else if (item.appImage && !sameAppImage(item, home_)) {
+        failures << kNotTheAppText;
     } else if (const auto* tool = item.disposal.asRunTool()) {
         if (tool->command != kSnapshotCommand)
             return {cleanWithTool(item, cache), {}};

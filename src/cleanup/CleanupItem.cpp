@@ -83,10 +83,11 @@ size_t qHash(const CleanupItem::Disposal& disposal, size_t seed) noexcept {
 }
 
 size_t qHash(const CleanupItem& item, size_t seed) noexcept {
-    return qHashMulti(seed, item.id, item.name, item.detail, item.paths, item.bytes, item.group,
-                      item.disposal, item.about, item.modifiedDaysAgo.has_value(),
-                      item.modifiedDaysAgo.value_or(0), item.needsAdmin,
-                      item.onlyAfter.value_or(QString()));
+    return qHashMulti(
+        seed, item.id, item.name, item.detail, item.paths, item.bytes, item.group, item.disposal,
+        item.about, item.modifiedDaysAgo.has_value(), item.modifiedDaysAgo.value_or(0),
+        item.needsAdmin, item.onlyAfter.value_or(QString()), item.appImage.has_value(),
+        item.appImage ? item.appImage->device : 0, item.appImage ? item.appImage->inode : 0);
 }
 
 } // namespace qm

@@ -100,6 +100,16 @@ struct CleanupItem {
     // gone) before this one is touched; when it isn't, this one is kept. An
     // app's leftovers name the app's own item: they go only with the app.
     std::optional<QString> onlyAfter;
+    // An AppImage's own item: the file it was when the item was made. The
+    // item is touched only while its one path is still that file (same
+    // device and inode) and still an AppImage; an inode of 0 means it was
+    // none when the item was made.
+    struct SameFile {
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const SameFile&) const = default;
+    };
+    std::optional<SameFile> appImage;
 
     bool operator==(const CleanupItem&) const = default;
 };

@@ -242,7 +242,8 @@ std::optional<Refusal> refusalReason(QStringView path, const Platform& platform)
     if (auto refusal = personalStore(stores))
         return refusal;
     // Shared by every app, whatever an app's name happens to match; a store
-    // among them is named by the app that keeps it (above).
+    // among them is named by the app that keeps it (above). An installation
+    // is refused with all it holds: its tool alone may change it.
     if (platform.desktopFolders) {
         if (const auto kind = platform.desktopFolders->kindOf(inHome))
             return *kind == DesktopFolders::Kind::Program ? programsOwn() : systemRefusal(platform);

@@ -8,6 +8,7 @@
 
 #include <QMap>
 #include <QSet>
+#include <algorithm>
 
 namespace qm::PlanBuilder {
 
@@ -242,6 +243,33 @@ AIPlan build(const JSONValue& suggestions, const JSONValue& scan, const Platform
         plan.generatedAt = parseIsoDate(*generatedAt, FractionalSeconds::Allowed);
     plan.source = suggestions;
     return plan;
+}
+
+std::optional<UninstallItems> uninstallItems(const AIAction& action, const ScanReport& report,
+                                             const AppUninstaller& uninstaller) {
+    const auto* uninstall = action.operation.as<Operation::UninstallApp>();
+    if (!uninstall || !report.apps)
+        return std::nullopt;
+    const auto app = std::find_if(report.apps->begin(), report.apps->end(), [&](const auto& entry) {
+        return entry.path == uninstall->appPath;
+    });
+    if (app == report.apps->end() || !uninstaller.canUninstall(*app))
+        return std::nullopt;
+    // The related paths go by the rules of the app's own leftovers.
+    const QList<AppUninstaller::Leftover> judged = uninstaller.judged(*app, uninstall->related);
+    UninstallItems result;
+    result.items = uninstaller.items(*app, judged);
+    for (const AppUninstaller::Leftover& leftover : judged)
+        if (!leftover.keptBecause.isEmpty())
+            result.kept << leftover;
+    CleanupItem& own = result.items.front();
+    const QString ownId = own.id;
+    own.id = QStringLiteral("ai:") + action.id;
+    own.name = action.title;
+    for (CleanupItem& item : result.items)
+        if (item.onlyAfter == ownId)
+            item.onlyAfter = own.id;
+    return result;
 }
 
 } // namespace qm::PlanBuilder

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "cleanup/AppUninstaller.h"
+#include "cleanup/CleanupItem.h"
 #include "plan/AIPlan.h"
 #include "plan/JSONValue.h"
 #include "platform/Platform.h"
+#include "scanning/ScanReport.h"
 #include "support/Error.h"
 
+#include <QList>
 #include <QString>
+#include <optional>
 
 namespace qm {
 
@@ -41,6 +46,19 @@ private:
 // no other reason: anything missing or of the wrong type takes a default.
 AIPlan build(const JSONValue& suggestions, const JSONValue& scan, const Platform& platform,
              const QString& home);
+
+// What a plan's uninstall_app action cleans: the app's own item (its id
+// "ai:" + the action's id, named by the action), then one item for each
+// related path the uninstaller would take with the app, each waiting for
+// the app's. `kept` are the related paths that stay, each with why.
+struct UninstallItems {
+    QList<CleanupItem> items;
+    QList<AppUninstaller::Leftover> kept;
+};
+// Nothing when the action uninstalls nothing, or `report` lists no app at
+// its path that `uninstaller` may remove.
+std::optional<UninstallItems> uninstallItems(const AIAction& action, const ScanReport& report,
+                                             const AppUninstaller& uninstaller);
 
 } // namespace PlanBuilder
 

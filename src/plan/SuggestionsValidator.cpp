@@ -374,10 +374,17 @@ private:
                 read.paths << *text;
         } else if (op == u"uninstall_app") {
             const std::optional<QString> app = textOf(operation->find(u"app_path"));
-            if (app && app->endsWith(QStringLiteral(".app")))
+            if (platform_.kind == Platform::Kind::Linux) {
+                if (app && scannedUninstallableApp(*app))
+                    read.paths << *app;
+                else
+                    at.error(QStringLiteral("uninstall_app needs app_path of an AppImage or a "
+                                            "user Flatpak the scan listed"));
+            } else if (app && app->endsWith(QStringLiteral(".app"))) {
                 read.paths << *app;
-            else
+            } else {
                 at.error(QStringLiteral("uninstall_app needs app_path ending in .app"));
+            }
             const JSONValue* related = operation->find(u"related_paths");
             if (isList(related))
                 read.paths << textElements(related);
@@ -569,6 +576,23 @@ private:
                 add(Level::Error, entryLocation("keep", j),
                     QStringLiteral("needs label and reason"));
         }
+    }
+
+    // Linux has no app bundles: an app the user may uninstall is one the
+    // scan listed as an AppImage or as a Flatpak of the user's installation,
+    // named exactly as the scan named it.
+    bool scannedUninstallableApp(const QString& path) const {
+        if (!scan_)
+            return false;
+        for (const JSONValue& app : listOrEmpty(scan_->find(u"apps"))) {
+            if (!app.objectValue() || textOf(app.find(u"path")) != path)
+                continue;
+            const std::optional<QString> kind = textOf(app.find(u"kind"));
+            if (kind == u"appimage" ||
+                (kind == u"flatpak" && textOf(app.find(u"installation")) == u"user"))
+                return true;
+        }
+        return false;
     }
 
     // How the plan's names compare with the scan's and with each other.

@@ -38,24 +38,31 @@ bool AppImageFile::hasSignature(int fd) {
 }
 
 bool AppImageFile::isAppImage(const QString& home, const QString& path) {
+    return identity(home, path).has_value();
+}
+
+std::optional<AppImageFile::Identity> AppImageFile::identity(const QString& home,
+                                                             const QString& path) {
     const QByteArray file = QFile::encodeName(path);
     const qsizetype slash = file.lastIndexOf('/');
     if (slash < 0 || slash + 1 == file.size())
-        return false;
+        return std::nullopt;
     QByteArray relative;
     if (!relativeBeneath(QFile::encodeName(home), file.left(slash), &relative))
-        return false;
+        return std::nullopt;
     const OpenedFolder base = openBaseFolder(QFile::encodeName(home));
     if (base.error != 0)
-        return false;
+        return std::nullopt;
     const OpenedFolder folder = openFolderBeneath(base.fd.get(), relative);
     if (folder.error != 0)
-        return false;
+        return std::nullopt;
     const UniqueFd fd(::openat(folder.fd.get(), file.constData() + slash + 1,
                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat info {};
-    return fd.valid() && ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) &&
-           hasSignature(fd.get());
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        !hasSignature(fd.get()))
+        return std::nullopt;
+    return Identity{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino)};
 }
 
 } // namespace qm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace qm {
 
@@ -17,6 +18,15 @@ public:
     // without passing a link (the file itself no link either), a regular
     // file, with the signature. Never blocks on a FIFO.
     static bool isAppImage(const QString& home, const QString& path);
+
+    // The device and inode of the file at `path` when isAppImage() holds
+    // for it; nothing otherwise.
+    struct Identity {
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    static std::optional<Identity> identity(const QString& home, const QString& path);
 };
 
 } // namespace qm

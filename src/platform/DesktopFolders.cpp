@@ -52,6 +52,8 @@ DesktopFolders DesktopFolders::parse(QStringView text) {
             table.names.push_back({Kind::Desktop, fields[1].toString()});
         else if (fields[0] == u"program")
             table.names.push_back({Kind::Program, fields[1].toString()});
+        else if (fields[0] == u"installation")
+            table.names.push_back({Kind::Installation, fields[1].toString()});
         else
             continue;
         const size_t row = table.names.size() - 1;
@@ -76,7 +78,7 @@ std::optional<DesktopFolders::Kind> DesktopFolders::kindOf(const QList<QStringVi
     if (depth == 0)
         return std::nullopt;
     const std::optional<Kind> kind = kindOfName(inHome[depth]);
-    if (kind == Kind::Program || (kind && inHome.size() == depth + 1))
+    if (kind == Kind::Program || kind == Kind::Installation || (kind && inHome.size() == depth + 1))
         return kind;
     return std::nullopt;
 }

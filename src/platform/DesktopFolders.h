@@ -19,6 +19,9 @@ struct DesktopFolders {
     enum class Kind {
         Desktop, // a folder of the desktop, the session or the system
         Program, // the program's own: the folder and everything in it
+        // An installation (of apps, containers, images): the folder and
+        // everything in it, which the tool that installed it manages.
+        Installation,
     };
     // One name ("*" stands for any text; letter case doesn't count) directly
     // in one of places().
@@ -40,8 +43,8 @@ struct DesktopFolders {
     static const DesktopFolders& builtIn();
 
     // The kind of the table's folder that `inHome` (the components of a path
-    // after its home folder) is: a desktop folder itself, or a program
-    // folder or anything in it. Nothing when it is neither.
+    // after its home folder) is: a desktop folder itself, or a program or
+    // installation folder or anything in it. Nothing when it is neither.
     std::optional<Kind> kindOf(const QList<QStringView>& inHome) const;
     // The kind of the first name that `name` matches; nothing when none does.
     std::optional<Kind> kindOfName(QStringView name) const;

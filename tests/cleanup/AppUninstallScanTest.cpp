@@ -7,9 +7,12 @@
 #include "cleanup/AppUninstaller.h"
 #include "cleanup/CleanupExecutor.h"
 #include "cleanup/CleanupPlanner.h"
+#include "cleanup/PathRule.h"
+#include "testkit/ChildCase.h"
 #include "testkit/FakeHome.h"
 #include "testkit/MeasureTrees.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -120,10 +123,26 @@ protected:
                 seen[path] = QByteArray::number(static_cast<qulonglong>(st.st_ino)) + ' ' +
                              QByteArray::number(static_cast<qlonglong>(st.st_size)) + ' ' +
                              QByteArray::number(static_cast<qlonglong>(st.st_mtim.tv_sec)) + '.' +
-                             QByteArray::number(static_cast<qlonglong>(st.st_mtim.tv_nsec));
+                             QByteArray::number(static_cast<qlonglong>(st.st_mtim.tv_nsec)) + ' ' +
+                             (S_ISREG(st.st_mode) && st.st_size <= kHashedBytes ? contentHash(path)
+                                                                                : QByteArray());
             }
         }
         return seen;
+    }
+
+    // Files up to this size are hashed too: the canaries, settings and
+    // stores (the large fixtures of the fake home are told by their inode).
+    static constexpr qint64 kHashedBytes = 1 << 20;
+
+    // What a readable file holds, hashed; nothing for one that can't be read.
+    static QByteArray contentHash(const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(&file);
+        return hash.result().toHex();
     }
 
     // The paths whose entry changed, appeared or went between two snapshots.
@@ -233,6 +252,412 @@ TEST_F(UninstallScan, TheDesktopsOwnFoldersAreNoAppsLeftovers) {
         for (const CleanupRecord::Entry& done : record.entries)
             EXPECT_EQ(done.outcome, Outcome::done()) << what << ": " << done.itemID.toStdString();
         expectOnly(changed(before, snapshot()), {app.path, app.entry}, what);
+    }
+}
+
+// A folder named after an app is its own only when no other program answers
+// to that name. Desktops and sessions are the table's (never a leftover);
+// programs installed in the fake system root, in the user's menu or bin, as
+// a Flatpak, a snap or a package keep their folders, and the panel says
+// whose they are; with nothing installed under a name its folders go.
+TEST_F(UninstallScan, AFolderAnotherProgramAnswersToStays) {
+    const QString s = fake.sysroot();
+    enum class Installed { Desktop, Program, Entry, Flatpak, Snap, Package, UserMenu, Nothing };
+    const struct {
+        QString name; // the AppImage's Name=, and its folders' names
+        Installed installed;
+        QString install; // what is installed: a path below the root, an id
+        QString usedBy;  // the other program, as the panel names it
+    } rows[] = {
+        {"cosmic", Installed::Desktop, {}, {}},
+        {"sway", Installed::Desktop, {}, {}},
+        {"hypr", Installed::Desktop, {}, {}},
+        {"niri", Installed::Desktop, {}, {}},
+        {"labwc", Installed::Desktop, {}, {}},
+        {"waybar", Installed::Desktop, {}, {}},
+        {"wayfire", Installed::Desktop, {}, {}},
+        {"river", Installed::Desktop, {}, {}},
+        {"awesome", Installed::Desktop, {}, {}},
+        {"bspwm", Installed::Desktop, {}, {}},
+        {"qtile", Installed::Desktop, {}, {}},
+        {"budgie-desktop", Installed::Desktop, {}, {}},
+        {"qt5ct", Installed::Desktop, {}, {}},
+        {"qt6ct", Installed::Desktop, {}, {}},
+        {"Kvantum", Installed::Desktop, {}, {}},
+        {"xsettingsd", Installed::Desktop, {}, {}},
+        {"konsole", Installed::Desktop, {}, {}},
+        {"klipper", Installed::Desktop, {}, {}},
+        {"kactivitymanagerd", Installed::Desktop, {}, {}},
+        {"kglobalshortcutsrc", Installed::Desktop, {}, {}},
+        {"task", Installed::Program, "/usr/bin/task", "task"},
+        {"Fish", Installed::Program, "/bin/fish", "fish"},
+        {"direnv", Installed::Program, "/usr/local/bin/direnv", "direnv"},
+        {"fortune", Installed::Program, "/usr/games/fortune", "fortune"},
+        {"sudoers", Installed::Program, "/usr/sbin/sudoers", "sudoers"},
+        {"okular", Installed::Entry, "org.kde.okular", "Okular"},
+        {"Kate", Installed::Entry, "org.kde.kate", "Kate"},
+        {"easyeffects", Installed::Flatpak, "com.github.wwmm.easyeffects",
+         "com.github.wwmm.easyeffects"},
+        {"hello", Installed::Snap, "hello", "hello"},
+        {"beets", Installed::Package, "beets", "beets"},
+        {"Notely", Installed::UserMenu, "notely", "Notely"},
+        {"glow", Installed::UserMenu, "glow", "glow"},
+        // An app's own names, and a wildcard of the table no longer takes
+        // a desktop's namesake apps.
+        {"Paint", Installed::Nothing, {}, {}},
+        {"kdenlive", Installed::Nothing, {}, {}},
+        {"kdevelop", Installed::Nothing, {}, {}},
+        {"gnome-builder", Installed::Nothing, {}, {}},
+    };
+    QStringList installedPaths;
+    for (const auto& row : rows) {
+        switch (row.installed) {
+        case Installed::Program:
+            FakeHome::writeText(s + row.install, "#!/bin/sh\n");
+            installedPaths << s + row.install;
+            break;
+        case Installed::Entry: {
+            const QString entry = s + "/usr/share/applications/" + row.install + ".desktop";
+            FakeHome::writeText(entry,
+                                "[Desktop Entry]\nType=Application\nName=" + row.usedBy.toUtf8() +
+                                    "\nExec=" + row.install.section('.', -1).toUtf8() + " %U\n");
+            installedPaths << entry;
+            break;
+        }
+        case Installed::Flatpak:
+            FakeHome::writeFile(s + "/var/lib/flatpak/app/" + row.install + "/x86_64/stable/a/f",
+                                10);
+            installedPaths << s + "/var/lib/flatpak/app/" + row.install;
+            break;
+        case Installed::Snap:
+            ASSERT_TRUE(QFileInfo::exists(s + "/snap/" + row.install)) << "the fake root's snap";
+            break;
+        case Installed::Package:
+            FakeHome::writeText(s + "/var/lib/dpkg/status",
+                                "Package: other\nStatus: deinstall ok config-files\n\nPackage: " +
+                                    row.install.toUtf8() +
+                                    "\nStatus: install ok installed\nVersion: 1.0\n");
+            installedPaths << s + "/var/lib/dpkg/status";
+            break;
+        case Installed::UserMenu:
+            // The user's own: another menu entry, a program in ~/.local/bin.
+            if (row.name == "glow") {
+                FakeHome::writeText(h + "/.local/bin/glow", "#!/bin/sh\n");
+                installedPaths << h + "/.local/bin/glow";
+            } else {
+                FakeHome::writeText(h + "/.local/share/applications/" + row.install + ".desktop",
+                                    desktopEntry(row.usedBy, "/opt/notely/notely"));
+                installedPaths << h + "/.local/share/applications/" + row.install + ".desktop";
+            }
+            break;
+        case Installed::Desktop:
+        case Installed::Nothing:
+            break;
+        }
+    }
+    std::vector<QString> apps;
+    QStringList canaries;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const QString n = QString::number(i);
+        apps.push_back(appImage("App" + n, "org.example.App" + n, rows[i].name));
+        // Its folders in the cases apps spell them.
+        for (const QString& folder :
+             {h + "/.config/" + rows[i].name, h + "/.local/state/" + rows[i].name.toLower(),
+              h + "/.cache/" + rows[i].name.toLower()}) {
+            if (!QFileInfo::exists(folder))
+                FakeHome::writeText(folder + "/canary", "canary of " + folder.toUtf8());
+        }
+    }
+    // A program in ~/.local/bin that is the app itself (a link to it) is
+    // no other program.
+    ASSERT_TRUE(QDir().mkpath(h + "/.local/bin"));
+    ASSERT_TRUE(QFile::link(apps[std::size(rows) - 4], h + "/.local/bin/paint"));
+    const ScanReport report = scan();
+
+    for (const bool stillInstalled : {true, false}) {
+        if (!stillInstalled) {
+            for (const QString& path : installedPaths)
+                ASSERT_TRUE(QFileInfo(path).isDir() ? QDir(path).removeRecursively()
+                                                    : QFile::remove(path));
+        }
+        const AppUninstaller uninstaller(h, Platform::forLinux(), {}, s);
+        for (size_t i = 0; i < std::size(rows); ++i) {
+            const auto& row = rows[i];
+            const std::string what = row.name.toStdString() + (stillInstalled ? "" : " (removed)");
+            const QString config = h + "/.config/" + row.name;
+            const QString data = h + "/.local/state/" + row.name.toLower();
+            const QString cache = h + "/.cache/" + row.name.toLower();
+            const std::optional<ScanReport::AppEntry> app = appAt(report, apps[i]);
+            ASSERT_TRUE(app) << what;
+            ASSERT_TRUE(uninstaller.canUninstall(*app)) << what;
+            const QList<AppUninstaller::Leftover> leftovers = uninstaller.leftovers(*app);
+            std::map<QString, QString> why;
+            for (const AppUninstaller::Leftover& leftover : leftovers)
+                why[leftover.path] = leftover.keptBecause;
+            // A snap stays installed (the fake root's own).
+            const bool answered = row.installed != Installed::Desktop &&
+                                  row.installed != Installed::Nothing &&
+                                  (stillInstalled || row.installed == Installed::Snap);
+            QStringList gone = {app->path, h + "/.local/share/applications/org.example.App" +
+                                               QString::number(i) + ".desktop"};
+            for (const QString& folder : {config, data, cache}) {
+                if (row.installed == Installed::Desktop) {
+                    EXPECT_FALSE(why.count(folder)) << what << ": " << folder.toStdString();
+                } else if (answered) {
+                    EXPECT_EQ(why[folder], "Also used by " + row.usedBy + ", so it stays.")
+                        << what << ": " << folder.toStdString();
+                } else {
+                    EXPECT_EQ(why.count(folder) ? why[folder] : "missing", "")
+                        << what << ": " << folder.toStdString();
+                    gone << folder;
+                }
+            }
+            const auto before = snapshot();
+            const CleanupRecord record = run(uninstaller.items(*app, leftovers));
+            for (const CleanupRecord::Entry& entry : record.entries)
+                EXPECT_EQ(entry.outcome, Outcome::done()) << what << entry.itemID.toStdString();
+            expectOnly(changed(before, snapshot()), gone, what);
+            // Put back for the second round.
+            if (stillInstalled) {
+                FakeHome::writeAppImage(app->path, 64 * 1024);
+                FakeHome::writeText(gone[1], desktopEntry(row.name, app->path));
+                for (const QString& folder : gone.mid(2))
+                    FakeHome::writeText(folder + "/canary", "canary of " + folder.toUtf8());
+            }
+        }
+    }
+}
+
+// A leftover that can't be looked into whole stays: a store's file deeper
+// than the search goes, or in another letter case.
+TEST_F(UninstallScan, ALeftoverNotSeenWholeStays) {
+    const QString keepass = "Holds data that KeePass manages, so it stays.";
+    const QString unseen = "Quillmoor couldn't look inside all of it, so it stays.";
+    struct Row {
+        QString name;
+        QString file; // below ~/.config/NAME
+        QString why;
+    };
+    std::vector<Row> rows;
+    for (int depth = 31; depth <= 40; ++depth) {
+        QString below;
+        for (int level = 1; level < depth; ++level)
+            below += "d" + QString::number(level) + "/";
+        // The search looks 32 levels down; deeper it can't tell.
+        rows.push_back({"Deep" + QString::number(depth), below + "vault.kdbx",
+                        depth <= 32 ? keepass : unseen});
+    }
+    rows.push_back({"Upper", "sub/Vault.KDBX", keepass});
+    rows.push_back({"Coins", "WALLET.DAT", "Holds data that Wallet manages, so it stays."});
+    for (const Row& row : rows) {
+        FakeHome::writeText(h + "/.config/" + row.name + "/" + row.file, "secret");
+        FakeHome::writeFile(h + "/.cache/" + row.name + "/blob", 8192);
+        appImage(row.name, "org.example." + row.name, row.name);
+    }
+    const ScanReport report = scan();
+    const AppUninstaller uninstaller(h, Platform::forLinux(), {}, fake.sysroot());
+    for (const Row& row : rows) {
+        const std::string what = row.name.toStdString();
+        const std::optional<ScanReport::AppEntry> app =
+            appAt(report, h + "/Apps/" + row.name + ".AppImage");
+        ASSERT_TRUE(app) << what;
+        const QList<AppUninstaller::Leftover> leftovers = uninstaller.leftovers(*app);
+        std::map<QString, QString> why;
+        for (const AppUninstaller::Leftover& leftover : leftovers)
+            why[leftover.path] = leftover.keptBecause;
+        const QString config = h + "/.config/" + row.name;
+        const QString cache = h + "/.cache/" + row.name;
+        EXPECT_EQ(why[config], row.why) << what;
+        EXPECT_EQ(why[cache], "") << what;
+        const auto before = snapshot();
+        run(uninstaller.items(*app, leftovers));
+        expectOnly(changed(before, snapshot()),
+                   {app->path, cache,
+                    h + "/.local/share/applications/org.example." + row.name + ".desktop"},
+                   what);
+    }
+}
+
+// An AppImage that is no longer the file the uninstall was made for (a
+// folder or another file put at its path) is left alone, and so is
+// everything it left.
+TEST_F(UninstallScan, AnAppImageSwappedBeforeTheRunIsLeftAlone) {
+    const struct {
+        const char* name;
+        bool beforeItems; // swapped before the items were made, else after
+        bool folder;      // a folder in its place, else another file
+        bool appImage;    // the other file is an AppImage too
+    } rows[] = {
+        {"a folder, after the items", false, true, false},
+        {"a folder, before the items", true, true, false},
+        {"another AppImage, after the items", false, false, true},
+        {"a document, after the items", false, false, false},
+        {"a document, before the items", true, false, false},
+    };
+    std::vector<QString> apps;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const QString n = "Swap" + QString::number(i);
+        apps.push_back(appImage(n, "org.example." + n, n));
+        FakeHome::writeFile(h + "/.config/" + n + "/settings", 4096);
+    }
+    const ScanReport report = scan();
+    const AppUninstaller uninstaller(h, Platform::forLinux(), {}, fake.sysroot());
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const auto& row = rows[i];
+        const std::optional<ScanReport::AppEntry> app = appAt(report, apps[i]);
+        ASSERT_TRUE(app) << row.name;
+        const auto swap = [&] {
+            if (row.folder) {
+                ASSERT_TRUE(QFile::remove(app->path));
+                FakeHome::writeText(app->path + "/thesis.txt", "my thesis");
+                return;
+            }
+            // Made beside it and renamed over it: another inode for sure.
+            const QString other = app->path + ".new";
+            if (row.appImage)
+                FakeHome::writeAppImage(other, 32 * 1024);
+            else
+                FakeHome::writeText(other, "%PDF-1.4\n");
+            ASSERT_EQ(::rename(QFile::encodeName(other).constData(),
+                               QFile::encodeName(app->path).constData()),
+                      0);
+        };
+        const QList<AppUninstaller::Leftover> leftovers = uninstaller.leftovers(*app);
+        if (row.beforeItems)
+            swap();
+        const QList<CleanupItem> items = uninstaller.items(*app, leftovers);
+        ASSERT_EQ(items.size(), 3) << row.name;
+        if (!row.beforeItems)
+            swap();
+        const auto before = snapshot();
+        const CleanupRecord record = run(items);
+        ASSERT_EQ(record.entries.size(), 3) << row.name;
+        EXPECT_EQ(
+            record.entries[0].outcome,
+            Outcome::failed("This is no longer the app Quillmoor found, so it was left alone."))
+            << row.name;
+        for (int e = 1; e < 3; ++e)
+            EXPECT_EQ(record.entries[e].outcome.kind, Outcome::Kind::Failed) << row.name;
+        EXPECT_EQ(changed(before, snapshot()), QStringList{}) << row.name;
+    }
+}
+
+// Run as another user by the case below: uninstalls the AppImages Locked
+// and Shut of the home QM_CHILD_HOME, whose folders it can't read whole.
+TEST(UninstallScanChild, DISABLED_UnreadableParts) {
+    const QString home = qEnvironmentVariable("QM_CHILD_HOME");
+    const AppUninstaller uninstaller(home, Platform::forLinux(), {},
+                                     qEnvironmentVariable("QM_CHILD_SYSROOT"));
+    for (const QString name : {"Locked", "Shut"}) {
+        ScanReport::AppEntry app;
+        app.path = home + "/Apps/" + name + ".AppImage";
+        app.name = name;
+        app.bundleId = "org.example." + name;
+        app.kind = QStringLiteral("appimage");
+        ASSERT_TRUE(uninstaller.canUninstall(app)) << name.toStdString();
+        const QList<AppUninstaller::Leftover> leftovers = uninstaller.leftovers(app);
+        std::map<QString, QString> why;
+        for (const AppUninstaller::Leftover& leftover : leftovers)
+            why[leftover.path] = leftover.keptBecause;
+        EXPECT_EQ(why[home + "/.config/" + name],
+                  "Quillmoor couldn't look inside all of it, so it stays.")
+            << name.toStdString();
+        EXPECT_EQ(why[home + "/.cache/" + name], "") << name.toStdString();
+        const CleanupRecord record =
+            CleanupExecutor(home, Platform::forLinux()).run(uninstaller.items(app, leftovers));
+        for (const CleanupRecord::Entry& entry : record.entries)
+            EXPECT_EQ(entry.outcome, Outcome::done()) << entry.itemID.toStdString();
+    }
+}
+
+// A leftover with a part the user can't read stays: the store it may hold
+// can't be ruled out. Locked holds an unreadable folder with a vault in it;
+// Shut is unreadable itself.
+TEST_F(UninstallScan, ALeftoverWithAnUnreadablePartStays) {
+    for (const QString name : {"Locked", "Shut"}) {
+        appImage(name, "org.example." + name, name);
+        FakeHome::writeFile(h + "/.cache/" + name + "/blob", 8192);
+        FakeHome::writeText(h + "/.config/" + name + "/settings.ini", "a=1\n");
+    }
+    FakeHome::writeText(h + "/.config/Locked/private/vault.kdbx", "secret");
+    FakeHome::writeText(h + "/.config/Shut/vault.kdbx", "secret");
+    if (::geteuid() == 0) {
+        QDirIterator it(h, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        QStringList all{h};
+        while (it.hasNext())
+            all << it.next();
+        for (const QString& path : all)
+            ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(h + "/.config/Locked/private").constData(), 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(h + "/.config/Shut").constData(), 0), 0);
+
+    QM_RUN_CHILD_CASE(child, test::ChildCase{.test = "UninstallScanChild.DISABLED_UnreadableParts",
+                                             .as = test::ChildCase::As::NobodyWhenRoot,
+                                             .environment = {"QM_CHILD_HOME=" + h,
+                                                             "QM_CHILD_SYSROOT=" + fake.sysroot()},
+                                             .reachable = {fake.root()}});
+    ASSERT_EQ(::chmod(QFile::encodeName(h + "/.config/Locked/private").constData(), 0700), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(h + "/.config/Shut").constData(), 0700), 0);
+    EXPECT_TRUE(child.passed()) << child.output.toStdString();
+    for (const QString name : {"Locked", "Shut"}) {
+        EXPECT_FALSE(QFileInfo::exists(h + "/Apps/" + name + ".AppImage"));
+        EXPECT_FALSE(QFileInfo::exists(h + "/.cache/" + name));
+        EXPECT_TRUE(QFileInfo::exists(h + "/.config/" + name + "/settings.ini"));
+    }
+    EXPECT_TRUE(QFileInfo::exists(h + "/.config/Locked/private/vault.kdbx"));
+    EXPECT_TRUE(QFileInfo::exists(h + "/.config/Shut/vault.kdbx"));
+}
+
+// Nothing inside the user's installations of apps and containers is offered:
+// not as a large file, a cache or an app's leftover. Apps named like a
+// desktop's prefix keep their caches offered as apps' caches.
+TEST_F(UninstallScan, NothingInsideAnInstallationIsOffered) {
+    constexpr qint64 MB = 1000 * 1000;
+    const QStringList inside = {
+        h + "/.local/share/flatpak/repo/objects/ab/big.filez",
+        h + "/.local/share/containers/storage/overlay/l/layer.tar",
+        h + "/.local/share/docker/vfs/dir/image.img",
+        h + "/.cache/flatpak/system-cache/big.bin",
+    };
+    for (const QString& path : inside)
+        FakeHome::writeReserved(path, 150 * MB);
+    FakeHome::writeReserved(h + "/Downloads/big.iso", 150 * MB);
+    for (const QString& app : QStringList{"kdenlive", "kdevelop", "gnome-builder"})
+        FakeHome::writeReserved(h + "/.cache/" + app + "/proxy/clip", 20 * MB);
+    const QString docker = appImage("Docker", "docker", "docker");
+    const QString containers = appImage("Containers", "containers", "Containers");
+    const ScanReport report = scan();
+    const CleanupPlan plan =
+        CleanupPlanner(report, {}, Platform::forLinux(), report.hostHome().value_or(h), h).plan();
+    QStringList offered;
+    for (const auto* list : {&plan.items, &plan.largeFiles})
+        for (const CleanupItem& item : *list)
+            offered += item.paths;
+    EXPECT_TRUE(offered.contains(h + "/Downloads/big.iso"));
+    for (const QString& path : offered)
+        for (const QString& folder : {h + "/.local/share/flatpak", h + "/.local/share/containers",
+                                      h + "/.local/share/docker", h + "/.cache/flatpak"})
+            EXPECT_FALSE(path == folder || path.startsWith(folder + "/")) << path.toStdString();
+    const std::optional<CleanupItem> caches = plan.item(QStringLiteral("appcaches"));
+    ASSERT_TRUE(caches);
+    for (const QString& app : QStringList{"kdenlive", "kdevelop", "gnome-builder"})
+        EXPECT_TRUE(caches->paths.contains(h + "/.cache/" + app)) << app.toStdString();
+    // The path rule (which knows homes by their usual places) refuses all
+    // of it: the stores' table names some of them first.
+    for (const QString& path : inside) {
+        const QString usual = "/home/alice" + path.mid(h.size());
+        EXPECT_TRUE(refusalReason(usual, Platform::forLinux())) << usual.toStdString();
+    }
+
+    const AppUninstaller uninstaller(h, Platform::forLinux(), {}, fake.sysroot());
+    for (const QString& path : {docker, containers}) {
+        const std::optional<ScanReport::AppEntry> app = appAt(report, path);
+        ASSERT_TRUE(app) << path.toStdString();
+        for (const AppUninstaller::Leftover& leftover : uninstaller.leftovers(*app))
+            EXPECT_TRUE(leftover.path.startsWith(h + "/.local/share/applications/"))
+                << leftover.path.toStdString();
     }
 }
 

@@ -1,14 +1,18 @@
 #include "QtPrinters.h"
+#include "cleanup/CleanupExecutor.h"
 #include "plan/HeadlineCheck.h"
 #include "plan/PlanBuilder.h"
 #include "scanning/DiskSummary.h"
 #include "support/ByteCount.h"
+#include "support/Error.h"
 #include "testkit/FakeHome.h"
 #include "testkit/PlanJson.h"
 #include "testkit/SharedScan.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace qm;
 using Operation = AIAction::Operation;
@@ -133,6 +137,88 @@ TEST(ScannedHomePlan, IsBuiltAndItsHeadlineCheckedAgainstTheRealScan) {
     const DiskSummary summary = DiskSummary::make(&*scanned.report, linux_, std::nullopt, home);
     EXPECT_EQ(HeadlineCheck::checkedHeadline(overstated, &*scanned.report, linux_, home),
               HeadlineCheck::fallbackHeadline(summary.total, summary.free, oneClick, videoBytes));
+}
+
+// A plan's uninstall_app on Linux: the AppImage's own item, then one item for
+// each related path the uninstaller would take with it, each waiting for the
+// app; a related path that isn't one of the app's own stays. With
+// the app immovable nothing of it moves; once it moves, its leftovers follow.
+TEST(ScannedHomePlan, AnUninstalledAppsRelatedPathsWaitForIt) {
+    test::FakeHome fake(test::FakeHome::Layout::Linux);
+    const QString home = fake.home();
+    const QString app = home + "/Apps/Paint.AppImage";
+    test::FakeHome::writeAppImage(app, 64 * 1024);
+    test::FakeHome::writeText(home + "/.local/share/applications/org.example.Paint.desktop",
+                              "[Desktop Entry]\nType=Application\nName=Paint\nExec=\"" +
+                                  QFile::encodeName(app) + "\"\n");
+    test::FakeHome::writeFile(home + "/.config/Paint/settings.ini", 4096);
+    test::FakeHome::writeFile(home + "/.cache/paint/tiles", 64 * 1024);
+    const test::FakeHomeScan scan = test::scanFakeHome(fake, fake.outFolder() + "/report.json");
+    ASSERT_TRUE(scan.ok) << scan.error.constData();
+    const JSONValue json = JSONValue::parse(scan.report);
+    const ScanReport report = ScanReport::decode(scan.report);
+
+    // The fake home's video: a path the scan lists, but none of the app's.
+    const QString video = home + "/Movies/holiday.mkv";
+    const QStringList related = {home + "/.config/Paint", home + "/.cache/paint", video};
+    Json operation = {{"op", "uninstall_app"}, {"app_path", app.toStdString()}};
+    operation["related_paths"] = Json::array();
+    for (const QString& path : related)
+        operation["related_paths"].push_back(path.toStdString());
+    Json uninstall = action("remove-paint", "medium", false, 64 * 1024,
+                            Json::array({app.toStdString()}), operation);
+    uninstall["reversible"] = true;
+    const Platform& linux_ = Platform::forLinux();
+    const AIPlan built = PlanBuilder::build(
+        JSONValue::fromJson(test::planjson::document(Json::array({uninstall}), Json::array())),
+        json, linux_, home);
+    ASSERT_EQ(built.actions.size(), 1)
+        << (built.dropped.isEmpty() ? std::string() : built.dropped[0].reason.toStdString());
+
+    const AppUninstaller uninstaller(home, linux_, AppUninstaller::likelyPersonal(report),
+                                     fake.sysroot());
+    const std::optional<PlanBuilder::UninstallItems> made =
+        PlanBuilder::uninstallItems(built.actions[0], report, uninstaller);
+    ASSERT_TRUE(made);
+    QStringList ids;
+    for (const CleanupItem& item : made->items) {
+        ids << item.id;
+        if (item.id != "ai:remove-paint") {
+            EXPECT_EQ(item.onlyAfter, QString("ai:remove-paint")) << item.id.toStdString();
+        }
+    }
+    EXPECT_EQ(ids, (QStringList{"ai:remove-paint", "uninstall:" + home + "/.config/Paint",
+                                "uninstall:" + home + "/.cache/paint"}));
+    std::map<QString, QString> kept;
+    for (const AppUninstaller::Leftover& leftover : made->kept)
+        kept[leftover.path] = leftover.keptBecause;
+    EXPECT_EQ(kept, (std::map<QString, QString>{
+                        {video, "It isn't one of the places Paint keeps its files, so it stays."},
+                    }));
+
+    // The app can't be moved: nothing moves.
+    CleanupExecutor::Options immovable;
+    immovable.moveToTrash = [&](const QString& path) {
+        if (path == app)
+            throw Error(QStringLiteral("Operation not permitted"));
+        CleanupExecutor(home, linux_).trashItem(path);
+    };
+    const CleanupRecord stuck = CleanupExecutor(home, linux_, immovable).run(made->items);
+    ASSERT_EQ(stuck.entries.size(), 3);
+    for (const CleanupRecord::Entry& entry : stuck.entries)
+        EXPECT_EQ(entry.outcome.kind, CleanupRecord::Outcome::Kind::Failed)
+            << entry.itemID.toStdString();
+    for (const QString& path : QStringList{app} + related)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+
+    // Movable again: the app and its own leftovers go, the rest stays.
+    const CleanupRecord record = CleanupExecutor(home, linux_).run(made->items);
+    for (const CleanupRecord::Entry& entry : record.entries)
+        EXPECT_EQ(entry.outcome, CleanupRecord::Outcome::done()) << entry.itemID.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(app));
+    EXPECT_FALSE(QFileInfo::exists(home + "/.config/Paint"));
+    EXPECT_FALSE(QFileInfo::exists(home + "/.cache/paint"));
+    EXPECT_TRUE(QFileInfo::exists(video));
 }
 
 } // namespace

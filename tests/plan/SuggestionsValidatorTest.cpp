@@ -77,6 +77,7 @@ struct RuleCase {
     const char* planPatch;
     bool withScan;
     QStringList expected;
+    const Platform* profile = &Platform::forLinux();
 };
 
 void PrintTo(const RuleCase& c, std::ostream* os) {
@@ -88,8 +89,7 @@ class PlanRules : public testing::TestWithParam<RuleCase> {};
 TEST_P(PlanRules, GiveExactlyTheseIssues) {
     const RuleCase& c = GetParam();
     const JSONValue plan = planWith(c.actionPatch, c.planPatch);
-    EXPECT_EQ(texts(SV::validate(plan, c.withScan ? &scan() : nullptr, Platform::forLinux())),
-              c.expected);
+    EXPECT_EQ(texts(SV::validate(plan, c.withScan ? &scan() : nullptr, *c.profile)), c.expected);
 }
 
 const QString A = "actions[0] clear-cache: ";
@@ -343,26 +343,30 @@ INSTANTIATE_TEST_SUITE_P(
                      "reversible": true})",
                  "{}",
                  false,
-                 {"ERROR " + A + "uninstall_app needs app_path ending in .app"}},
+                 {"ERROR " + A + "uninstall_app needs app_path ending in .app"},
+                 &Platform::forMacOS()},
         RuleCase{"UninstallRelatedNull",
                  R"({"operation": {"op": "uninstall_app", "app_path": "/Applications/Tool.app",
                                    "related_paths": null}, "reversible": true})",
                  "{}",
                  false,
-                 {"ERROR " + A + "related_paths must be a list"}},
+                 {"ERROR " + A + "related_paths must be a list"},
+                 &Platform::forMacOS()},
         RuleCase{"UninstallFromApplications",
                  R"({"operation": {"op": "uninstall_app", "app_path": "/Applications/Tool.app",
                                    "related_paths": ["/Users/anna/Library/Caches/tool", 5]},
                      "reversible": true})",
                  "{}",
                  false,
-                 {}},
+                 {},
+                 &Platform::forMacOS()},
         RuleCase{"UninstallPreselected",
                  R"({"operation": {"op": "uninstall_app", "app_path": "/Applications/Tool.app"},
                      "reversible": true, "default_selected": true})",
                  "{}",
                  false,
-                 {"ERROR " + A + "uninstall_app actions must not be pre-selected", selectedSumOff}},
+                 {"ERROR " + A + "uninstall_app actions must not be pre-selected", selectedSumOff},
+                 &Platform::forMacOS()},
         RuleCase{"CommandWithoutArguments",
                  R"({"operation": {"op": "command", "command_id": "brew.cleanup"}})",
                  "{}",
@@ -536,6 +540,7 @@ struct PathCase {
     QString path;
     bool admin;
     QStringList expected; // messages after the action location
+    const Platform* profile = &Platform::forLinux();
 };
 
 void PrintTo(const PathCase& c, std::ostream* os) {
@@ -562,8 +567,7 @@ TEST_P(PlanPathRules, GiveExactlyTheseIssues) {
     action["requires"]["admin"] = c.admin;
     Json plan = parsedJson(kPlan);
     plan["actions"] = Json::array({action});
-    EXPECT_EQ(texts(SV::validate(JSONValue::fromJson(plan), nullptr, Platform::forLinux())),
-              c.expected);
+    EXPECT_EQ(texts(SV::validate(JSONValue::fromJson(plan), nullptr, *c.profile)), c.expected);
 }
 
 QString err(const QString& message) {
@@ -648,13 +652,19 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {err("forbidden target (a folder directly inside /Library - target a "
                       "subfolder): /Library/Caches")}},
-        PathCase{"AppInApplications", "uninstall_app", "/Applications/Tool.app", false, {}},
+        PathCase{"AppInApplications",
+                 "uninstall_app",
+                 "/Applications/Tool.app",
+                 false,
+                 {},
+                 &Platform::forMacOS()},
         PathCase{"AppInAHomeFolder",
                  "uninstall_app",
                  "/Users/anna/Tool.app",
                  false,
                  {err("forbidden target (a folder directly inside a home folder - target a "
-                      "subfolder): /Users/anna/Tool.app")}},
+                      "subfolder): /Users/anna/Tool.app")},
+                 &Platform::forMacOS()},
         PathCase{"TemporaryFolderWithoutAdmin", "trash", "/tmp/x", false, {outside("/tmp/x")}},
         PathCase{"TemporaryFolderWithAdmin", "trash", "/tmp/x", true, {}},
         PathCase{"ReviewIsNotJudged", "review", "/usr/local/x", false, {}},
@@ -681,8 +691,68 @@ TEST(PlanChecks, ARealisticPlanPassesWithAndWithoutItsScan) {
     const JSONValue scanReport = fixture("scan-mac.json");
     ASSERT_TRUE(plan.objectValue());
     ASSERT_TRUE(scanReport.objectValue());
-    EXPECT_EQ(texts(SV::validate(plan, &scanReport, Platform::forLinux())), QStringList());
-    EXPECT_EQ(texts(SV::validate(plan, nullptr, Platform::forLinux())), QStringList());
+    // A Mac's plan and scan: its app is a bundle.
+    EXPECT_EQ(texts(SV::validate(plan, &scanReport, Platform::forMacOS())), QStringList());
+    EXPECT_EQ(texts(SV::validate(plan, nullptr, Platform::forMacOS())), QStringList());
+}
+
+// Under the Linux profile an app to uninstall is one the scan listed as an
+// AppImage or a Flatpak of the user's installation; the Mac's bundles and
+// the apps a package manager removes are refused, as is any app without a
+// scan to check it against.
+TEST(PlanChecks, OnLinuxAnUninstalledAppIsAnAppImageOrAUserFlatpakTheScanListed) {
+    const JSONValue linuxScan = JSONValue::parse(R"({
+      "host": {"user": "anna", "home": "/home/anna"},
+      "apps": [
+        {"name": "Paint", "path": "/home/anna/Apps/Paint.AppImage", "kind": "appimage"},
+        {"name": "Notes", "path": "/home/anna/.local/share/flatpak/app/org.example.Notes",
+         "kind": "flatpak", "installation": "user", "package": "org.example.Notes"},
+        {"name": "Maps", "path": "/var/lib/flatpak/app/org.example.Maps", "kind": "flatpak",
+         "installation": "system", "package": "org.example.Maps"},
+        {"name": "Viewer", "path": "/usr/share/applications/viewer.desktop", "kind": "package",
+         "package": "viewer"},
+        {"name": "Chat", "path": "/snap/chat", "kind": "snap", "package": "chat"},
+        {"name": "Old", "path": "/home/anna/Applications/Old.app"}
+      ],
+      "known": [{"catalog_id": "x", "path": "/home/anna/.config/Paint"}]})");
+    const QString refused = "uninstall_app needs app_path of an AppImage or a user Flatpak the "
+                            "scan listed";
+    const struct {
+        const char* name;
+        QString app;
+        bool withScan;
+        bool accepted;
+    } rows[] = {
+        {"an AppImage", "/home/anna/Apps/Paint.AppImage", true, true},
+        {"a user Flatpak", "/home/anna/.local/share/flatpak/app/org.example.Notes", true, true},
+        {"a system Flatpak", "/var/lib/flatpak/app/org.example.Maps", true, false},
+        {"a package", "/usr/share/applications/viewer.desktop", true, false},
+        {"a snap", "/snap/chat", true, false},
+        {"a bundle", "/home/anna/Applications/Old.app", true, false},
+        {"an AppImage the scan didn't list", "/home/anna/Apps/Other.AppImage", true, false},
+        {"an AppImage spelled in another case", "/home/anna/Apps/paint.AppImage", true, false},
+        {"an AppImage without a scan", "/home/anna/Apps/Paint.AppImage", false, false},
+    };
+    for (const auto& row : rows) {
+        Json action = parsedJson(kAction);
+        action["operation"] = {{"op", "uninstall_app"},
+                               {"app_path", toUtf8(row.app)},
+                               {"related_paths", Json::array({"/home/anna/.config/Paint"})}};
+        action["reversible"] = true;
+        Json plan = parsedJson(kPlan);
+        plan["actions"] = Json::array({action});
+        QStringList errors;
+        for (const SV::Issue& issue :
+             SV::validate(JSONValue::fromJson(plan), row.withScan ? &linuxScan : nullptr,
+                          Platform::forLinux()))
+            if (issue.level == Level::Error)
+                errors << issue.message;
+        EXPECT_EQ(errors.contains(refused), !row.accepted)
+            << row.name << errors.join("; ").toStdString();
+        if (row.accepted) {
+            EXPECT_EQ(errors, QStringList()) << row.name;
+        }
+    }
 }
 
 TEST(PlanChecks, APlanThatIsNotAnObject) {

@@ -30,7 +30,8 @@ TEST(DesktopFolders, EveryRecordIsWellFormedAndBuiltIn) {
         ++records;
         const QStringList f = line.split(u'\t');
         ASSERT_EQ(f.size(), 2) << "line " << i + 1;
-        EXPECT_TRUE(f[0] == u"desktop" || f[0] == u"program") << "line " << i + 1;
+        EXPECT_TRUE(f[0] == u"desktop" || f[0] == u"program" || f[0] == u"installation")
+            << "line " << i + 1;
         EXPECT_FALSE(f[1].isEmpty() || f[1].contains(u'/') || f[1] == u"*") << "line " << i + 1;
     }
     const DesktopFolders& built = DesktopFolders::builtIn();
@@ -59,12 +60,46 @@ TEST(DesktopFolders, AFolderOfTheTableIsOneEntryOfTheFourPlaces) {
     } rows[] = {
         {".config/dconf", Kind::Desktop},
         {".config/DConf", Kind::Desktop},
-        {".local/share/flatpak", Kind::Desktop},
+        {".local/share/flatpak", Kind::Installation},
+        {".local/share/Flatpak/repo/objects/ab/big.filez", Kind::Installation},
+        {".local/share/containers/storage/overlay/l", Kind::Installation},
+        {".local/share/docker/vfs/dir/x", Kind::Installation},
         {".local/state/wireplumber", Kind::Desktop},
         {".cache/mesa_shader_cache_db", Kind::Desktop},
         {".config/gnome-initial-setup-done", Kind::Desktop},
         {".local/share/org.gnome.Shell", Kind::Desktop},
-        {".local/share/flatpak/app/org.example.Notes", std::nullopt},
+        {".local/share/flatpak/app/org.example.Notes", Kind::Installation},
+        // Named exactly: the desktop's prefixes are apps' names too.
+        {".config/kdeglobals", Kind::Desktop},
+        {".local/share/gnome-shell", Kind::Desktop},
+        {".cache/kdenlive", std::nullopt},
+        {".config/kdevelop", std::nullopt},
+        {".cache/gnome-builder", std::nullopt},
+        {".local/share/org.gnome.Builder", std::nullopt},
+        // Desktops, sessions and their tools, in the places they use.
+        {".config/cosmic", Kind::Desktop},
+        {".local/state/cosmic-comp", Kind::Desktop},
+        {".config/budgie-desktop", Kind::Desktop},
+        {".config/sway", Kind::Desktop},
+        {".config/hypr", Kind::Desktop},
+        {".config/niri", Kind::Desktop},
+        {".config/labwc", Kind::Desktop},
+        {".config/wayfire.ini", Kind::Desktop},
+        {".config/river", Kind::Desktop},
+        {".config/i3", Kind::Desktop},
+        {".config/awesome", Kind::Desktop},
+        {".config/bspwm", Kind::Desktop},
+        {".local/share/qtile", Kind::Desktop},
+        {".config/waybar", Kind::Desktop},
+        {".config/qt5ct", Kind::Desktop},
+        {".config/qt6ct", Kind::Desktop},
+        {".config/Kvantum", Kind::Desktop},
+        {".config/xsettingsd", Kind::Desktop},
+        {".local/share/konsole", Kind::Desktop},
+        {".local/share/klipper", Kind::Desktop},
+        {".local/share/kactivitymanagerd", Kind::Desktop},
+        {".config/kglobalshortcutsrc", Kind::Desktop},
+        {".config/sway/config", std::nullopt},
         {".local/share/applications/paint.desktop", std::nullopt},
         {".config", std::nullopt},
         {".local/share", std::nullopt},
