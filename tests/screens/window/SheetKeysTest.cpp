@@ -6,6 +6,7 @@
 #include "ButtonRoom.h"
 #include "FixtureModel.h"
 #include "Settle.h"
+#include "screens/controls/EmptyTrashAlert.h"
 #include "screens/controls/EmptyTrashButton.h"
 #include "screens/history/HistoryView.h"
 #include "screens/window/MainWindow.h"
