@@ -35,7 +35,7 @@ public:
     void requestAttention() override {}
     bool openUrl(const QUrl&) override { return true; }
     bool openFile(const QString&) override { return true; }
-    void reveal(const QStringList&) override {}
+    void reveal(const QStringList&, std::function<void(bool)>) override {}
     void openTrash(const QString&, std::function<void(bool)> done) override { done(true); }
     void launchDesktopEntry(const QString&) override {}
 };

@@ -1,5 +1,6 @@
 #include "app/AppModel.h"
 
+#include "cleanup/HomePaths.h"
 #include "platform/DesktopEntryIndex.h"
 #include "platform/LinuxRunningApps.h"
 #include "platform/VolumeName.h"
@@ -100,7 +101,11 @@ void AppModel::clearTrashError() {
 void AppModel::setReport(std::optional<ScanReport> report) {
     assertMainThread();
     report_ = std::move(report);
-    planHome_ = report_ ? report_->hostHome().value_or(environment_.home) : environment_.home;
+    // One reading of the report's home for the plan and the screens alike:
+    // "/home/alice/" holds "~/Videos" as "/home/alice" does.
+    planHome_ = report_
+                    ? homeWithoutTrailingSlashes(report_->hostHome().value_or(environment_.home))
+                    : environment_.home;
     emit reportChanged();
 }
 

@@ -11,11 +11,16 @@ bool insideHome(QStringView path, QStringView home) {
     return path.size() > home.size() && path.startsWith(home) && path[home.size()] == u'/';
 }
 
-QString homeRelative(QStringView path, QStringView home) {
-    // With no home known there is nothing to shorten against: "~" would
-    // stand for a folder nobody named.
+QString homeWithoutTrailingSlashes(QStringView home) {
     while (home.size() > 1 && home.endsWith(u'/'))
         home.chop(1);
+    return home.toString();
+}
+
+QString homeRelative(QStringView path, QStringView wholeHome) {
+    const QString home = homeWithoutTrailingSlashes(wholeHome);
+    // With no home known there is nothing to shorten against: "~" would
+    // stand for a folder nobody named.
     if (home.isEmpty())
         return path.toString();
     if (path == home)

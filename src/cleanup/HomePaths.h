@@ -9,6 +9,10 @@ namespace qm {
 // text comparison: callers pass paths the path rule has already judged.
 bool insideHome(QStringView path, QStringView home);
 
+// A home folder as one text, whatever slashes it was written with at its
+// end ("/home/alice/" is "/home/alice"; "/" stays "/").
+QString homeWithoutTrailingSlashes(QStringView home);
+
 // The "~" form of a path, the one way every screen and item shortens a path:
 // "~" for the home itself, "~/rest" below it, any other path as it stands.
 // Slashes at the end of `home` don't count; an empty `home` (none known)

@@ -32,8 +32,9 @@ public:
     // when no program on this desktop takes it.
     virtual bool openFile(const QString& path) = 0;
     // Shows the files selected in the file manager (one request for all),
-    // else opens the first one's folder.
-    virtual void reveal(const QStringList& paths) = 0;
+    // else opens the first one's folder. `done` (may be empty) learns once
+    // whether anything showed them, as for openTrash; no paths ask nothing.
+    virtual void reveal(const QStringList& paths, std::function<void(bool shown)> done) = 0;
     // Shows the Trash in the file manager, else opens `filesFolder` (the
     // Trash's files folder) when it exists. `done` learns once whether
     // anything showed it: at once, or later from the event loop when the

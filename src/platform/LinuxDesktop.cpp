@@ -131,14 +131,20 @@ void LinuxDesktop::askFileManager(const QString& method, const QStringList& uris
         });
 }
 
-void LinuxDesktop::reveal(const QStringList& paths) {
+void LinuxDesktop::reveal(const QStringList& paths, std::function<void(bool shown)> done) {
+    const auto tell = [done](bool shown) {
+        if (done)
+            done(shown);
+    };
     if (paths.isEmpty())
         return;
     QStringList uris;
     for (const QString& path : paths)
         uris << QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
-    askFileManager(QStringLiteral("ShowItems"), uris,
-                   [folder = folderOf(paths.first())] { openFolder(folder); });
+    askFileManager(
+        QStringLiteral("ShowItems"), uris,
+        [folder = folderOf(paths.first()), tell] { tell(openFolder(folder)); },
+        [tell] { tell(true); });
 }
 
 void LinuxDesktop::openTrash(const QString& filesFolder, std::function<void(bool opened)> done) {

@@ -35,7 +35,7 @@ public:
     void requestAttention() override;
     bool openUrl(const QUrl& url) override;
     bool openFile(const QString& path) override;
-    void reveal(const QStringList& paths) override;
+    void reveal(const QStringList& paths, std::function<void(bool shown)> done) override;
     void openTrash(const QString& filesFolder, std::function<void(bool opened)> done) override;
     // "gio launch <entry file>" through the subprocess runner, waited for
     // off the window's thread; its outcome is not examined.

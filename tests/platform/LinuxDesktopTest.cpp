@@ -155,26 +155,33 @@ TEST_F(LinuxDesktopTest, RevealAsksTheFileManagerForTheItem) {
     ASSERT_TRUE(listenerBus_.registerObject(QStringLiteral("/org/freedesktop/FileManager1"),
                                             &listener_, QDBusConnection::ExportAllSlots));
     LinuxDesktop desktop(QStringLiteral("quillmoor.desktop"), bus_.connect(QStringLiteral("app")));
+    QList<bool> outcomes;
     desktop.reveal({QStringLiteral("/home/alice/My Files/a b.iso"),
-                    QStringLiteral("/home/alice/50% #1/Über.txt")});
-    ASSERT_TRUE(waitFor([&] { return !listener_.shown.isEmpty(); }));
+                    QStringLiteral("/home/alice/50% #1/Über.txt")},
+                   [&](bool shown) { outcomes << shown; });
+    ASSERT_TRUE(waitFor([&] { return !outcomes.isEmpty(); }));
     EXPECT_EQ(listener_.shown, (QStringList{"file:///home/alice/My%20Files/a%20b.iso",
                                             "file:///home/alice/50%25%20%231/%C3%9Cber.txt"}));
+    EXPECT_EQ(outcomes, QList<bool>{true});
 }
 
 TEST_F(LinuxDesktopTest, WithoutAFileManagerOrWhenItRefusesTheFolderIsOpened) {
     OpenedFolders opened;
     LinuxDesktop desktop(QStringLiteral("quillmoor.desktop"), bus_.connect(QStringLiteral("app")));
-    desktop.reveal({QStringLiteral("/home/alice/My Files/a.iso"), QStringLiteral("/srv/b")});
+    QList<bool> outcomes;
+    const auto record = [&](bool shown) { outcomes << shown; };
+    desktop.reveal({QStringLiteral("/home/alice/My Files/a.iso"), QStringLiteral("/srv/b")},
+                   record);
     EXPECT_EQ(opened.folders, QStringList{QStringLiteral("/home/alice/My Files")});
 
     RefusingFileManager refusing;
     ASSERT_TRUE(listenerBus_.registerService(QStringLiteral("org.freedesktop.FileManager1")));
     ASSERT_TRUE(listenerBus_.registerObject(QStringLiteral("/org/freedesktop/FileManager1"),
                                             &refusing, QDBusConnection::ExportAllSlots));
-    desktop.reveal({QStringLiteral("/srv/50% #1/Über")});
+    desktop.reveal({QStringLiteral("/srv/50% #1/Über")}, record);
     ASSERT_TRUE(waitFor([&] { return opened.folders.size() == 2; }));
     EXPECT_EQ(opened.folders.last(), QStringLiteral("/srv/50% #1"));
+    EXPECT_EQ(outcomes, (QList<bool>{true, true}));
 }
 
 TEST_F(LinuxDesktopTest, OpenTrashAsksTheFileManagerForTheTrashFolder) {
@@ -247,12 +254,14 @@ TEST(LinuxDesktopWithoutBus, OpeningSaysWhetherAProgramTookIt) {
     EXPECT_FALSE(desktop.openUrl(QUrl(QStringLiteral("https://quillmoor.app/help"))));
     EXPECT_FALSE(desktop.openFile(home.path() + QStringLiteral("/What Quillmoor sends.json")));
     desktop.openTrash(home.path(), record);
-    EXPECT_EQ(outcomes, QList<bool>{false});
+    desktop.reveal({home.path() + QStringLiteral("/a.iso")}, record);
+    EXPECT_EQ(outcomes, (QList<bool>{false, false}));
 
     OpenedFolders opened;
     EXPECT_TRUE(desktop.openFile(home.path() + QStringLiteral("/What Quillmoor sends.json")));
     desktop.openTrash(home.path(), record);
-    EXPECT_EQ(outcomes, (QList<bool>{false, true}));
+    desktop.reveal({home.path() + QStringLiteral("/a.iso")}, record);
+    EXPECT_EQ(outcomes, (QList<bool>{false, false, true, true}));
 }
 
 TEST(LinuxDesktopWithoutBus, RevealOpensTheFirstPathsFolderAndNothingForNoPaths) {
@@ -264,10 +273,14 @@ TEST(LinuxDesktopWithoutBus, RevealOpensTheFirstPathsFolderAndNothingForNoPaths)
     OpenedFolders opened;
     LinuxDesktop desktop(QStringLiteral("quillmoor.desktop"),
                          QDBusConnection(QStringLiteral("not connected")));
-    desktop.reveal({});
+    QList<bool> outcomes;
+    const auto record = [&](bool shown) { outcomes << shown; };
+    desktop.reveal({}, record);
     EXPECT_TRUE(opened.folders.isEmpty());
-    desktop.reveal({QStringLiteral("/home/alice/a b/x.txt"), QStringLiteral("/other/y")});
+    EXPECT_TRUE(outcomes.isEmpty());
+    desktop.reveal({QStringLiteral("/home/alice/a b/x.txt"), QStringLiteral("/other/y")}, record);
     EXPECT_EQ(opened.folders, QStringList{QStringLiteral("/home/alice/a b")});
+    EXPECT_EQ(outcomes, QList<bool>{true});
 }
 
 TEST(LinuxDesktopWithoutBus, BadgeDoesNothing) {

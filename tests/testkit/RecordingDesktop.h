@@ -29,8 +29,10 @@ public:
         calls << QStringLiteral("open file ") + path;
         return opens;
     }
-    void reveal(const QStringList& paths) override {
+    void reveal(const QStringList& paths, std::function<void(bool shown)> done) override {
         calls << QStringLiteral("reveal ") + paths.join(u'|');
+        if (done)
+            done(opens);
     }
     void openTrash(const QString& filesFolder, std::function<void(bool opened)> done) override {
         calls << QStringLiteral("open trash ") + filesFolder;

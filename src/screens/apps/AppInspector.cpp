@@ -17,6 +17,7 @@
 #include "screens/panes/EmptyStateView.h"
 #include "screens/panes/InspectorHeader.h"
 #include "screens/panes/InspectorScroll.h"
+#include "screens/panes/NoticeBar.h"
 #include "support/ByteCount.h"
 #include "support/TimeTexts.h"
 
@@ -139,6 +140,9 @@ AppInspector::AppInspector(AppModel& model, AppIcons& icons, LeftoversLookup loo
         model_.platform(), *model_.desktop(), [this] { return model_.planHome(); }, {}, content);
     show_->setAttribute(Qt::WA_MacSmallSize);
     column->addWidget(show_, 0, Qt::AlignLeft);
+    connect(show_, &ShowInFinderButton::answered, this, [this](bool shown) {
+        NoticeBar::report(this, shown, ShowInFinderButton::failureText());
+    });
     column->addStretch(1);
     stack_->addWidget(scroll_);
 

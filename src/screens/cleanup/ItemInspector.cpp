@@ -12,6 +12,7 @@
 #include "screens/panes/EmptyStateView.h"
 #include "screens/panes/InspectorHeader.h"
 #include "screens/panes/InspectorScroll.h"
+#include "screens/panes/NoticeBar.h"
 #include "screens/plan/PlanPreviewBox.h"
 #include "support/ByteCount.h"
 #include "support/TimeTexts.h"
@@ -51,7 +52,8 @@ ItemInspector::ItemInspector(AppModel& model, QWidget* parent) : QWidget(parent)
         label->setTextFormat(Qt::PlainText);
         Theme::style(label, Theme::TextStyle::Body, Theme::secondaryText());
         row->addWidget(label);
-        lastChangedValue_ = plainLabel(lastChanged_, false);
+        // Wraps rather than widen the column ("January 2024, more than a year ago").
+        lastChangedValue_ = plainLabel(lastChanged_, true);
         row->addWidget(lastChangedValue_, 1);
     }
     column->addWidget(lastChanged_);
@@ -110,6 +112,9 @@ ItemInspector::ItemInspector(AppModel& model, QWidget* parent) : QWidget(parent)
     show_ = new ShowInFinderButton(
         model_.platform(), *model_.desktop(), [this] { return model_.planHome(); }, {}, content);
     buttons->addWidget(show_, 0, Qt::AlignLeft);
+    connect(show_, &ShowInFinderButton::answered, this, [this](bool shown) {
+        NoticeBar::report(this, shown, ShowInFinderButton::failureText());
+    });
     never_ = new QPushButton(tr("Never suggest this again"), content);
     connect(never_, &QPushButton::clicked, this, [this] {
         if (item_)

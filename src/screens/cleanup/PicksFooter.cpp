@@ -40,7 +40,12 @@ PicksFooter::PicksFooter(AppModel& model, QWidget* parent) : QFrame(parent), mod
     row->addWidget(count_);
 
     bar_ = new MixBar(this);
-    bar_->setFixedSize(160, 8);
+    // 160 wide where there is room; at the window's narrowest the bar gives
+    // way, never the figures and the warning beside it.
+    bar_->setFixedHeight(8);
+    bar_->setMinimumWidth(48);
+    bar_->setMaximumWidth(160);
+    bar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row->addWidget(bar_);
 
     warning_ = new QWidget(this);

@@ -11,7 +11,7 @@ namespace qm {
 // links, and messages carry outside texts (scanner messages, names, paths):
 // a scanner message holding "<a href=…>" must show as written, with no live
 // link. Call it for every change of the message: Qt makes a new label when
-// the message goes from empty to filled.
+// the message goes from empty to filled. A figure keeps its unit on its line.
 void setPlainInformativeText(QMessageBox& alert, const QString& text);
 
 } // namespace qm

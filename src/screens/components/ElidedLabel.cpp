@@ -1,5 +1,7 @@
 #include "screens/components/ElidedLabel.h"
 
+#include "screens/components/FigureText.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -21,7 +23,9 @@ QStringList layoutLines(const QString& text, const QFont& font, int width, int m
     // Line breaks in outside texts are shown as blanks: a label is one paragraph.
     QString flat = text;
     flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QTextLayout layout(flat, font);
+    // Broken where the shown text may break: a figure keeps its unit. The
+    // lines are cut from the text itself, which has the same length.
+    QTextLayout layout(keepFiguresWhole(flat), font);
     layout.beginLayout();
     while (true) {
         QTextLine line = layout.createLine();

@@ -15,7 +15,7 @@ ShowInFinderButton::ShowInFinderButton(const Platform& platform, DesktopService&
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QPushButton::clicked, this, [this] {
         if (!isMenu() && !unique_.isEmpty())
-            desktop_.reveal(unique_);
+            showPaths(unique_);
     });
     setPaths(paths);
 }
@@ -27,6 +27,19 @@ void ShowInFinderButton::setPaths(const QStringList& paths) {
     built_ = true;
     unique_ = unique;
     rebuild();
+}
+
+QString ShowInFinderButton::failureText() {
+    return tr("Quillmoor couldn't show it in the file manager: no program on this desktop opens "
+              "folders.");
+}
+
+void ShowInFinderButton::showPaths(const QStringList& paths) {
+    // The answer may come after this button has gone.
+    desktop_.reveal(paths, [button = QPointer<ShowInFinderButton>(this)](bool shown) {
+        if (button)
+            emit button->answered(shown);
+    });
 }
 
 bool ShowInFinderButton::isMenu() const {
@@ -66,7 +79,7 @@ void ShowInFinderButton::refreshMenu() {
         QAction* entry = menu_->addAction(homeRelative(path, home));
         // Verbatim: a "&" in a path is a character, never a shortcut.
         entry->setText(entry->text().replace(QLatin1Char('&'), QStringLiteral("&&")));
-        connect(entry, &QAction::triggered, this, [this, path] { desktop_.reveal({path}); });
+        connect(entry, &QAction::triggered, this, [this, path] { showPaths({path}); });
     }
 }
 

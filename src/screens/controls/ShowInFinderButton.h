@@ -34,8 +34,17 @@ public:
     // Builds the menu's entries again (the home may have changed).
     void refreshMenu();
 
+    // What the host's window says when nothing on the desktop showed them.
+    static QString failureText();
+
+signals:
+    // The desktop's answer to a request to show paths: whether anything
+    // showed them. May come after the request, from the event loop.
+    void answered(bool shown);
+
 private:
     void rebuild();
+    void showPaths(const QStringList& paths);
 
     DesktopService& desktop_;
     std::function<QString()> home_;

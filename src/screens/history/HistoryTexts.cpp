@@ -45,13 +45,15 @@ QString recordFiguresText(const CleanupRecord& record) {
            formatByteCount(record.trashedBytes()) + QStringLiteral(" in the Trash");
 }
 
-qint64 trashBannerBytes(const CleanupRecord& newest, qint64 measuredTrashBytes) {
-    const qint64 trashed = newest.trashedBytes();
-    return trashed > 0 ? trashed : std::max<qint64>(measuredTrashBytes, 0);
+qint64 trashBannerBytes(const CleanupRecord& newest,
+                        const std::optional<qint64>& measuredTrashBytes) {
+    if (measuredTrashBytes)
+        return std::max<qint64>(*measuredTrashBytes, 0);
+    return newest.trashedBytes();
 }
 
 QString trashBannerText(const CleanupRecord& newest, const std::optional<QString>& trashError,
-                        qint64 measuredTrashBytes) {
+                        const std::optional<qint64>& measuredTrashBytes) {
     if (trashError)
         return *trashError;
     return QStringLiteral("Empty the Trash to free another ") +

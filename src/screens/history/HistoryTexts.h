@@ -25,15 +25,17 @@ OutcomeRow outcomeRow(const CleanupRecord::Entry& entry);
 // "Freed <size> · <size> in the Trash", both figures always written.
 QString recordFiguresText(const CleanupRecord& record);
 
-// What the Trash banner offers to free: what the newest record moved to the
-// Trash, else what the Trash measured holds (0 when not measured). The
-// banner shows while this is above 0, so emptying stays reachable while the
-// Trash holds anything.
-qint64 trashBannerBytes(const CleanupRecord& newest, qint64 measuredTrashBytes);
+// What the Trash banner offers to free: what the Trash measured holds (the
+// newest record is one of several that filled it, and the user may have
+// emptied it since), else, before any measurement, what the newest record
+// moved there. The banner shows while this is above 0, so emptying stays
+// reachable while the Trash holds anything.
+qint64 trashBannerBytes(const CleanupRecord& newest,
+                        const std::optional<qint64>& measuredTrashBytes);
 
 // The Trash banner's sentence for the newest record: the Trash error when
 // there is one.
 QString trashBannerText(const CleanupRecord& newest, const std::optional<QString>& trashError,
-                        qint64 measuredTrashBytes = 0);
+                        const std::optional<qint64>& measuredTrashBytes);
 
 } // namespace qm

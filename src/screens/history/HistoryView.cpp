@@ -164,7 +164,10 @@ void HistoryView::refresh() {
     pages_->setCurrentWidget(content_);
     const CleanupRecord& newest = history.first();
     const std::optional<TrashService::Contents>& trash = model_.trashContents();
-    const qint64 measured = trash && trash->items > 0 ? trash->bytes : 0;
+    // An empty Trash offers nothing, whatever its files' blocks come to.
+    std::optional<qint64> measured;
+    if (trash)
+        measured = trash->items > 0 ? trash->bytes : 0;
     bannerBox_->setHidden(trashBannerBytes(newest, measured) <= 0);
     bannerText_->setText(trashBannerText(newest, model_.trashError(), measured));
     emptyTrash_->refresh();

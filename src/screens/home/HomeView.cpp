@@ -74,9 +74,11 @@ ClickableRow* rowButton(const QString& title, QLabel*& subtitle) {
     auto* column = new QVBoxLayout(texts);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
+    // Both wrap rather than widen the pane at the window's narrowest.
     auto* titleLabel = plainLabel(title);
+    titleLabel->setWordWrap(true);
     Theme::style(titleLabel, Theme::TextStyle::Body, QFont::Medium);
-    subtitle = plainLabel(QString());
+    subtitle = plainLabel(nullptr, true);
     Theme::style(subtitle, Theme::TextStyle::Caption, Theme::secondaryText());
     column->addWidget(titleLabel);
     column->addWidget(subtitle);

@@ -18,6 +18,8 @@ namespace {
 // made wider than the screen.
 constexpr int kMostTextWidth = 640;
 
+constexpr int kSubtitleLines = 4;
+
 // The narrowest `label` shows its whole text at (within its lines), up to
 // kMostTextWidth: a header's title and subtitle say what the pane is, and
 // are never cut.
@@ -58,7 +60,9 @@ PaneHeader::PaneHeader(std::optional<RiskGroup> group, const QString& title,
       subtitle_(new ElidedLabel(subtitle, this)) {
     row_->setContentsMargins(20, 16, 20, 10);
     row_->setSpacing(12);
-    row_->setAlignment(Qt::AlignTop);
+    // No alignment for the row as a whole: Qt would lay it out at its
+    // one-line size hint and cut the subtitle's further lines. The badge and
+    // the trailing widget sit at the top on their own.
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -66,12 +70,15 @@ PaneHeader::PaneHeader(std::optional<RiskGroup> group, const QString& title,
     title_->setMaxLines(1);
     subtitle_->setFont(Theme::font(Theme::TextStyle::Body));
     subtitle_->setTextColour(Theme::secondaryText());
-    subtitle_->setMaxLines(2);
+    // Two lines at the window's usual sizes; more where the window is at
+    // its narrowest, so that the subtitle stays whole.
+    subtitle_->setMaxLines(kSubtitleLines);
     column->addWidget(title_);
     column->addWidget(subtitle_);
     // The text column takes the spare width; the row's spacing keeps 12
     // before the trailing widget. The badge goes in front of it.
     row_->addLayout(column, 1);
+    column->addStretch(1);
     setGroup(group);
     setTitle(title);
     setSubtitle(subtitle);

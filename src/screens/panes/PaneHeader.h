@@ -14,7 +14,7 @@ class ElidedLabel;
 class RiskGlyph;
 
 // The top of a detail pane: the group's badge when there is a group, the
-// title on one line, the subtitle on at most two, and the host's own widget
+// title on one line, the subtitle wrapped (on at most four lines), and the host's own widget
 // at the trailing end.
 class PaneHeader : public QWidget {
     Q_OBJECT

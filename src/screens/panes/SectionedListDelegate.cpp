@@ -69,7 +69,7 @@ std::pair<int, int> SectionedListDelegate::textColumn(const QRect& row,
     for (const int role : {int(SectionedListModel::LabelRole), int(SectionedListModel::TagRole)}) {
         const QString text = index.data(role).toString();
         if (!text.isEmpty())
-            right -= std::min(caption.horizontalAdvance(text) + 2, row.width() / 4) + kGap;
+            right -= std::min(caption.horizontalAdvance(text) + 2, row.width() * 2 / 5) + kGap;
     }
     return {left, std::max(left, right)};
 }
@@ -77,8 +77,9 @@ std::pair<int, int> SectionedListDelegate::textColumn(const QRect& row,
 int SectionedListDelegate::minimumWidth(const QAbstractItemModel& rows) const {
     const QFontMetrics body(Theme::font(Theme::TextStyle::Body));
     const QFontMetrics caption(Theme::font(Theme::TextStyle::Caption));
-    // A name may be cut, never lost: room for some 20 characters of it.
-    const int nameRoom = body.horizontalAdvance(QStringLiteral("Thumbnail cache fi"));
+    // A name may be cut, never lost: room for its first few characters, so
+    // that the list fits the window at its narrowest.
+    const int nameRoom = body.horizontalAdvance(QStringLiteral("Thumbnai"));
     int widest = 0;
     for (int i = 0; i < rows.rowCount(); ++i) {
         const QModelIndex index = rows.index(i, 0);
@@ -99,8 +100,8 @@ int SectionedListDelegate::minimumWidth(const QAbstractItemModel& rows) const {
                 continue;
             const int textWidth = caption.horizontalAdvance(text) + 2;
             width += textWidth + kGap;
-            // A caption gets at most a quarter of the row.
-            widest = std::max(widest, 4 * textWidth);
+            // A caption gets at most two fifths of the row.
+            widest = std::max(widest, textWidth * 5 / 2);
         }
         widest = std::max(widest, width);
     }
@@ -208,7 +209,7 @@ void SectionedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const auto drawCaption = [&](const QString& text, const QColor& colour) {
         if (text.isEmpty())
             return;
-        const int width = std::min(captionMetrics.horizontalAdvance(text) + 2, row.width() / 4);
+        const int width = std::min(captionMetrics.horizontalAdvance(text) + 2, row.width() * 2 / 5);
         const QRect rect(right - width, row.top(), width, row.height());
         painter->setFont(caption);
         painter->setPen(colour);

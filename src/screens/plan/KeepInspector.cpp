@@ -5,14 +5,17 @@
 #include "screens/components/Refresher.h"
 #include "screens/components/RiskGlyph.h"
 #include "screens/components/Symbols.h"
+#include "screens/controls/ShowInFinderButton.h"
 #include "screens/panes/EmptyStateView.h"
 #include "screens/panes/InspectorHeader.h"
 #include "screens/panes/InspectorScroll.h"
+#include "screens/panes/NoticeBar.h"
 #include "screens/plan/PlanTexts.h"
 #include "support/ByteCount.h"
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
 
@@ -43,8 +46,14 @@ KeepInspector::KeepInspector(AppModel& model, QWidget* parent) : QWidget(parent)
     show_ = new QPushButton(model_.platform().showInFileManagerTitle, content);
     connect(show_, &QPushButton::clicked, this, [this] {
         // The path as the plan stores it, not the one shown.
-        if (shown_ && shown_->path)
-            model_.desktop()->reveal({*shown_->path});
+        if (!shown_ || !shown_->path)
+            return;
+        // The answer may come after this inspector has gone.
+        model_.desktop()->reveal(
+            {*shown_->path}, [inspector = QPointer<KeepInspector>(this)](bool shown) {
+                if (inspector)
+                    NoticeBar::report(inspector, shown, ShowInFinderButton::failureText());
+            });
     });
     column->addWidget(show_, 0, Qt::AlignLeft);
     column->addStretch(1);

@@ -43,7 +43,7 @@ void OpenTarget::open(const QString& target, DesktopService& desktop,
         desktop.openFile(target);
         break;
     case Kind::Reveal:
-        desktop.reveal({target});
+        desktop.reveal({target}, {});
         break;
     case Kind::OpenUrl:
         desktop.openUrl(QUrl(target, QUrl::StrictMode));

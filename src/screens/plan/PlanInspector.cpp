@@ -14,6 +14,7 @@
 #include "screens/panes/EmptyStateView.h"
 #include "screens/panes/InspectorHeader.h"
 #include "screens/panes/InspectorScroll.h"
+#include "screens/panes/NoticeBar.h"
 #include "screens/plan/OpenTarget.h"
 #include "screens/plan/PlanChip.h"
 #include "screens/plan/PlanTexts.h"
@@ -135,6 +136,9 @@ PlanInspector::PlanInspector(AppModel& model, QWidget* parent) : QWidget(parent)
     show_ = new ShowInFinderButton(
         model_.platform(), *model_.desktop(), [this] { return model_.planHome(); }, {}, content);
     column->addWidget(show_, 0, Qt::AlignLeft);
+    connect(show_, &ShowInFinderButton::answered, this, [this](bool shown) {
+        NoticeBar::report(this, shown, ShowInFinderButton::failureText());
+    });
     column->addStretch(1);
     stack_->addWidget(scroll_);
 

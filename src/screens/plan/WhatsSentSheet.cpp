@@ -1,6 +1,7 @@
 #include "screens/plan/WhatsSentSheet.h"
 
 #include "app/AppModel.h"
+#include "cleanup/HomePaths.h"
 #include "screens/components/DialogFrame.h"
 #include "screens/components/ElidedLabel.h"
 #include "screens/components/PlainLabel.h"
@@ -241,9 +242,11 @@ WhatsSentSheet::WhatsSentSheet(AppModel& model, QWidget* parent) : QDialog(paren
     root->addWidget(notice_);
     connect(notNow_, &QPushButton::clicked, this, &QDialog::reject);
     connect(showEverything_, &QPushButton::clicked, this, [this] {
+        // Where the file is, so that the user can open it some other way.
         NoticeBar::report(this, model_.openWhatIsSent(),
                           tr("Quillmoor couldn't open the summary: no program on this desktop "
-                             "opens text files."));
+                             "opens text files. The summary is at %1.")
+                              .arg(homeRelative(model_.previewFile(), model_.environmentHome())));
     });
     connect(send_, &QPushButton::clicked, this, &WhatsSentSheet::sendTapped);
 

@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "cleanup/HomePaths.h"
 #include "platform/DesktopService.h"
+#include "platform/Platform.h"
 #include "screens/components/Accessibility.h"
 #include "screens/components/FocusRing.h"
 #include "screens/components/WindowStyle.h"
@@ -23,12 +24,26 @@
 
 namespace qm {
 
+namespace {
+
+// Where the profile's users look for help: F1 on Linux, Command-? on macOS.
+QKeySequence helpShortcut(const Platform& platform) {
+    if (platform.kind == Platform::Kind::MacOS)
+        return QKeySequence(Qt::CTRL | Qt::Key_Question);
+    return QKeySequence(Qt::Key_F1);
+}
+
+} // namespace
+
 MainWindow::MainWindow(AppModel& model, DesktopService& desktop, QUrl supportPage, QWidget* parent)
     : QMainWindow(parent), model_(model),
       root_((Accessibility::install(), WindowStyle::install(), new RootView(model, this))) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Quillmoor"));
     resize(1280, 820);
+    // Set once: the screens lay out within it, so the window never grows
+    // by itself as they change.
+    setMinimumSize(minimumWindowSize());
     // The window's notice sits above whichever screen shows; hidden, the
     // screen has the whole window.
     auto* content = new QWidget(this);
@@ -74,8 +89,7 @@ MainWindow::MainWindow(AppModel& model, DesktopService& desktop, QUrl supportPag
     QMenu* helpMenu = menuBar()->addMenu(tr("&Help"));
     help_ = helpMenu->addAction(tr("Quillmoor Help"));
     help_->setObjectName(QStringLiteral("helpCommand"));
-    // F1 is where Linux users look for help.
-    help_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Question), QKeySequence(Qt::Key_F1)});
+    help_->setShortcut(helpShortcut(model_.platform()));
     connect(help_, &QAction::triggered, this, [this, &desktop, supportPage] {
         const bool opened = desktop.openUrl(supportPage);
         NoticeBar::report(notice_, opened,
@@ -102,6 +116,10 @@ MainWindow::MainWindow(AppModel& model, DesktopService& desktop, QUrl supportPag
 
 QUrl MainWindow::defaultSupportPage() {
     return QUrl(QStringLiteral(QM_SUPPORT_URL));
+}
+
+QSize MainWindow::minimumWindowSize() {
+    return {960, 420};
 }
 
 void MainWindow::refreshCommands() {

@@ -32,6 +32,9 @@ public:
 
     // The help command's address, a build setting.
     static QUrl defaultSupportPage();
+    // The one minimum of the window, whatever screen shows: half of a
+    // 1,920-pixel screen wide.
+    static QSize minimumWindowSize();
 
     RootView* rootView() const { return root_; }
     // Above the screens: what the window has to say, such as a page the

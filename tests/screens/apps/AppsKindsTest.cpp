@@ -177,7 +177,7 @@ TEST_F(AppsKinds, AUserFlatpakGoesThroughFlatpakAndItsDataToTheTrash) {
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->text(), QStringLiteral("Uninstall Notes?"));
     EXPECT_TRUE(alert->informativeText().startsWith(
-        QStringLiteral("Flatpak removes Notes, 310 MB, for good. The folder it keeps, ")));
+        QStringLiteral("Flatpak removes Notes, 310\u00a0MB, for good. The folder it keeps, ")));
     EXPECT_EQ(alert->confirmButton()->text(), QStringLiteral("Uninstall"));
     QTest::mouseClick(alert->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(runUntil(

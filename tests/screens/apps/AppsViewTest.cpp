@@ -405,7 +405,7 @@ TEST_F(AppsViewTest, UninstallMovesTheAppAndItsLeftoversToTheTrash) {
         QStringLiteral("Editor, 2 folders and 1 file it keeps, ")))
         << alert->informativeText().toStdString();
     EXPECT_TRUE(alert->informativeText().endsWith(
-        QStringLiteral(" MB, go to the Trash. You can put them back until you empty it.")));
+        QStringLiteral("\u00a0MB, go to the Trash. You can put them back until you empty it.")));
     EXPECT_EQ(alert->buttonRole(alert->confirmButton()), QMessageBox::DestructiveRole);
     EXPECT_EQ(alert->confirmButton()->text(), QStringLiteral("Move to the Trash"));
     QTest::mouseClick(alert->confirmButton(), Qt::LeftButton);

@@ -1,4 +1,5 @@
 #include "FixtureModel.h"
+#include "Fixtures.h"
 #include "KnownReport.h"
 #include "Settle.h"
 #include "app/AppModel.h"
@@ -371,6 +372,34 @@ TEST(ItemInspector, OutsideNamesShowLiterally) {
     settle(2);
     EXPECT_FALSE(inspector.isShowingItem());
     EXPECT_EQ(inspector.nameLabel()->textFormat(), Qt::PlainText);
+}
+
+// A report may write its home with a slash at the end: the items read the
+// same as with the plain spelling, "~/Videos/…" and inside the home alike.
+TEST(CleanupList, AHomeWithASlashAtItsEndHoldsWhatThePlainOneHolds) {
+    const QByteArray typical = readFixture(QStringLiteral("report-typical.json"));
+    const QByteArray plainHome = QByteArrayLiteral("\"home\": \"/home/ana\"");
+    ASSERT_TRUE(typical.contains(plainHome));
+    const auto planFor = [&](const char* home) {
+        FixtureModel fixture;
+        AppModel& model = fixture.started();
+        QByteArray bytes = typical;
+        bytes.replace(plainHome, QByteArrayLiteral("\"home\": \"") + home + '"');
+        model.applyReport(ScanReport::decode(bytes));
+        return model.plan();
+    };
+    const CleanupPlan plain = planFor("/home/ana");
+    for (const char* home : {"/home/ana/", "/home/ana//"}) {
+        SCOPED_TRACE(home);
+        const CleanupPlan slashed = planFor(home);
+        EXPECT_EQ(slashed.items, plain.items);
+        EXPECT_EQ(slashed.largeFiles, plain.largeFiles);
+    }
+    ASSERT_EQ(plain.largeFiles.size(), 2);
+    for (const CleanupItem& item : plain.largeFiles) {
+        EXPECT_TRUE(item.detail.startsWith(QStringLiteral("~/"))) << item.detail.toStdString();
+        EXPECT_FALSE(item.disposal.isManual()) << item.detail.toStdString();
+    }
 }
 
 } // namespace

@@ -239,8 +239,8 @@ TEST(RiskGlyph, FrontTextsAndTheLockForProtected) {
     }
 }
 
-TEST(PaneHeader, BadgeOnlyWithAGroupAndTextsCutToOneAndTwoLines) {
-    const QString longText = QStringLiteral("Caches and leftovers of programs ").repeated(8);
+TEST(PaneHeader, BadgeOnlyWithAGroupAndTextsCutToOneAndFourLines) {
+    const QString longText = QStringLiteral("Caches and leftovers of programs ").repeated(16);
     PaneHeader header(RiskGroup::Personal, longText, longText);
     header.resize(420, 200);
     header.show();
@@ -250,7 +250,7 @@ TEST(PaneHeader, BadgeOnlyWithAGroupAndTextsCutToOneAndTwoLines) {
     const int width = header.titleLabel()->width();
     EXPECT_EQ(header.titleLabel()->shownLines(width).size(), 1);
     EXPECT_TRUE(header.titleLabel()->isElided());
-    EXPECT_EQ(header.subtitleLabel()->shownLines(header.subtitleLabel()->width()).size(), 2);
+    EXPECT_EQ(header.subtitleLabel()->shownLines(header.subtitleLabel()->width()).size(), 4);
     EXPECT_TRUE(header.subtitleLabel()->isElided());
 
     header.setGroup(std::nullopt);

@@ -1,4 +1,5 @@
 #include "screens/components/ElidedLabel.h"
+#include "screens/components/FigureText.h"
 #include "screens/components/PlainLabel.h"
 #include "screens/components/Refresher.h"
 #include "screens/components/Switch.h"
@@ -12,6 +13,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -62,6 +64,50 @@ TEST(ElidedLabel, CutsToItsLineLimitWithAnEllipsis) {
             EXPECT_TRUE(lines.last().endsWith(QStringLiteral("line")));
         }
         EXPECT_EQ(label.heightForWidth(row.width), int(lines.size()) * metrics.lineSpacing());
+    }
+}
+
+// A size never wraps between its number and its unit, at any width; the
+// lines are the text's own, blanks and all.
+TEST(ElidedLabel, AFigureKeepsItsUnitOnItsLine) {
+    const QString texts[] = {
+        QStringLiteral("You freed 1.89 GB since this scan"),
+        QStringLiteral("3 items, 168.9 MB, will be deleted for good. You can't put them back."),
+        QStringLiteral("Zero KB to free, and 1 byte or 999 bytes left over"),
+    };
+    const QRegularExpression endsInNumber(QStringLiteral("(\\d|Zero)$"));
+    const QRegularExpression startsWithUnit(QStringLiteral("^(bytes?|[KMGTPE]B)\\b"));
+    const QFont font = Theme::font(Theme::TextStyle::Body);
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const int natural = QFontMetrics(font).horizontalAdvance(text);
+        for (int width = 40; width <= natural; ++width) {
+            const QStringList lines = ElidedLabel::linesFor(text, font, width, 0);
+            EXPECT_EQ(lines.join(u' '), text) << width;
+            for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+                EXPECT_FALSE(lines[i].contains(endsInNumber) &&
+                             lines[i + 1].contains(startsWithUnit))
+                    << width << ": " << lines[i].toStdString() << " / "
+                    << lines[i + 1].toStdString();
+        }
+    }
+}
+
+TEST(FigureText, JoinsANumberToItsUnitAndNothingElse) {
+    const struct {
+        const char* text;
+        const char* shown;
+    } rows[] = {
+        {"Frees 168.9 MB", "Frees 168.9\u00a0MB"},
+        {"Zero KB, 1 byte, 12 bytes, 2.34 GB, 5 TB",
+         "Zero\u00a0KB, 1\u00a0byte, 12\u00a0bytes, 2.34\u00a0GB, 5\u00a0TB"},
+        // Counts and words that only begin like a unit stay as written.
+        {"3 items, 2 GBs, 4 Bytes, Zeros KB, 7 KBD", "3 items, 2 GBs, 4 Bytes, Zeros KB, 7 KBD"},
+        {"Debian 12 is 12 MB", "Debian 12 is 12\u00a0MB"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(keepFiguresWhole(QString::fromUtf8(row.text)), QString::fromUtf8(row.shown));
     }
 }
 

@@ -72,9 +72,9 @@ TEST(EmptyTrashButton, TheAlertEmptiesOnlyWhenConfirmed) {
         EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
         EXPECT_TRUE(alert->isVisible());
         EXPECT_EQ(alert->text(), QStringLiteral("Empty the Trash?"));
-        EXPECT_EQ(
-            alert->informativeText(),
-            QStringLiteral("3 items, 1.2 GB, will be deleted for good. You can't put them back."));
+        EXPECT_EQ(alert->informativeText(),
+                  QStringLiteral(
+                      "3 items, 1.2\u00a0GB, will be deleted for good. You can't put them back."));
         EXPECT_EQ(alert->buttonRole(alert->confirmButton()), QMessageBox::DestructiveRole);
         EXPECT_EQ(alert->confirmButton()->text(), QStringLiteral("Empty the Trash"));
         EXPECT_EQ(alert->buttonRole(alert->cancelButton()), QMessageBox::RejectRole);
@@ -102,8 +102,9 @@ TEST(EmptyTrashButton, TheShownAlertFollowsNewFigures) {
         QStringLiteral("Everything in the Trash is deleted for good. You can't put it back."));
     trash.contents = TrashService::Contents{1, 2'000'000};
     button->refresh();
-    EXPECT_EQ(button->alert()->informativeText(),
-              QStringLiteral("1 item, 2 MB, will be deleted for good. You can't put them back."));
+    EXPECT_EQ(
+        button->alert()->informativeText(),
+        QStringLiteral("1 item, 2\u00a0MB, will be deleted for good. You can't put them back."));
     QTest::keyClick(button->alert(), Qt::Key_Escape);
     EXPECT_FALSE(button->isConfirming());
     EXPECT_EQ(trash.emptied, 0);

@@ -13,6 +13,7 @@ QList<GalleryRow> planRows();
 QList<GalleryRow> planSheetRows();
 QList<GalleryRow> planHomeRows();
 QList<GalleryRow> appsRows();
+QList<GalleryRow> minimumRows();
 
 QList<GalleryRow> galleryRows() {
     QList<GalleryRow> rows;
@@ -27,6 +28,7 @@ QList<GalleryRow> galleryRows() {
     rows += planSheetRows();
     rows += planHomeRows();
     rows += appsRows();
+    rows += minimumRows();
     return rows;
 }
 

@@ -98,14 +98,14 @@ TEST(HistoryTexts, FiguresAlwaysWriteBothSizes) {
                   Outcome::done()),
             entry(QStringLiteral("b"), 3'000'000, Disposal::moveToTrash(), Outcome::done())});
     EXPECT_EQ(recordFiguresText(mixed), QStringLiteral("Freed 2 MB \u00b7 3 MB in the Trash"));
-    EXPECT_EQ(trashBannerText(mixed, std::nullopt),
+    EXPECT_EQ(trashBannerText(mixed, std::nullopt, std::nullopt),
               QStringLiteral("Empty the Trash to free another 3 MB. Until then you can put "
                              "things back."));
-    EXPECT_EQ(trashBannerText(mixed, QStringLiteral("The Trash couldn't be read.")),
+    EXPECT_EQ(trashBannerText(mixed, QStringLiteral("The Trash couldn't be read."), std::nullopt),
               QStringLiteral("The Trash couldn't be read."));
 }
 
-TEST(HistoryTexts, TheBannerOffersWhatTheNewestTrashedElseWhatTheTrashHolds) {
+TEST(HistoryTexts, TheBannerOffersWhatTheTrashHoldsElseWhatTheNewestTrashed) {
     const CleanupRecord trashed = record(
         1, {entry(QStringLiteral("a"), 3'000'000, Disposal::moveToTrash(), Outcome::done())});
     const CleanupRecord forGood = record(
@@ -113,11 +113,14 @@ TEST(HistoryTexts, TheBannerOffersWhatTheNewestTrashedElseWhatTheTrashHolds) {
     const struct {
         const char* name;
         const CleanupRecord& newest;
-        qint64 measured;
+        std::optional<qint64> measured;
         qint64 offered;
     } rows[] = {
-        {"trashed, Trash unmeasured", trashed, 0, 3'000'000},
-        {"trashed, Trash holds more", trashed, 9'000'000, 3'000'000},
+        {"trashed, Trash unmeasured", trashed, std::nullopt, 3'000'000},
+        // Earlier cleanups filled it too: the banner says what emptying frees.
+        {"trashed, Trash holds more", trashed, 9'000'000, 9'000'000},
+        {"trashed, Trash emptied since", trashed, 0, 0},
+        {"nothing trashed, Trash unmeasured", forGood, std::nullopt, 0},
         {"nothing trashed, empty Trash", forGood, 0, 0},
         {"nothing trashed, Trash holds some", forGood, 5'000'000, 5'000'000},
     };
@@ -125,6 +128,9 @@ TEST(HistoryTexts, TheBannerOffersWhatTheNewestTrashedElseWhatTheTrashHolds) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(trashBannerBytes(row.newest, row.measured), row.offered);
     }
+    EXPECT_EQ(trashBannerText(trashed, std::nullopt, 105'900'000),
+              QStringLiteral("Empty the Trash to free another 105.9 MB. Until then you can put "
+                             "things back."));
     EXPECT_EQ(trashBannerText(forGood, std::nullopt, 5'000'000),
               QStringLiteral("Empty the Trash to free another 5 MB. Until then you can put "
                              "things back."));
@@ -287,6 +293,28 @@ TEST_F(HistoryViewTest, TheBannerStaysWhileTheTrashHoldsSomething) {
     }));
     view.refresher()->flush();
     EXPECT_FALSE(view.isBannerShown());
+}
+
+// The newest cleanup is one of several that filled the Trash: the banner
+// offers what emptying it frees, as measured, not what that cleanup sent.
+TEST_F(HistoryViewTest, TheBannerSaysWhatTheMeasuredTrashHolds) {
+    fixture.putInTrash(QStringLiteral("older.iso"), 3'000'000);
+    fixture.storeLastScan(QStringLiteral("report-typical.json"));
+    storeHistory(fixture, {record(1, {entry(QStringLiteral("a"), 6'300'000, Disposal::moveToTrash(),
+                                            Outcome::done())})});
+    AppModel& model = fixture.started();
+    HistoryView view(model);
+    view.resize(900, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.trashContents().has_value(); }));
+    view.refresher()->flush();
+    const qint64 measured = model.trashContents()->bytes;
+    ASSERT_GT(measured, 0);
+    ASSERT_NE(formatByteCount(measured), formatByteCount(6'300'000));
+    EXPECT_TRUE(view.isBannerShown());
+    EXPECT_EQ(view.bannerText(), QStringLiteral("Empty the Trash to free another ") +
+                                     formatByteCount(measured) +
+                                     QStringLiteral(". Until then you can put things back."));
 }
 
 TEST_F(HistoryViewTest, OpenTheTrashAsksTheDesktopForTheTrashFilesFolder) {

@@ -21,8 +21,9 @@ inline void PrintTo(const ScreenRow& row, std::ostream* out) {
     *out << row.name;
 }
 
-// Every screen of the sidebar, the Picked screen with a safe pick and one
-// that could hold the user's data (so the review shows both kinds of tag).
+// Every screen of the sidebar (each risk group's list among them), the
+// Picked screen with a safe pick and one that could hold the user's data (so
+// the review shows both kinds of tag).
 const std::vector<ScreenRow>& everyScreen();
 
 } // namespace qm::test

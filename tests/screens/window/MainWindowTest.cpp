@@ -186,9 +186,10 @@ TEST(MainWindow, MenusHoldQuitHelpAndAboutWithTheirKeys) {
     EXPECT_EQ(help[0], window.helpAction());
     EXPECT_EQ(help[1], window.aboutAction());
     EXPECT_EQ(window.aboutAction()->text(), QStringLiteral("About Quillmoor"));
-    EXPECT_EQ(
-        window.helpAction()->shortcuts(),
-        (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Question), QKeySequence(Qt::Key_F1)}));
+    // Linux menus show F1 for help, never Ctrl+?.
+    EXPECT_EQ(window.helpAction()->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::Key_F1)});
+    EXPECT_EQ(window.helpAction()->shortcut().toString(QKeySequence::NativeText),
+              QStringLiteral("F1"));
 }
 
 TEST(MainWindow, F1OpensHelpAndCtrlQQuitsWhenNothingIsCleaned) {

@@ -1,9 +1,12 @@
-// At the smallest size the window allows on each screen, the screen still
+// The window keeps one minimum, half of a 1,920-pixel screen wide, whatever
+// screen shows, and never grows by itself. At that size every screen still
 // says what it is and offers every button: its header's title and subtitle
 // whole, each button as wide as its title needs and on screen or reachable by
-// scrolling, and the review's rows wide enough for a name beside the tag and
-// Unpick button. Every button keeps the room its style asks for around its title.
+// scrolling, each figure whole with its unit beside it, and the review's rows
+// wide enough for a name beside the tag and Unpick button. Every button keeps
+// the room its style asks for around its title.
 #include "ButtonRoom.h"
+#include "ClippedFigures.h"
 #include "FixtureModel.h"
 #include "ScreenRows.h"
 #include "Settle.h"
@@ -21,6 +24,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QLayout>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -49,12 +53,20 @@ bool reachable(QWidget* widget, QWidget* window) {
     return window->rect().contains(place);
 }
 
-// A cleanup that moved something to the Trash, so that History shows its banner.
+// A cleanup since the scan that moved something to the Trash and deleted
+// something for good, so that History shows its banner and what it freed.
 CleanupRecord trashedRecord() {
     return CleanupRecord::make(
         FixtureModel::fixedNow().addSecs(-300),
         {{QStringLiteral("a"), QStringLiteral("Old downloads"), QStringLiteral("~/Downloads/old"),
-          5'000'000, CleanupItem::Disposal::moveToTrash(), CleanupRecord::Outcome::done()}});
+          5'000'000, CleanupItem::Disposal::moveToTrash(), CleanupRecord::Outcome::done()},
+         {QStringLiteral("b"), QStringLiteral("Build files"), QStringLiteral("~/.cache/build"),
+          1'890'000'000, CleanupItem::Disposal::deleteForGood(), CleanupRecord::Outcome::done()}});
+}
+
+// What the window's content needs at least, menu bar included.
+QSize contentMinimum(MainWindow& window) {
+    return window.layout()->totalMinimumSize();
 }
 
 void expectRoomAroundTitles(QWidget* window) {
@@ -77,11 +89,10 @@ TEST_P(MinimumSizeTest, NamesBadgesAndButtonsStayWhole) {
     GetParam().show(model);
     settle();
 
-    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
-    EXPECT_LE(least.width(), 1280);
-    EXPECT_LE(least.height(), 820);
+    const QSize least = MainWindow::minimumWindowSize();
     window.resize(least);
     settle();
+    ASSERT_EQ(window.size(), least);
     MainView* main = window.rootView()->mainView();
     ASSERT_NE(main, nullptr);
     QWidget* pane = main->detail()->pane();
@@ -120,12 +131,65 @@ TEST_P(MinimumSizeTest, ButtonsKeepRoomAroundTheirTitles) {
     GetParam().show(model);
     settle();
 
-    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
-    for (const QSize size : {window.size(), least}) {
+    for (const QSize size : {window.size(), MainWindow::minimumWindowSize()}) {
         window.resize(size);
         settle();
         SCOPED_TRACE(std::to_string(window.width()) + "x" + std::to_string(window.height()));
         expectRoomAroundTitles(&window);
+    }
+}
+
+TEST_P(MinimumSizeTest, EveryFigureShowsWholeAtTheOneMinimum) {
+    FixtureModel fixture;
+    fixture.storeLastScan(QStringLiteral("report-typical.json"));
+    fixture.storeHistory({trashedRecord()});
+    fixture.putInTrash(QStringLiteral("old.txt"), 4096);
+    AppModel& model = fixture.started();
+    MainWindow window(model, fixture.desktop());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    GetParam().show(model);
+    settle();
+
+    const QSize least = MainWindow::minimumWindowSize();
+    EXPECT_EQ(window.minimumSize(), least);
+    const QSize needed = contentMinimum(window);
+    EXPECT_LE(needed.width(), least.width());
+    EXPECT_LE(needed.height(), least.height());
+    window.resize(least);
+    settle();
+    ASSERT_EQ(window.size(), least);
+    const QStringList clipped = clippedFigures(window);
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(u'\n').toStdString();
+}
+
+TEST(MinimumSize, IsOneSizeThatEveryScreenFitsAndNeverMoves) {
+    const QSize least = MainWindow::minimumWindowSize();
+    // Half of a 1,920 by 1,080 screen, with room for the desktop's panels.
+    EXPECT_LE(least.width(), 960);
+    EXPECT_LE(least.height(), 1080 - 120);
+
+    FixtureModel fixture;
+    fixture.storeLastScan(QStringLiteral("report-typical.json"));
+    fixture.storeHistory({trashedRecord()});
+    AppModel& model = fixture.started();
+    MainWindow window(model, fixture.desktop());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.resize(least);
+    settle();
+    // There and back again: a screen left behind takes nothing of its own along.
+    std::vector<ScreenRow> road = everyScreen();
+    road.insert(road.end(), everyScreen().rbegin(), everyScreen().rend());
+    for (const ScreenRow& row : road) {
+        SCOPED_TRACE(row.name);
+        row.show(model);
+        settle();
+        EXPECT_EQ(window.minimumSize(), least);
+        const QSize needed = contentMinimum(window);
+        EXPECT_LE(needed.width(), least.width());
+        EXPECT_LE(needed.height(), least.height());
+        EXPECT_EQ(window.size(), least);
     }
 }
 

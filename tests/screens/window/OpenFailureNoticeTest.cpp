@@ -1,9 +1,13 @@
 // When the desktop has no program for what the user asked to open (the help
-// page, the Trash, the summary of what is sent), the window says so in the
-// window the user acted in; when a program took it, nothing is said.
+// page, the Trash, the summary of what is sent, a file in the file manager),
+// the window says so in the window the user acted in, with where the page or
+// file is when the user could open it some other way; when a program took
+// it, nothing is said.
 #include "FixtureModel.h"
 #include "Settle.h"
 #include "cleanup/CleanupRecord.h"
+#include "screens/cleanup/ItemInspector.h"
+#include "screens/controls/ShowInFinderButton.h"
 #include "screens/history/HistoryView.h"
 #include "screens/panes/NoticeBar.h"
 #include "screens/plan/WhatsSentSheet.h"
@@ -36,7 +40,8 @@ struct OpeningRow {
     const char* name;
     // What the desktop is asked, as the recording desktop writes it.
     const char* call;
-    const char* failure;
+    // What the notice says, from the model the window shows.
+    std::function<QString(const AppModel&)> failure;
     // Brings the window to the control, uses it, and answers the notice of
     // the window it was used in.
     std::function<NoticeBar*(MainWindow&, AppModel&)> act;
@@ -79,6 +84,22 @@ NoticeBar* showEverythingSent(MainWindow& window, AppModel& model) {
     return sheet->notice();
 }
 
+NoticeBar* showInFileManager(MainWindow& window, AppModel& model) {
+    // A large file is one path: the button shows it, no menu between.
+    model.setSelection(SidebarItem::largeFiles());
+    settle();
+    auto* inspector = shown<ItemInspector>(window);
+    if (!inspector || !inspector->showButton()->isVisible() || inspector->showButton()->isMenu())
+        return nullptr;
+    QTest::mouseClick(inspector->showButton(), Qt::LeftButton);
+    return window.notice();
+}
+
+// A notice that reads the same whatever the model.
+std::function<QString(const AppModel&)> fixed(const char* text) {
+    return [text](const AppModel&) { return QString::fromUtf8(text); };
+}
+
 class OpenFailureNoticeTest : public testing::TestWithParam<OpeningRow> {
 protected:
     void SetUp() override {
@@ -109,7 +130,7 @@ TEST_P(OpenFailureNoticeTest, SaysSoInTheWindowWhenNoProgramTakesIt) {
     settle();
     EXPECT_EQ(asked(fixture.desktop(), GetParam()), 1);
     EXPECT_TRUE(notice->isVisible());
-    EXPECT_EQ(notice->text(), QString::fromUtf8(GetParam().failure));
+    EXPECT_EQ(notice->text(), GetParam().failure(model));
     // Said only in the window the user acted in.
     if (notice != window.notice()) {
         EXPECT_FALSE(window.notice()->isVisible());
@@ -167,17 +188,28 @@ TEST(OpenFailureNotice, OkPutsTheNoticeAwayAndTheScreenHasTheWindowAgain) {
 INSTANTIATE_TEST_SUITE_P(
     Openings, OpenFailureNoticeTest,
     testing::Values(
-        OpeningRow{"help", "open url https://help.example/q",
-                   "Quillmoor couldn't open its help page: no program on this desktop opens web "
-                   "pages. The page is at https://help.example/q.",
-                   askForHelp},
-        OpeningRow{"trash", "open trash ",
-                   "Quillmoor couldn't open the Trash: no program on this desktop opens folders.",
-                   openTheTrash},
+        OpeningRow{
+            "help", "open url https://help.example/q",
+            fixed("Quillmoor couldn't open its help page: no program on this desktop opens web "
+                  "pages. The page is at https://help.example/q."),
+            askForHelp},
+        OpeningRow{
+            "trash", "open trash ",
+            fixed("Quillmoor couldn't open the Trash: no program on this desktop opens folders."),
+            openTheTrash},
         OpeningRow{"whats_sent", "open file ",
-                   "Quillmoor couldn't open the summary: no program on this desktop opens text "
-                   "files.",
-                   showEverythingSent}),
+                   [](const AppModel& model) {
+                       // The preview's folder lies outside the fixture's home: shown whole.
+                       return QStringLiteral("Quillmoor couldn't open the summary: no program on "
+                                             "this desktop opens text files. The summary is at ") +
+                              model.previewFile() + QStringLiteral(".");
+                   },
+                   showEverythingSent},
+        OpeningRow{
+            "show_in_file_manager", "reveal ",
+            fixed("Quillmoor couldn't show it in the file manager: no program on this desktop "
+                  "opens folders."),
+            showInFileManager}),
     [](const testing::TestParamInfo<OpeningRow>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,9 +1,14 @@
 // While a sheet or an alert shows, the window's Quit and Help keys still
-// work, and every such dialog is framed as one: a title and a close button,
+// work, and every such dialog (the plan's sheets, the window's alerts, the
+// Trash's) is framed as one: a dialog with a title and a close button,
 // nothing to minimise or maximise it; its buttons keep the room their style
 // asks for around their titles.
 #include "ButtonRoom.h"
 #include "FixtureModel.h"
+#include "Settle.h"
+#include "screens/controls/EmptyTrashAlert.h"
+#include "screens/controls/EmptyTrashButton.h"
+#include "screens/history/HistoryView.h"
 #include "screens/window/MainWindow.h"
 
 #include <QAction>
@@ -41,6 +46,12 @@ QDialog* shownDialog(MainWindow& window) {
 TEST_P(SheetKeysTest, QuitAndHelpWorkWhileItShows) {
     FixtureModel fixture;
     fixture.storeLastScan(QStringLiteral("report-typical.json"));
+    // A cleanup sent something to the Trash: History offers to empty it.
+    fixture.storeHistory({CleanupRecord::make(
+        FixtureModel::fixedNow().addSecs(-300),
+        {{QStringLiteral("a"), QStringLiteral("Old downloads"), QStringLiteral("~/Downloads/old"),
+          5'000'000, CleanupItem::Disposal::moveToTrash(), CleanupRecord::Outcome::done()}})});
+    fixture.putInTrash(QStringLiteral("old.txt"), 4096);
     AppModel& model = fixture.started();
     const QUrl page(QStringLiteral("https://help.example/quillmoor"));
     MainWindow window(model, fixture.desktop(), page);
@@ -56,6 +67,7 @@ TEST_P(SheetKeysTest, QuitAndHelpWorkWhileItShows) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }));
 
     const Qt::WindowFlags flags = dialog->windowFlags();
+    EXPECT_EQ(dialog->windowType(), Qt::Dialog);
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
@@ -82,7 +94,16 @@ INSTANTIATE_TEST_SUITE_P(
                  [](MainWindow&, AppModel& model) { model.tessary().setShowingWriting(true); }},
         SheetRow{"write_a_new_plan",
                  [](MainWindow&, AppModel& model) { model.tessary().setConfirmingPlan(true); }},
-        SheetRow{"about", [](MainWindow& window, AppModel&) { window.aboutAction()->trigger(); }}),
+        SheetRow{"about", [](MainWindow& window, AppModel&) { window.aboutAction()->trigger(); }},
+        // The fixture has no scanner: a scan fails at once, over the last one.
+        SheetRow{"scan_failed", [](MainWindow&, AppModel& model) { model.scanNow(); }},
+        SheetRow{"empty_the_trash",
+                 [](MainWindow& window, AppModel& model) {
+                     model.setSelection(SidebarItem::history());
+                     settle();
+                     if (auto* history = window.findChild<HistoryView*>())
+                         history->emptyTrashButton()->click();
+                 }}),
     [](const testing::TestParamInfo<SheetRow>& info) { return std::string(info.param.name); });
 
 } // namespace
