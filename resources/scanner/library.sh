@@ -31,20 +31,21 @@ read_desktop_folders() {
 # into installation_folders.
 installation_folders=()
 find_installation_folders() {
-    local place name d base
+    local place name d
     read_desktop_folders
     installation_folders=()
     [ ${#installation_names[@]} -gt 0 ] || return 0
-    shopt -s nullglob
+    # One pattern a name, not a loop over every app folder: the bracket makes
+    # the name a pattern, which nocaseglob matches in any letter case.
+    shopt -s nullglob nocaseglob
     for place in .config .local/share .local/state .cache; do
-        for d in "$home/$place"/*; do
-            base=${d##*/}
-            for name in "${installation_names[@]}"; do
-                [ "${base,,}" != "${name,,}" ] || installation_folders+=("$d")
+        for name in "${installation_names[@]}"; do
+            for d in "$home/$place"/["${name:0:1}"]"${name:1}"; do
+                installation_folders+=("$d")
             done
         done
     done
-    shopt -u nullglob
+    shopt -u nullglob nocaseglob
 }
 mac_system_names='^(com\.apple\..*|group\.com\.apple\..*|Apple|AddressBook|CallHistoryDB|CallHistoryTransactions|CloudDocs|CrashReporter|DiskImages|Dock|FileProvider|Knowledge|MobileSync|SyncServices|iCloud|icdd|identityservicesd|networkserviceproxy|AppStore|Accounts|ContextStoreAgent|homeenergyd|Quillmoor|.*\.com\.apple\..*)$'
 
