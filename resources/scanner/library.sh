@@ -40,6 +40,7 @@ find_installation_folders() {
     shopt -s nullglob nocaseglob
     for place in .config .local/share .local/state .cache; do
         for name in "${installation_names[@]}"; do
+            # shellcheck disable=SC2043 # a pattern: none, one or several folders
             for d in "$home/$place"/["${name:0:1}"]"${name:1}"; do
                 installation_folders+=("$d")
             done
