@@ -202,7 +202,7 @@ flatpak_patterns() {
 # The places of the catalogue $1 that a cleanup would remove (delete, trash
 # or review) in a group that needs no judgment (risk safe or low), lying in
 # the home, one a line: what the store filter reads inside, as it reads the
-# apps' folders. For the walk spec.
+# apps' folders. For the walker's listing.
 removable_places() {
     local record id group app kind risk action in pattern note extra p
     local -a found=()
