@@ -1,6 +1,7 @@
 #include "platform/PersonalStores.h"
 
 #include "platform/NamePattern.h"
+#include "platform/TableRecords.h"
 
 #include <QHash>
 #include <QVarLengthArray>
@@ -31,22 +32,18 @@ QStringList homeRelative(const QString& where) {
 
 PersonalStores PersonalStores::parse(QStringView text) {
     PersonalStores stores;
-    for (QStringView line : text.split(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.isEmpty() || line.startsWith(u'#'))
-            continue;
+    forEachTableRecord(text, 4, [&stores](const QList<QStringView>& views) {
         QStringList fields;
-        for (QStringView field : line.split(u'\t'))
+        for (QStringView field : views)
             fields << field.toString();
-        if (fields.size() != 4 || fields[3].isEmpty() || fields[2].isEmpty())
-            continue;
+        if (fields[3].isEmpty() || fields[2].isEmpty())
+            return;
         const QString& kind = fields[0];
         const QString& where = fields[3];
         if (kind == u"path" || kind == u"cache_part") {
             QStringList components = homeRelative(where);
             if (components.isEmpty())
-                continue;
+                return;
             (kind == u"path" ? stores.places : stores.cacheParts)
                 .push_back(place(std::move(components), {}, fields, true));
         } else if (kind == u"flatpak" && !where.contains(u'/')) {
@@ -56,7 +53,7 @@ PersonalStores PersonalStores::parse(QStringView text) {
         } else if (kind == u"file" && !where.contains(u'/')) {
             stores.fileNames.push_back({where, fields[2], fields[1]});
         }
-    }
+    });
     stores.index_ = std::make_shared<const Index>(stores);
     return stores;
 }

@@ -1,6 +1,7 @@
 #include "platform/WorkEvidence.h"
 
 #include "platform/NamePattern.h"
+#include "platform/TableRecords.h"
 
 #include <QList>
 
@@ -11,27 +12,22 @@ extern const std::size_t kWorkEvidenceTable_SIZE;
 
 WorkEvidence WorkEvidence::parse(QStringView text) {
     WorkEvidence table;
-    for (QStringView line : text.split(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.isEmpty() || line.startsWith(u'#'))
-            continue;
-        const QList<QStringView> fields = line.split(u'\t');
-        if (fields.size() != 2 || fields[1].isEmpty() || fields[1].contains(u'/'))
-            continue;
+    forEachTableRecord(text, 2, [&table](const QList<QStringView>& fields) {
+        if (fields[1].isEmpty() || fields[1].contains(u'/'))
+            return;
         if (fields[0] == u"folder")
             table.names.push_back({Kind::Folder, fields[1].toString()});
         else if (fields[0] == u"file")
             table.names.push_back({Kind::File, fields[1].toString()});
         else
-            continue;
+            return;
         const std::size_t row = table.names.size() - 1;
         if (fields[1].contains(u'*'))
             table.globs_.push_back(row);
         else if (const QString folded = fields[1].toString().toCaseFolded();
                  !table.exact_.contains(folded))
             table.exact_.insert(folded, row);
-    }
+    });
     return table;
 }
 
