@@ -25,9 +25,10 @@ AppModel::Environment AppModel::Environment::live() {
         return probeFullDiskAccess(*platform, home);
     };
     environment.previewFolder = previewFolderFromEnvironment();
-    environment.runningApps =
-        std::make_shared<LinuxRunningApps>(LinuxRunningApps::optionsFromEnvironment());
-    environment.applicationFolders = DesktopEntryIndex::applicationFoldersFromEnvironment();
+    environment.runningApps = std::make_shared<LinuxRunningApps>(
+        LinuxRunningApps::optionsFromEnvironment(environment.home, *environment.platform));
+    environment.applicationFolders =
+        DesktopEntryIndex::applicationFolders(environment.home, *environment.platform);
     environment.planServer = TessaryAPI::baseURLFromEnvironment();
     return environment;
 }

@@ -127,11 +127,10 @@ fi
 exec /bin/bash '%2' "$@"
 )sh")
                                                          .arg(folder, scanScriptPath()));
-    ScanService::Settings settings(home(), Platform::forLinux());
+    ScanService::Settings settings(home(), fixture_.platform());
     settings.scriptPath = folder + QStringLiteral("/scan.sh");
     settings.temporaryFolder = fixture_.home().outFolder();
     QStringList env = Subprocess::currentEnvironment();
-    env.removeIf([](const QString& entry) { return entry.startsWith(u"XDG_DATA_HOME="); });
     env = Subprocess::withVariable(env, QStringLiteral("QUILLMOOR_SCAN_SYSROOT"),
                                    fixture_.home().sysroot());
     env = Subprocess::withVariable(env, QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
