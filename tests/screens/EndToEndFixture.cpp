@@ -62,10 +62,10 @@ EndToEndFixture::EndToEndFixture()
     useHeldScanner();
     // Each move to the Trash is the real one, behind the gate.
     CleanupExecutor::Options& executor = fixture_.environment().executor;
-    executor.moveToTrash = [gate = trashGate_, home = home(),
-                            trash = fixture_.trashFolder()](const QString& path) {
+    executor.moveToTrash = [gate = trashGate_, home = home(), trash = fixture_.trashFolder(),
+                            clock = borrowed(fixture_.clock())](const QString& path) {
         gate->pass();
-        TrashMover(home, trash).moveToTrash(path);
+        TrashMover(home, trash, *clock).moveToTrash(path);
     };
 }
 
