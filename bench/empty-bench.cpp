@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
         item.paths = {folder};
         item.disposal = qm::CleanupItem::Disposal::deleteForGood();
         const qm::CleanupRecord record =
-            qm::CleanupExecutor(home, qm::Platform::forLinux()).run({item});
+            qm::CleanupExecutor(home, qm::Platform::forLinux(), std::make_shared<qm::Clock>())
+                .run({item});
         const qm::CleanupRecord::Outcome outcome = record.entries.value(0).outcome;
         if (outcome.kind != qm::CleanupRecord::Outcome::Kind::Done) {
             std::fprintf(stderr, "empty-bench: not done: %s\n", qPrintable(outcome.message));

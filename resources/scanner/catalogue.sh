@@ -142,8 +142,9 @@ glob_quote() {
     printf -v "$1" '%s' "$q"
 }
 
-# The user's data folder, as the program finds it: $XDG_DATA_HOME when it is
-# an absolute path, else ~/.local/share.
+# The user's data folder, as the program finds it: $XDG_DATA_HOME (which the
+# program sets from its profile, or leaves unset) when it is an absolute
+# path, else ~/.local/share.
 data_home() {
     case ${XDG_DATA_HOME-} in
     /*) data=$XDG_DATA_HOME ;;

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <stdexcept>
 
 namespace qm {
 
@@ -16,6 +17,7 @@ AppModel::Environment AppModel::Environment::live() {
     Environment environment;
     environment.platform = &Platform::current();
     environment.home = realHomePath();
+    environment.clock = std::make_shared<Clock>();
     environment.volumeName = rootVolumeName();
     environment.files = AppFiles::forHome(environment.home, *environment.platform);
     ScanService::Settings scan(environment.home, *environment.platform);
@@ -25,9 +27,10 @@ AppModel::Environment AppModel::Environment::live() {
         return probeFullDiskAccess(*platform, home);
     };
     environment.previewFolder = previewFolderFromEnvironment();
-    environment.runningApps =
-        std::make_shared<LinuxRunningApps>(LinuxRunningApps::optionsFromEnvironment());
-    environment.applicationFolders = DesktopEntryIndex::applicationFoldersFromEnvironment();
+    environment.runningApps = std::make_shared<LinuxRunningApps>(
+        LinuxRunningApps::optionsFromEnvironment(environment.home, *environment.platform));
+    environment.applicationFolders =
+        DesktopEntryIndex::applicationFolders(environment.home, *environment.platform);
     environment.planServer = TessaryAPI::baseURLFromEnvironment();
     return environment;
 }
@@ -35,6 +38,8 @@ AppModel::Environment AppModel::Environment::live() {
 AppModel::AppModel(Environment environment, QObject* parent)
     : QObject(parent), environment_(std::move(environment)), planHome_(environment_.home),
       plan_(emptyPlan()) {
+    if (!environment_.clock)
+        throw std::invalid_argument("AppModel needs a clock");
     hasFullDiskAccess_ = environment_.probeAccess();
     updates_ = std::make_unique<Updates>(std::move(environment_.updater));
     tessary_ = std::make_unique<TessaryState>(TessaryStore(environment_.files.folder()));

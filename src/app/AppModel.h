@@ -80,7 +80,9 @@ public:
         // How cleanups act: the Trash folder, tool runner and administrator
         // runner the executor uses (empty: the program's own).
         CleanupExecutor::Options executor;
-        std::shared_ptr<Clock> clock = std::make_shared<Clock>();
+        // Dates the model's records and times its waits; required (live()
+        // gives the system's clock).
+        std::shared_ptr<Clock> clock;
         std::shared_ptr<Sleeper> sleeper = std::make_shared<Sleeper>();
 
         // Scan and Trash flows. The user's Trash, measured and emptied on a

@@ -111,9 +111,8 @@ QCoro::Task<> AppModel::runCleanup(QList<CleanupItem> items,
                                    QList<CleanupRecord::Entry> extraEntries,
                                    CleanupDone completion) {
     QPointer<AppModel> self(this);
-    CleanupExecutor::Options options = environment_.executor;
-    options.clock = environment_.clock;
-    const CleanupExecutor executor(environment_.home, *environment_.platform, std::move(options));
+    const CleanupExecutor executor(environment_.home, *environment_.platform, environment_.clock,
+                                   environment_.executor);
     // Each report is carried to the main thread; one that arrives after the
     // record (cleaning gone) changes nothing.
     const CleanupExecutor::Progress progress = [self](int handled) {

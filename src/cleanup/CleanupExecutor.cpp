@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace qm {
@@ -110,18 +111,21 @@ bool doneOrGone(const Outcome& outcome) {
 const QString CleanupExecutor::kLinkText =
     QStringLiteral("It's a link to somewhere else, so it was left alone.");
 
-CleanupExecutor::CleanupExecutor(QString home, const Platform& platform, Options options)
+CleanupExecutor::CleanupExecutor(QString home, const Platform& platform,
+                                 std::shared_ptr<const Clock> clock, Options options)
     : home_(std::move(home)), platform_(&platform), trash_(std::move(options.trash)),
       moveToTrash_(std::move(options.moveToTrash)), runTool_(std::move(options.runTool)),
       runAdmin_(std::move(options.runAdmin)), facts_(std::move(options.facts)),
-      clock_(std::move(options.clock)) {
+      clock_(std::move(clock)) {
+    if (!clock_)
+        throw std::invalid_argument("CleanupExecutor needs a clock");
     while (home_.size() > 1 && home_.endsWith(u'/'))
         home_.chop(1);
     if (trash_.isEmpty())
         trash_ = platform.trashFolder(home_);
     if (!moveToTrash_)
-        moveToTrash_ = [home = home_, trash = trash_](const QString& path) {
-            TrashMover(home, trash).moveToTrash(path);
+        moveToTrash_ = [home = home_, trash = trash_, clock = clock_](const QString& path) {
+            TrashMover(home, trash, *clock).moveToTrash(path);
         };
     if (!runTool_)
         runTool_ = [home = home_, profile = platform_](const ToolCommand& command) {
@@ -133,8 +137,6 @@ CleanupExecutor::CleanupExecutor(QString home, const Platform& platform, Options
             settings.home = home;
             return AdminRunner::run(operations, *profile, settings);
         };
-    if (!clock_)
-        clock_ = std::make_shared<Clock>();
     if (!facts_.type)
         facts_.type = [home = home_](const QString& path) { return pathType(path, home); };
     if (!facts_.exists)
@@ -401,7 +403,7 @@ CleanupExecutor::adminOutcome(const Outcome& outcome,
 }
 
 void CleanupExecutor::trashItem(const QString& path) const {
-    TrashMover(home_, trash_).moveToTrash(path);
+    TrashMover(home_, trash_, *clock_).moveToTrash(path);
 }
 
 PathType CleanupExecutor::pathType(const QString& path, const QString& home) {

@@ -106,14 +106,14 @@ public:
         RunTool runTool;
         RunAdmin runAdmin;
         FileFacts facts;
-        // What dates the record (the program passes the model's clock);
-        // empty means the system's clock.
-        std::shared_ptr<const Clock> clock;
     };
 
     // `home`: the user's home folder (the program passes the real one); a
-    // path lies inside it when it begins with `home` and "/".
-    explicit CleanupExecutor(QString home, const Platform& platform, Options options = {});
+    // path lies inside it when it begins with `home` and "/". `clock` dates
+    // the record and the Trash's records of the default move (the program
+    // passes the model's clock); null is refused with std::invalid_argument.
+    CleanupExecutor(QString home, const Platform& platform, std::shared_ptr<const Clock> clock,
+                    Options options = {});
 
     // Cleans `items`: first those run by a tool or deleted for good, then
     // those moved to the Trash or left to the user, then those that wait for

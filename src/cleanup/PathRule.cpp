@@ -99,33 +99,17 @@ Refusal programsOwn() {
     return inTheApp(QStringLiteral("This is managed by Quillmoor.") + kCanLoseData);
 }
 
-// The data folder's path given no home: the part below the home, or the
-// whole path for an absolute $XDG_DATA_HOME. Built once for as long as the
-// profile's settings stay the same, not once for every path judged.
-const QString& dataFolderBelowHome(const Platform& platform) {
-    thread_local bool made = false;
-    thread_local Platform::Kind kind = Platform::Kind::Linux;
-    thread_local QString xdgDataHome;
-    thread_local QString folder;
-    if (!made || kind != platform.kind || xdgDataHome != platform.xdgDataHome) {
-        made = true;
-        kind = platform.kind;
-        xdgDataHome = platform.xdgDataHome;
-        folder = platform.dataFolder(QString());
-    }
-    return folder;
-}
-
 // The program's data folder of the home the path lies in, wherever
-// $XDG_DATA_HOME puts it, or the path inside it. Compared in place: this runs
-// on every path judged.
+// $XDG_DATA_HOME puts it, or the path inside it. The profile gives the
+// folder's path below the home (the whole path for an absolute
+// $XDG_DATA_HOME); the path's components are compared with it in place.
 bool inDataFolder(const QList<QStringView>& parts, qsizetype homeDepth, const Platform& platform) {
     // An absolute $XDG_DATA_HOME puts the folder in one place for any home.
     const bool anyHome =
         platform.kind == Platform::Kind::Linux && platform.xdgDataHome.startsWith(u'/');
     if (!anyHome && homeDepth == 0)
         return false;
-    return matchedComponents(parts, dataFolderBelowHome(platform), anyHome ? 0 : homeDepth) > 0;
+    return matchedComponents(parts, platform.dataFolder(QString()), anyHome ? 0 : homeDepth) > 0;
 }
 
 // Whether `path` holds the text of Docker's VM folder. That text begins

@@ -1,5 +1,6 @@
 #include "platform/DesktopEntryIndex.h"
 
+#include "platform/Platform.h"
 #include "platform/SmallFile.h"
 
 #include <QDir>
@@ -174,7 +175,7 @@ std::optional<QString> DesktopEntryIndex::entryPathForId(const QString& id,
     return std::nullopt;
 }
 
-QStringList DesktopEntryIndex::applicationFoldersFromEnvironment() {
+QStringList DesktopEntryIndex::applicationFolders(const QString& home, const Platform& platform) {
     const auto absoluteFolders = [](const QString& list) {
         QStringList folders;
         for (const QString& folder : list.split(u':', Qt::SkipEmptyParts))
@@ -182,13 +183,10 @@ QStringList DesktopEntryIndex::applicationFoldersFromEnvironment() {
                 folders << folder;
         return folders;
     };
-    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!dataHome.startsWith(u'/'))
-        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
     QStringList dataFolders = absoluteFolders(qEnvironmentVariable("XDG_DATA_DIRS"));
     if (dataFolders.isEmpty())
         dataFolders = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
-    dataFolders.prepend(dataHome);
+    dataFolders.prepend(platform.xdgDataFolder(home));
     QStringList folders;
     for (const QString& folder : dataFolders)
         folders << folder + QStringLiteral("/applications");

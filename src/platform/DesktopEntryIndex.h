@@ -7,6 +7,8 @@
 
 namespace qm {
 
+struct Platform;
+
 // The desktop's application entries (*.desktop files): the one reader of
 // them, the names and ids they give the programs they start (which app a
 // running executable belongs to), and the lookup of an entry by its id.
@@ -57,10 +59,11 @@ public:
     // or "..").
     static std::optional<QString> entryPathForId(const QString& id, const QStringList& folders);
 
-    // The desktop's application folders, most important first:
-    // $XDG_DATA_HOME (else ~/.local/share), then $XDG_DATA_DIRS (else
-    // /usr/local/share and /usr/share), each with "/applications".
-    static QStringList applicationFoldersFromEnvironment();
+    // The desktop's application folders of `home`, most important first: the
+    // profile's data folder of that home (Platform::xdgDataFolder), then
+    // $XDG_DATA_DIRS (else /usr/local/share and /usr/share), each with
+    // "/applications".
+    static QStringList applicationFolders(const QString& home, const Platform& platform);
 
 private:
     struct Match {

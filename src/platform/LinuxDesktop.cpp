@@ -30,8 +30,7 @@ bool openFolder(const QString& folder) {
 
 LinuxDesktop::LinuxDesktop(QString desktopEntry, QDBusConnection bus, QObject* parent)
     : DesktopService(parent), desktopEntry_(std::move(desktopEntry)), bus_(std::move(bus)),
-      gio_(QStringLiteral("/usr/bin/gio")),
-      applicationFolders_(DesktopEntryIndex::applicationFoldersFromEnvironment()) {
+      gio_(QStringLiteral("/usr/bin/gio")) {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState state) {
@@ -83,6 +82,10 @@ bool LinuxDesktop::openFile(const QString& path) {
 
 void LinuxDesktop::setLauncher(const QString& gio, const QStringList& applicationFolders) {
     gio_ = gio;
+    setApplicationFolders(applicationFolders);
+}
+
+void LinuxDesktop::setApplicationFolders(const QStringList& applicationFolders) {
     applicationFolders_ = applicationFolders;
 }
 

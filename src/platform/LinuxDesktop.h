@@ -26,8 +26,10 @@ public:
     void setWindow(QWidget* window) { window_ = window; }
     // How desktop entries are launched: the gio program and the application
     // folders an id is looked up in, most important first (by default
-    // /usr/bin/gio and the folders the environment names).
+    // /usr/bin/gio and no folders, so no entry is launched until the program
+    // gives the folders of its home).
     void setLauncher(const QString& gio, const QStringList& applicationFolders);
+    void setApplicationFolders(const QStringList& applicationFolders);
 
     bool isActive() const override;
     void setBadge(const QString& text) override;

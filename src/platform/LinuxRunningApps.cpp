@@ -127,12 +127,13 @@ QStringList absoluteFolders(const QString& list) {
 
 } // namespace
 
-LinuxRunningApps::Options LinuxRunningApps::optionsFromEnvironment() {
+LinuxRunningApps::Options LinuxRunningApps::optionsFromEnvironment(const QString& home,
+                                                                   const Platform& platform) {
     Options options;
     options.display = qEnvironmentVariable("DISPLAY");
     options.wayland = !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty();
 
-    options.applicationFolders = DesktopEntryIndex::applicationFoldersFromEnvironment();
+    options.applicationFolders = DesktopEntryIndex::applicationFolders(home, platform);
 
     options.programFolders = absoluteFolders(qEnvironmentVariable("PATH"));
     return options;

@@ -6,6 +6,8 @@
 
 namespace qm {
 
+struct Platform;
+
 // The running apps of a Linux desktop, read from /proc and the X server.
 //
 // Under X11 an app is a process of this user that owns a top-level window;
@@ -29,9 +31,10 @@ public:
         QStringList programFolders;     // where an entry's program without a path is found
     };
 
-    // From this process's environment: DISPLAY, WAYLAND_DISPLAY; $XDG_DATA_HOME and
-    // $XDG_DATA_DIRS with their defaults, each with "applications"; PATH.
-    static Options optionsFromEnvironment();
+    // From this process's environment: DISPLAY, WAYLAND_DISPLAY, PATH; the
+    // application folders of `home` under `platform`
+    // (DesktopEntryIndex::applicationFolders).
+    static Options optionsFromEnvironment(const QString& home, const Platform& platform);
 
     explicit LinuxRunningApps(Options options) : options_(std::move(options)) {}
 

@@ -74,9 +74,8 @@ bool writeAll(int fd, const QByteArray& bytes) {
 
 } // namespace
 
-TrashMover::TrashMover(QString home, QString trash, Resolution resolution, Clock now)
-    : home_(std::move(home)), trash_(std::move(trash)), resolution_(resolution),
-      now_(std::move(now)) {}
+TrashMover::TrashMover(QString home, QString trash, const Clock& clock, Resolution resolution)
+    : home_(std::move(home)), trash_(std::move(trash)), resolution_(resolution), clock_(clock) {}
 
 QByteArray TrashMover::trashInfo(const QString& path, const QDateTime& deletedAt) {
     // Unreserved characters and "/" stay; every other byte is %XX.
@@ -139,7 +138,7 @@ QString TrashMover::moveToTrash(const QString& path) const {
     if (filesInfo.st_dev != item.st_dev)
         refuse(path, onOtherDisk);
 
-    const QByteArray record = trashInfo(trimmed, now_ ? now_() : QDateTime::currentDateTime());
+    const QByteArray record = trashInfo(trimmed, clock_.now());
     const QString name = QFile::decodeName(leaf);
     for (qint64 attempt = 1; attempt <= kMaxAttempts; ++attempt) {
         const QByteArray candidate =

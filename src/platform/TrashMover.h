@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/FolderBeneath.h"
+#include "support/Clock.h"
 
 #include <QDateTime>
 #include <QString>
-#include <functional>
 
 namespace qm {
 
@@ -19,13 +19,11 @@ namespace qm {
 // absolute paths are used, so the working directory never plays a part.
 class TrashMover {
 public:
-    using Clock = std::function<QDateTime()>;
-
     // `home`: the trusted folder the items lie in. `trash`: the Trash folder
-    // (files/ and info/ are made inside it when missing, 0700). `now` gives
-    // the deletion time (local time); the system clock when empty.
-    TrashMover(QString home, QString trash, Resolution resolution = Resolution::Automatic,
-               Clock now = {});
+    // (files/ and info/ are made inside it when missing, 0700). `clock` dates
+    // the records (written in local time); it must outlive the mover.
+    TrashMover(QString home, QString trash, const Clock& clock,
+               Resolution resolution = Resolution::Automatic);
 
     // Moves the file, link or folder at `path` (strictly inside `home`) into
     // the Trash and returns the name it got in files/. Throws qm::Error with
@@ -40,7 +38,7 @@ private:
     QString home_;
     QString trash_;
     Resolution resolution_;
-    Clock now_;
+    const Clock& clock_;
 };
 
 } // namespace qm

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     auto desktop = std::make_shared<qm::LinuxDesktop>(QStringLiteral("quillmoor.desktop"));
     qm::AppModel::Environment environment = qm::AppModel::Environment::live();
     environment.desktop = desktop;
+    desktop->setApplicationFolders(environment.applicationFolders);
     qm::AppModel model(std::move(environment));
 
     qm::MainWindow window(model, *desktop);

@@ -285,6 +285,13 @@ bool hasVariable(const QStringList& environment, const QString& name) {
                        [&](const QString& entry) { return entry.startsWith(prefix); });
 }
 
+// `environment` without any entry for the variable `name`.
+QStringList withoutVariable(QStringList environment, const QString& name) {
+    const QString prefix = name + QLatin1Char('=');
+    environment.removeIf([&](const QString& entry) { return entry.startsWith(prefix); });
+    return environment;
+}
+
 // The running program's file, resolved; empty when the system doesn't say.
 QString runningProgram() {
     char buffer[4096];
@@ -308,6 +315,13 @@ void ScanService::scan(std::shared_ptr<ScanChannel> channel) const {
         settings.temporaryFolder = temporaryFolderIn(*settings.environment);
     settings.environment = Subprocess::withVariable(*settings.environment, QStringLiteral("TMPDIR"),
                                                     settings.temporaryFolder);
+    // The scripts find the user's data folder (and so the Trash) where the
+    // profile does, whatever this process inherited.
+    const QString dataHomeVariable = QStringLiteral("XDG_DATA_HOME");
+    settings.environment = settings.platform->xdgDataHome.isEmpty()
+                               ? withoutVariable(*settings.environment, dataHomeVariable)
+                               : Subprocess::withVariable(*settings.environment, dataHomeVariable,
+                                                          settings.platform->xdgDataHome);
     // The scanner never offers the running program's own file.
     if (!hasVariable(*settings.environment, QStringLiteral("QUILLMOOR_PROGRAM")))
         if (const QString program = runningProgram(); !program.isEmpty())

@@ -35,7 +35,8 @@ public:
 
     struct Settings {
         // `home` is the home folder to measure; `platform` the profile that
-        // judges whether it can be scanned.
+        // judges whether it can be scanned and whose $XDG_DATA_HOME the
+        // scripts get (none when the profile's is empty).
         Settings(QString home, const Platform& platform)
             : home(std::move(home)), platform(&platform) {}
 
@@ -46,7 +47,8 @@ public:
         // Everything below has the program's own value by default; tests
         // change it.
         QString shell = QStringLiteral("/bin/bash");
-        // All the scripts get; default: this process's environment.
+        // All the scripts get but $XDG_DATA_HOME, which is the profile's;
+        // default: this process's environment.
         std::optional<QStringList> environment;
         // Default: the environment's $TMPDIR when it is an absolute folder
         // that can be written, else /tmp. The scripts get it as $TMPDIR.

@@ -125,7 +125,7 @@ TEST(TrashFlow, MovedDataFolderTrashIsTheOneEmptied) {
     const QString xdg = f.fake.home() + "/xdg-data";
     const Platform platform = Platform::forLinux().withXdgDataHome(xdg);
     f.base.environment.platform = &platform;
-    f.useRealScanner({"XDG_DATA_HOME=" + xdg});
+    f.useRealScanner();
     const QString moved = xdg + "/Trash";
     const std::int64_t bytes = trashEntry(moved, "film.mkv", 12'000'000);
     const QString usual = f.fake.home() + "/.local/share/Trash";

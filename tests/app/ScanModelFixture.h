@@ -28,7 +28,8 @@ inline void writeBytes(const QString& path, const QByteArray& bytes) {
 // A model whose home is a generated fake home and whose scanner is either the
 // shipped one (seeing the fake system beside the home) or a script the test
 // writes. Nothing reaches the real home, Trash or data folder: the child gets
-// the fake system root, a home of its own and no inherited XDG_DATA_HOME.
+// the fake system root, a home of its own and the data folder of the model's
+// profile.
 struct ScanModelFixture {
     explicit ScanModelFixture(const Platform& platform = Platform::forLinux())
         : fake(FakeHome::Layout::Linux), base(platform) {
@@ -54,7 +55,7 @@ struct ScanModelFixture {
     }
 
     ScanService::Settings settings(const QStringList& variables = {}) const {
-        ScanService::Settings settings(fake.home(), Platform::forLinux());
+        ScanService::Settings settings(fake.home(), *base.environment.platform);
         settings.scriptPath = scanScriptPath();
         settings.temporaryFolder = fake.outFolder();
         settings.environment = childEnvironment(variables);

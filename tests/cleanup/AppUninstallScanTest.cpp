@@ -11,6 +11,7 @@
 #include "testkit/ChildCase.h"
 #include "testkit/FakeHome.h"
 #include "testkit/MeasureTrees.h"
+#include "testkit/SettableClock.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -564,7 +565,8 @@ TEST(UninstallScanChild, DISABLED_UnreadableParts) {
             << name.toStdString();
         EXPECT_EQ(why[home + "/.cache/" + name], "") << name.toStdString();
         const CleanupRecord record =
-            CleanupExecutor(home, Platform::forLinux()).run(uninstaller.items(app, leftovers));
+            CleanupExecutor(home, Platform::forLinux(), std::make_shared<test::SettableClock>())
+                .run(uninstaller.items(app, leftovers));
         for (const CleanupRecord::Entry& entry : record.entries)
             EXPECT_EQ(entry.outcome, Outcome::done()) << entry.itemID.toStdString();
     }

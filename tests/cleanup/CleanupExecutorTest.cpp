@@ -71,6 +71,8 @@ protected:
     QString trash() const { return home() + "/.local/share/Trash"; }
     QString outside() const { return fake.root() + "/outside"; }
 
+    // Dates the record and the Trash's records.
+    std::shared_ptr<test::SettableClock> clock = std::make_shared<test::SettableClock>();
     std::vector<ToolCommand> toolRuns;
     std::map<QString, ToolOutcome> toolOutcomes; // by command id; ran when absent
     std::vector<QList<Operation>> adminRuns;
@@ -92,7 +94,7 @@ protected:
     }
 
     CleanupExecutor executor(const Platform& platform = Platform::forLinux()) {
-        return CleanupExecutor(home(), platform, options());
+        return CleanupExecutor(home(), platform, clock, options());
     }
 
     Outcome cleanOne(const CleanupItem& one, const Platform& platform = Platform::forLinux()) {
@@ -338,21 +340,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The record is dated by the clock the executor was given (the program's
-// model clock), read once all is done.
-TEST_F(Executor, TheRecordIsDatedByTheGivenClock) {
-    const auto clock = std::make_shared<test::SettableClock>(
-        QDateTime(QDate(2031, 7, 4), QTime(8, 15, 30), Qt::UTC));
+// model clock), read once all is done; the Trash's records by the same clock
+// when the item went.
+TEST_F(Executor, TheRecordsAreDatedByTheGivenClock) {
+    clock->setNow(QDateTime(QDate(2031, 7, 4), QTime(8, 15, 30), Qt::UTC));
     CleanupExecutor::Options made = options();
-    made.clock = clock;
     const CleanupExecutor::RunTool runTool = made.runTool;
     made.runTool = [&](const ToolCommand& command) {
         clock->advance(std::chrono::minutes(5));
         return runTool(command);
     };
-    const CleanupRecord record = CleanupExecutor(home(), Platform::forLinux(), made)
-                                     .run({item("tool", Disposal::runTool("brew.cleanup"))});
+    FakeHome::writeText(home() + "/Downloads/old.txt", "x");
+    const CleanupRecord record =
+        CleanupExecutor(home(), Platform::forLinux(), clock, made)
+            .run({item("tool", Disposal::runTool("brew.cleanup")),
+                  item("old", Disposal::moveToTrash(), {home() + "/Downloads/old.txt"})});
     ASSERT_EQ(toolRuns.size(), 1u);
     EXPECT_EQ(record.date, QDateTime(QDate(2031, 7, 4), QTime(8, 20, 30), Qt::UTC));
+    QFile info(trash() + "/info/old.txt.trashinfo");
+    ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+    const QDateTime moved(QDate(2031, 7, 4), QTime(8, 20, 30), Qt::UTC);
+    EXPECT_TRUE(info.readAll().contains(
+        "\nDeletionDate=" + moved.toLocalTime().toString("yyyy-MM-ddTHH:mm:ss").toLatin1() + "\n"));
+}
+
+TEST(ExecutorClock, IsRequired) {
+    EXPECT_THROW(CleanupExecutor("/home/ana", Platform::forLinux(), nullptr),
+                 std::invalid_argument);
 }
 
 TEST_F(Executor, MovesToTheFakeHomesTrashWithRecords) {
@@ -382,7 +396,7 @@ TEST_F(Executor, AFailedMoveInsideTheHomeIsTheItemsFailure) {
     failing.moveToTrash = [](const QString&) { throw Error("The Trash is full."); };
     FakeHome::writeText(home() + "/Documents/draft.txt", "x");
     const CleanupRecord record =
-        CleanupExecutor(home(), Platform::forLinux(), failing)
+        CleanupExecutor(home(), Platform::forLinux(), clock, failing)
             .run({item("a", Disposal::moveToTrash(), {home() + "/Documents/draft.txt"})});
     EXPECT_EQ(describe(record.entries[0].outcome), "failed(The Trash is full.)");
     EXPECT_TRUE(there(home() + "/Documents/draft.txt"));
@@ -433,7 +447,7 @@ TEST_F(Executor, AnUnreadablePathIsAFailureNotGone) {
     unreadable.facts.type = [](const QString&) {
         return PathType{PathType::Kind::Unreadable, "“x” couldn't be read: Permission denied."};
     };
-    const CleanupRecord record = CleanupExecutor(home(), Platform::forLinux(), unreadable)
+    const CleanupRecord record = CleanupExecutor(home(), Platform::forLinux(), clock, unreadable)
                                      .run({item("a", Disposal::deleteForGood(), {home() + "/x"})});
     EXPECT_EQ(describe(record.entries[0].outcome),
               "failed(“x” couldn't be read: Permission denied.)");
@@ -446,7 +460,7 @@ TEST_F(Executor, AFolderSwappedForALinkAfterTheLookRemovesNothingOutside) {
     ASSERT_TRUE(QFile::link(outside(), home() + "/.cache/pip"));
     CleanupExecutor::Options fooled = options();
     fooled.facts.type = [](const QString&) { return PathType{PathType::Kind::Folder, {}}; };
-    const CleanupExecutor executor(home(), Platform::forLinux(), fooled);
+    const CleanupExecutor executor(home(), Platform::forLinux(), clock, fooled);
     const CleanupRecord record = executor.run(
         {item("a", Disposal::deleteForGood(), {home() + "/.cache/pip", home() + "/.cache/pip/x"})});
     EXPECT_EQ(record.entries[0].outcome.kind, Outcome::Kind::Failed)
@@ -489,7 +503,8 @@ TEST(ExecutorMountChild, DISABLED_EmptiesAroundTheMount) {
         ADD_FAILURE() << "no administrator here";
         return std::nullopt;
     };
-    const CleanupRecord record = CleanupExecutor(home, Platform::forLinux(), options)
+    const CleanupRecord record = CleanupExecutor(home, Platform::forLinux(),
+                                                 std::make_shared<test::SettableClock>(), options)
                                      .run({item("a", Disposal::deleteForGood(), {folder})});
     const Outcome& outcome = record.entries.value(0).outcome;
     EXPECT_EQ(outcome.kind, Outcome::Kind::Partly) << describe(outcome);
@@ -647,7 +662,7 @@ protected:
                 },
                 logs.path());
         };
-        return CleanupExecutor(home(), platform, made);
+        return CleanupExecutor(home(), platform, clock, made);
     }
     std::string clean(const CleanupItem& one) {
         return describe(realTools().run({one}).entries.value(0).outcome);
@@ -792,7 +807,7 @@ protected:
         };
         made.facts.exists = [this](const QString& path) { return existing.count(path) > 0; };
         made.facts.hasEntries = [this](const QString& folder) { return listable[folder]; };
-        return CleanupExecutor(home(), Platform::forMacOS(), made);
+        return CleanupExecutor(home(), Platform::forMacOS(), clock, made);
     }
 
     QString trashDestination(const QString& name) const {
@@ -828,7 +843,7 @@ TEST_F(ExecutorAdmin, AnAppTheUserMayNotMoveGoesThroughThePassword) {
             return destinationThere && path == destination;
         };
         made.facts.hasEntries = [](const QString&) { return false; };
-        return describe(CleanupExecutor(home(), Platform::forMacOS(), made)
+        return describe(CleanupExecutor(home(), Platform::forMacOS(), clock, made)
                             .run({one})
                             .entries.value(0)
                             .outcome);
@@ -961,7 +976,7 @@ TEST_F(ExecutorAdmin, AnItemThatWaitsIsCleanedOnlyOnceTheOtherIsDone) {
         made.facts.exists = [&](const QString& path) { return ranAdmin && path == destination; };
         made.facts.hasEntries = [](const QString&) { return false; };
         const CleanupRecord record =
-            CleanupExecutor(home(), Platform::forMacOS(), made).run({leftover, own});
+            CleanupExecutor(home(), Platform::forMacOS(), clock, made).run({leftover, own});
         ASSERT_EQ(record.entries.size(), 2) << row.name;
         EXPECT_EQ(record.entries[0].itemID, "app") << row.name;
         EXPECT_EQ(describe(record.entries[0].outcome), row.appOutcome) << row.name;

@@ -7,6 +7,7 @@
 #include "cleanup/CleanupPlanner.h"
 #include "cleanup/PathRule.h"
 #include "testkit/FakeHome.h"
+#include "testkit/SettableClock.h"
 #include "testkit/SharedScan.h"
 
 #include <QDir>
@@ -498,7 +499,8 @@ TEST_F(PersonalStoresScan, WhatWasSavedIntoACacheAfterThePlanIsKept) {
         FakeHome::writeFile(home(file.toUtf8().constData()), 1 * KiB);
 
     const CleanupRecord record =
-        CleanupExecutor(fh_.home(), Platform::forLinux()).run({*caches, *chrome});
+        CleanupExecutor(fh_.home(), Platform::forLinux(), std::make_shared<test::SettableClock>())
+            .run({*caches, *chrome});
     ASSERT_EQ(record.entries.size(), 2);
     for (const CleanupRecord::Entry& entry : record.entries) {
         if (entry.itemID == caches->id) {

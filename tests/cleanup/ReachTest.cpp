@@ -16,6 +16,7 @@
 #include "support/Error.h"
 #include "testkit/ChildCase.h"
 #include "testkit/FakeHome.h"
+#include "testkit/SettableClock.h"
 #include "testkit/TestRoot.h"
 
 #include <QCryptographicHash>
@@ -159,7 +160,8 @@ protected:
         options.runAdmin = [](const QList<AdminRunner::Operation>&) {
             return std::optional<AdminRunner::Failure>();
         };
-        return CleanupExecutor(forHome, Platform::forLinux(), options);
+        return CleanupExecutor(forHome, Platform::forLinux(),
+                               std::make_shared<test::SettableClock>(), options);
     }
 
     FakeHome fake{FakeHome::Layout::Linux};
@@ -219,7 +221,7 @@ TEST_F(Reach, ALinkInPlaceOfTheTrashOrItsFoldersIsRefusedByTheMoverAndByEmptying
             EXPECT_TRUE(error.message().contains(linkPath)) << error.message().toStdString();
         }
         try {
-            TrashMover(home(), trash()).moveToTrash(picked);
+            TrashMover(home(), trash(), test::SettableClock()).moveToTrash(picked);
             ADD_FAILURE() << "the move went on";
         } catch (const Error& error) {
             EXPECT_TRUE(error.message().contains(linkPath)) << error.message().toStdString();
@@ -440,12 +442,17 @@ TEST_F(Reach, AHomeOrPathThatIsNotUtf8IsRefusedEverywhereItWouldReachTheDisk) {
         {"Trash mover, from the home",
          [&] {
              return errorOf([&] {
-                 TrashMover(inexactHome, inexactHome + "/.local/share/Trash").moveToTrash(inHome);
+                 TrashMover(inexactHome, inexactHome + "/.local/share/Trash", test::SettableClock())
+                     .moveToTrash(inHome);
              });
          },
          "isn't exact"},
         {"Trash mover, a path",
-         [&] { return errorOf([&] { TrashMover(home(), trash()).moveToTrash(inexactPath); }); },
+         [&] {
+             return errorOf([&] {
+                 TrashMover(home(), trash(), test::SettableClock()).moveToTrash(inexactPath);
+             });
+         },
          "isn't exact"},
         {"emptying the home's Trash",
          [&] {
@@ -540,7 +547,8 @@ TEST_F(Reach, AMissingToolsCacheFolderThatIsALinkFailsWithTheLinkText) {
     options.runTool = [](const ToolCommand&) {
         return CleanupExecutor::ToolOutcome::notInstalled();
     };
-    const Outcome outcome = CleanupExecutor(home(), Platform::forLinux(), options)
+    const Outcome outcome = CleanupExecutor(home(), Platform::forLinux(),
+                                            std::make_shared<test::SettableClock>(), options)
                                 .run({item("npm", Disposal::runTool("npm.cache_clean"), {cache})})
                                 .entries.value(0)
                                 .outcome;
@@ -574,7 +582,8 @@ TEST(ReachMountChild, DISABLED_ToolFallbackAroundTheMount) {
     options.runTool = [](const ToolCommand&) {
         return CleanupExecutor::ToolOutcome::notInstalled();
     };
-    const Outcome outcome = CleanupExecutor(home, Platform::forLinux(), options)
+    const Outcome outcome = CleanupExecutor(home, Platform::forLinux(),
+                                            std::make_shared<test::SettableClock>(), options)
                                 .run({item("npm", Disposal::runTool("npm.cache_clean"), {cache})})
                                 .entries.value(0)
                                 .outcome;

@@ -6,6 +6,7 @@
 #include "cleanup/TrashService.h"
 #include "testkit/FakeHome.h"
 #include "testkit/MeasureTrees.h"
+#include "testkit/SettableClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,7 +67,8 @@ protected:
         options.runAdmin = [](const QList<AdminRunner::Operation>&) {
             return std::optional<AdminRunner::Failure>();
         };
-        return CleanupExecutor(home(), Platform::forLinux(), std::move(options));
+        return CleanupExecutor(home(), Platform::forLinux(),
+                               std::make_shared<test::SettableClock>(), std::move(options));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "cleanup/CleanupExecutor.h"
 #include "platform/Platform.h"
+#include "testkit/SettableClock.h"
 
 #include <QFileInfo>
 
@@ -23,7 +24,8 @@ inline CleanupRecord cleanWithToolsIn(const QList<CleanupItem>& items, const QSt
         };
         return CleanupExecutor::runToolCommand(command, home, Platform::forLinux(), locate, logs);
     };
-    return CleanupExecutor(home, Platform::forLinux(), options).run(items);
+    return CleanupExecutor(home, Platform::forLinux(), std::make_shared<SettableClock>(), options)
+        .run(items);
 }
 
 } // namespace qm::test

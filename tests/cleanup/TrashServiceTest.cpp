@@ -3,6 +3,7 @@
 #include "platform/TrashMover.h"
 #include "testkit/FakeHome.h"
 #include "testkit/MeasureTrees.h"
+#include "testkit/SettableClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,8 @@ protected:
         if (!exists(original))
             FakeHome::writeFile(original, 5000);
         if (linux())
-            return entries() + u'/' + TrashMover(fake.home(), trash).moveToTrash(original);
+            return entries() + u'/' +
+                   TrashMover(fake.home(), trash, test::SettableClock()).moveToTrash(original);
         const QString target = entries() + u'/' + relative;
         EXPECT_TRUE(QDir().rename(original, target));
         return target;

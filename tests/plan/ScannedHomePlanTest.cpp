@@ -7,6 +7,7 @@
 #include "support/Error.h"
 #include "testkit/FakeHome.h"
 #include "testkit/PlanJson.h"
+#include "testkit/SettableClock.h"
 #include "testkit/SharedScan.h"
 
 #include <QFile>
@@ -197,13 +198,14 @@ TEST(ScannedHomePlan, AnUninstalledAppsRelatedPathsWaitForIt) {
                     }));
 
     // The app can't be moved: nothing moves.
+    const auto clock = std::make_shared<test::SettableClock>();
     CleanupExecutor::Options immovable;
     immovable.moveToTrash = [&](const QString& path) {
         if (path == app)
             throw Error(QStringLiteral("Operation not permitted"));
-        CleanupExecutor(home, linux_).trashItem(path);
+        CleanupExecutor(home, linux_, clock).trashItem(path);
     };
-    const CleanupRecord stuck = CleanupExecutor(home, linux_, immovable).run(made->items);
+    const CleanupRecord stuck = CleanupExecutor(home, linux_, clock, immovable).run(made->items);
     ASSERT_EQ(stuck.entries.size(), 3);
     for (const CleanupRecord::Entry& entry : stuck.entries)
         EXPECT_EQ(entry.outcome.kind, CleanupRecord::Outcome::Kind::Failed)
@@ -212,7 +214,7 @@ TEST(ScannedHomePlan, AnUninstalledAppsRelatedPathsWaitForIt) {
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
 
     // Movable again: the app and its own leftovers go, the rest stays.
-    const CleanupRecord record = CleanupExecutor(home, linux_).run(made->items);
+    const CleanupRecord record = CleanupExecutor(home, linux_, clock).run(made->items);
     for (const CleanupRecord::Entry& entry : record.entries)
         EXPECT_EQ(entry.outcome, CleanupRecord::Outcome::done()) << entry.itemID.toStdString();
     EXPECT_FALSE(QFileInfo::exists(app));

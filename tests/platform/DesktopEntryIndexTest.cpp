@@ -1,5 +1,7 @@
 #include "platform/DesktopEntryIndex.h"
 
+#include "platform/Platform.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -285,4 +287,28 @@ TEST(DesktopEntryIndexIds, TheIdComesFromTheEntryThatNamedTheProgram) {
     EXPECT_EQ(index.nameFor(program), std::optional<QString>(u"Vendor Tool"_qs));
     EXPECT_EQ(index.idFor(program), std::optional<QString>(u"vendor-tool"_qs));
     EXPECT_EQ(index.idFor(root.filePath(QStringLiteral("other"))), std::nullopt);
+}
+
+// The user's application folder is the one of the home and profile given,
+// whatever this process's $HOME and $XDG_DATA_HOME say; the system's follow
+// it.
+TEST(DesktopEntryIndexFolders, TheUsersFolderComesFromTheHomeAndProfileGiven) {
+    const struct {
+        const char* name;
+        QString xdgDataHome; // the profile's value
+        QString first;
+    } rows[] = {
+        {"unset", QString(), "/home/ana/.local/share/applications"},
+        {"relative", "data", "/home/ana/.local/share/applications"},
+        {"absolute", "/srv/ana-data", "/srv/ana-data/applications"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QStringList folders = DesktopEntryIndex::applicationFolders(
+            u"/home/ana"_qs, Platform::forLinux().withXdgDataHome(row.xdgDataHome));
+        ASSERT_GE(folders.size(), 2);
+        EXPECT_EQ(folders.front(), row.first);
+        for (const QString& folder : folders.mid(1))
+            EXPECT_FALSE(folder.startsWith(u"/home/ana"_qs)) << folder.toStdString();
+    }
 }

@@ -3,6 +3,7 @@
 #include "support/Error.h"
 #include "testkit/ChildCase.h"
 #include "testkit/FakeHome.h"
+#include "testkit/SettableClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,9 +57,9 @@ TEST(RemovalChild, DISABLED_EmptyAsNobody) {
 TEST(RemovalChild, DISABLED_TrashFromAFolderNobodyMayNotChange) {
     const QString home = childHome();
     const QString trash = home + QStringLiteral("/.local/share/Trash");
-    EXPECT_THROW(
-        TrashMover(home, trash).moveToTrash(home + QStringLiteral("/.cache/root-owned/file")),
-        Error);
+    EXPECT_THROW(TrashMover(home, trash, test::SettableClock())
+                     .moveToTrash(home + QStringLiteral("/.cache/root-owned/file")),
+                 Error);
     EXPECT_TRUE(entriesOf(trash + QStringLiteral("/info")).isEmpty());
     EXPECT_TRUE(entriesOf(trash + QStringLiteral("/files")).isEmpty());
 }
@@ -84,7 +85,8 @@ TEST(RemovalChild, DISABLED_BindMountInside) {
     // A move out of the bound folder crosses a mount: refused, record gone.
     const QString trash = home + QStringLiteral("/.local/share/Trash");
     try {
-        TrashMover(home, trash).moveToTrash(junk + QStringLiteral("/mnt/precious.txt"));
+        TrashMover(home, trash, test::SettableClock())
+            .moveToTrash(junk + QStringLiteral("/mnt/precious.txt"));
         ADD_FAILURE() << "moved";
     } catch (const Error& error) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("another file system")))

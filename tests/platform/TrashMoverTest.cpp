@@ -2,6 +2,7 @@
 
 #include "support/Error.h"
 #include "testkit/FakeHome.h"
+#include "testkit/SettableClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,13 +52,14 @@ protected:
     }
 
     TrashMover mover(Resolution resolution = Resolution::Automatic) const {
-        return TrashMover(home, trash, resolution, [] { return kDeletedAt; });
+        return TrashMover(home, trash, clock, resolution);
     }
 
     QString files() const { return trash + QStringLiteral("/files"); }
     QString info() const { return trash + QStringLiteral("/info"); }
 
     FakeHome fake;
+    test::SettableClock clock{kDeletedAt};
     QString home;
     QString trash;
     QString outside;
@@ -225,8 +227,7 @@ TEST_F(TrashMoverTest, AFailedMoveTakesItsRecordAway) {
     FakeHome::writeText(box + QStringLiteral("/Trash/info/.keep"), "");
     const QString linkedParent = fake.root() + QStringLiteral("/linked-box");
     makeLink(box, linkedParent);
-    const TrashMover viaLink(home, linkedParent + QStringLiteral("/Trash"), Resolution::Automatic,
-                             [] { return kDeletedAt; });
+    const TrashMover viaLink(home, linkedParent + QStringLiteral("/Trash"), clock);
 
     try {
         viaLink.moveToTrash(box);
@@ -258,7 +259,7 @@ TEST_F(TrashMoverTest, AMoveToAnotherFileSystemIsRefusedNotCopied) {
     QTemporaryDir other(otherTop + QStringLiteral("/qm-trash-XXXXXX"));
     ASSERT_TRUE(other.isValid());
     const QString otherTrash = other.path() + QStringLiteral("/Trash");
-    const TrashMover away(home, otherTrash, Resolution::Automatic, [] { return kDeletedAt; });
+    const TrashMover away(home, otherTrash, clock);
 
     try {
         away.moveToTrash(home + QStringLiteral("/Documents"));
@@ -278,8 +279,8 @@ TEST_F(TrashMoverTest, ARelativeTrashOrHomeNeverReachesTheWorkingDirectory) {
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(workdir));
     const QString item = home + QStringLiteral("/Documents/notes.txt");
-    EXPECT_THROW(TrashMover(home, QStringLiteral("Trash")).moveToTrash(item), Error);
-    EXPECT_THROW(TrashMover(QStringLiteral("home/alice"), trash).moveToTrash(item), Error);
+    EXPECT_THROW(TrashMover(home, QStringLiteral("Trash"), clock).moveToTrash(item), Error);
+    EXPECT_THROW(TrashMover(QStringLiteral("home/alice"), trash, clock).moveToTrash(item), Error);
     QDir::setCurrent(before);
     EXPECT_TRUE(entriesOf(workdir).isEmpty());
     EXPECT_TRUE(exists(item));

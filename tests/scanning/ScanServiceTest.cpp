@@ -665,6 +665,35 @@ TEST_F(ScanServiceTest, JudgesTheHomeByItsOwnProfile) {
     EXPECT_EQ(runs().size(), 2);
 }
 
+// The scripts find the user's data folder where the profile puts it: an
+// XDG_DATA_HOME inherited by this process never reaches them, and with none
+// in the profile they get none.
+TEST_F(ScanServiceTest, TheScriptsGetTheProfilesDataFolderNotAnInheritedOne) {
+    const QString logged = R"(printf '%s\n' "${XDG_DATA_HOME-unset}" >> "$dir/data-home.log")";
+    writeScript(logged + "\n" + kRootSpec, logged + "\n" + kGoodReport);
+    settings_.environment = Subprocess::withVariable(Subprocess::currentEnvironment(),
+                                                     "XDG_DATA_HOME", dir_ + "/inherited");
+    const struct {
+        const char* name;
+        QString profiles; // the profile's value; empty: unset
+        QString seen;
+    } rows[] = {
+        {"profile without one", QString(), "unset"},
+        {"profile with its own", dir_ + "/data", dir_ + "/data"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(dir_ + "/data-home.log");
+        const Platform profile = Platform::forLinux().withXdgDataHome(row.profiles);
+        settings_.platform = &profile;
+        EXPECT_EQ(scan().ending, (Ending{Ending::Kind::Normal, {}}));
+        EXPECT_EQ(
+            QString::fromUtf8(readFile(dir_ + "/data-home.log")).split('\n', Qt::SkipEmptyParts),
+            QStringList({row.seen, row.seen}));
+    }
+    settings_.platform = &Platform::forLinux();
+}
+
 TEST(ScanServiceSystem, HomesThatAreScanned) {
     const Platform& linuxProfile = Platform::forLinux();
     for (const char* home : {"/home/alice", "/root", "/var/home/alice", "/srv/users/bob",

@@ -62,10 +62,10 @@ EndToEndFixture::EndToEndFixture()
     useHeldScanner();
     // Each move to the Trash is the real one, behind the gate.
     CleanupExecutor::Options& executor = fixture_.environment().executor;
-    executor.moveToTrash = [gate = trashGate_, home = home(),
-                            trash = fixture_.trashFolder()](const QString& path) {
+    executor.moveToTrash = [gate = trashGate_, home = home(), trash = fixture_.trashFolder(),
+                            clock = borrowed(fixture_.clock())](const QString& path) {
         gate->pass();
-        TrashMover(home, trash).moveToTrash(path);
+        TrashMover(home, trash, *clock).moveToTrash(path);
     };
 }
 
@@ -127,11 +127,10 @@ fi
 exec /bin/bash '%2' "$@"
 )sh")
                                                          .arg(folder, scanScriptPath()));
-    ScanService::Settings settings(home(), Platform::forLinux());
+    ScanService::Settings settings(home(), fixture_.platform());
     settings.scriptPath = folder + QStringLiteral("/scan.sh");
     settings.temporaryFolder = fixture_.home().outFolder();
     QStringList env = Subprocess::currentEnvironment();
-    env.removeIf([](const QString& entry) { return entry.startsWith(u"XDG_DATA_HOME="); });
     env = Subprocess::withVariable(env, QStringLiteral("QUILLMOOR_SCAN_SYSROOT"),
                                    fixture_.home().sysroot());
     env = Subprocess::withVariable(env, QStringLiteral("HOME"), QStringLiteral("/nonexistent"));

@@ -25,7 +25,6 @@ done
 
 QStringList testScannerEnvironment() {
     QStringList env = Subprocess::currentEnvironment();
-    env.removeIf([](const QString& entry) { return entry.startsWith(u"XDG_DATA_HOME="); });
     env = Subprocess::withVariable(env, QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
     return Subprocess::withVariable(env, QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
 }

@@ -10,9 +10,9 @@ namespace qm::test {
 // and $dir to `folder`, then runs `body`.
 QString testScannerScript(const QString& folder, const QString& body);
 
-// The environment a test's scanner child gets: this process's, without an
-// inherited XDG_DATA_HOME, with a home that doesn't exist and a fixed PATH,
-// so nothing reaches the real user's Trash or data folder.
+// The environment a test's scanner child gets: this process's, with a home
+// that doesn't exist and a fixed PATH, so nothing reaches the real user's
+// Trash or data folder (the scan service sets XDG_DATA_HOME from its profile).
 QStringList testScannerEnvironment();
 
 } // namespace qm::test

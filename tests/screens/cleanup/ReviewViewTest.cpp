@@ -207,7 +207,7 @@ TEST(ReviewView, CleaningShowsProgressThenHistory) {
     fixture.environment().executor.moveToTrash = [open, home, &platform](const QString& path) {
         while (!open->load())
             QThread::yieldCurrentThread();
-        CleanupExecutor(home, platform).trashItem(path);
+        CleanupExecutor(home, platform, std::make_shared<Clock>()).trashItem(path);
     };
     AppModel& model = pickedAll(fixture, {kRisky});
     ReviewView view(model);

@@ -111,7 +111,7 @@ struct HeldCleanup {
             if (calls->fetch_add(1) > 0)
                 while (!open->load())
                     QThread::msleep(5);
-            CleanupExecutor(home, platform).trashItem(path);
+            CleanupExecutor(home, platform, std::make_shared<Clock>()).trashItem(path);
         };
     }
     ~HeldCleanup() {

@@ -28,7 +28,7 @@ struct TickedScene {
             held->store(true);
             while (!open->load())
                 QThread::yieldCurrentThread();
-            CleanupExecutor(home, platform).trashItem(path);
+            CleanupExecutor(home, platform, std::make_shared<Clock>()).trashItem(path);
         };
     }
     ~TickedScene() {

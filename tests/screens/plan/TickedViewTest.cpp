@@ -251,7 +251,7 @@ struct Latch {
             ++*waiting;
             while (!open->load())
                 QThread::yieldCurrentThread();
-            CleanupExecutor(home, platform).trashItem(path);
+            CleanupExecutor(home, platform, std::make_shared<Clock>()).trashItem(path);
         };
     }
 };

@@ -265,7 +265,7 @@ TEST(MainWindow, QuittingDuringACleanupAsksAndWaitsForTheRecord) {
             ++*waiting;
             while (!open->load())
                 QThread::yieldCurrentThread();
-            CleanupExecutor(home, platform).trashItem(path);
+            CleanupExecutor(home, platform, std::make_shared<Clock>()).trashItem(path);
         };
     const QString file = home + QStringLiteral("/Documents/old-notes.txt");
     FakeHome::writeText(file, "notes");
