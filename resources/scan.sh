@@ -77,7 +77,7 @@ SCANNER_HOME=${SCANNER_HOME%/*}
 SCANNER_PARTS=$SCANNER_HOME/scanner
 CATALOGUE_FILE=$SCANNER_HOME/catalogue.tsv
 for part in scanner/paths.sh scanner/sizes.sh scanner/catalogue.sh scanner/apps.sh \
-    scanner/library.sh scanner/stores.sh scanner/places.sh scanner/report.sh \
+    scanner/library.sh scanner/stores.sh scanner/listing.sh scanner/places.sh scanner/report.sh \
     catalogue.tsv stores.tsv desktop.tsv evidence.tsv; do
     what=part
     case $part in *.tsv) what=table ;; esac
@@ -101,6 +101,8 @@ source "$SCANNER_PARTS/apps.sh"
 source "$SCANNER_PARTS/library.sh"
 # shellcheck source=scanner/stores.sh
 source "$SCANNER_PARTS/stores.sh"
+# shellcheck source=scanner/listing.sh
+source "$SCANNER_PARTS/listing.sh"
 # shellcheck source=scanner/places.sh
 source "$SCANNER_PARTS/places.sh"
 # shellcheck source=scanner/report.sh

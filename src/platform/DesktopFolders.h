@@ -54,7 +54,12 @@ private:
     // path it judges, so exact names are looked up, and only the few names
     // with a "*" are matched in turn.
     QHash<QString, size_t> exact_; // case-folded name -> its first row
-    std::vector<size_t> globs_;    // the rows whose names hold a "*"
+    // The rows whose names hold a "*", with the names case-folded.
+    struct Glob {
+        size_t row;
+        QString folded;
+    };
+    std::vector<Glob> globs_;
 };
 
 } // namespace qm

@@ -1,7 +1,7 @@
 #include "platform/PersonalStores.h"
 
-#include "platform/NamePattern.h"
 #include "platform/TableRecords.h"
+#include "support/NamePattern.h"
 
 #include <QHash>
 #include <QVarLengthArray>

@@ -1,7 +1,7 @@
 #include "platform/WorkEvidence.h"
 
-#include "platform/NamePattern.h"
 #include "platform/TableRecords.h"
+#include "support/NamePattern.h"
 
 #include <QList>
 
@@ -22,10 +22,10 @@ WorkEvidence WorkEvidence::parse(QStringView text) {
         else
             return;
         const std::size_t row = table.names.size() - 1;
+        const QString folded = fields[1].toString().toCaseFolded();
         if (fields[1].contains(u'*'))
-            table.globs_.push_back(row);
-        else if (const QString folded = fields[1].toString().toCaseFolded();
-                 !table.exact_.contains(folded))
+            table.globs_.push_back({row, folded});
+        else if (!table.exact_.contains(folded))
             table.exact_.insert(folded, row);
     });
     return table;
@@ -42,13 +42,14 @@ const WorkEvidence::Name* WorkEvidence::match(QStringView name) const {
     if (name.isEmpty())
         return nullptr;
     std::size_t first = names.size();
-    if (const auto exact = exact_.constFind(name.toString().toCaseFolded()); exact != exact_.cend())
+    const QString folded = name.toString().toCaseFolded();
+    if (const auto exact = exact_.constFind(folded); exact != exact_.cend())
         first = *exact;
-    for (const std::size_t row : globs_) {
-        if (row > first)
+    for (const Glob& glob : globs_) {
+        if (glob.row > first)
             break;
-        if (namePatternMatches(names[row].pattern, name, Qt::CaseInsensitive)) {
-            first = row;
+        if (namePatternMatches(glob.folded, folded)) {
+            first = glob.row;
             break;
         }
     }

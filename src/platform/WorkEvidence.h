@@ -42,7 +42,12 @@ private:
     // Built by parse(): exact names are looked up, and only the names with
     // a "*" are matched in turn, as the removal asks about every entry.
     QHash<QString, std::size_t> exact_; // case-folded name -> its first row
-    std::vector<std::size_t> globs_;    // the rows whose names hold a "*"
+    // The rows whose names hold a "*", with the names case-folded.
+    struct Glob {
+        std::size_t row;
+        QString folded;
+    };
+    std::vector<Glob> globs_;
 };
 
 } // namespace qm

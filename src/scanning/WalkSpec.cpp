@@ -129,32 +129,6 @@ WalkSpec WalkSpec::parse(std::string_view text) {
     return spec;
 }
 
-bool matchesNamePattern(std::string_view pattern, std::string_view name) {
-    // Greedy with one point to come back to: the last "*" seen takes one more
-    // byte whenever the rest fails to match.
-    std::size_t p = 0;
-    std::size_t n = 0;
-    std::size_t star = std::string_view::npos;
-    std::size_t resume = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            resume = n;
-        } else if (p < pattern.size() && pattern[p] == name[n]) {
-            ++p;
-            ++n;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            n = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
-
 bool hasLineBreakOrTab(std::string_view path) {
     return path.find_first_of("\t\n\r") != std::string_view::npos;
 }

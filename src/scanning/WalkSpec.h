@@ -66,10 +66,6 @@ struct WalkSpec {
     static WalkSpec parse(std::string_view text);
 };
 
-// True when `name` matches the file name pattern: "*" stands for any run of
-// bytes (none included), every other byte for itself.
-bool matchesNamePattern(std::string_view pattern, std::string_view name);
-
 // True when the path holds a tab, a line feed or a carriage return: such a
 // path would break the line formats of the result files.
 bool hasLineBreakOrTab(std::string_view path);

@@ -2,6 +2,7 @@
 
 #include "scanning/ValidUtf8.h"
 #include "support/ErrnoText.h"
+#include "support/NamePattern.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -84,7 +85,7 @@ bool WalkState::NameLookup::wantsFile(std::string_view given, std::int64_t size)
             return true;
     }
     return std::any_of(globs.begin(), globs.end(), [name](const std::string& pattern) {
-        return matchesNamePattern(pattern, name);
+        return namePatternMatches(std::string_view(pattern), name);
     });
 }
 

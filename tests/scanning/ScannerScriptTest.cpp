@@ -167,9 +167,6 @@ TEST(ScannerScript, FindsItsPartsBesideItselfOnly) {
     const QString r = fh.root();
     ASSERT_TRUE(QDir().mkpath(r + "/installed"));
     const QString script = test::copyScannerInto(r + "/installed");
-    ASSERT_TRUE(QDir().mkpath(r + "/partial"));
-    const QString partial = test::copyScannerInto(r + "/partial");
-    ASSERT_TRUE(QFile::remove(r + "/partial/scanner/places.sh"));
     // A working folder that holds a scanner of its own, whose every file fails.
     const QString decoy = r + "/decoy";
     FakeHome::writeText(decoy + "/scan.sh", "echo decoy; exit 7\n");
@@ -213,12 +210,21 @@ TEST(ScannerScript, FindsItsPartsBesideItselfOnly) {
         EXPECT_EQ(run.output, expected.output) << c.name;
     }
 
-    const auto run = walkSpec(partial, decoy);
-    ASSERT_TRUE(run.exit);
-    EXPECT_EQ(run.exit->status(), 3);
-    EXPECT_EQ(run.error, "scan.sh: the part " + QFile::encodeName(QDir(r).canonicalPath()) +
-                             "/partial/scanner/places.sh is missing\n");
-    EXPECT_TRUE(run.output.isEmpty());
+    // Every part is checked before any is sourced: one left out of the
+    // check would fail later, and not as a missing part.
+    for (const QString& part : parts) {
+        SCOPED_TRACE(part.toStdString());
+        QDir(r + "/partial").removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(r + "/partial"));
+        const QString partial = test::copyScannerInto(r + "/partial");
+        ASSERT_TRUE(QFile::remove(r + "/partial/scanner/" + part));
+        const auto run = walkSpec(partial, decoy);
+        ASSERT_TRUE(run.exit);
+        EXPECT_EQ(run.exit->status(), 3);
+        EXPECT_EQ(run.error, "scan.sh: the part " + QFile::encodeName(QDir(r).canonicalPath()) +
+                                 "/partial/scanner/" + QFile::encodeName(part) + " is missing\n");
+        EXPECT_TRUE(run.output.isEmpty());
+    }
 }
 
 // The tables follow the same rule as the parts: the report run through a
