@@ -10,16 +10,7 @@ namespace qm {
 UninstallAlert::UninstallAlert(const QString& title, const QString& message, QWidget* parent,
                                const QString& confirm)
     : QMessageBox(parent) {
-    setWindowModality(Qt::WindowModal);
-    // After the modality: a message box sets its frame anew with it.
-    frameAsDialog(*this);
-    setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; }"
-                                 " QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));
-    setIcon(QMessageBox::Warning);
-    // Names come from outside: never read as markup.
-    setTextFormat(Qt::PlainText);
-    setWindowTitle(title);
-    setText(title);
+    frameAsAlert(*this, QMessageBox::Warning, title);
     setPlainInformativeText(*this, message);
     confirm_ = addButton(confirm.isEmpty() ? tr("Move to the Trash") : confirm,
                          QMessageBox::DestructiveRole);

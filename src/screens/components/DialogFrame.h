@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QMessageBox>
+
+class QString;
 class QWidget;
 
 namespace qm {
@@ -9,5 +12,13 @@ namespace qm {
 // minimised sheet would leave its window blocked with nothing to show why).
 // Call it in the dialog's constructor, before the dialog is first shown.
 void frameAsDialog(QWidget& dialog);
+
+// Sets up one of the window's alerts the way they all look: window-modal and
+// framed as a dialog, `title` as the window's title and again, in bold, as
+// the box's text (window titles are not shown everywhere), `icon`, and room
+// for a message of a sentence per line or two. The text is plain: titles
+// carry outside names. Call it first in the alert's constructor, then add
+// the buttons and set the message with setPlainInformativeText.
+void frameAsAlert(QMessageBox& alert, QMessageBox::Icon icon, const QString& title);
 
 } // namespace qm

@@ -11,8 +11,11 @@ namespace qm {
 
 // Labels that show their text as written, never as rich text: names, paths
 // and the plan's words come from the disk and from outside, and a "<" in
-// them must not turn into markup or a link. The screens make such labels
-// here, so the rule lives in one place.
+// them must not turn into markup or a link. Labels made elsewhere set their
+// format where they are made: plain, or rich text for our own markup with
+// what it quotes escaped. The screens' test NoLabelInTheGalleryState (in
+// tests/screens/OutsideTextTest.cpp) holds them all to it: in every state
+// the gallery shows, a label with text that guesses its format fails.
 
 // An empty label for a text set later; it wraps unless `wrap` is false.
 QLabel* plainLabel(QWidget* parent, bool wrap = true);

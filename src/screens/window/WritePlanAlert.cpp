@@ -12,16 +12,7 @@ namespace qm {
 
 WritePlanAlert::WritePlanAlert(AppModel& model, QWidget* parent)
     : QMessageBox(parent), model_(model) {
-    setWindowModality(Qt::WindowModal);
-    // After the modality: a message box sets its frame anew with it.
-    frameAsDialog(*this);
-    // The title stands out from the message, as the other alerts do.
-    setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; }"
-                                 " QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));
-    setIcon(QMessageBox::Question);
-    setTextFormat(Qt::PlainText);
-    setWindowTitle(tr("Write a new plan?"));
-    setText(tr("Write a new plan?"));
+    frameAsAlert(*this, QMessageBox::Question, tr("Write a new plan?"));
     write_ = addButton(tr("Write my plan"), QMessageBox::AcceptRole);
     scanFirst_ = addButton(tr("Scan again first"), QMessageBox::ActionRole);
     notNow_ = addButton(tr("Not now"), QMessageBox::RejectRole);

@@ -1,21 +1,26 @@
 // While a sheet or an alert shows, the window's Quit and Help keys still
 // work, and every such dialog (the plan's sheets, the window's alerts, the
-// Trash's) is framed as one: a dialog with a title and a close button,
-// nothing to minimise or maximise it; its buttons keep the room their style
-// asks for around their titles.
+// Trash's, the uninstaller's) is framed as one: a dialog with a title and a
+// close button, nothing to minimise or maximise it, transient for the window
+// and of one size (a window manager then offers no maximise, and minimises
+// it with its window); its buttons keep the room their style asks for around
+// their titles.
 #include "ButtonRoom.h"
 #include "FixtureModel.h"
 #include "Settle.h"
+#include "screens/apps/UninstallAlert.h"
 #include "screens/controls/EmptyTrashAlert.h"
 #include "screens/controls/EmptyTrashButton.h"
 #include "screens/history/HistoryView.h"
 #include "screens/window/MainWindow.h"
+#include "screens/window/QuitWhileCleaningAlert.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -35,6 +40,12 @@ void PrintTo(const SheetRow& row, std::ostream* out) {
 }
 
 class SheetKeysTest : public testing::TestWithParam<SheetRow> {};
+
+// Opens `alert` over the window as its hosts do.
+void openOver(QMessageBox* alert) {
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+}
 
 QDialog* shownDialog(MainWindow& window) {
     for (QDialog* dialog : window.findChildren<QDialog*>())
@@ -72,6 +83,9 @@ TEST_P(SheetKeysTest, QuitAndHelpWorkWhileItShows) {
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    ASSERT_NE(dialog->windowHandle(), nullptr);
+    EXPECT_EQ(dialog->windowHandle()->transientParent(), window.windowHandle());
+    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
 
     for (QPushButton* button : titledButtons(dialog)) {
         EXPECT_GE(titleRoom(*button), standardTitleRoom(*button)) << button->text().toStdString();
@@ -103,7 +117,16 @@ INSTANTIATE_TEST_SUITE_P(
                      settle();
                      if (auto* history = window.findChild<HistoryView*>())
                          history->emptyTrashButton()->click();
-                 }}),
+                 }},
+        SheetRow{"uninstall",
+                 [](MainWindow& window, AppModel&) {
+                     openOver(new UninstallAlert(QStringLiteral("Uninstall Editor?"),
+                                                 QStringLiteral("Editor goes to the Trash."),
+                                                 &window));
+                 }},
+        SheetRow{
+            "quit_while_cleaning",
+            [](MainWindow& window, AppModel&) { openOver(new QuitWhileCleaningAlert(&window)); }}),
     [](const testing::TestParamInfo<SheetRow>& info) { return std::string(info.param.name); });
 
 } // namespace
