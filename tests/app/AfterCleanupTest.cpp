@@ -4,7 +4,7 @@
 // discarded and no cleanup starts while apps are asked to quit.
 #include "PlanFixture.h"
 #include "ScanModelFixture.h"
-#include "testkit/FakeRunningApps.h"
+#include "testkit/standins/FakeRunningApps.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
