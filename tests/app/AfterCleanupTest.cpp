@@ -4,21 +4,16 @@
 // discarded and no cleanup starts while apps are asked to quit.
 #include "PlanFixture.h"
 #include "ScanModelFixture.h"
-#include "testkit/FakeRunningApps.h"
+#include "testkit/FileSystem.h"
+#include "testkit/standins/FakeRunningApps.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using namespace qm;
 using namespace qm::test;
 
 namespace {
-
-bool exists(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
 
 QString knownEntry(const QString& path, const char* risk, const char* action, qint64 bytes) {
     return QStringLiteral(R"({"catalog_id": "test.item", "app": "Tester", "path": "%1", )"

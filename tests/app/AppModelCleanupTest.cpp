@@ -1,6 +1,7 @@
 #include "ScanModelFixture.h"
 #include "app/AppModel.h"
 #include "support/Json.h"
+#include "testkit/FileSystem.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 using namespace qm;
+using test::exists;
 using test::ScanModelFixture;
 
 namespace {
@@ -21,11 +23,6 @@ QString item(const QString& path, const char* risk, const char* action = "delete
         .arg(path)
         .arg(bytes)
         .arg(QString::fromLatin1(risk), QString::fromLatin1(action));
-}
-
-bool exists(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
 QStringList trashedNames(const ScanModelFixture& f) {

@@ -1,20 +1,17 @@
 #include "ScanModelFixture.h"
 #include "app/AppModel.h"
 #include "cleanup/AppUninstaller.h"
+#include "testkit/FileSystem.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qm;
+using test::exists;
 using test::ScanModelFixture;
 
 namespace {
-
-bool exists(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
 
 // An AppImage in the fake home's Applications folder with what it keeps in
 // the XDG folders; the report lists the app, its config folder as the app's

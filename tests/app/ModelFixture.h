@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/AppModel.h"
-#include "testkit/RecordingDesktop.h"
-#include "testkit/RecordingSleeper.h"
-#include "testkit/SettableClock.h"
 #include "testkit/TestRoot.h"
+#include "testkit/standins/RecordingDesktop.h"
+#include "testkit/standins/RecordingSleeper.h"
+#include "testkit/standins/SettableClock.h"
 
 #include <QDir>
 #include <QTemporaryDir>

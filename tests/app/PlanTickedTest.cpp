@@ -1,5 +1,5 @@
 #include "PlanFixture.h"
-#include "testkit/FakeRunningApps.h"
+#include "testkit/standins/FakeRunningApps.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "ModelFixture.h"
 #include "support/Subprocess.h"
 #include "testkit/FakeHome.h"
-#include "testkit/TestScanner.h"
+#include "testkit/standins/TestScanner.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "app/Updates.h"
 
 #include "EventLoop.h"
-#include "FakeUpdater.h"
+#include "testkit/standins/FakeUpdater.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

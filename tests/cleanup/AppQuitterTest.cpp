@@ -1,8 +1,8 @@
 #include "cleanup/AppQuitter.h"
 
-#include "testkit/FakeRunningApps.h"
-#include "testkit/RecordingSleeper.h"
-#include "testkit/SettableClock.h"
+#include "testkit/standins/FakeRunningApps.h"
+#include "testkit/standins/RecordingSleeper.h"
+#include "testkit/standins/SettableClock.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

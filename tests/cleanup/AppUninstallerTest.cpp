@@ -2,6 +2,7 @@
 
 #include "cleanup/TrashService.h"
 #include "testkit/FakeHome.h"
+#include "testkit/FileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 
 using namespace qm;
 using qm::test::FakeHome;
+using test::makeLink;
 
 namespace {
 
@@ -23,11 +25,6 @@ ScanReport::AppEntry app(const QString& path, std::optional<QString> bundleId,
     entry.bundleId = std::move(bundleId);
     entry.name = std::move(name);
     return entry;
-}
-
-void makeLink(const QString& target, const QString& link) {
-    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()),
-              0);
 }
 
 QStringList pathsOf(const QList<Leftover>& leftovers, const QString& home) {

@@ -16,7 +16,8 @@
 #include "support/Error.h"
 #include "testkit/ChildCase.h"
 #include "testkit/FakeHome.h"
-#include "testkit/SettableClock.h"
+#include "testkit/FileSystem.h"
+#include "testkit/standins/SettableClock.h"
 #include "testkit/TestRoot.h"
 
 #include <QCryptographicHash>
@@ -41,6 +42,7 @@ using Disposal = CleanupItem::Disposal;
 using Outcome = CleanupRecord::Outcome;
 using PathType = CleanupExecutor::PathType;
 using test::FakeHome;
+using test::makeLink;
 
 using test::describe;
 using test::there;
@@ -51,12 +53,6 @@ const QString kLink = "It's a link to somewhere else, so it was left alone.";
 const QString kInexactHome =
     QString::fromUtf16(u"Your home folder\u2019s path isn\u2019t valid UTF-8, so Quillmoor "
                        u"won\u2019t touch anything in it.");
-
-void makeLink(const QString& target, const QString& link) {
-    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()),
-              0)
-        << link.toStdString();
-}
 
 void writeBytes(const QByteArray& path, const QByteArray& content) {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

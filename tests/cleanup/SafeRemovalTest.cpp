@@ -3,23 +3,19 @@
 #include "cleanup/PartialDeletion.h"
 #include "platform/Platform.h"
 #include "testkit/FakeHome.h"
+#include "testkit/FileSystem.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qm;
 using qm::test::FakeHome;
+using test::exists;
 
 namespace {
-
-bool exists(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
 
 TEST(SafeRemoval, EmptiesAFolderAndKeepsIt) {
     const FakeHome fake(FakeHome::Layout::Linux);

@@ -2,6 +2,7 @@
 
 #include "platform/TrashMover.h"
 #include "testkit/FakeHome.h"
+#include "testkit/FileSystem.h"
 #include "testkit/MeasureTrees.h"
 #include "testkit/SettableClock.h"
 
@@ -14,13 +15,10 @@
 
 using namespace qm;
 using qm::test::FakeHome;
+using test::exists;
+using test::makeLink;
 
 namespace {
-
-bool exists(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
 
 // Allocated bytes of the regular files below a path, as the system reports them.
 std::int64_t fileBlocks(const QStringList& paths) {
@@ -31,11 +29,6 @@ std::int64_t fileBlocks(const QStringList& paths) {
             total += static_cast<std::int64_t>(info.st_blocks) * 512;
     }
     return total;
-}
-
-void makeLink(const QString& target, const QString& link) {
-    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()),
-              0);
 }
 
 QStringList entriesOf(const QString& folder) {

@@ -3,6 +3,7 @@
 #include "PlanTestSupport.h"
 #include "QtPrinters.h"
 #include "plan/JSONReaders.h"
+#include "testkit/PlanJson.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@ using Operation = AIAction::Operation;
 namespace {
 
 using test::kAction;
+using test::planjson::patched;
 
 // The totals don't add up: that is a warning only.
 const char* const kPlan = R"({
@@ -42,17 +44,6 @@ const char* const kScan = R"({
     "not an object"],
   "apps": [{"path": "/Applications/Tool.app"}],
   "docker": {"volumes": [{"name": "old_pgdata", "links": 0}]}})";
-
-// Keys of `patch` replace those of `base`; the text "<remove>" removes the key.
-Json patched(Json base, const Json& patch) {
-    for (const auto& [key, value] : patch.items()) {
-        if (value == "<remove>")
-            base.erase(key);
-        else
-            base[key] = value;
-    }
-    return base;
-}
 
 Json parsed(const char* text) {
     return parseJson(QByteArray(text));

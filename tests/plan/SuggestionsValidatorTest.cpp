@@ -2,6 +2,7 @@
 
 #include "PlanTestSupport.h"
 #include "QtPrinters.h"
+#include "testkit/PlanJson.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ using Level = SV::Issue::Level;
 namespace {
 
 using test::kAction;
+using test::planjson::patched;
 
 const char* const kPlan = R"({
   "schema": "macos-storage-suggestions/1", "scan_started_at": "2025-03-01T09:30:00Z",
@@ -32,17 +34,6 @@ const char* const kScan = R"({
   "developer": {"simulator_devices": [{"udid": "0A1B2C3D-0000-4000-8000-00000000ABCD"}],
                 "simulator_runtimes": [{"identifier": "com.apple.CoreSimulator.SimRuntime.iOS-17-0"}]},
   "ollama_models": [{"model": "llama3:8b", "name": "llama3"}, {"name": "mistral"}]})";
-
-// Keys of `patch` replace those of `base`; the text "<remove>" removes the key.
-Json patched(Json base, const Json& patch) {
-    for (const auto& [key, value] : patch.items()) {
-        if (value == "<remove>")
-            base.erase(key);
-        else
-            base[key] = value;
-    }
-    return base;
-}
 
 Json parsedJson(const char* text) {
     return parseJson(QByteArray(text));

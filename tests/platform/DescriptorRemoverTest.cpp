@@ -1,6 +1,7 @@
 #include "platform/DescriptorRemover.h"
 
 #include "testkit/FakeHome.h"
+#include "testkit/FileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,19 +22,10 @@ void PrintTo(Resolution resolution, std::ostream* out) {
 
 using namespace qm;
 using qm::test::FakeHome;
+using test::exists;
+using test::makeLink;
 
 namespace {
-
-bool exists(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
-
-void makeLink(const QString& target, const QString& link) {
-    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()),
-              0)
-        << link.toStdString();
-}
 
 // A fake home with a folder outside it that nothing may ever reach.
 class DescriptorRemoverTest : public testing::TestWithParam<Resolution> {

@@ -6,6 +6,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QDesktopServices>
@@ -283,11 +284,30 @@ TEST(LinuxDesktopWithoutBus, RevealOpensTheFirstPathsFolderAndNothingForNoPaths)
     EXPECT_EQ(outcomes, QList<bool>{true});
 }
 
-TEST(LinuxDesktopWithoutBus, BadgeDoesNothing) {
-    LinuxDesktop desktop(QStringLiteral("quillmoor.desktop"),
-                         QDBusConnection(QStringLiteral("not connected")));
-    desktop.setBadge(QStringLiteral("1")); // no bus: nothing to send, nothing fails
-    desktop.clearBadge();
+// Where no session bus answers, the badge is left alone: nothing is sent on
+// the connection, so it keeps the error it had from connecting (a send would
+// leave "not connected" as its last error).
+TEST(LinuxDesktopWithoutBus, TheBadgeSendsNothing) {
+    static int argc = 1;
+    static char name[] = "test_platform";
+    static char* argv[] = {name, nullptr};
+    [[maybe_unused]] static QApplication* app =
+        QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
+    QTemporaryDir folder;
+    const QString connection = QStringLiteral("no bus");
+    const QDBusConnection bus = QDBusConnection::connectToBus(
+        QStringLiteral("unix:path=") + folder.path() + QStringLiteral("/missing-bus"), connection);
+    ASSERT_FALSE(bus.isConnected());
+    const QDBusError before = bus.lastError();
+    ASSERT_TRUE(before.isValid());
+    {
+        LinuxDesktop desktop(QStringLiteral("quillmoor.desktop"), bus);
+        desktop.setBadge(QStringLiteral("1"));
+        desktop.clearBadge();
+    }
+    EXPECT_EQ(bus.lastError().type(), before.type());
+    EXPECT_EQ(bus.lastError().message().toStdString(), before.message().toStdString());
+    QDBusConnection::disconnectFromBus(connection);
 }
 
 } // namespace

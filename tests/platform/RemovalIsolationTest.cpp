@@ -3,27 +3,23 @@
 #include "support/Error.h"
 #include "testkit/ChildCase.h"
 #include "testkit/FakeHome.h"
-#include "testkit/SettableClock.h"
+#include "testkit/FileSystem.h"
+#include "testkit/standins/SettableClock.h"
 
 #include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qm;
 using qm::test::ChildCase;
 using qm::test::FakeHome;
+using test::exists;
 
 namespace {
 
 constexpr uid_t kNobody = 65534;
-
-bool exists(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
 
 QStringList entriesOf(const QString& folder) {
     return QDir(folder).entryList(

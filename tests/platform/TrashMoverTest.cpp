@@ -2,7 +2,8 @@
 
 #include "support/Error.h"
 #include "testkit/FakeHome.h"
-#include "testkit/SettableClock.h"
+#include "testkit/FileSystem.h"
+#include "testkit/standins/SettableClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,19 +15,10 @@
 
 using namespace qm;
 using qm::test::FakeHome;
+using test::exists;
+using test::makeLink;
 
 namespace {
-
-bool exists(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
-
-void makeLink(const QString& target, const QString& link) {
-    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()),
-              0)
-        << link.toStdString();
-}
 
 QStringList entriesOf(const QString& folder) {
     return QDir(folder).entryList(

@@ -85,4 +85,14 @@ Json document(const Json& actions, const Json& keep) {
     });
 }
 
+Json patched(Json base, const Json& patch) {
+    for (const auto& [key, value] : patch.items()) {
+        if (value == "<remove>")
+            base.erase(key);
+        else
+            base[key] = value;
+    }
+    return base;
+}
+
 } // namespace qm::test::planjson

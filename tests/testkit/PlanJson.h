@@ -32,4 +32,8 @@ Json keep(const QString& label, const QString& reason, std::optional<QString> pa
 // The plan document around `actions`.
 Json document(const Json& actions, const Json& keep = Json::array());
 
+// `base` with the members of `patch` put in; a member whose value is the text
+// "<remove>" takes that member out instead.
+Json patched(Json base, const Json& patch);
+
 } // namespace qm::test::planjson

@@ -8,8 +8,8 @@
 #include "screens/apps/AppTexts.h"
 #include "screens/apps/AppsView.h"
 #include "screens/components/QA.h"
+#include "testkit/FileSystem.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -22,10 +22,6 @@ namespace {
 
 bool runUntil(const std::function<bool()>& done) {
     return QTest::qWaitFor(done, 20000);
-}
-
-bool exists(const QString& path) {
-    return QFileInfo::exists(path);
 }
 
 TEST(AppKindTexts, OriginAndTheFlatpakAlert) {

@@ -16,6 +16,7 @@
 #include "screens/panes/PaneHeader.h"
 #include "screens/window/DetailView.h"
 #include "screens/window/SidebarRows.h"
+#include "testkit/FileSystem.h"
 
 #include <QDir>
 #include <QIcon>
@@ -42,11 +43,6 @@ bool runUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
-}
-
-bool exists(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
 // ---- Texts ----

@@ -1,6 +1,6 @@
 #include "screens/controls/ShowInFinderButton.h"
 
-#include "testkit/RecordingDesktop.h"
+#include "testkit/standins/RecordingDesktop.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

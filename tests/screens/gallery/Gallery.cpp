@@ -107,11 +107,11 @@ bool hasContent(const QImage& image) {
     return false;
 }
 
-QStringList writeGallery(const QString& folder) {
+QStringList writeGallery(const QString& folder, const QList<GalleryRow>& rows) {
     QStringList failed;
     QDir().mkpath(folder);
     QString index = QStringLiteral("# Screen gallery\n\n");
-    for (const GalleryRow& row : galleryRows()) {
+    for (const GalleryRow& row : rows) {
         QStringList files;
         for (const qreal ratio : galleryPixelRatios()) {
             const QImage image = renderRow(row, ratio);

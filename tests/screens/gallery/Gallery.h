@@ -70,9 +70,9 @@ QList<qreal> galleryPixelRatios();
 QString pictureName(const QString& name, qreal pixelRatio);
 QString pictureName(const GalleryRow& row, qreal pixelRatio);
 
-// Writes every row's PNG at each ratio and index.md into `folder`; gives
-// the names of the pictures that failed (nothing drawn or not written).
-QStringList writeGallery(const QString& folder);
+// Writes each of `rows`' PNGs at each ratio and index.md into `folder`;
+// gives the names of the pictures that failed (nothing drawn or not written).
+QStringList writeGallery(const QString& folder, const QList<GalleryRow>& rows = galleryRows());
 
 // A road the end-to-end tests walk: they draw its steps into the gallery's
 // roads/ folder, as NAME-NN-STEP.png listed in NAME.md.

@@ -11,7 +11,7 @@
 #include "screens/controls/ShowInFinderButton.h"
 #include "screens/panes/PaneHeader.h"
 #include "screens/panes/SectionTitle.h"
-#include "testkit/RecordingDesktop.h"
+#include "testkit/standins/RecordingDesktop.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

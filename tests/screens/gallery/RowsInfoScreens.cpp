@@ -1,10 +1,10 @@
 #include "FixtureModel.h"
 #include "Fixtures.h"
 #include "Gallery.h"
-#include "app/FakeUpdater.h"
 #include "screens/history/HistoryView.h"
 #include "screens/settings/SettingsView.h"
 #include "screens/settings/SystemDataView.h"
+#include "testkit/standins/FakeUpdater.h"
 
 #include <QTest>
 

@@ -6,7 +6,7 @@
 #include "app/AppModel.h"
 #include "cleanup/CleanupExecutor.h"
 #include "screens/plan/TickedView.h"
-#include "testkit/FakeRunningApps.h"
+#include "testkit/standins/FakeRunningApps.h"
 
 #include <QTest>
 #include <QThread>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FixtureModel.h"
-#include "testkit/FakeRunningApps.h"
+#include "testkit/standins/FakeRunningApps.h"
 
 #include <QString>
 #include <condition_variable>

@@ -2,9 +2,9 @@
 
 #include "app/AppModel.h"
 #include "testkit/FakeHome.h"
-#include "testkit/RecordingDesktop.h"
-#include "testkit/RecordingSleeper.h"
-#include "testkit/SettableClock.h"
+#include "testkit/standins/RecordingDesktop.h"
+#include "testkit/standins/RecordingSleeper.h"
+#include "testkit/standins/SettableClock.h"
 
 #include <QDateTime>
 #include <memory>

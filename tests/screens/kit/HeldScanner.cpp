@@ -3,7 +3,7 @@
 #include "FixtureModel.h"
 #include "Fixtures.h"
 #include "scanning/ScanService.h"
-#include "testkit/TestScanner.h"
+#include "testkit/standins/TestScanner.h"
 
 #include <QFile>
 

@@ -15,7 +15,7 @@
 #include "screens/plan/TickedSummary.h"
 #include "screens/window/DetailView.h"
 #include "support/ByteCount.h"
-#include "testkit/FakeRunningApps.h"
+#include "testkit/standins/FakeRunningApps.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,13 +1,13 @@
 #include "screens/settings/SettingsView.h"
 
 #include "FixtureModel.h"
-#include "app/FakeUpdater.h"
 #include "scanning/ScanService.h"
 #include "screens/components/ElidedLabel.h"
 #include "screens/components/Refresher.h"
 #include "screens/controls/ScanAgain.h"
 #include "screens/settings/SettingsTexts.h"
 #include "support/Json.h"
+#include "testkit/standins/FakeUpdater.h"
 
 #include <QCheckBox>
 #include <QFile>

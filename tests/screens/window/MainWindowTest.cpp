@@ -4,7 +4,6 @@
 #include "Fixtures.h"
 #include "HeldScanner.h"
 #include "ScriptedScanner.h"
-#include "app/FakeUpdater.h"
 #include "cleanup/CleanupExecutor.h"
 #include "screens/apps/AppsView.h"
 #include "screens/cleanup/CleanupListView.h"
@@ -25,6 +24,7 @@
 #include "screens/window/PlanBox.h"
 #include "screens/window/RootView.h"
 #include "screens/window/SidebarView.h"
+#include "testkit/standins/FakeUpdater.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/Sleeper.h"
-#include "testkit/SettableClock.h"
+#include "testkit/standins/SettableClock.h"
 
 #include <deque>
 #include <functional>

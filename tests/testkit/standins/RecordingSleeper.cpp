@@ -1,4 +1,4 @@
-#include "testkit/RecordingSleeper.h"
+#include "testkit/standins/RecordingSleeper.h"
 
 namespace qm::test {
 

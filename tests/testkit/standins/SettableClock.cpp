@@ -1,4 +1,4 @@
-#include "testkit/SettableClock.h"
+#include "testkit/standins/SettableClock.h"
 
 namespace qm::test {
 

@@ -1,4 +1,4 @@
-#include "testkit/TestScanner.h"
+#include "testkit/standins/TestScanner.h"
 
 #include "support/Subprocess.h"
 

@@ -1,4 +1,4 @@
-#include "testkit/FakeRunningApps.h"
+#include "testkit/standins/FakeRunningApps.h"
 
 namespace qm::test {
 
