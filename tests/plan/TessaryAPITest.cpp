@@ -167,6 +167,29 @@ TEST_F(Fixture, StatusAndDeleteUseTheRunsPath) {
     EXPECT_EQ(server.requests()[1].method, "DELETE");
 }
 
+TEST(TessaryHost, IsTheServersAddressWithItsPort) {
+    application();
+    for (const QHostAddress& address :
+         {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHostIPv6)}) {
+        SCOPED_TRACE(address.toString().toStdString());
+        PlanServer server;
+        // A machine may have no IPv6 loopback; every one has the IPv4 one.
+        if (!server.listen(0, address)) {
+            EXPECT_EQ(address.protocol(), QAbstractSocket::IPv6Protocol);
+            continue;
+        }
+        server.addStep(Step::running("writing", 2, false));
+        const QByteArray key = TessaryAPI::newKey();
+        ASSERT_FALSE(await(TessaryAPI(server.baseURL()).status(runID, device, key)).error);
+        ASSERT_EQ(server.requests().size(), 1);
+        const QByteArray host = address.protocol() == QAbstractSocket::IPv6Protocol
+                                    ? QByteArray("[::1]")
+                                    : QByteArray("127.0.0.1");
+        EXPECT_EQ(server.requests().front().header("Host"),
+                  host + ':' + QByteArray::number(server.port()));
+    }
+}
+
 TEST_F(Fixture, AnyAnswerInTwoHundredsStarts) {
     for (const QByteArray& body : {QByteArray(), QByteArray("<html>ok</html>")}) {
         server.startAnswer = Step::answer(200, body);
