@@ -3,16 +3,10 @@
 #include "plan/JSONReaders.h"
 
 #include <QCoreApplication>
-#include <QCoroNetworkReply>
+#include <QCoroSignal>
 #include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QTextStream>
-#include <QTimer>
 #include <memory>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -29,14 +23,6 @@ namespace {
 constexpr qsizetype kNonceBytes = 12;
 constexpr qsizetype kTagBytes = 16;
 
-// Ephemeral: nothing a server sets is kept.
-class ForgettingCookieJar : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-};
-
 struct CipherContext {
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
@@ -51,12 +37,6 @@ std::optional<QByteArray> fromBase64(const QString& text) {
     if (!decoded)
         return std::nullopt;
     return *decoded;
-}
-
-// A failure of the connection or the transfer (time limits and aborts
-// included), as opposed to an answer the server gave.
-bool transportFailed(QNetworkReply::NetworkError error) {
-    return error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
 }
 
 const JSONValue* member(const JSONValue& object, QStringView key) {
@@ -207,18 +187,6 @@ QByteArray TessaryAPI::newKey() {
     return key;
 }
 
-QNetworkAccessManager& TessaryAPI::sharedClient() {
-    // Made once on first use and kept for the life of the program.
-    static QNetworkAccessManager* const client = [] {
-        auto* manager = new QNetworkAccessManager();
-        manager->setCookieJar(new ForgettingCookieJar(manager));
-        manager->setCache(nullptr);
-        manager->setStrictTransportSecurityEnabled(false);
-        return manager;
-    }();
-    return *client;
-}
-
 QByteArray TessaryAPI::startBody(const QString& runID, const QByteArray& key,
                                  const JSONValue& scan) {
     const JSONValue body = JSONValue::Object{{"run_id", runID},
@@ -300,45 +268,36 @@ TessaryAPI::RunStatus TessaryAPI::parseRunStatus(QByteArrayView body, const QByt
 QCoro::Task<QByteArray> TessaryAPI::send(Method method, QString path, QString device,
                                          QByteArray body, CancelFlag* cancel,
                                          bool needsAnswer) const {
-    QNetworkRequest request(url(path));
-    request.setTransferTimeout(static_cast<int>(limits_.stall.count()));
-    // Nothing goes anywhere but the named server: a redirect is answered
-    // as a failure, never followed (plain http to another host included).
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("Accept", "application/json");
-    request.setRawHeader("User-Agent", userAgent().toUtf8());
-    request.setRawHeader("X-Quillmoor-Device", device.toUtf8());
+    HttpExchange::Request request;
+    request.url = url(path);
+    request.headers = {{"Accept", "application/json"},
+                       {"User-Agent", userAgent().toUtf8()},
+                       {"X-Quillmoor-Device", device.toUtf8()}};
+    switch (method) {
+    case Method::Post:
+        request.method = "POST";
+        request.headers.append(
+            qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+        request.body = std::move(body);
+        break;
+    case Method::Get:
+        request.method = "GET";
+        break;
+    case Method::Delete:
+        request.method = "DELETE";
+        break;
+    }
 
     if (cancel && cancel->isCancelled())
         throw Cancelled{};
 
-    QNetworkAccessManager& client = sharedClient();
-    QNetworkReply* started = nullptr;
-    switch (method) {
-    case Method::Post:
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        started = client.post(request, body);
-        break;
-    case Method::Get:
-        started = client.get(request);
-        break;
-    case Method::Delete:
-        started = client.deleteResource(request);
-        break;
-    }
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        started, [](QNetworkReply* r) { r->deleteLater(); });
-
-    // The whole transfer has its own limit; a stop of the caller aborts it
-    // too. Either abort shows as a cancelled transfer, told apart by the flag.
-    QTimer total;
-    total.setSingleShot(true);
-    QObject::connect(&total, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
-    total.start(limits_.total);
+    // A redirect is never followed: nothing goes anywhere but the named
+    // server. Nothing is kept between requests (no cookies, no cache).
+    const std::unique_ptr<HttpExchange, void (*)(HttpExchange*)> exchange(
+        new HttpExchange(std::move(request), limits_), [](HttpExchange* e) { e->deleteLater(); });
     std::optional<CancelFlag::Handler> stop;
     if (cancel) {
-        QPointer<QNetworkReply> target = reply.get();
+        QPointer<HttpExchange> target = exchange.get();
         stop.emplace(*cancel, [target] {
             QMetaObject::invokeMethod(
                 target,
@@ -349,42 +308,30 @@ QCoro::Task<QByteArray> TessaryAPI::send(Method method, QString path, QString de
                 Qt::QueuedConnection);
         });
     }
-
-    // An answer past the limit is dropped as it arrives, never held whole.
-    const auto tooLong = std::make_shared<bool>(false);
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-                     [tooLong, limit = limits_.answerBytes, target = reply.get()](qint64 received,
-                                                                                  qint64 expected) {
-                         if (!*tooLong && (received > limit || expected > limit)) {
-                             *tooLong = true;
-                             target->abort();
-                         }
-                     });
-
-    co_await reply.get();
-    total.stop();
+    exchange->start();
+    if (exchange->outcome() == HttpExchange::Outcome::Pending)
+        co_await qCoro(exchange.get(), &HttpExchange::finished);
     stop.reset();
 
     if (cancel && cancel->isCancelled())
         throw Cancelled{};
-    if (*tooLong)
+    switch (exchange->outcome()) {
+    case HttpExchange::Outcome::Answered:
+        break;
+    case HttpExchange::Outcome::Unreadable:
         throw Failure::unreadable();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int code = status.isValid() ? status.toInt() : 0;
+    default:
+        // The transfer itself broke: refused, dropped, not HTTP, a time
+        // limit passed, or the answer was cut short. What came of the body
+        // is never read.
+        throw Failure::offline();
+    }
+    const int code = exchange->status();
     if (code >= 300 && code <= 399)
         throw Failure::redirected(code);
-    // The transfer itself broke: refused, dropped, not HTTP, or a time limit
-    // passed, before or after the headers. What came of the body is never
-    // read: it is cut short.
-    if (transportFailed(reply->error()) || !reply->isOpen())
-        throw Failure::offline();
-    if (status.isValid()) {
-        QByteArray answer = reply->readAll();
-        if (code >= 200 && code <= 299 && !(needsAnswer && (code == 204 || code == 205)))
-            co_return answer;
-        throw failure(code, answer);
-    }
-    throw failure(0, {});
+    if (code >= 200 && code <= 299 && !(needsAnswer && (code == 204 || code == 205)))
+        co_return exchange->body();
+    throw failure(code, exchange->body());
 }
 
 QCoro::Task<> TessaryAPI::startPlan(QString runID, QString device, QByteArray key, JSONValue scan,

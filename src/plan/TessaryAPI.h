@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plan/HttpExchange.h"
 #include "plan/JSONValue.h"
 #include "support/CancelFlag.h"
 #include "support/Error.h"
@@ -13,8 +14,6 @@
 #include <exception>
 #include <optional>
 #include <variant>
-
-class QNetworkAccessManager;
 
 namespace qm {
 
@@ -79,12 +78,7 @@ public:
         QByteArray open(const QByteArray& key) const;
     };
 
-    struct Limits {
-        std::chrono::milliseconds stall{60'000}; // without any progress
-        std::chrono::milliseconds total{300'000};
-        // The longest answer read; a longer one is unreadable.
-        qint64 answerBytes = 16 * 1024 * 1024;
-    };
+    using Limits = HttpExchange::Limits;
 
     // Throws qm::Error for an address that is not https (plain http is
     // accepted for a loopback address only).
@@ -128,9 +122,6 @@ public:
     // "Quillmoor/" and the application's version ("0" when it has none).
     static QString userAgent();
     static QString appVersion();
-
-    // The one client of the program: keeps no cookies and no cache.
-    static QNetworkAccessManager& sharedClient();
 
 private:
     enum class Method { Post, Get, Delete };

@@ -11,9 +11,16 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTimer>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
 
 using namespace qm;
 using namespace qm::test;
@@ -141,6 +148,7 @@ TEST_F(Fixture, StartSendsTheExactBodyAndHeaders) {
     EXPECT_EQ(request.header("X-Quillmoor-Device"), device.toUtf8());
     EXPECT_EQ(request.header("Content-Type"), "application/json");
     EXPECT_EQ(request.header("Cookie"), QByteArray());
+    EXPECT_EQ(request.header("Host"), "127.0.0.1:" + QByteArray::number(server.port()));
 }
 
 TEST_F(Fixture, StatusAndDeleteUseTheRunsPath) {
@@ -157,6 +165,29 @@ TEST_F(Fixture, StatusAndDeleteUseTheRunsPath) {
     }
     EXPECT_EQ(server.requests()[0].method, "GET");
     EXPECT_EQ(server.requests()[1].method, "DELETE");
+}
+
+TEST(TessaryHost, IsTheServersAddressWithItsPort) {
+    application();
+    for (const QHostAddress& address :
+         {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHostIPv6)}) {
+        SCOPED_TRACE(address.toString().toStdString());
+        PlanServer server;
+        // A machine may have no IPv6 loopback; every one has the IPv4 one.
+        if (!server.listen(0, address)) {
+            EXPECT_EQ(address.protocol(), QAbstractSocket::IPv6Protocol);
+            continue;
+        }
+        server.addStep(Step::running("writing", 2, false));
+        const QByteArray key = TessaryAPI::newKey();
+        ASSERT_FALSE(await(TessaryAPI(server.baseURL()).status(runID, device, key)).error);
+        ASSERT_EQ(server.requests().size(), 1);
+        const QByteArray host = address.protocol() == QAbstractSocket::IPv6Protocol
+                                    ? QByteArray("[::1]")
+                                    : QByteArray("127.0.0.1");
+        EXPECT_EQ(server.requests().front().header("Host"),
+                  host + ':' + QByteArray::number(server.port()));
+    }
 }
 
 TEST_F(Fixture, AnyAnswerInTwoHundredsStarts) {
@@ -291,6 +322,14 @@ QByteArray doneBody(const QByteArray& combined, qsizetype ivLength = 12) {
            R"(","data":")" + combined.mid(ivLength).toBase64() + "\"}}";
 }
 
+QByteArray runningBody() {
+    return R"({"status":"running","stage":"writing","actions":2})";
+}
+
+int chunkedBytes(const QByteArray& body) {
+    return static_cast<int>(PlanServer::chunkedBody(body, 16).size());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, TessaryFailure,
     testing::Values(
@@ -317,6 +356,44 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"LengthCutShort", Step::cut(R"({"status":"running"})", 10), Failure::offline()},
         FailureCase{"LengthCutAtAWholeDocument", Step::cut(R"({"status":"running"}   )", 20),
                     Failure::offline()},
+        // A chunked answer is whole only once its last, empty chunk and the
+        // end of its trailers came: 16-byte chunks of a whole document, cut
+        // in a size line, in a chunk's data, before the last chunk and in
+        // the trailers.
+        FailureCase{"ChunkedCutInASizeLine", Step::chunkedCut(runningBody(), 16, 4 + 16 + 2 + 1),
+                    Failure::offline()},
+        FailureCase{"ChunkedCutInAChunk", Step::chunkedCut(runningBody(), 16, 4 + 16 + 2 + 4 + 5),
+                    Failure::offline()},
+        FailureCase{"ChunkedCutBeforeTheLastChunk",
+                    Step::chunkedCut(runningBody(), 16, chunkedBytes(runningBody()) - 5),
+                    Failure::offline()},
+        FailureCase{"ChunkedCutInTheTrailers",
+                    Step::chunkedCut(runningBody(), 16, chunkedBytes(runningBody()) - 2),
+                    Failure::offline()},
+        FailureCase{
+            "TwoDifferentLengths",
+            Step::raw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{} "),
+            Failure::offline()},
+        FailureCase{"AChunkNotEndedByALineEnd",
+                    Step::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                              "2\r\n{}X\r\n0\r\n\r\n"),
+                    Failure::offline()},
+        FailureCase{"AChunkSizeThatIsNoNumber",
+                    Step::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                              "2x\r\n{}\r\n0\r\n\r\n"),
+                    Failure::offline()},
+        FailureCase{"AFieldFoldedOntoTheNextLine",
+                    Step::raw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n more\r\n\r\n{}"),
+                    Failure::offline()},
+        // Nothing is asked to come compressed, so nothing compressed is read.
+        FailureCase{"ACompressedTransfer",
+                    Step::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n"
+                              "2\r\n{}\r\n0\r\n\r\n"),
+                    Failure::unreadable()},
+        FailureCase{"CompressedContent",
+                    Step::raw("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: "
+                              "2\r\n\r\n{}"),
+                    Failure::unreadable()},
         FailureCase{"NotJson", Step::answer(200, "<html>"), Failure::unreadable()},
         FailureCase{"StatusQueued", Step::answer(200, R"({"status":"queued"})"),
                     Failure::unreadable()},
@@ -358,18 +435,23 @@ TEST_F(Fixture, AnAnswerPastTheLimitIsUnreadableAndNotHeldWhole) {
         qint64 limit;
         qsizetype bodyBytes;
         bool read;
+        bool chunked = false;
     };
     const Row rows[] = {
         {"under a small limit", 4096, 3000, true},
         {"over a small limit", 4096, 5000, false},
         {"over the program's limit", TessaryAPI::Limits{}.answerBytes, 17 * 1024 * 1024, false},
+        {"in chunks under a small limit", 4096, 3000, true, true},
+        {"in chunks over a small limit", 4096, 5000, false, true},
+        {"in chunks over the program's limit", TessaryAPI::Limits{}.answerBytes, 17 * 1024 * 1024,
+         false, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         // A running answer padded with spaces to the size the row asks for.
         QByteArray body = R"({"status":"running","stage":"writing"})";
         body.append(QByteArray(row.bodyBytes - body.size(), ' '));
-        server.addStep(Step::answer(200, body));
+        server.addStep(row.chunked ? Step::chunked(body, 1000) : Step::answer(200, body));
         TessaryAPI::Limits limits;
         limits.answerBytes = row.limit;
         const auto outcome = await(api(limits).status(runID, device, key));
@@ -377,6 +459,48 @@ TEST_F(Fixture, AnAnswerPastTheLimitIsUnreadableAndNotHeldWhole) {
             EXPECT_FALSE(outcome.error);
         else
             EXPECT_EQ(failureOf(outcome), Failure::unreadable());
+    }
+}
+
+// However a whole answer is framed, it is read.
+TEST_F(Fixture, AWholeAnswerIsReadByItsFraming) {
+    const QByteArray body = runningBody();
+    const QByteArray length = QByteArray::number(body.size());
+    const QByteArray rest = QByteArray::number(body.size() - 26, 16).toUpper();
+    const QByteArray chunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n";
+    const struct Row {
+        const char* name;
+        Step step;
+    } rows[] = {
+        {"ByItsLength", Step::answer(200, body)},
+        {"InChunksWithTrailers", Step::chunked(body, 16, "X-Checksum: 5\r\nX-Note: a, b\r\n")},
+        {"InOneByteChunks", Step::chunked(body, 1)},
+        {"InOneChunk", Step::chunked(body, 4096)},
+        // Far more size lines than a head may hold: the limit is each line's.
+        {"InManySmallChunks", Step::chunked(body + QByteArray(100'000, ' '), 2)},
+        {"EndedByTheCloseWithNeitherLengthNorChunks", Step::unframed(body)},
+        {"ChunksWithExtensionsAndCapitalHex",
+         Step::raw(chunkedHead + "\r\n1A;part=1\r\n" + body.left(26) + "\r\n" + rest +
+                   " ; part=2\r\n" + body.mid(26) + "\r\n0;last\r\n\r\n")},
+        // The chunks frame the answer whatever a length says.
+        {"ChunksOverALength",
+         Step::raw(chunkedHead + "Content-Length: 5\r\n\r\n" + PlanServer::chunkedBody(body, 16))},
+        {"AfterAnInterimAnswer",
+         Step::raw("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: " + length +
+                   "\r\n\r\n" + body)},
+        {"LinesEndedByLineFeedsAlone",
+         Step::raw("HTTP/1.1 200 OK\nContent-Length: " + length + "\n\n" + body)},
+        {"TheSameLengthTwice",
+         Step::raw("HTTP/1.1 200 OK\r\nContent-Length: " + length + ", " + length +
+                   "\r\nContent-Length: " + length + "\r\n\r\n" + body)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.addStep(row.step);
+        const auto outcome = poll();
+        EXPECT_EQ(failureOf(outcome), std::nullopt);
+        ASSERT_TRUE(outcome.value.has_value());
+        EXPECT_EQ(*outcome.value, (RunStatus{RunStatus::Running{"writing", 2, false}}));
     }
 }
 
@@ -508,6 +632,111 @@ TEST_F(Fixture, ASlowAnswerIsCutLikeNoAnswer) {
             EXPECT_EQ(*outcome.value, (RunStatus{RunStatus::Running{"writing", 2, false}}));
         }
         EXPECT_EQ(QtMessages::seen().filter("QIODevice").join(u'\n').toStdString(), "");
+    }
+}
+
+// ---- TLS ----
+
+struct Certificate {
+    QSslCertificate certificate;
+    QSslKey key;
+};
+
+// A self-signed certificate for `altName` ("IP:127.0.0.1", "DNS:name").
+Certificate makeCertificate(const char* altName) {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* x509 = X509_new();
+    X509_set_version(x509, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(x509), 1);
+    X509_gmtime_adj(X509_getm_notBefore(x509), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(x509), 3600);
+    X509_set_pubkey(x509, key);
+    X509_NAME* name = X509_get_subject_name(x509);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("test plan server"), -1, -1,
+                               0);
+    X509_set_issuer_name(x509, name);
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, x509, x509, nullptr, nullptr, 0);
+    X509_EXTENSION* extension =
+        X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, altName);
+    X509_add_ext(x509, extension, -1);
+    X509_EXTENSION_free(extension);
+    X509_sign(x509, key, EVP_sha256());
+
+    const auto pem = [](auto write) {
+        BIO* bio = BIO_new(BIO_s_mem());
+        write(bio);
+        char* data = nullptr;
+        const long size = BIO_get_mem_data(bio, &data);
+        QByteArray bytes(data, size);
+        BIO_free(bio);
+        return bytes;
+    };
+    Certificate made{QSslCertificate(pem([&](BIO* bio) { PEM_write_bio_X509(bio, x509); })),
+                     QSslKey(pem([&](BIO* bio) {
+                                 PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr,
+                                                          nullptr);
+                             }),
+                             QSsl::Ec)};
+    X509_free(x509);
+    EVP_PKEY_free(key);
+    return made;
+}
+
+// Only the server's certificate changes from row to row: the client's own
+// checks (the system's authorities, the name) stay as they are. A test
+// authority is added to what the process trusts for a row that needs it.
+TEST_F(Fixture, OverTlsOnlyAServerWithAGoodCertificateIsAsked) {
+    const QByteArray body = runningBody();
+    const std::optional<RunStatus> running = RunStatus{RunStatus::Running{"writing", 2, false}};
+    const struct Row {
+        const char* name;
+        const char* altName;
+        bool trusted;
+        Step step;
+        std::optional<Failure> expected; // nothing: the running status
+    } rows[] = {
+        {"TrustedForThisAddress", "IP:127.0.0.1", true, Step::answer(200, body), std::nullopt},
+        {"TrustedInChunks", "IP:127.0.0.1", true, Step::chunked(body, 16), std::nullopt},
+        {"TrustedCutBeforeTheLastChunk", "IP:127.0.0.1", true,
+         Step::chunkedCut(body, 16, chunkedBytes(body) - 5), Failure::offline()},
+        {"TrustedForAnotherName", "DNS:plans.example", true, Step::answer(200, body),
+         Failure::offline()},
+        {"ForThisAddressTrustedByNoOne", "IP:127.0.0.1", false, Step::answer(200, body),
+         Failure::offline()},
+    };
+    const QSslConfiguration system = QSslConfiguration::defaultConfiguration();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Certificate made = makeCertificate(row.altName);
+        ASSERT_FALSE(made.certificate.isNull());
+        ASSERT_FALSE(made.key.isNull());
+        PlanServer tls;
+        QSslConfiguration serverSide = QSslConfiguration::defaultConfiguration();
+        serverSide.setLocalCertificate(made.certificate);
+        serverSide.setPrivateKey(made.key);
+        serverSide.setPeerVerifyMode(QSslSocket::VerifyNone);
+        tls.useTls(serverSide);
+        ASSERT_TRUE(tls.listen());
+        tls.addStep(row.step);
+
+        QSslConfiguration clientSide = system;
+        if (row.trusted)
+            clientSide.addCaCertificate(made.certificate);
+        QSslConfiguration::setDefaultConfiguration(clientSide);
+        const auto outcome =
+            await(TessaryAPI(tls.baseURL(QStringLiteral("/api"))).status(runID, device, key));
+        QSslConfiguration::setDefaultConfiguration(system);
+
+        EXPECT_EQ(failureOf(outcome), row.expected);
+        if (!row.expected) {
+            EXPECT_EQ(outcome.value, running);
+        }
+        const bool shouldReach = row.trusted && QByteArrayView(row.altName).startsWith("IP:");
+        // A refused certificate ends the handshake: no request is sent.
+        EXPECT_EQ(tls.requests().size(), shouldReach ? 1 : 0);
     }
 }
 

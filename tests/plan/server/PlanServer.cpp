@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QHostAddress>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <openssl/evp.h>
@@ -96,6 +97,33 @@ PlanServer::Step PlanServer::Step::cut(QByteArray body, int sentBytes) {
     return step;
 }
 
+PlanServer::Step PlanServer::Step::chunked(QByteArray body, int chunkBytes, QByteArray trailers) {
+    Step step{Kind::Chunked, 200, std::move(body), false, {}, 0};
+    step.chunkBytes = chunkBytes;
+    step.trailers = std::move(trailers);
+    return step;
+}
+
+PlanServer::Step PlanServer::Step::chunkedCut(QByteArray body, int chunkBytes, int sentBytes) {
+    Step step = chunked(std::move(body), chunkBytes);
+    step.sentBytes = sentBytes;
+    return step;
+}
+
+PlanServer::Step PlanServer::Step::unframed(QByteArray body) {
+    return {Kind::Unframed, 200, std::move(body), false, {}, 0};
+}
+
+QByteArray PlanServer::chunkedBody(const QByteArray& body, int chunkBytes,
+                                   const QByteArray& trailers) {
+    QByteArray wire;
+    for (qsizetype at = 0; at < body.size(); at += chunkBytes) {
+        const QByteArray chunk = body.mid(at, chunkBytes);
+        wire += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    }
+    return wire + "0\r\n" + trailers + "\r\n";
+}
+
 QByteArray PlanServer::Request::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0)
@@ -104,25 +132,38 @@ QByteArray PlanServer::Request::header(const QByteArray& name) const {
     return {};
 }
 
-PlanServer::PlanServer(Mode mode, QObject* parent) : QObject(parent), mode_(mode) {
-    connect(&server_, &QTcpServer::newConnection, this, &PlanServer::accept);
+PlanServer::PlanServer(Mode mode, QObject* parent)
+    : QObject(parent), mode_(mode), server_(std::make_unique<QTcpServer>()) {
+    connect(server_.get(), &QTcpServer::newConnection, this, &PlanServer::accept);
+}
+
+PlanServer::~PlanServer() = default;
+
+void PlanServer::useTls(const QSslConfiguration& configuration) {
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(configuration);
+    // A connection is taken once its handshake is done; one that fails it
+    // never reaches the server.
+    connect(server.get(), &QTcpServer::pendingConnectionAvailable, this, &PlanServer::accept);
+    server_ = std::move(server);
+    tls_ = true;
 }
 
 bool PlanServer::listen(quint16 port, const QHostAddress& address) {
-    return server_.listen(address, port);
+    return server_->listen(address, port);
 }
 
 QUrl PlanServer::baseURL(const QString& path) const {
     QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(server_.serverAddress().toString());
+    url.setScheme(tls_ ? QStringLiteral("https") : QStringLiteral("http"));
+    url.setHost(server_->serverAddress().toString());
     url.setPort(port());
     url.setPath(path);
     return url;
 }
 
 void PlanServer::accept() {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
         ++connections_;
         socket->setParent(this);
         buffers_.insert(socket, {});
@@ -263,6 +304,24 @@ void PlanServer::answerWith(QTcpSocket* socket, const Step& step, const QByteArr
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
                       QByteArray::number(step.body.size()) + "\r\nConnection: close\r\n\r\n" +
                       step.body.left(step.sentBytes));
+        socket->disconnectFromHost();
+        return;
+    case Step::Kind::Chunked: {
+        const QByteArray wire = chunkedBody(step.body, step.chunkBytes, step.trailers);
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                      "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n" +
+                      (step.sentBytes < 0 ? wire : wire.left(step.sentBytes)));
+        socket->disconnectFromHost();
+        return;
+    }
+    case Step::Kind::Raw:
+        socket->write(step.body);
+        socket->disconnectFromHost();
+        return;
+    case Step::Kind::Unframed:
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                      "Connection: close\r\n\r\n" +
+                      step.body);
         socket->disconnectFromHost();
         return;
     case Step::Kind::Answer:

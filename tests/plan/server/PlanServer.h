@@ -11,7 +11,9 @@
 #include <QTcpServer>
 #include <QUrl>
 #include <deque>
+#include <memory>
 
+class QSslConfiguration;
 class QTcpSocket;
 
 namespace qm::test {
@@ -26,14 +28,29 @@ public:
     enum class Mode { Fixture, Demo };
 
     struct Step {
-        enum class Kind { Answer, Sealed, Drop, Hang, Garbage, Redirect, Trickle, Stall, Cut };
+        enum class Kind {
+            Answer,
+            Sealed,
+            Drop,
+            Hang,
+            Garbage,
+            Redirect,
+            Trickle,
+            Stall,
+            Cut,
+            Chunked,
+            Unframed,
+            Raw
+        };
         Kind kind = Kind::Answer;
         int status = 200;
         QByteArray body; // the answer's body, or the plaintext to seal
         bool badTag = false;
-        QByteArray location; // a redirect's target
-        int byteEveryMs = 0; // a trickle's pace
-        int sentBytes = 0;   // how much of a cut answer is sent
+        QByteArray location;   // a redirect's target
+        int byteEveryMs = 0;   // a trickle's pace
+        int sentBytes = -1;    // how much of a cut answer is sent; -1: all of it
+        int chunkBytes = 0;    // a chunked answer's chunk size
+        QByteArray trailers{}; // a chunked answer's trailer lines, each ending in CRLF
 
         static Step answer(int status, QByteArray body);
         static Step running(const QString& stage, int actions, bool again);
@@ -52,6 +69,16 @@ public:
         // The headers of a 200 answer with the length of `body`, its first
         // `sentBytes` bytes, then the connection closes.
         static Step cut(QByteArray body, int sentBytes);
+        // A 200 answer with `body` in chunks of `chunkBytes`, the last empty
+        // chunk and `trailers`.
+        static Step chunked(QByteArray body, int chunkBytes, QByteArray trailers = {});
+        // The same answer with only the first `sentBytes` bytes of its
+        // chunked body sent before the connection closes.
+        static Step chunkedCut(QByteArray body, int chunkBytes, int sentBytes);
+        // A 200 answer with neither a length nor chunks: the close ends it.
+        static Step unframed(QByteArray body);
+        // Exactly these bytes, then the connection closes.
+        static Step raw(QByteArray bytes) { return {Kind::Raw, 0, std::move(bytes), false, {}, 0}; }
     };
 
     struct Request {
@@ -64,13 +91,18 @@ public:
     };
 
     explicit PlanServer(Mode mode = Mode::Fixture, QObject* parent = nullptr);
+    ~PlanServer() override;
+
+    // From the next listen() on, connections are TLS with the
+    // configuration's certificate and key, and the addresses https.
+    void useTls(const QSslConfiguration& configuration);
 
     // On 127.0.0.1 unless another address is given; port 0 picks a free one.
     bool listen(quint16 port = 0, const QHostAddress& address = QHostAddress::LocalHost);
-    quint16 port() const { return server_.serverPort(); }
+    quint16 port() const { return server_->serverPort(); }
     // The connections accepted so far, whether or not a request came.
     int connections() const { return connections_; }
-    void close() { server_.close(); }
+    void close() { server_->close(); }
     QUrl baseURL(const QString& path = QStringLiteral("/")) const;
 
     void addStep(Step step) { steps_.push_back(std::move(step)); }
@@ -79,6 +111,11 @@ public:
     Step deleteAnswer = Step::answer(204, {});
 
     const QList<Request>& requests() const { return requests_; }
+
+    // `body` as the chunks of a chunked answer, the last empty one and
+    // `trailers` included.
+    static QByteArray chunkedBody(const QByteArray& body, int chunkBytes,
+                                  const QByteArray& trailers = {});
 
     // The demo's plan for a summary: one pre-selected deletion of each safe
     // known item to delete, one command action for each allow-listed command,
@@ -99,7 +136,8 @@ private:
     Step demoStep(const QByteArray& runID);
 
     Mode mode_;
-    QTcpServer server_;
+    std::unique_ptr<QTcpServer> server_;
+    bool tls_ = false;
     QHash<QTcpSocket*, QByteArray> buffers_;
     std::deque<Step> steps_;
     QList<Request> requests_;
