@@ -11,7 +11,7 @@
 #include "testkit/ChildCase.h"
 #include "testkit/FakeHome.h"
 #include "testkit/MeasureTrees.h"
-#include "testkit/SettableClock.h"
+#include "testkit/standins/SettableClock.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -7,8 +7,8 @@
 #include "cleanup/CleanupPlanner.h"
 #include "cleanup/PathRule.h"
 #include "testkit/FakeHome.h"
-#include "testkit/SettableClock.h"
 #include "testkit/SharedScan.h"
+#include "testkit/standins/SettableClock.h"
 
 #include <QDir>
 #include <QFile>

@@ -17,8 +17,8 @@
 #include "testkit/ChildCase.h"
 #include "testkit/FakeHome.h"
 #include "testkit/FileSystem.h"
-#include "testkit/standins/SettableClock.h"
 #include "testkit/TestRoot.h"
+#include "testkit/standins/SettableClock.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "cleanup/TrashService.h"
 #include "testkit/FakeHome.h"
 #include "testkit/MeasureTrees.h"
-#include "testkit/SettableClock.h"
+#include "testkit/standins/SettableClock.h"
 
 #include <QDir>
 #include <QFile>

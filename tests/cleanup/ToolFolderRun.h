@@ -2,7 +2,7 @@
 
 #include "cleanup/CleanupExecutor.h"
 #include "platform/Platform.h"
-#include "testkit/SettableClock.h"
+#include "testkit/standins/SettableClock.h"
 
 #include <QFileInfo>
 

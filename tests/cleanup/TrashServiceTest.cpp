@@ -4,7 +4,7 @@
 #include "testkit/FakeHome.h"
 #include "testkit/FileSystem.h"
 #include "testkit/MeasureTrees.h"
-#include "testkit/SettableClock.h"
+#include "testkit/standins/SettableClock.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,8 +7,8 @@
 #include "support/Error.h"
 #include "testkit/FakeHome.h"
 #include "testkit/PlanJson.h"
-#include "testkit/SettableClock.h"
 #include "testkit/SharedScan.h"
+#include "testkit/standins/SettableClock.h"
 
 #include <QFile>
 #include <QFileInfo>
