@@ -530,7 +530,6 @@ TEST_F(Executor, ToolsAndDeletionsFirstThenTheRestInTheirOrder) {
         item("E", Disposal::runTool("npm.cache_clean")),
     };
     std::vector<int> progress;
-    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
     const CleanupRecord record =
         executor().run(items, [&](int handled) { progress.push_back(handled); });
     QStringList order;
@@ -538,7 +537,7 @@ TEST_F(Executor, ToolsAndDeletionsFirstThenTheRestInTheirOrder) {
         order << entry.itemID;
     EXPECT_EQ(order, (QStringList{"B", "C", "E", "A", "D"}));
     EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5}));
-    EXPECT_GE(record.date, before);
+    EXPECT_EQ(record.date, clock->now());
     EXPECT_FALSE(record.id.isNull());
 
     const CleanupRecord::Entry& b = record.entries[0];
