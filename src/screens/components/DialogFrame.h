@@ -10,6 +10,9 @@ namespace qm {
 // Gives a dialog the frame of one: a title and a close button, no minimise
 // or maximise buttons (window managers add them to a plain dialog, and a
 // minimised sheet would leave its window blocked with nothing to show why).
+// Some window managers draw every button whatever a window asks; there the
+// dialog, transient for its window and of one size, can't be maximised and
+// is minimised and restored together with its window.
 // Call it in the dialog's constructor, before the dialog is first shown.
 void frameAsDialog(QWidget& dialog);
 
