@@ -18,8 +18,8 @@ class QTcpSocket;
 
 namespace qm::test {
 
-// A plan server on 127.0.0.1 speaking the plan protocol over plain HTTP/1.1,
-// one request per connection. In fixture mode each status request takes the
+// A plan server on 127.0.0.1 speaking the plan protocol over HTTP/1.1 (plain,
+// or TLS when asked), one request per connection. In fixture mode each status request takes the
 // next scripted step and every request is recorded; in demo mode a run moves
 // through its stages and ends with a plan built from the summary it received.
 class PlanServer : public QObject {
