@@ -750,8 +750,15 @@ TEST_F(Fixture, NoServerCountsAsOffline) {
 TEST_F(Fixture, AStopIsACancellationNotAFailure) {
     server.addStep(Step::hang());
     CancelFlag stop;
-    QTimer::singleShot(100, [&] { stop.cancel(); });
+    // Stopped once the server holds the request, however slow the machine.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!server.requests().isEmpty())
+            stop.cancel();
+    });
+    watch.start(10);
     const auto outcome = await(api().status(runID, device, key, &stop));
+    watch.stop();
     ASSERT_TRUE(outcome.error);
     EXPECT_THROW(std::rethrow_exception(outcome.error), TessaryAPI::Cancelled);
     // Already stopped: nothing is sent.
