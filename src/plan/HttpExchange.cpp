@@ -2,6 +2,7 @@
 
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <algorithm>
 
 namespace qm {
 
@@ -77,6 +78,12 @@ std::optional<qint64> hexadecimal(QByteArrayView text) {
     return value;
 }
 
+// A field that could end its line early would let its value write fields or
+// a request of its own: such a request is never sent.
+bool isSafeField(const QByteArray& name, const QByteArray& value) {
+    return isToken(name) && !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
+}
+
 bool isHttps(const QUrl& url) {
     return url.scheme() == u"https";
 }
@@ -122,7 +129,12 @@ QByteArray HttpExchange::requestBytes(const Request& request) {
 void HttpExchange::start() {
     const QUrl& url = request_.url;
     const bool https = isHttps(url);
-    if (!url.isValid() || url.host().isEmpty() || (!https && url.scheme() != u"http")) {
+    const bool safeFields =
+        isToken(request_.method) &&
+        std::all_of(request_.headers.cbegin(), request_.headers.cend(),
+                    [](const auto& field) { return isSafeField(field.first, field.second); });
+    if (!url.isValid() || url.host().isEmpty() || (!https && url.scheme() != u"http") ||
+        !safeFields) {
         outcome_ = Outcome::Broken;
         return;
     }

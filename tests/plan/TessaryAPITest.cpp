@@ -747,6 +747,18 @@ TEST_F(Fixture, NoServerCountsAsOffline) {
     EXPECT_EQ(failureOf(outcome), Failure::offline());
 }
 
+// A value that would end its field's line early is never sent: it could
+// otherwise add fields, or a second request, of its own.
+TEST_F(Fixture, AFieldThatWouldBreakItsLineIsNeverSent) {
+    for (const QString& badDevice :
+         {device + "\r\nX-Added: 1", device + "\nGET / HTTP/1.1", device + QChar(u'\0')}) {
+        server.addStep(Step::running("reading", 0, false));
+        const auto outcome = await(api().status(runID, badDevice, key));
+        EXPECT_TRUE(outcome.error);
+        EXPECT_TRUE(server.requests().isEmpty());
+    }
+}
+
 TEST_F(Fixture, AStopIsACancellationNotAFailure) {
     server.addStep(Step::hang());
     CancelFlag stop;
