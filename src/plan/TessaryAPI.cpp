@@ -167,6 +167,11 @@ QUrl TessaryAPI::url(const QString& path) const {
     return result;
 }
 
+QObject& TessaryAPI::sharedClient() {
+    static QObject* const client = new QObject();
+    return *client;
+}
+
 QString TessaryAPI::appVersion() {
     const QString version = QCoreApplication::applicationVersion();
     return version.isEmpty() ? QStringLiteral("0") : version;
@@ -294,7 +299,8 @@ QCoro::Task<QByteArray> TessaryAPI::send(Method method, QString path, QString de
     // A redirect is never followed: nothing goes anywhere but the named
     // server. Nothing is kept between requests (no cookies, no cache).
     const std::unique_ptr<HttpExchange, void (*)(HttpExchange*)> exchange(
-        new HttpExchange(std::move(request), limits_), [](HttpExchange* e) { e->deleteLater(); });
+        new HttpExchange(std::move(request), limits_, &sharedClient()),
+        [](HttpExchange* e) { e->deleteLater(); });
     std::optional<CancelFlag::Handler> stop;
     if (cancel) {
         QPointer<HttpExchange> target = exchange.get();

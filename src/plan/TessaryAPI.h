@@ -123,6 +123,12 @@ public:
     static QString userAgent();
     static QString appVersion();
 
+    // The one client of the program, made on first use and kept for its
+    // life: every exchange in flight belongs to it, so a request nobody
+    // waits for (forgetting a run) is still owned at the end. It keeps
+    // nothing between requests: no connection, cookie or cache.
+    static QObject& sharedClient();
+
 private:
     enum class Method { Post, Get, Delete };
     // The body of a 2xx answer. With `needsAnswer`, an answer that has no
