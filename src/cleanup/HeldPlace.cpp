@@ -3,6 +3,7 @@
 #include "cleanup/HomePaths.h"
 #include "platform/FolderBeneath.h"
 #include "platform/FreeableSpace.h"
+#include "platform/OpenAt.h"
 #include "support/Saturating.h"
 
 #include <QFile>
@@ -17,14 +18,6 @@ namespace qm {
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-
-int openAt(int at, const char* name, int flags) {
-    int fd;
-    do {
-        fd = ::openat(at, name, flags);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
 
 } // namespace
 

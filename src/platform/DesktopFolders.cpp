@@ -1,7 +1,6 @@
 #include "platform/DesktopFolders.h"
 
 #include "platform/TableRecords.h"
-#include "support/NamePattern.h"
 
 #include <cstddef>
 
@@ -52,12 +51,7 @@ DesktopFolders DesktopFolders::parse(QStringView text) {
             table.names.push_back({Kind::Installation, fields[1].toString()});
         else
             return;
-        const size_t row = table.names.size() - 1;
-        const QString folded = fields[1].toString().toCaseFolded();
-        if (fields[1].contains(u'*'))
-            table.globs_.push_back({row, folded});
-        else if (!table.exact_.contains(folded))
-            table.exact_.insert(folded, row);
+        table.rows_.add(fields[1]);
     });
     return table;
 }
@@ -80,21 +74,10 @@ std::optional<DesktopFolders::Kind> DesktopFolders::kindOf(const QList<QStringVi
 }
 
 std::optional<DesktopFolders::Kind> DesktopFolders::kindOfName(QStringView name) const {
-    size_t first = names.size();
-    const QString folded = name.toString().toCaseFolded();
-    if (const auto exact = exact_.constFind(folded); exact != exact_.cend())
-        first = *exact;
-    for (const Glob& glob : globs_) {
-        if (glob.row > first)
-            break;
-        if (namePatternMatches(glob.folded, folded)) {
-            first = glob.row;
-            break;
-        }
-    }
-    if (first == names.size())
+    const std::optional<size_t> row = rows_.firstMatch(name);
+    if (!row)
         return std::nullopt;
-    return names[first].kind;
+    return names[*row].kind;
 }
 
 } // namespace qm

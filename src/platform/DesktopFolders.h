@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include "platform/NameRows.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -50,16 +51,7 @@ struct DesktopFolders {
     std::optional<Kind> kindOfName(QStringView name) const;
 
 private:
-    // Built by parse(), as `names` is read: the path rule asks about every
-    // path it judges, so exact names are looked up, and only the few names
-    // with a "*" are matched in turn.
-    QHash<QString, size_t> exact_; // case-folded name -> its first row
-    // The rows whose names hold a "*", with the names case-folded.
-    struct Glob {
-        size_t row;
-        QString folded;
-    };
-    std::vector<Glob> globs_;
+    NameRows rows_; // the names of `names`, built by parse()
 };
 
 } // namespace qm

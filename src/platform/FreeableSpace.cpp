@@ -1,6 +1,7 @@
 #include "platform/FreeableSpace.h"
 
 #include "platform/FolderBeneath.h"
+#include "platform/OpenAt.h"
 #include "platform/UniqueFd.h"
 #include "support/Saturating.h"
 
@@ -17,14 +18,6 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
 constexpr unsigned kWanted = STATX_TYPE | STATX_NLINK | STATX_INO | STATX_BLOCKS;
-
-int openAt(int at, const char* name, int flags) {
-    int fd;
-    do {
-        fd = ::openat(at, name, flags);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
 
 bool look(int at, const char* name, int flags, struct statx* info) {
     return ::statx(at, name, flags | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, kWanted, info) == 0;

@@ -1,7 +1,6 @@
 #include "platform/WorkEvidence.h"
 
 #include "platform/TableRecords.h"
-#include "support/NamePattern.h"
 
 #include <QList>
 
@@ -21,12 +20,7 @@ WorkEvidence WorkEvidence::parse(QStringView text) {
             table.names.push_back({Kind::File, fields[1].toString()});
         else
             return;
-        const std::size_t row = table.names.size() - 1;
-        const QString folded = fields[1].toString().toCaseFolded();
-        if (fields[1].contains(u'*'))
-            table.globs_.push_back({row, folded});
-        else if (!table.exact_.contains(folded))
-            table.exact_.insert(folded, row);
+        table.rows_.add(fields[1]);
     });
     return table;
 }
@@ -41,19 +35,8 @@ const WorkEvidence& WorkEvidence::builtIn() {
 const WorkEvidence::Name* WorkEvidence::match(QStringView name) const {
     if (name.isEmpty())
         return nullptr;
-    std::size_t first = names.size();
-    const QString folded = name.toString().toCaseFolded();
-    if (const auto exact = exact_.constFind(folded); exact != exact_.cend())
-        first = *exact;
-    for (const Glob& glob : globs_) {
-        if (glob.row > first)
-            break;
-        if (namePatternMatches(glob.folded, folded)) {
-            first = glob.row;
-            break;
-        }
-    }
-    return first == names.size() ? nullptr : &names[first];
+    const std::optional<std::size_t> row = rows_.firstMatch(name);
+    return row ? &names[*row] : nullptr;
 }
 
 } // namespace qm

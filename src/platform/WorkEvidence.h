@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include "platform/NameRows.h"
+
 #include <QString>
 #include <QStringView>
 #include <cstddef>
@@ -39,15 +40,7 @@ struct WorkEvidence {
     const Name* match(QStringView name) const;
 
 private:
-    // Built by parse(): exact names are looked up, and only the names with
-    // a "*" are matched in turn, as the removal asks about every entry.
-    QHash<QString, std::size_t> exact_; // case-folded name -> its first row
-    // The rows whose names hold a "*", with the names case-folded.
-    struct Glob {
-        std::size_t row;
-        QString folded;
-    };
-    std::vector<Glob> globs_;
+    NameRows rows_; // the names of `names`, built by parse()
 };
 
 } // namespace qm
