@@ -1,4 +1,5 @@
 #include "cleanup/ToolCommand.h"
+#include "testkit/Processes.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,8 @@
 #include <thread>
 
 using namespace qm;
+using qm::test::endsSoon;
+using qm::test::isRunning;
 using namespace std::chrono_literals;
 using Result = ToolCommand::ProcessResult;
 
@@ -126,29 +129,6 @@ TEST_F(ToolRun, OutlivingTheLimitIsATimeOutEvenWhenItThenExitsCleanly) {
 
 TEST_F(ToolRun, ATimeOutWithNoOutputSoFar) {
     EXPECT_EQ(run(script("silent", "sleep 30"), 0.2), (Result{-1, "", true}));
-}
-
-// The process's state letter from /proc, or 0 when it is gone.
-char processState(pid_t pid) {
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return close < 0 || close + 2 >= text.size() ? 0 : text.at(close + 2);
-}
-
-bool isRunning(pid_t pid) {
-    const char state = processState(pid);
-    return state != 0 && state != 'Z' && state != 'X';
-}
-
-// A killed process that is not ours is gone once its parent has reaped it:
-// a short wait for that, never for it to decide to end.
-bool endsSoon(pid_t pid) {
-    for (int i = 0; i < 200 && isRunning(pid); ++i)
-        std::this_thread::sleep_for(10ms);
-    return !isRunning(pid);
 }
 
 // "Took too long and was stopped" holds when it is said: a tool that ignores

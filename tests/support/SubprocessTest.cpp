@@ -1,5 +1,7 @@
 #include "support/Subprocess.h"
 
+#include "testkit/Processes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +16,9 @@
 #include <unistd.h>
 
 using namespace qm;
+using qm::test::endsSoon;
+using qm::test::isRunning;
+using qm::test::processState;
 using namespace std::chrono_literals;
 
 namespace {
@@ -28,28 +33,6 @@ Subprocess::Options bash(const QString& script, QStringList arguments = {}) {
     options.output = Subprocess::Target::pipe();
     options.error = Subprocess::Target::pipe();
     return options;
-}
-
-// The process's state letter from /proc, or 0 when it is gone.
-char processState(pid_t pid) {
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return close < 0 || close + 2 >= text.size() ? 0 : text.at(close + 2);
-}
-
-bool isRunning(pid_t pid) {
-    const char state = processState(pid);
-    return state != 0 && state != 'Z' && state != 'X';
-}
-
-// Waits a little for a process to stop running (it is someone else's child).
-bool endsSoon(pid_t pid) {
-    for (int i = 0; i < 200 && isRunning(pid); ++i)
-        std::this_thread::sleep_for(10ms);
-    return !isRunning(pid);
 }
 
 std::vector<QByteArray> lines(Subprocess& child, Subprocess::Channel which,
